@@ -1,0 +1,162 @@
+// The unit builder: a unit is a list of words with labels, symbols, fixups and
+// case records. Control transfers are emitted together with their delay slot,
+// and constants only through li_spaced, so a template cannot break the
+// delay-slot rule or load a constant in fewer than five words by accident.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "isa/isa.hpp"
+
+namespace sbst::image {
+
+class BuildError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Label {
+  std::uint32_t id = UINT32_MAX;
+};
+
+// What stands in a delay slot: a nop unless a template says otherwise.
+struct Slot {
+  std::uint32_t word = isa::kNop;
+  bool iut = false;  // the slot holds an instruction under test
+};
+inline Slot slot(std::uint32_t w) { return Slot{w, false}; }
+inline Slot iut_slot(std::uint32_t w) { return Slot{w, true}; }
+
+// One named value of a case's vector; reg says which register it is loaded
+// into (or is an operand of the instruction under test), -1 if none.
+struct VectorField {
+  std::string name;
+  std::uint32_t value = 0;
+  int reg = -1;
+};
+
+// A branch that leaves the case for inst_error.
+struct Check {
+  enum class Kind : std::uint8_t {
+    Compare,      // bne/beq got, want: taken on mismatch
+    FailureJump,  // unconditional branch reached only when a control transfer went wrong
+  };
+  Kind kind = Kind::Compare;
+  std::uint32_t at = 0;  // word index in the unit; an address once linked
+  unsigned got = 0;      // register holding the value the core computed
+  unsigned want = 0;     // register holding the expected (or reference) value
+  std::string what;      // "first comparison", "link-distance check", ...
+};
+
+struct CaseRecord {
+  int test = 0;
+  int index = 0;          // 1-based, in vector order
+  std::string tmpl;       // "case_lui"
+  std::uint32_t begin = 0, end = 0;  // [begin, end): word indices, addresses once linked
+  std::vector<VectorField> vector;
+  std::vector<std::uint32_t> iut;    // each word that holds an instruction under test
+  std::vector<Check> checks;
+};
+
+struct UnitSymbol {
+  std::string name;
+  std::uint32_t index = 0;       // word index in the unit
+  std::uint32_t size_words = 0;  // 0 for labels
+  bool global = false;
+  bool function = false;
+};
+
+struct Fixup {
+  enum class Kind : std::uint8_t { Pc16, Abs26 };
+  Kind kind;
+  std::uint32_t index;  // the word to patch
+  Label local;          // target inside this unit, or
+  std::string global;   // a global symbol of any unit
+};
+
+class Unit {
+ public:
+  Unit(std::string name, int test = 0);
+
+  const std::string& name() const { return name_; }
+  int test() const { return test_; }
+  std::uint32_t here() const { return static_cast<std::uint32_t>(words_.size()); }
+
+  // ---- plain words
+  void emit(std::uint32_t w);
+  void iut(std::uint32_t w);  // an instruction under test of the current case
+  void spacer(int n = 1);
+  void nop(int n = 1);
+  // lui r, hi; three spacers; addiu r, r, lo. Always five words.
+  void li_spaced(unsigned r, std::uint32_t v);
+
+  // ---- labels and symbols
+  Label label(std::string name);       // a new label, bound later
+  void bind(Label l);
+  Label bind_new(std::string name);    // a new label bound here
+  void global(std::string name, bool function = false);  // a global symbol here
+  void local_symbol(std::string name);                   // a local symbol here (exported to the ELF)
+  void set_symbol_size(const std::string& name, std::uint32_t end_index);
+
+  // ---- control transfers, each with its delay slot
+  void beq(unsigned s, unsigned t, Label target, Slot delay = {});
+  void bne(unsigned s, unsigned t, Label target, Slot delay = {});
+  void b(Label target, Slot delay = {});  // beq $zero, $zero
+  void j(Label target, Slot delay = {});
+  void jal(Label target, Slot delay = {});
+  void jal(const std::string& global_target, Slot delay = {});
+  void j(const std::string& global_target, Slot delay = {});
+  void jr(unsigned s, Slot delay = {});
+  // A conditional branch under test: recorded as an instruction under test.
+  void branch_iut(isa::Op op, unsigned s, unsigned t, Label target, Slot delay = {});
+  void jump_iut(isa::Op op, Label target, Slot delay = {});
+
+  // ---- cases
+  void begin_case(std::string tmpl, std::vector<VectorField> vector);
+  // The comparison that leaves for inst_error on mismatch: bne got, want.
+  void check_bne(unsigned got, unsigned want, std::string what, Slot delay = {});
+  // The unconditional failure jump to inst_error.
+  void failure_jump(std::string what, Slot delay = {});
+  void end_case();
+  bool in_case() const { return in_case_; }
+
+  // inst_error of this unit (created on first use, bound by the frame).
+  Label inst_error();
+
+  // ---- results
+  const std::vector<std::uint32_t>& words() const { return words_; }
+  const std::vector<UnitSymbol>& symbols() const { return symbols_; }
+  const std::vector<Fixup>& fixups() const { return fixups_; }
+  const std::vector<CaseRecord>& cases() const { return cases_; }
+  // Word index a label is bound to; BuildError naming unit and label if unbound.
+  std::uint32_t label_index(Label l) const;
+  const std::string& label_name(Label l) const;
+
+ private:
+  void control(std::uint32_t w, Slot delay, bool iut_word = false);
+  void pc16(isa::Op op, unsigned s, unsigned t, Label target, Slot delay, bool iut_word);
+  void abs26(isa::Op op, Label target, std::string global, Slot delay, bool iut_word);
+
+  std::string name_;
+  int test_;
+  std::vector<std::uint32_t> words_;
+  struct LabelDef {
+    std::string name;
+    std::uint32_t index = UINT32_MAX;
+  };
+  std::vector<LabelDef> labels_;
+  std::vector<UnitSymbol> symbols_;
+  std::vector<Fixup> fixups_;
+  std::vector<CaseRecord> cases_;
+  bool in_case_ = false;
+  Label inst_error_{};
+};
+
+// li_spaced's two halves: the high half absorbs the sign extension of the low.
+constexpr std::uint32_t li_hi(std::uint32_t v) { return ((v + 0x8000u) >> 16) & 0xFFFFu; }
+constexpr std::uint32_t li_lo(std::uint32_t v) { return v & 0xFFFFu; }
+
+}  // namespace sbst::image

@@ -1,0 +1,13 @@
+// Test 12: sw. The frame only, for now: prologue, pass epilogue, inst_error.
+#include "image/include/frame.hpp"
+#include "image/include/tests.hpp"
+
+namespace sbst::image {
+
+Unit make_n12_sw(std::uint64_t /*seed*/) {
+  Unit u = begin_test_unit(12);
+  end_test_unit(u);
+  return u;
+}
+
+}  // namespace sbst::image

@@ -1,0 +1,13 @@
+// Test 9: slti. The frame only, for now: prologue, pass epilogue, inst_error.
+#include "image/include/frame.hpp"
+#include "image/include/tests.hpp"
+
+namespace sbst::image {
+
+Unit make_n9_slti(std::uint64_t /*seed*/) {
+  Unit u = begin_test_unit(9);
+  end_test_unit(u);
+  return u;
+}
+
+}  // namespace sbst::image

@@ -1,0 +1,323 @@
+#include "isa/isa.hpp"
+
+#include <cassert>
+#include <cstdio>
+
+namespace sbst::isa {
+
+namespace {
+
+constexpr std::array<std::string_view, 32> kRegNames = {
+    "zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2",
+    "t3",   "t4", "t5", "t6", "t7", "s0", "s1", "s2", "s3", "s4", "s5",
+    "s6",   "s7", "t8", "t9", "k0", "k1", "gp", "sp", "s8", "ra"};
+
+// Parses a pattern into (match, mask). Fixed bits are '0'/'1'; any other
+// character except space is a field bit.
+struct Bits {
+  std::uint32_t match = 0, mask = 0;
+  int count = 0;
+};
+constexpr Bits parse(std::string_view p) {
+  Bits b;
+  for (char c : p) {
+    if (c == ' ') continue;
+    b.match <<= 1;
+    b.mask <<= 1;
+    if (c == '0' || c == '1') {
+      b.mask |= 1;
+      b.match |= (c == '1');
+    }
+    ++b.count;
+  }
+  return b;
+}
+
+constexpr OpInfo row(Op op, std::string_view name, std::string_view pattern, Syntax syn,
+                     std::uint16_t flags) {
+  const Bits b = parse(pattern);
+  return OpInfo{op, name, pattern, syn, flags, b.match, b.mask};
+}
+
+using enum Syntax;
+constexpr std::uint16_t RS = kReadsRs, RT = kReadsRt, WD = kWritesRd, WT = kWritesRt;
+
+// s = rs, t = rt, d = rd, a = shift amount, i = 16-bit immediate, j = 26-bit
+// target, c = code. The order of rows is the order of Op.
+constexpr std::array<OpInfo, static_cast<std::size_t>(Op::COUNT)> kOps = {{
+    row(Op::SLL,     "sll",     "000000 00000 ttttt ddddd aaaaa 000000", DTA, RT | WD),
+    row(Op::SRL,     "srl",     "000000 00000 ttttt ddddd aaaaa 000010", DTA, RT | WD),
+    row(Op::SRA,     "sra",     "000000 00000 ttttt ddddd aaaaa 000011", DTA, RT | WD),
+    row(Op::SLLV,    "sllv",    "000000 sssss ttttt ddddd 00000 000100", DTS, RS | RT | WD),
+    row(Op::SRLV,    "srlv",    "000000 sssss ttttt ddddd 00000 000110", DTS, RS | RT | WD),
+    row(Op::SRAV,    "srav",    "000000 sssss ttttt ddddd 00000 000111", DTS, RS | RT | WD),
+    row(Op::JR,      "jr",      "000000 sssss 00000 00000 00000 001000", S, kJump | RS),
+    row(Op::JALR,    "jalr",    "000000 sssss 00000 ddddd 00000 001001", DS, kJump | kLink | RS | WD),
+    row(Op::SYSCALL, "syscall", "000000 cccccccccccccccccccc 001100", Code, kTraps),
+    row(Op::BREAK,   "break",   "000000 cccccccccccccccccccc 001101", Code, kTraps),
+    row(Op::MFHI,    "mfhi",    "000000 00000 00000 ddddd 00000 010000", D, WD),
+    row(Op::MTHI,    "mthi",    "000000 sssss 00000 00000 00000 010001", S, RS),
+    row(Op::MFLO,    "mflo",    "000000 00000 00000 ddddd 00000 010010", D, WD),
+    row(Op::MTLO,    "mtlo",    "000000 sssss 00000 00000 00000 010011", S, RS),
+    row(Op::MULT,    "mult",    "000000 sssss ttttt 00000 00000 011000", ST, RS | RT),
+    row(Op::MULTU,   "multu",   "000000 sssss ttttt 00000 00000 011001", ST, RS | RT),
+    row(Op::DIV,     "div",     "000000 sssss ttttt 00000 00000 011010", ST, RS | RT),
+    row(Op::DIVU,    "divu",    "000000 sssss ttttt 00000 00000 011011", ST, RS | RT),
+    row(Op::ADD,     "add",     "000000 sssss ttttt ddddd 00000 100000", DST, RS | RT | WD | kTraps),
+    row(Op::ADDU,    "addu",    "000000 sssss ttttt ddddd 00000 100001", DST, RS | RT | WD),
+    row(Op::SUB,     "sub",     "000000 sssss ttttt ddddd 00000 100010", DST, RS | RT | WD | kTraps),
+    row(Op::SUBU,    "subu",    "000000 sssss ttttt ddddd 00000 100011", DST, RS | RT | WD),
+    row(Op::AND,     "and",     "000000 sssss ttttt ddddd 00000 100100", DST, RS | RT | WD),
+    row(Op::OR,      "or",      "000000 sssss ttttt ddddd 00000 100101", DST, RS | RT | WD),
+    row(Op::XOR,     "xor",     "000000 sssss ttttt ddddd 00000 100110", DST, RS | RT | WD),
+    row(Op::NOR,     "nor",     "000000 sssss ttttt ddddd 00000 100111", DST, RS | RT | WD),
+    row(Op::SLT,     "slt",     "000000 sssss ttttt ddddd 00000 101010", DST, RS | RT | WD),
+    row(Op::SLTU,    "sltu",    "000000 sssss ttttt ddddd 00000 101011", DST, RS | RT | WD),
+    row(Op::BLTZ,    "bltz",    "000001 sssss 00000 iiiiiiiiiiiiiiii", SB, kBranch | RS),
+    row(Op::BGEZ,    "bgez",    "000001 sssss 00001 iiiiiiiiiiiiiiii", SB, kBranch | RS),
+    row(Op::BLTZAL,  "bltzal",  "000001 sssss 10000 iiiiiiiiiiiiiiii", SB, kBranch | kLink | kWritesRa | RS),
+    row(Op::BGEZAL,  "bgezal",  "000001 sssss 10001 iiiiiiiiiiiiiiii", SB, kBranch | kLink | kWritesRa | RS),
+    row(Op::J,       "j",       "000010 jjjjjjjjjjjjjjjjjjjjjjjjjj", J, kJump),
+    row(Op::JAL,     "jal",     "000011 jjjjjjjjjjjjjjjjjjjjjjjjjj", J, kJump | kLink | kWritesRa),
+    row(Op::BEQ,     "beq",     "000100 sssss ttttt iiiiiiiiiiiiiiii", STB, kBranch | RS | RT),
+    row(Op::BNE,     "bne",     "000101 sssss ttttt iiiiiiiiiiiiiiii", STB, kBranch | RS | RT),
+    row(Op::BLEZ,    "blez",    "000110 sssss 00000 iiiiiiiiiiiiiiii", SB, kBranch | RS),
+    row(Op::BGTZ,    "bgtz",    "000111 sssss 00000 iiiiiiiiiiiiiiii", SB, kBranch | RS),
+    row(Op::ADDI,    "addi",    "001000 sssss ttttt iiiiiiiiiiiiiiii", TSI, RS | WT | kTraps),
+    row(Op::ADDIU,   "addiu",   "001001 sssss ttttt iiiiiiiiiiiiiiii", TSI, RS | WT),
+    row(Op::SLTI,    "slti",    "001010 sssss ttttt iiiiiiiiiiiiiiii", TSI, RS | WT),
+    row(Op::SLTIU,   "sltiu",   "001011 sssss ttttt iiiiiiiiiiiiiiii", TSI, RS | WT),
+    row(Op::ANDI,    "andi",    "001100 sssss ttttt iiiiiiiiiiiiiiii", TSU, RS | WT),
+    row(Op::ORI,     "ori",     "001101 sssss ttttt iiiiiiiiiiiiiiii", TSU, RS | WT),
+    row(Op::XORI,    "xori",    "001110 sssss ttttt iiiiiiiiiiiiiiii", TSU, RS | WT),
+    row(Op::LUI,     "lui",     "001111 00000 ttttt iiiiiiiiiiiiiiii", TU, WT),
+    row(Op::MFC0,    "mfc0",    "010000 00000 ttttt ddddd 00000000000", TC0, WT),
+    row(Op::MTC0,    "mtc0",    "010000 00100 ttttt ddddd 00000000000", TC0, RT),
+    row(Op::RFE,     "rfe",     "010000 1 0000000000000000000 010000", None, 0),
+    row(Op::LB,      "lb",      "100000 sssss ttttt iiiiiiiiiiiiiiii", TOS, kLoad | RS | WT),
+    row(Op::LH,      "lh",      "100001 sssss ttttt iiiiiiiiiiiiiiii", TOS, kLoad | RS | WT),
+    row(Op::LWL,     "lwl",     "100010 sssss ttttt iiiiiiiiiiiiiiii", TOS, kLoad | RS | RT | WT),
+    row(Op::LW,      "lw",      "100011 sssss ttttt iiiiiiiiiiiiiiii", TOS, kLoad | RS | WT),
+    row(Op::LBU,     "lbu",     "100100 sssss ttttt iiiiiiiiiiiiiiii", TOS, kLoad | RS | WT),
+    row(Op::LHU,     "lhu",     "100101 sssss ttttt iiiiiiiiiiiiiiii", TOS, kLoad | RS | WT),
+    row(Op::LWR,     "lwr",     "100110 sssss ttttt iiiiiiiiiiiiiiii", TOS, kLoad | RS | RT | WT),
+    row(Op::SB,      "sb",      "101000 sssss ttttt iiiiiiiiiiiiiiii", TOS, kStore | RS | RT),
+    row(Op::SH,      "sh",      "101001 sssss ttttt iiiiiiiiiiiiiiii", TOS, kStore | RS | RT),
+    row(Op::SWL,     "swl",     "101010 sssss ttttt iiiiiiiiiiiiiiii", TOS, kStore | RS | RT),
+    row(Op::SW,      "sw",      "101011 sssss ttttt iiiiiiiiiiiiiiii", TOS, kStore | RS | RT),
+    row(Op::SWR,     "swr",     "101110 sssss ttttt iiiiiiiiiiiiiiii", TOS, kStore | RS | RT),
+}};
+
+constexpr bool table_is_well_formed() {
+  for (std::size_t i = 0; i < kOps.size(); ++i) {
+    if (static_cast<std::size_t>(kOps[i].op) != i) return false;
+    if (parse(kOps[i].pattern).count != 32) return false;
+  }
+  return true;
+}
+static_assert(table_is_well_formed(), "every row in Op order, every pattern 32 bits");
+
+// Places value v into the bits of the pattern marked with letter c.
+std::uint32_t place(std::string_view pattern, char c, std::uint32_t v) {
+  // Walk from the least significant bit up.
+  std::uint32_t out = 0;
+  int bit = 0;
+  for (auto it = pattern.rbegin(); it != pattern.rend(); ++it) {
+    if (*it == ' ') continue;
+    if (*it == c) {
+      out |= (v & 1u) << bit;
+      v >>= 1;
+    }
+    ++bit;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view reg_name(unsigned r) { return kRegNames[r & 31]; }
+
+std::optional<unsigned> reg_number(std::string_view name) {
+  if (!name.empty() && name.front() == '$') name.remove_prefix(1);
+  if (name.empty()) return std::nullopt;
+  if (name == "fp") return 30u;
+  for (unsigned i = 0; i < 32; ++i)
+    if (kRegNames[i] == name) return i;
+  unsigned n = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+    if (n > 31) return std::nullopt;
+  }
+  return n;
+}
+
+std::string cp0_reg_name(unsigned r) {
+  switch (r) {
+    case 0: return "c0_index";
+    case 1: return "c0_random";
+    case 2: return "c0_entrylo";
+    case 4: return "c0_context";
+    case 8: return "c0_badvaddr";
+    case 10: return "c0_entryhi";
+    case 12: return "c0_sr";
+    case 13: return "c0_cause";
+    case 14: return "c0_epc";
+    case 15: return "c0_prid";
+    default: {
+      std::string s(1, '$');
+      s += std::to_string(r);
+      return s;
+    }
+  }
+}
+
+const std::array<OpInfo, static_cast<std::size_t>(Op::COUNT)>& ops() { return kOps; }
+const OpInfo& info(Op op) { return kOps[static_cast<std::size_t>(op)]; }
+
+Op decode(std::uint32_t w) {
+  // Rows never overlap (a test checks it), so the first match is the only one.
+  for (const OpInfo& r : kOps)
+    if ((w & r.mask) == r.match) return r.op;
+  return Op::INVALID;
+}
+
+std::uint32_t encode(Op op, const Fields& f) {
+  const OpInfo& r = info(op);
+  std::uint32_t w = r.match;
+  w |= place(r.pattern, 's', f.rs);
+  w |= place(r.pattern, 't', f.rt);
+  w |= place(r.pattern, 'd', f.rd);
+  w |= place(r.pattern, 'a', f.sa);
+  w |= place(r.pattern, 'i', f.imm);
+  w |= place(r.pattern, 'j', f.target);
+  w |= place(r.pattern, 'c', f.code);
+  return w;
+}
+
+std::uint32_t r_type(Op op, unsigned rd_, unsigned rs_, unsigned rt_) {
+  return encode(op, {.rs = rs_, .rt = rt_, .rd = rd_});
+}
+std::uint32_t shift(Op op, unsigned rd_, unsigned rt_, unsigned sa_) {
+  return encode(op, {.rt = rt_, .rd = rd_, .sa = sa_});
+}
+std::uint32_t i_type(Op op, unsigned rt_, unsigned rs_, std::uint32_t imm) {
+  return encode(op, {.rs = rs_, .rt = rt_, .imm = imm & 0xFFFF});
+}
+std::uint32_t mem(Op op, unsigned rt_, std::int32_t offset, unsigned base) {
+  assert(offset >= -32768 && offset <= 32767);
+  return encode(op, {.rs = base, .rt = rt_, .imm = static_cast<std::uint32_t>(offset) & 0xFFFF});
+}
+std::uint32_t branch(Op op, unsigned rs_, unsigned rt_, std::int32_t word_offset) {
+  assert(word_offset >= -32768 && word_offset <= 32767);
+  return encode(op, {.rs = rs_, .rt = rt_, .imm = static_cast<std::uint32_t>(word_offset) & 0xFFFF});
+}
+std::uint32_t jump(Op op, std::uint32_t target_addr) {
+  return encode(op, {.target = (target_addr >> 2) & 0x03FFFFFF});
+}
+std::uint32_t jr(unsigned rs_) { return encode(Op::JR, {.rs = rs_}); }
+
+std::uint32_t reads_mask(std::uint32_t w) {
+  const Op op = decode(w);
+  if (op == Op::INVALID) return 0;
+  const auto f = info(op).flags;
+  std::uint32_t m = 0;
+  if (f & kReadsRs) m |= 1u << rs(w);
+  if (f & kReadsRt) m |= 1u << rt(w);
+  return m & ~1u;
+}
+
+std::uint32_t writes_mask(std::uint32_t w) {
+  const Op op = decode(w);
+  if (op == Op::INVALID) return 0;
+  const auto f = info(op).flags;
+  std::uint32_t m = 0;
+  if (f & kWritesRd) m |= 1u << rd(w);
+  if (f & kWritesRt) m |= 1u << rt(w);
+  if (f & kWritesRa) m |= 1u << 31;
+  return m & ~1u;
+}
+
+bool is_control_transfer(std::uint32_t w) {
+  const Op op = decode(w);
+  return op != Op::INVALID && (info(op).flags & (kBranch | kJump));
+}
+
+// ---------------------------------------------------------------- disassembly
+
+namespace {
+
+std::string hex(std::uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%x", v);
+  return b;
+}
+std::string addr(std::uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%08x", v);
+  return b;
+}
+std::string reg(unsigned r) {
+  std::string s(1, '$');
+  s += reg_name(r);
+  return s;
+}
+
+}  // namespace
+
+std::string disassemble(std::uint32_t w, std::uint32_t pc, Style style) {
+  const Op op = decode(w);
+  if (op == Op::INVALID) return ".word " + hex(w);
+  const OpInfo& r = info(op);
+  std::string name(r.name);
+  const unsigned s = rs(w), t = rt(w), d = rd(w);
+
+  if (style == Style::Aliases) {
+    // The aliases objdump prints by default; each stands for exactly one form.
+    if (w == kNop) return "nop";
+    if (op == Op::SLL && w == 0x40) return "ssnop";
+    if ((op == Op::ADDU || op == Op::OR) && t == 0) return "move " + reg(d) + ", " + reg(s);
+    if (op == Op::BEQ && s == 0 && t == 0) return "b " + addr(branch_target(pc, w));
+    if (op == Op::BGEZ && s == 0) return "b " + addr(branch_target(pc, w));
+    if (op == Op::BGEZAL && s == 0) return "bal " + addr(branch_target(pc, w));
+    if (op == Op::BEQ && t == 0) return "beqz " + reg(s) + ", " + addr(branch_target(pc, w));
+    if (op == Op::BNE && t == 0) return "bnez " + reg(s) + ", " + addr(branch_target(pc, w));
+    if (op == Op::ADDIU && s == 0) return "li " + reg(t) + ", " + std::to_string(simm16(w));
+    if (op == Op::ORI && s == 0) return "li " + reg(t) + ", " + hex(imm16(w));
+    if (op == Op::SUBU && s == 0) return "negu " + reg(d) + ", " + reg(t);
+    if (op == Op::SUB && s == 0) return "neg " + reg(d) + ", " + reg(t);
+    if (op == Op::NOR && t == 0) return "not " + reg(d) + ", " + reg(s);
+    if (op == Op::JALR && d == 31) return "jalr " + reg(s);
+    if (op == Op::DIV || op == Op::DIVU) return name + " $zero, " + reg(s) + ", " + reg(t);
+  }
+
+  switch (r.syntax) {
+    case Syntax::None: return name;
+    case Syntax::Code: {
+      const std::uint32_t c = code20(w);
+      if (op == Op::SYSCALL) return c ? name + " " + hex(c) : name;
+      const std::uint32_t hi = c >> 10, lo = c & 0x3FF;
+      if (lo) return name + " " + hex(hi) + "," + hex(lo);
+      return hi ? name + " " + hex(hi) : name;
+    }
+    case Syntax::DST: return name + " " + reg(d) + ", " + reg(s) + ", " + reg(t);
+    case Syntax::DTS: return name + " " + reg(d) + ", " + reg(t) + ", " + reg(s);
+    case Syntax::DTA: return name + " " + reg(d) + ", " + reg(t) + ", " + hex(sa(w));
+    case Syntax::S: return name + " " + reg(s);
+    case Syntax::DS: return name + " " + reg(d) + ", " + reg(s);
+    case Syntax::ST: return name + " " + reg(s) + ", " + reg(t);
+    case Syntax::D: return name + " " + reg(d);
+    case Syntax::TSI: return name + " " + reg(t) + ", " + reg(s) + ", " + std::to_string(simm16(w));
+    case Syntax::TSU: return name + " " + reg(t) + ", " + reg(s) + ", " + hex(imm16(w));
+    case Syntax::TU: return name + " " + reg(t) + ", " + hex(imm16(w));
+    case Syntax::TOS:
+      return name + " " + reg(t) + ", " + std::to_string(simm16(w)) + "(" + reg(s) + ")";
+    case Syntax::STB: return name + " " + reg(s) + ", " + reg(t) + ", " + addr(branch_target(pc, w));
+    case Syntax::SB: return name + " " + reg(s) + ", " + addr(branch_target(pc, w));
+    case Syntax::J: return name + " " + addr(jump_target(pc, w));
+    case Syntax::TC0: return name + " " + reg(t) + ", " + cp0_reg_name(d);
+  }
+  return name;
+}
+
+}  // namespace sbst::isa
