@@ -1,0 +1,10 @@
+// The subcommands of sbst. Each lives in its own file and parses its own options.
+#pragma once
+
+namespace sbst::cli {
+
+int build_main(int argc, char** argv);   // cli/build.cpp
+int run_main(int argc, char** argv);     // cli/run.cpp
+int disasm_main(int argc, char** argv);  // cli/disasm.cpp
+
+}  // namespace sbst::cli

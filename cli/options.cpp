@@ -1,0 +1,111 @@
+#include "cli/options.hpp"
+
+namespace sbst::cli {
+
+std::string Parsed::get(std::string_view name, std::string fallback) const {
+  auto it = values.find(name);
+  return it == values.end() || it->second.empty() ? fallback : it->second.back();
+}
+
+const std::vector<std::string>& Parsed::all(std::string_view name) const {
+  static const std::vector<std::string> none;
+  auto it = values.find(name);
+  return it == values.end() ? none : it->second;
+}
+
+Parsed parse(std::span<const Option> options, int argc, char** argv, int first) {
+  Parsed p;
+  bool only_positionals = false;
+  for (int i = first; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (only_positionals || a.size() < 2 || a[0] != '-') {
+      p.positionals.emplace_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_positionals = true;
+      continue;
+    }
+    if (a == "-h" || a == "--help") {
+      p.help = true;
+      continue;
+    }
+    std::string_view key = a, inline_value;
+    bool has_inline = false;
+    if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
+      key = a.substr(0, eq);
+      inline_value = a.substr(eq + 1);
+      has_inline = true;
+    }
+    const Option* opt = nullptr;
+    for (const Option& o : options)
+      if (o.name == key || (!o.short_name.empty() && o.short_name == key)) opt = &o;
+    if (!opt) throw UsageError("unknown option '" + std::string(key) + "'");
+    const std::string name(opt->name);
+    std::string value;
+    if (!opt->metavar.empty()) {
+      if (has_inline) {
+        value = inline_value;
+      } else {
+        if (i + 1 >= argc) throw UsageError("option '" + std::string(key) + "' needs a value (" +
+                                            std::string(opt->metavar) + ")");
+        value = argv[++i];
+      }
+    } else if (has_inline) {
+      throw UsageError("option '" + std::string(key) + "' takes no value");
+    }
+    auto& slot = p.values[name];
+    if (!slot.empty() && !opt->repeatable) throw UsageError("option '" + name + "' given twice");
+    slot.push_back(value);
+  }
+  return p;
+}
+
+std::string help_text(std::string_view command, std::string_view args, std::string_view summary,
+                      std::span<const Option> options) {
+  std::string s = "usage: sbst " + std::string(command);
+  if (!args.empty()) s += " " + std::string(args);
+  s += "\n\n" + std::string(summary) + "\n\noptions:\n";
+  for (const Option& o : options) {
+    std::string left = "  ";
+    if (!o.short_name.empty()) left += std::string(o.short_name) + ", ";
+    left += o.name;
+    if (!o.metavar.empty()) left += " " + std::string(o.metavar);
+    if (left.size() < 28) left.resize(28, ' ');
+    else left += "  ";
+    s += left + std::string(o.help) + "\n";
+  }
+  s += "  -h, --help                show this help\n";
+  return s;
+}
+
+std::uint64_t parse_u64(std::string_view t, std::string_view option) {
+  std::string_view digits = t;
+  int base = 10;
+  if (digits.starts_with("0x") || digits.starts_with("0X")) {
+    digits.remove_prefix(2);
+    base = 16;
+  }
+  if (digits.empty()) throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' is not a number");
+  std::uint64_t v = 0;
+  for (char c : digits) {
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else if (c == '_') continue;
+    else throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' is not a number");
+    if (v > (UINT64_MAX - d) / static_cast<unsigned>(base))
+      throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' is too large");
+    v = v * static_cast<unsigned>(base) + d;
+  }
+  return v;
+}
+
+std::uint32_t parse_u32(std::string_view t, std::string_view option) {
+  const std::uint64_t v = parse_u64(t, option);
+  if (v > 0xFFFFFFFFull) throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' does not fit 32 bits");
+  return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace sbst::cli

@@ -1,0 +1,58 @@
+// One small table-driven option parser shared by every subcommand.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sbst::cli {
+
+// Exit codes, shared by every subcommand (documented in README.md).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;     // sbst run: the image ran to a failed verdict
+inline constexpr int kExitNoVerdict = 2;  // sbst run: exception or instruction limit
+inline constexpr int kExitUsage = 64;     // bad command line
+inline constexpr int kExitBadInput = 65;  // an input file is missing, unreadable or malformed
+inline constexpr int kExitSoftware = 70;  // the image could not be built (internal error)
+inline constexpr int kExitCantWrite = 73; // an output file could not be written
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Option {
+  std::string_view name;     // "--seed"
+  std::string_view short_name;  // "-o" or ""
+  std::string_view metavar;  // "N"; empty for a flag
+  std::string_view help;
+  bool repeatable = false;
+};
+
+struct Parsed {
+  std::map<std::string, std::vector<std::string>, std::less<>> values;  // by long name
+  std::vector<std::string> positionals;
+  bool help = false;
+
+  bool has(std::string_view name) const { return values.find(name) != values.end(); }
+  std::string get(std::string_view name, std::string fallback = {}) const;
+  const std::vector<std::string>& all(std::string_view name) const;
+};
+
+// argv[first..argc). "--name=value", "--name value", "-o value"; "--" ends options.
+// "-h"/"--help" set help. Throws UsageError naming the offending argument.
+Parsed parse(std::span<const Option> options, int argc, char** argv, int first);
+
+// "usage: sbst CMD ARGS\n\nSUMMARY\n\noptions:\n  ..."
+std::string help_text(std::string_view command, std::string_view args, std::string_view summary,
+                      std::span<const Option> options);
+
+// Numbers as users write them: decimal or 0x-hex. UsageError names the option.
+std::uint64_t parse_u64(std::string_view text, std::string_view option);
+std::uint32_t parse_u32(std::string_view text, std::string_view option);
+
+}  // namespace sbst::cli

@@ -1,0 +1,63 @@
+#include "rom/listing.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace sbst::rom {
+
+ListingInput listing_input(const image::Image& img) {
+  ListingInput in;
+  in.base = img.text_base;
+  in.words = img.text;
+  for (const auto& s : img.symbols)
+    if (s.section == image::Symbol::Section::Text) in.labels.emplace_back(s.addr, s.name);
+  in.cases = img.cases;
+  in.seed = img.seed;
+  return in;
+}
+
+std::string listing(const ListingInput& in) {
+  std::multimap<std::uint32_t, std::string> labels(in.labels.begin(), in.labels.end());
+  std::map<std::uint32_t, const image::CaseRecord*> case_begin;
+  std::map<std::uint32_t, std::string> notes;  // per-address annotation
+  for (const auto& c : in.cases) {
+    case_begin[c.begin] = &c;
+    for (std::uint32_t a : c.iut) notes[a] = "<- under test";
+    for (const auto& ch : c.checks) notes[ch.at] = "<- " + ch.what;
+  }
+  std::string out;
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "; sbst listing: %zu words from 0x%08X", in.words.size(), in.base);
+  out += buf;
+  if (in.seed) out += ", seed " + std::to_string(*in.seed);
+  out += "\n";
+  for (std::size_t i = 0; i < in.words.size(); ++i) {
+    const std::uint32_t a = in.base + static_cast<std::uint32_t>(i * 4);
+    if (auto it = case_begin.find(a); it != case_begin.end()) {
+      const image::CaseRecord& c = *it->second;
+      std::string v;
+      for (const auto& f : c.vector) {
+        std::snprintf(buf, sizeof buf, " %s=0x%08X", f.name.c_str(), f.value);
+        v += buf;
+      }
+      std::snprintf(buf, sizeof buf, "\n; ---- test %d case %d (%s)", c.test, c.index, c.tmpl.c_str());
+      out += buf + v + "\n";
+    }
+    for (auto [lo, hi] = labels.equal_range(a); lo != hi; ++lo) {
+      std::snprintf(buf, sizeof buf, "\n%08x <%s>:\n", a, lo->second.c_str());
+      out += buf;
+    }
+    const std::uint32_t w = in.words[i];
+    std::string text = isa::disassemble(w, a, in.style);
+    std::snprintf(buf, sizeof buf, "%08x:\t%08x\t%-32s", a, w, text.c_str());
+    out += buf;
+    if (auto it = notes.find(a); it != notes.end()) out += "  " + it->second;
+    // Trailing blanks are noise in a listing.
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace sbst::rom
