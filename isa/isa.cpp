@@ -287,9 +287,10 @@ std::string disassemble(std::uint32_t w, std::uint32_t pc, Style style) {
     if (op == Op::SUBU && s == 0) return "negu " + reg(d) + ", " + reg(t);
     if (op == Op::SUB && s == 0) return "neg " + reg(d) + ", " + reg(t);
     if (op == Op::NOR && t == 0) return "not " + reg(d) + ", " + reg(s);
-    if (op == Op::JALR && d == 31) return "jalr " + reg(s);
-    if (op == Op::DIV || op == Op::DIVU) return name + " $zero, " + reg(s) + ", " + reg(t);
   }
+  // Printed this way in both styles, as objdump does.
+  if (op == Op::JALR && d == 31) return "jalr " + reg(s);
+  if (op == Op::DIV || op == Op::DIVU) return name + " $zero, " + reg(s) + ", " + reg(t);
 
   switch (r.syntax) {
     case Syntax::None: return name;

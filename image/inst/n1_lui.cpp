@@ -1,11 +1,66 @@
-// Test 1: lui. The frame only, for now: prologue, pass epilogue, inst_error.
+// Test 1: lui. 192 cases in twelve groups of sixteen. Each case executes
+// lui $t0, V and compares the result with a reference built another way: a
+// second lui of the group base B plus a running offset that grows by 0x10000
+// from case to case, so the expected values come into being at run time and
+// no constant is loaded. Groups 8 to 12 give results with bit 31 set.
+//
+// Unit: prologue; lui $t2, 0x0001 (the step, once); for each group the reset
+// addiu $t1, $zero, 0 and its sixteen cases; pass epilogue; inst_error.
+// 2 + 1 + 12 * (1 + 16 * 10) + 13 = 1,948 words.
 #include "image/include/frame.hpp"
 #include "image/include/tests.hpp"
+#include "image/inst/alu.hpp"
 
 namespace sbst::image {
 
-Unit make_n1_lui(std::uint64_t /*seed*/) {
-  Unit u = begin_test_unit(1);
+using isa::Op;
+
+namespace {
+constexpr int kTest = 1;
+constexpr unsigned kResult = isa::t0;     // destination of the lui under test
+constexpr unsigned kReference = isa::a0;  // B << 16, then plus the running offset
+constexpr unsigned kOffset = isa::t1;     // k * 0x10000 for case k of the group
+constexpr unsigned kStep = isa::t2;       // 0x00010000, never changed
+}  // namespace
+
+std::uint32_t lui_expected(std::uint32_t v) { return (v & 0xFFFFu) << 16; }
+
+std::vector<LuiVector> lui_table() {
+  std::vector<LuiVector> t;
+  for (std::uint32_t base : kLuiGroupBases)
+    for (std::uint32_t k = 0; k < kLuiGroupCases; ++k) t.push_back({base, base + k});
+  return t;
+}
+
+// case_lui:
+//   1   lui $a0, B             reference starts as B << 16
+//   2   lui $t0, V             under test
+//   3-4 spacers
+//   5   addu $a0, $a0, $t1     reference becomes V << 16; $a0 written 4 slots before
+//   6   addu $t1, $t1, $t2     the offset for the next case
+//   7-8 spacers
+//   9   bne $t0, $a0 -> inst_error
+//   10  nop
+// Word 2 and word 6 each stand in a gap in place of a spacer.
+void case_lui(Unit& u, const LuiVector& v) {
+  u.begin_case("case_lui", {{"V", v.v, -1}, {"B", v.base, -1}, {"expected", lui_expected(v.v), -1}});
+  u.emit(isa::i_type(Op::LUI, kReference, 0, v.base));
+  u.iut(isa::i_type(Op::LUI, kResult, 0, v.v));
+  u.spacer(2);
+  u.emit(isa::r_type(Op::ADDU, kReference, kReference, kOffset));
+  u.emit(isa::r_type(Op::ADDU, kOffset, kOffset, kStep));
+  u.spacer(2);
+  u.check_bne(kResult, kReference, "comparison");
+  u.end_case();
+}
+
+Unit make_n1_lui(std::uint64_t /*seed: the table is fixed*/) {
+  Unit u = begin_test_unit(kTest);
+  u.emit(isa::i_type(Op::LUI, kStep, 0, 0x0001));
+  for (const LuiVector& v : lui_table()) {
+    if (v.v == v.base) u.emit(isa::i_type(Op::ADDIU, kOffset, isa::zero, 0));  // a group starts at offset 0
+    case_lui(u, v);
+  }
   end_test_unit(u);
   return u;
 }
