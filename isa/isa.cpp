@@ -284,11 +284,11 @@ std::string disassemble(std::uint32_t w, std::uint32_t pc, Style style) {
     if (op == Op::BNE && t == 0) return "bnez " + reg(s) + ", " + addr(branch_target(pc, w));
     if (op == Op::ADDIU && s == 0) return "li " + reg(t) + ", " + std::to_string(simm16(w));
     if (op == Op::ORI && s == 0) return "li " + reg(t) + ", " + hex(imm16(w));
-    if (op == Op::SUBU && s == 0) return "negu " + reg(d) + ", " + reg(t);
-    if (op == Op::SUB && s == 0) return "neg " + reg(d) + ", " + reg(t);
     if (op == Op::NOR && t == 0) return "not " + reg(d) + ", " + reg(s);
   }
   // Printed this way in both styles, as objdump does.
+  if (op == Op::SUBU && s == 0) return "negu " + reg(d) + ", " + reg(t);
+  if (op == Op::SUB && s == 0) return "neg " + reg(d) + ", " + reg(t);
   if (op == Op::JALR && d == 31) return "jalr " + reg(s);
   if (op == Op::DIV || op == Op::DIVU) return name + " $zero, " + reg(s) + ", " + reg(t);
 

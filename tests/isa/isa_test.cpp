@@ -180,7 +180,10 @@ TEST_F(ObjdumpTest, EveryTableRowMatchesWithoutAliases) {
     const std::uint32_t pc = 0xBFC00000u + static_cast<std::uint32_t>(4 * i);
     // objdump's binary mode prints branch targets with 0x; the ELF mode without.
     std::string theirs = lines.at(pc);
-    for (auto p = theirs.find("0xbf"); p != std::string::npos; p = theirs.find("0xbf")) theirs.erase(p, 2);
+    const auto syntax = isa::info(isa::decode(words[i])).syntax;
+    if (syntax == isa::Syntax::STB || syntax == isa::Syntax::SB || syntax == isa::Syntax::J) {
+      if (auto p = theirs.rfind("0x"); p != std::string::npos) theirs.erase(p, 2);
+    }
     EXPECT_EQ(normalise(isa::disassemble(words[i], pc, isa::Style::NoAliases)), theirs)
         << std::hex << words[i] << " at " << pc;
   }
