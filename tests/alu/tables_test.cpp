@@ -42,6 +42,7 @@ std::function<std::vector<Row>(std::uint64_t)> rows_of(F table, std::uint32_t V:
   };
 }
 
+std::uint32_t low32(std::uint64_t x) { return static_cast<std::uint32_t>(x & 0xFFFFFFFFu); }
 std::uint32_t widen(std::uint32_t imm) { return (imm & 0x8000u) ? (imm | 0xFFFF0000u) : imm; }
 // Signed order through the unsigned one: flipping bit 31 maps -2^31..2^31-1 onto 0..2^32-1.
 bool less_signed(std::uint32_t x, std::uint32_t y) { return (x ^ 0x80000000u) < (y ^ 0x80000000u); }
@@ -49,13 +50,13 @@ bool less_signed(std::uint32_t x, std::uint32_t y) { return (x ^ 0x80000000u) < 
 const std::vector<TableCase>& table_cases() {
   static const std::vector<TableCase> t = {
       {"addu", 2, rows_of<RegVector>(addu_table, &RegVector::b), Source::Word3, Source::Word3,
-       [](std::uint32_t a, std::uint32_t b) { return static_cast<std::uint32_t>((std::uint64_t{a} + b) & 0xFFFFFFFFu); }},
+       [](std::uint32_t a, std::uint32_t b) { return low32(std::uint64_t{a} + b); }},
       {"or", 7, rows_of<RegVector>(or_table, &RegVector::b), Source::Word3, Source::Word3,
        [](std::uint32_t a, std::uint32_t b) { return a | b; }},
       {"slt", 8, rows_of<RegVector>(slt_table, &RegVector::b), Source::Word3, Source::Word3,
        [](std::uint32_t a, std::uint32_t b) { return less_signed(a, b) ? 1u : 0u; }},
       {"addiu", 3, rows_of<ImmVector>(addiu_table, &ImmVector::imm), Source::Word3, Source::Half2,
-       [](std::uint32_t a, std::uint32_t i) { return static_cast<std::uint32_t>((std::uint64_t{a} + widen(i)) & 0xFFFFFFFFu); }},
+       [](std::uint32_t a, std::uint32_t i) { return low32(std::uint64_t{a} + widen(i)); }},
       {"slti", 9, rows_of<ImmVector>(slti_table, &ImmVector::imm), Source::Word3, Source::Half2,
        [](std::uint32_t a, std::uint32_t i) { return less_signed(a, widen(i)) ? 1u : 0u; }},
       {"sltiu", 10, rows_of<ImmVector>(sltiu_table, &ImmVector::imm), Source::Word3, Source::Half2,
@@ -67,7 +68,7 @@ const std::vector<TableCase>& table_cases() {
          return out;
        },
        Source::Word3, Source::Shift,
-       [](std::uint32_t a, std::uint32_t sa) { return static_cast<std::uint32_t>((std::uint64_t{a} << sa) & 0xFFFFFFFFu); }},
+       [](std::uint32_t a, std::uint32_t sa) { return low32(std::uint64_t{a} << sa); }},
   };
   return t;
 }
@@ -104,7 +105,9 @@ TEST(AluTables, BlockLayoutAndNeverZeroRule) {
           EXPECT_LE(r.second, 31u) << "case " << i;  // a random shift amount may be 0
         } else {
           EXPECT_NE(r.second, 0u) << "case " << i;
-          if (tc.second == Source::Half2) EXPECT_LE(r.second, 0xFFFFu) << "case " << i;
+          if (tc.second == Source::Half2) {
+            EXPECT_LE(r.second, 0xFFFFu) << "case " << i;
+          }
         }
       }
     }
