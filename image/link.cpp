@@ -96,6 +96,7 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
     pu.begin = ub;
     pu.end = ub + static_cast<std::uint32_t>(words.size() * 4);
     pu.padded_end = k + 1 < units.size() ? start[k + 1] : addr;
+    pu.ram = u.ram();
     for (const auto& s : u.symbols()) {
       Symbol sym;
       sym.name = s.name;

@@ -1,5 +1,7 @@
 #include "image/include/unit.hpp"
 
+#include <algorithm>
+
 namespace sbst::image {
 
 using isa::Op;
@@ -140,6 +142,17 @@ void Unit::failure_jump(std::string what, Slot delay) {
   if (!in_case_) throw BuildError(name_ + ": failure jump outside a case");
   cases_.back().checks.push_back({Check::Kind::FailureJump, here(), 0, 0, std::move(what)});
   b(inst_error(), delay);
+}
+
+void Unit::touches_ram(std::uint32_t lo, std::uint32_t hi) {
+  if (hi < lo) throw BuildError(name_ + ": empty RAM range");
+  for (auto& r : ram_)
+    if (lo <= r.second + 1 && hi + 1 >= r.first) {  // overlapping or adjacent: merge
+      r.first = std::min(r.first, lo);
+      r.second = std::max(r.second, hi);
+      return;
+    }
+  ram_.emplace_back(lo, hi);
 }
 
 void Unit::end_case() {

@@ -33,6 +33,7 @@ struct PlacedUnit {
   std::uint32_t end = 0;       // address after the last word of inst_error
   std::uint32_t padded_end = 0;
   std::uint32_t inst_error = 0;  // 0 for the start unit
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ram;  // data RAM bytes [lo, hi] its cases use
 };
 
 struct Image {

@@ -123,6 +123,12 @@ class Unit {
   void end_case();
   bool in_case() const { return in_case_; }
 
+  // Data RAM bytes [lo, hi] that this unit's cases store to or load from; the
+  // build summary reports them and tests check them against the RAM the run
+  // actually touches.
+  void touches_ram(std::uint32_t lo, std::uint32_t hi);
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ram() const { return ram_; }
+
   // inst_error of this unit (created on first use, bound by the frame).
   Label inst_error();
 
@@ -153,6 +159,7 @@ class Unit {
   std::vector<CaseRecord> cases_;
   bool in_case_ = false;
   Label inst_error_{};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ram_;
 };
 
 // li_spaced's two halves: the high half absorbs the sign extension of the low.

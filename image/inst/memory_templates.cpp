@@ -68,6 +68,7 @@ void memory_case(Unit& u, const char* tmpl, const MemoryVector& v, std::uint32_t
   for (const TrailingLoad& l : trailing) u.emit(mem(Op::LW, l.rt, off, l.base));
   u.check_bne(v0, v1, "comparison");
   u.end_case();
+  for (std::uint32_t a : written_words(v.target(), lower_distance)) u.touches_ram(a, a + 3);
 }
 
 }  // namespace
