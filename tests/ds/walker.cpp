@@ -1,6 +1,7 @@
 #include "ds/walker.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -40,7 +41,6 @@ Walk walk(const sbst::image::Image& img, int test, std::uint32_t pass_count, Mis
   last_write[isa::s1] = last_write[isa::s3] = -100;  // long before the call
   last_write[isa::ra] = -2;                          // the calling jal, then its delay slot
 
-  std::map<std::uint32_t, std::uint32_t> ram;
   std::uint32_t pc = img.symbol(sbst::image::procedure_name(test));
   bool in_slot = false;  // pc is a delay slot
   std::uint32_t after_slot = 0;
@@ -78,14 +78,14 @@ Walk walk(const sbst::image::Image& img, int test, std::uint32_t pass_count, Mis
       case Op::SLTIU: set(t, r[s] < imm); break;
       case Op::SLL: set(d, r[t] << isa::sa(word)); break;
       case Op::LW: {
-        auto it = ram.find(r[s] + imm);
-        set(t, it == ram.end() ? 0xDEAD0000u : it->second);
+        auto it = w.ram.find(r[s] + imm);
+        set(t, it == w.ram.end() ? 0xDEAD0000u : it->second);
         break;
       }
       case Op::SW:
         if (in_slot && m.lose_slot_stores) break;
         if (r[s] + imm == sbst::image::board::kProgress) w.progress = r[t];
-        ram[r[s] + imm] = r[t];
+        w.ram[r[s] + imm] = r[t];
         break;
       case Op::BEQ:
         control = true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct Walk {
   std::uint32_t regs[32] = {};
   std::vector<std::string> spacing;       // reads too close to their write, or of never-written registers
   std::uint32_t left_from = 0;            // the taken branch that entered inst_error, 0 if none
+  std::map<std::uint32_t, std::uint32_t> ram;  // every word stored, progress_reg included
 };
 
 inline constexpr std::uint32_t kReturnAddress = 0x9FC0F000;  // where the caller's jal would return
