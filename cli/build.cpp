@@ -1,11 +1,15 @@
-// sbst build: generate the boot image.
+// sbst build: generate the boot image, as one ELF file or as the set of files
+// a hardware flow loads (-o DIR).
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
-#include "elf/elf.hpp"
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
+#include "rom/rom.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
@@ -14,15 +18,62 @@ namespace {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the vector tables (default 1); the same seed gives the same bytes"},
-    {"--output", "-o", "FILE", "where to write the ELF (default boot.elf)"},
+    {"--output", "-o", "PATH", "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
+                               "directory, or a path ending in '/', created if needed) for the ROM files"},
+    {"--format", "", "LIST", "with -o DIR: the outputs to write, comma-separated, from elf, bin, hex, coe, mif, asm, "
+                             "cases, lst, data (default: all but data)", true},
+    {"--endian", "", "ORDER", "byte order of each word in boot.bin and data.bin: little (default) or big; hex, coe "
+                              "and mif hold word values and are the same either way"},
+    {"--rom-words", "", "N", "depth of the ROM in 32-bit words: bin, hex, coe and mif are padded with zero words to N; "
+                             "an error if the image does not fit"},
+    {"--data-file", "", "", "also write the data segment as data.bin and data.hex (the format 'data')"},
     {"--quiet", "-q", "", "print nothing on success"},
 };
 
 struct Options {
   std::uint64_t seed = image::kDefaultSeed;
   std::string output = "boot.elf";
+  bool to_dir = false;
+  std::vector<const rom::Format*> formats;  // with to_dir
+  rom::RomOptions rom;
   bool quiet = false;
 };
+
+std::vector<const rom::Format*> parse_formats(const std::vector<std::string>& lists, bool data_file) {
+  std::vector<const rom::Format*> out;
+  auto add = [&](const rom::Format* f) {
+    for (const auto* g : out)
+      if (g == f) return;
+    out.push_back(f);
+  };
+  if (lists.empty()) {
+    for (const auto& f : rom::formats())
+      if (f.by_default) add(&f);
+  }
+  for (const std::string& list : lists) {
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t comma = list.find(',', start);
+      const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      const rom::Format* f = rom::find_format(name);
+      if (!f) {
+        std::string known;
+        for (const auto& g : rom::formats()) known += (known.empty() ? "" : ", ") + std::string(g.name);
+        throw UsageError("--format: unknown format '" + name + "' (known: " + known + ")");
+      }
+      add(f);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  if (data_file) add(rom::find_format("data"));
+  // Written in the registry's order, whatever order the list gave.
+  std::vector<const rom::Format*> ordered;
+  for (const auto& f : rom::formats())
+    for (const auto* g : out)
+      if (g == &f) ordered.push_back(g);
+  return ordered;
+}
 
 Options parse_options(int argc, char** argv, bool& help) {
   const Parsed p = parse(kOptions, argc, argv, 2);
@@ -30,12 +81,44 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (!p.positionals.empty()) throw UsageError("unexpected argument '" + p.positionals.front() + "'");
   Options o;
   if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
-  o.output = p.get("--output", o.output);
   o.quiet = p.has("--quiet");
+  if (p.has("--endian")) {
+    const std::string e = p.get("--endian");
+    if (e == "little") o.rom.endian = rom::Endian::Little;
+    else if (e == "big") o.rom.endian = rom::Endian::Big;
+    else throw UsageError("--endian: '" + e + "' is not little or big");
+  }
+  if (p.has("--rom-words")) {
+    o.rom.rom_words = parse_u32(p.get("--rom-words"), "--rom-words");
+    if (*o.rom.rom_words == 0) throw UsageError("--rom-words: a ROM needs at least one word");
+    if (*o.rom.rom_words > rom::kMaxRomWords)
+      throw UsageError("--rom-words: " + std::to_string(*o.rom.rom_words) + " words from the reset address would reach "
+                       "past 0xC0000000; the boot region holds at most " + std::to_string(rom::kMaxRomWords));
+  }
+  const bool rom_options = p.has("--format") || p.has("--endian") || p.has("--rom-words") || p.has("--data-file");
+  if (p.has("--output")) {
+    o.output = p.get("--output");
+    if (o.output.empty()) throw UsageError("--output: empty path");
+    std::error_code ec;
+    o.to_dir = o.output.back() == '/' || std::filesystem::is_directory(o.output, ec);
+  } else if (rom_options) {
+    o.output = ".";  // ROM files without -o go to the current directory
+    o.to_dir = true;
+  }
+  if (o.to_dir) {
+    o.formats = parse_formats(p.all("--format"), p.has("--data-file"));
+  } else if (rom_options) {
+    const auto& lists = p.all("--format");
+    const bool elf_only = p.has("--format") && !p.has("--endian") && !p.has("--rom-words") && !p.has("--data-file") &&
+                          std::all_of(lists.begin(), lists.end(), [](const std::string& l) { return l == "elf"; });
+    if (!elf_only)
+      throw UsageError("'" + o.output + "' is a file, which holds the ELF only; ROM files need a directory "
+                       "(-o DIR/)");
+  }
   return o;
 }
 
-void print_summary(const image::Image& img, const Options& o) {
+void print_summary(const image::Image& img, const Options& o, const std::vector<rom::RomFile>& files) {
   std::printf("sbst build: seed %llu -> %s\n", static_cast<unsigned long long>(o.seed), o.output.c_str());
   std::printf("  %-12s %-10s %-10s %8s %6s\n", "unit", "begin", "end", "words", "cases");
   for (const auto& u : img.units) {
@@ -49,6 +132,10 @@ void print_summary(const image::Image& img, const Options& o) {
               util::hex32(img.data_base + static_cast<std::uint32_t>(img.data.size() * 4) - 1).c_str(),
               img.data.size() * 4);
   std::printf("  cases: %zu in %d tests\n", img.cases.size(), image::kTestCount);
+  if (!o.to_dir) return;
+  std::printf("  rom: %u words%s, %s-endian words in boot.bin and data.bin\n", rom::rom_depth(img, o.rom),
+              o.rom.rom_words ? " (zero-padded)" : "", std::string(rom::endian_name(o.rom.endian)).c_str());
+  for (const auto& f : files) std::printf("  wrote %-10s %9zu bytes\n", f.name.c_str(), f.bytes.size());
 }
 
 }  // namespace
@@ -59,8 +146,19 @@ int build_main(int argc, char** argv) {
     bool help = false;
     o = parse_options(argc, argv, help);
     if (help) {
-      std::fputs(help_text("build", "[--seed N] [-o FILE]", "Generate the boot image as an ELF file.", kOptions).c_str(),
-                 stdout);
+      std::string text = help_text("build", "[--seed N] [-o FILE | -o DIR/ [--format LIST] [--endian ORDER] "
+                                   "[--rom-words N] [--data-file]]",
+                                   "Generate the boot image: an ELF file, or with -o DIR the files a hardware flow "
+                                   "loads.", kOptions);
+      text += "\nformats:\n";
+      for (const auto& f : rom::formats()) {
+        char line[256];
+        std::snprintf(line, sizeof line, "  %-6.*s %-18.*s %.*s\n", static_cast<int>(f.name.size()), f.name.data(),
+                      static_cast<int>(f.files.size()), f.files.data(), static_cast<int>(f.summary.size()),
+                      f.summary.data());
+        text += line;
+      }
+      std::fputs(text.c_str(), stdout);
       return kExitOk;
     }
   } catch (const UsageError& e) {
@@ -74,13 +172,37 @@ int build_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst build: %s\n", e.what());
     return kExitSoftware;
   }
+  // Every file is made in memory first: a check that fails leaves nothing behind.
+  std::vector<rom::RomFile> files;
   try {
-    util::write_file_atomic(o.output, elf::write(img));
+    if (o.to_dir) {
+      rom::rom_depth(img, o.rom);
+      for (const rom::Format* f : o.formats)
+        for (auto& file : f->write(img, o.rom)) files.push_back(std::move(file));
+    } else {
+      files.push_back({o.output, rom::write_elf(img, o.rom)});
+    }
+  } catch (const rom::RomError& e) {
+    std::fprintf(stderr, "sbst build: %s\n", e.what());
+    return kExitUsage;
+  }
+  try {
+    if (o.to_dir) {
+      std::error_code ec;
+      std::filesystem::create_directories(o.output, ec);
+      if (ec || !std::filesystem::is_directory(o.output))
+        throw util::OutputError(o.output + ": cannot create the directory: " +
+                                (ec ? ec.message() : std::string("a file of that name exists")));
+      for (const auto& f : files)
+        util::write_file_atomic((std::filesystem::path(o.output) / f.name).string(), f.bytes);
+    } else {
+      util::write_file_atomic(o.output, files.front().bytes);
+    }
   } catch (const util::OutputError& e) {
     std::fprintf(stderr, "sbst build: %s\n", e.what());
     return kExitCantWrite;
   }
-  if (!o.quiet) print_summary(img, o);
+  if (!o.quiet) print_summary(img, o, files);
   return kExitOk;
 }
 

@@ -1,4 +1,5 @@
 #include "rom/listing.hpp"
+#include "rom/rom.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,5 +60,11 @@ std::string listing(const ListingInput& in) {
   }
   return out;
 }
+
+}  // namespace sbst::rom
+
+namespace sbst::rom {
+
+std::string write_lst(const image::Image& img, const RomOptions&) { return listing(listing_input(img)); }
 
 }  // namespace sbst::rom

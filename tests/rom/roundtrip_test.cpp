@@ -1,0 +1,297 @@
+// Every ROM format written and parsed back gives the words it was given, with
+// and without padding to a memory's depth; the readers reject what a memory
+// loader would read differently, and say on which line.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "rom/readers.hpp"
+#include "rom/rom.hpp"
+#include "tests/rom/rom_fixture.hpp"
+
+namespace {
+
+using namespace sbst;
+using romtest::seed1;
+
+using Reader = std::function<std::vector<std::uint32_t>(const std::string&)>;
+
+struct Trip {
+  const char* name;
+  friend void PrintTo(const Trip& p, std::ostream* os) { *os << p.name; }
+  std::string (*write)(const image::Image&, const rom::RomOptions&);
+  Reader read;
+  rom::Endian endian;
+  std::uint32_t extra_words;  // padding beyond the image, 0 for none
+};
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+const Reader kBinLE = [](const std::string& s) { return rom::read_bin(bytes_of(s), rom::Endian::Little); };
+const Reader kBinBE = [](const std::string& s) { return rom::read_bin(bytes_of(s), rom::Endian::Big); };
+const Reader kHex = [](const std::string& s) { return rom::read_hex(s); };
+const Reader kCoe = [](const std::string& s) { return rom::read_coe(s); };
+const Reader kMif = [](const std::string& s) { return rom::read_mif(s); };
+
+class RoundTrip : public ::testing::TestWithParam<Trip> {};
+
+TEST_P(RoundTrip, WrittenThenReadGivesTheSameWords) {
+  const Trip& t = GetParam();
+  const image::Image& img = seed1();
+  rom::RomOptions o;
+  o.endian = t.endian;
+  const std::size_t depth = img.text.size() + t.extra_words;
+  if (t.extra_words) o.rom_words = static_cast<std::uint32_t>(depth);
+  const std::string file = t.write(img, o);
+  const std::vector<std::uint32_t> words = t.read(file);
+  ASSERT_EQ(words.size(), depth);
+  EXPECT_EQ(words, romtest::padded(img, depth));
+  EXPECT_EQ(words.front(), romtest::kResetJump);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RoundTrip,
+    ::testing::Values(Trip{"bin_little", rom::write_bin, kBinLE, rom::Endian::Little, 0},
+                      Trip{"bin_little_padded", rom::write_bin, kBinLE, rom::Endian::Little, 13},
+                      Trip{"bin_big", rom::write_bin, kBinBE, rom::Endian::Big, 0},
+                      Trip{"bin_big_padded", rom::write_bin, kBinBE, rom::Endian::Big, 13},
+                      // Word-valued formats: the same text whatever the byte order.
+                      Trip{"hex", rom::write_hex, kHex, rom::Endian::Little, 0},
+                      Trip{"hex_padded", rom::write_hex, kHex, rom::Endian::Big, 13},
+                      Trip{"coe", rom::write_coe, kCoe, rom::Endian::Little, 0},
+                      Trip{"coe_padded", rom::write_coe, kCoe, rom::Endian::Big, 13},
+                      Trip{"mif", rom::write_mif, kMif, rom::Endian::Little, 0},
+                      Trip{"mif_padded_by_one", rom::write_mif, kMif, rom::Endian::Little, 1},
+                      Trip{"mif_padded", rom::write_mif, kMif, rom::Endian::Big, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RomBytes, BinLaysOutEachWordInTheChosenOrder) {
+  const image::Image& img = seed1();
+  rom::RomOptions o;
+  const std::string le = rom::write_bin(img, o);
+  o.endian = rom::Endian::Big;
+  const std::string be = rom::write_bin(img, o);
+  ASSERT_EQ(le.size(), img.text.size() * 4);
+  ASSERT_EQ(be.size(), le.size());
+  const std::uint32_t j = romtest::kResetJump;
+  EXPECT_EQ(le.substr(0, 4), std::string({char(j & 0xFF), char(j >> 8 & 0xFF), char(j >> 16 & 0xFF), char(j >> 24)}));
+  EXPECT_EQ(be.substr(0, 4), std::string({char(j >> 24), char(j >> 16 & 0xFF), char(j >> 8 & 0xFF), char(j & 0xFF)}));
+}
+
+TEST(RomText, HexIsOneEightDigitWordPerLineWithAFinalNewline) {
+  const image::Image& img = seed1();
+  for (std::uint32_t extra : {0u, 5u}) {
+    rom::RomOptions o;
+    if (extra) o.rom_words = static_cast<std::uint32_t>(img.text.size() + extra);
+    const std::string hex = rom::write_hex(img, o);
+    ASSERT_FALSE(hex.empty());
+    EXPECT_EQ(hex.back(), '\n') << "a last word without a newline is lost by some simulators";
+    const auto ls = romtest::lines(hex);
+    ASSERT_EQ(ls.size(), img.text.size() + extra);
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+      // No @ addresses, no 0x, no byte-wide words: line i is word i.
+      ASSERT_EQ(ls[i].size(), 8u) << "line " << i + 1 << ": '" << ls[i] << "'";
+      ASSERT_EQ(ls[i].find_first_not_of("0123456789ABCDEFabcdef"), std::string::npos) << "line " << i + 1;
+    }
+    EXPECT_EQ(ls[0], "0BF000E3");
+    EXPECT_EQ(ls.back(), extra ? "00000000" : ls[img.text.size() - 1]);
+  }
+}
+
+TEST(RomText, MifDepthIsTheMemoryDepthAndPaddingIsOneRange) {
+  const image::Image& img = seed1();
+  const std::size_t w = img.text.size();
+  rom::RomOptions o;
+  std::string mif = rom::write_mif(img, o);
+  EXPECT_NE(mif.find("\nDEPTH=" + std::to_string(w) + ";\n"), std::string::npos);
+  EXPECT_NE(mif.find("\nWIDTH=32;\n"), std::string::npos);
+  EXPECT_EQ(mif.find(".."), std::string::npos) << "an unpadded image needs no fill";
+  o.rom_words = 0x20000;
+  mif = rom::write_mif(img, o);
+  EXPECT_NE(mif.find("\nDEPTH=131072;\n"), std::string::npos);
+  char range[64];
+  std::snprintf(range, sizeof range, "[%05zX..1FFFF] : 0;\nEND;\n", w);
+  EXPECT_NE(mif.find(range), std::string::npos) << "expected the fill " << range;
+}
+
+TEST(RomText, CoeEndsItsVectorWithASemicolon) {
+  const auto ls = romtest::lines(rom::write_coe(seed1(), {}));
+  std::size_t v = 0;
+  while (v < ls.size() && ls[v] != "memory_initialization_vector=") ++v;
+  ASSERT_LT(v, ls.size());
+  EXPECT_EQ(ls[v - 1], "memory_initialization_radix=16;");
+  ASSERT_EQ(ls.size() - v - 1, seed1().text.size());
+  for (std::size_t i = v + 1; i + 1 < ls.size(); ++i) ASSERT_EQ(ls[i].back(), ',') << "line " << i + 1;
+  EXPECT_EQ(ls.back().back(), ';');
+}
+
+TEST(RomDepth, TooSmallADepthNamesTheDepthAndTheSize) {
+  const image::Image& img = seed1();
+  const std::size_t w = img.text.size();
+  rom::RomOptions o;
+  o.rom_words = static_cast<std::uint32_t>(w - 1);
+  try {
+    rom::write_mif(img, o);
+    FAIL() << "a ROM one word short was accepted";
+  } catch (const rom::RomError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find(std::to_string(w - 1)), std::string::npos) << m;
+    EXPECT_NE(m.find(std::to_string(w) + " words"), std::string::npos) << m;
+  }
+  o.rom_words = static_cast<std::uint32_t>(w);  // exactly full fits
+  EXPECT_EQ(rom::rom_depth(img, o), w);
+  o.rom_words = rom::kMaxRomWords + 1;  // past 0xC0000000
+  EXPECT_THROW(rom::rom_depth(img, o), rom::RomError);
+}
+
+// ---- what other tools write, read by our readers
+
+struct Foreign {
+  const char* name;
+  friend void PrintTo(const Foreign& p, std::ostream* os) { *os << p.name; }
+  Reader read;
+  std::string text;
+  std::vector<std::uint32_t> words;
+};
+
+class ForeignSyntax : public ::testing::TestWithParam<Foreign> {};
+
+TEST_P(ForeignSyntax, IsReadAsAMemoryLoaderReadsIt) { EXPECT_EQ(GetParam().read(GetParam().text), GetParam().words); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ForeignSyntax,
+    ::testing::Values(
+        Foreign{"hex_addresses_and_comments", kHex, "/* header */\n@00000000 1 2 // two\n3 /* x\ny */ @3 dead_beef\n",
+                {1, 2, 3, 0xDEADBEEF}},
+        Foreign{"hex_without_final_newline", kHex, "0BF000E3\n00000021", {0x0BF000E3, 0x21}},
+        Foreign{"mif_many_words_per_entry", kMif,
+                "-- c\nDEPTH = 4;\nWIDTH = 32;\nADDRESS_RADIX = HEX;\nDATA_RADIX = HEX;\nCONTENT BEGIN\n"
+                "0000: 1 2 3\n ffffffff;\nEND;",
+                {1, 2, 3, 0xFFFFFFFF}},
+        Foreign{"mif_range_repeats_its_pattern", kMif,
+                "WIDTH=32; DEPTH=6; ADDRESS_RADIX=DEC; DATA_RADIX=HEX; % block\ncomment % CONTENT BEGIN\n"
+                "[0..3] : A B; 4 : C; 5 : D; END;",
+                {0xA, 0xB, 0xA, 0xB, 0xC, 0xD}},
+        Foreign{"coe_comments_and_spaces", kCoe,
+                "; header\nmemory_initialization_radix = 16; trailing comment\nmemory_initialization_vector =\n"
+                "1, 2,\n  ffffffff ;\n",
+                {1, 2, 0xFFFFFFFF}},
+        Foreign{"coe_radix_2", kCoe, "memory_initialization_radix=2;\nmemory_initialization_vector=101, 1;",
+                {5, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Bad {
+  const char* name;
+  friend void PrintTo(const Bad& p, std::ostream* os) { *os << p.name; }
+  Reader read;
+  std::string text;
+  int line;             // 0: the file as a whole
+  const char* problem;  // part of the message
+};
+
+class Malformed : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(Malformed, IsAnErrorThatSaysWhere) {
+  const Bad& b = GetParam();
+  try {
+    b.read(b.text);
+    FAIL() << "accepted";
+  } catch (const rom::ParseError& e) {
+    EXPECT_EQ(e.line(), b.line) << e.what();
+    EXPECT_NE(std::string(e.what()).find(b.problem), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, Malformed,
+    ::testing::Values(
+        Bad{"bin_partial_word", kBinLE, "12345", 0, "not a whole number"},
+        Bad{"hex_word_wider_than_32_bits", kHex, "00000000\n123456789\n", 2, "more than 8"},
+        Bad{"hex_not_hex", kHex, "00000000\n0000000g\n", 2, "not a hex word"},
+        Bad{"hex_hole", kHex, "@2 00000001\n", 0, "no value for word index 0"},
+        Bad{"hex_word_twice", kHex, "1\n2\n@1 3\n", 3, "given twice (first on line 2)"},
+        Bad{"hex_unclosed_comment", kHex, "1\n/* 2\n", 2, "never closed"},
+        Bad{"coe_vector_before_radix", kCoe, "memory_initialization_vector=1;", 1, "before"},
+        Bad{"coe_unterminated_vector", kCoe, "memory_initialization_radix=16;\nmemory_initialization_vector=\n1,\n2\n",
+            4, "not ended"},
+        Bad{"coe_empty_value", kCoe, "memory_initialization_radix=16;\nmemory_initialization_vector=1,,2;", 2, "empty"},
+        Bad{"coe_text_after_vector", kCoe,
+            "memory_initialization_radix=16;\nmemory_initialization_vector=1;\nmemory_initialization_radix=16;", 3,
+            "last keyword"},
+        Bad{"coe_value_too_wide", kCoe, "memory_initialization_radix=16;\nmemory_initialization_vector=100000000;", 2,
+            "32-bit"},
+        Bad{"mif_byte_wide", kMif, "WIDTH=8;\nDEPTH=2;\nCONTENT BEGIN\n0 : 1;\n1 : 2;\nEND;", 0, "32-bit"},
+        Bad{"mif_address_past_depth", kMif, "WIDTH=32;\nDEPTH=2;\nCONTENT BEGIN\n0 : 1;\n2 : 2;\nEND;", 5, "beyond"},
+        Bad{"mif_missing_word", kMif, "WIDTH=32;\nDEPTH=3;\nCONTENT BEGIN\n0 : 1;\n1 : 2;\nEND;", 0,
+            "no value for word index 2"},
+        Bad{"mif_overlapping_range", kMif, "WIDTH=32;\nDEPTH=3;\nCONTENT BEGIN\n[0..2] : 0;\n1 : 2;\nEND;", 5,
+            "given twice"},
+        Bad{"mif_no_end", kMif, "WIDTH=32;\nDEPTH=1;\nCONTENT BEGIN\n0 : 1;\n", 4, "END"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- cases.tsv
+
+TEST(CasesTsv, ReadBackGivesEveryRecord) {
+  const image::Image& img = seed1();
+  const std::string tsv = rom::write_cases_tsv(img, {});
+  const auto ls = romtest::lines(tsv);
+  ASSERT_FALSE(ls.empty());
+  EXPECT_EQ(ls[0], "test\tcase\ttemplate\tbegin\tend\tvector\tunder_test\tchecks");
+  const rom::CaseTable t = rom::read_cases_tsv(tsv);
+  ASSERT_EQ(t.cases.size(), img.cases.size());
+  ASSERT_GT(t.cases.size(), 1000u);
+  for (std::size_t k = 0; k < t.cases.size(); ++k) {
+    const auto& a = t.cases[k];
+    const auto& b = img.cases[k];
+    SCOPED_TRACE("test " + std::to_string(b.test) + " case " + std::to_string(b.index));
+    EXPECT_EQ(t.lines[k], static_cast<int>(k) + 2);
+    ASSERT_EQ(std::tie(a.test, a.index, a.tmpl, a.begin, a.end, a.iut),
+              std::tie(b.test, b.index, b.tmpl, b.begin, b.end, b.iut));
+    ASSERT_EQ(a.vector.size(), b.vector.size());
+    for (std::size_t f = 0; f < a.vector.size(); ++f)
+      ASSERT_EQ(std::tie(a.vector[f].name, a.vector[f].value), std::tie(b.vector[f].name, b.vector[f].value));
+    ASSERT_EQ(a.checks.size(), b.checks.size());
+    for (std::size_t c = 0; c < a.checks.size(); ++c)
+      ASSERT_EQ(std::tie(a.checks[c].at, a.checks[c].what, a.checks[c].kind),
+                std::tie(b.checks[c].at, b.checks[c].what, b.checks[c].kind));
+  }
+}
+
+struct BadRow {
+  const char* name;
+  friend void PrintTo(const BadRow& p, std::ostream* os) { *os << p.name; }
+  std::string row;  // the second line, after the header
+  const char* problem;
+};
+
+class MalformedCases : public ::testing::TestWithParam<BadRow> {};
+
+TEST_P(MalformedCases, NameTheLine) {
+  const std::string text = std::string(rom::kCasesHeader) + "\n1\t1\tcase_lui\t0x10\t0x20\tV=0x1\t\t\n\n" +
+                           GetParam().row + "\n";
+  try {
+    rom::read_cases_tsv(text);
+    FAIL() << "accepted";
+  } catch (const rom::ParseError& e) {
+    EXPECT_EQ(e.line(), 4) << e.what();  // the blank line 3 still counts
+    EXPECT_NE(std::string(e.what()).find(GetParam().problem), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MalformedCases,
+    ::testing::Values(BadRow{"too_few_fields", "1\t2\tcase_lui\t0x10", "found 4"},
+                      BadRow{"test_out_of_range", "21\t1\tcase_lui\t0x10\t0x20\t", "test '21'"},
+                      BadRow{"case_not_a_number", "1\tx\tcase_lui\t0x10\t0x20\t", "case 'x'"},
+                      BadRow{"address_without_0x", "1\t2\tcase_lui\t10\t0x20\t", "begin '10'"},
+                      BadRow{"unaligned_end", "1\t2\tcase_lui\t0x10\t0x22\t", "word addresses"},
+                      BadRow{"empty_range", "1\t2\tcase_lui\t0x20\t0x20\t", "ends at or before"},
+                      BadRow{"vector_without_value", "1\t2\tcase_lui\t0x10\t0x20\tV", "name=value"},
+                      BadRow{"iut_outside_the_case", "1\t2\tcase_lui\t0x10\t0x20\t\t0x20", "not a word of the case"},
+                      BadRow{"check_without_what", "1\t2\tcase_lui\t0x10\t0x20\t\t\t0x14=", "address=what"},
+                      BadRow{"same_case_twice", "1\t1\tcase_lui\t0x20\t0x30\t", "first on line 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
