@@ -132,6 +132,13 @@ void print_summary(const image::Image& img, const Options& o, const std::vector<
               util::hex32(img.data_base + static_cast<std::uint32_t>(img.data.size() * 4) - 1).c_str(),
               img.data.size() * 4);
   std::printf("  cases: %zu in %d tests\n", img.cases.size(), image::kTestCount);
+  std::uint32_t lo = UINT32_MAX, hi = 0;
+  for (const auto& u : img.units)
+    for (const auto& [a, b] : u.ram) {
+      lo = std::min(lo, a);
+      hi = std::max(hi, b);
+    }
+  if (lo <= hi) std::printf("  data RAM the tests touch: %s..%s\n", util::hex32(lo).c_str(), util::hex32(hi).c_str());
   if (!o.to_dir) return;
   std::printf("  rom: %u words%s, %s-endian words in boot.bin and data.bin\n", rom::rom_depth(img, o.rom),
               o.rom.rom_words ? " (zero-padded)" : "", std::string(rom::endian_name(o.rom.endian)).c_str());

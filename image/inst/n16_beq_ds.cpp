@@ -38,6 +38,7 @@ void case_beq_ds(Unit& u, const SlotInstruction& s, int index) {
 
 Unit make_n16_beq_ds(std::uint64_t /*seed*/) {
   Unit u = begin_test_unit(16);
+  u.touches_ram(0x80018EE0, 0x80018EE0 + 3);  // the word case 3 stores and case 4 loads
   int index = 1;
   for (const auto& s : ds::beq_ds_slots()) ds::case_beq_ds(u, s, index++);
   end_test_unit(u);

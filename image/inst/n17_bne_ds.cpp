@@ -38,6 +38,7 @@ void case_bne_ds(Unit& u, const SlotInstruction& s, int index) {
 
 Unit make_n17_bne_ds(std::uint64_t /*seed*/) {
   Unit u = begin_test_unit(17);
+  u.touches_ram(0x80020120, 0x80020120 + 3);  // the word case 3 stores and case 4 loads
   int index = 1;
   for (const auto& s : ds::bne_ds_slots()) ds::case_bne_ds(u, s, index++);
   end_test_unit(u);

@@ -47,6 +47,7 @@ void case_j_ds(Unit& u, const SlotInstruction& s, int index) {
 
 Unit make_n18_j_ds(std::uint64_t /*seed*/) {
   Unit u = begin_test_unit(18);
+  u.touches_ram(0x80027120, 0x80027120 + 3);  // the word case 3 stores and case 4 loads
   int index = 1;
   for (const auto& s : ds::j_ds_slots()) ds::case_j_ds(u, s, index++);
   end_test_unit(u);

@@ -56,6 +56,7 @@ void case_jal_ds(Unit& u, const SlotInstruction& s, int index) {
 
 Unit make_n19_jal_ds(std::uint64_t /*seed*/) {
   Unit u = begin_test_unit(19);
+  u.touches_ram(0x80019EE0, 0x80019EE0 + 3);  // the word case 3 stores and case 4 loads
   int index = 1;
   for (const auto& s : ds::jal_ds_slots()) ds::case_jal_ds(u, s, index++);
   end_test_unit(u);
