@@ -1,0 +1,241 @@
+// The reference core: a little-endian MIPS-I integer core with branch delay
+// slots, HI/LO, the exceptions of a core without a TLB, and a minimal CP0.
+//
+// It runs by basic block. A block is predecoded once (faults applied then),
+// cached by its address and linked directly to its successors. Spacers and
+// nops have no micro-ops: they only advance the slot count.
+//
+// The pipeline model: in no-forwarding, an instruction sees a register write
+// only from the fourth slot after the writer on; a nearer read gets the value
+// before that write. In ideal, every read sees the latest write. The hazard
+// monitor counts every read within three slots of its register's last write
+// in both models. Both are settled per block where possible: a block whose
+// reads all stand four slots from any write inside it needs only an entry
+// check against the writes of the three slots before it, and runs on the fast
+// path; a block that fails the check runs on the exact path, which keeps the
+// last three writes with the values they replaced.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "sim/bus.hpp"
+#include "sim/faults.hpp"
+#include "sim/uop.hpp"
+
+namespace sbst::sim {
+
+enum class Pipeline : std::uint8_t { NoForwarding, Ideal };
+std::string_view pipeline_name(Pipeline p);  // "no-forwarding", "ideal"
+std::optional<Pipeline> parse_pipeline(std::string_view s);
+
+// Cause.ExcCode values of the exceptions the core raises.
+namespace exc {
+inline constexpr unsigned kAdEL = 4;  // address error on a load or an instruction fetch
+inline constexpr unsigned kAdES = 5;  // address error on a store
+inline constexpr unsigned kIBE = 6;   // bus error on an instruction fetch
+inline constexpr unsigned kDBE = 7;   // bus error on a load or store
+inline constexpr unsigned kSys = 8;
+inline constexpr unsigned kBp = 9;
+inline constexpr unsigned kRI = 10;   // reserved instruction
+inline constexpr unsigned kOv = 12;   // arithmetic overflow
+}  // namespace exc
+std::string_view exception_name(unsigned code);  // "Overflow", "Address Error (load or fetch)", ...
+
+// CP0 register numbers the core keeps.
+namespace cp0 {
+inline constexpr unsigned kBadVAddr = 8;
+inline constexpr unsigned kStatus = 12;
+inline constexpr unsigned kCause = 13;
+inline constexpr unsigned kEpc = 14;
+inline constexpr unsigned kPrid = 15;
+inline constexpr std::uint32_t kStatusBev = 1u << 22;  // boot exception vectors
+inline constexpr std::uint32_t kCauseBd = 1u << 31;    // the exception was taken in a delay slot
+}  // namespace cp0
+
+struct ExceptionInfo {
+  unsigned code = 0;
+  std::uint32_t pc = 0;       // the instruction that raised it (the failed fetch's address)
+  std::uint32_t word = 0;     // its word; 0 when the fetch itself failed
+  bool fetch = false;         // raised by an instruction fetch
+  std::uint32_t epc = 0, cause = 0, status = 0, badvaddr = 0;  // CP0 after the exception
+  bool bd = false;
+  bool has_address = false;   // a data access or fetch that failed, and its address
+  std::uint32_t address = 0;
+  std::uint64_t at = 0;       // instructions completed before it
+};
+
+struct Hazard {
+  std::uint32_t writer_pc = 0, reader_pc = 0;
+  unsigned reg = 0;
+  unsigned distance = 0;      // slots from the write to the read, 1 to 3
+  std::uint64_t at = 0;       // ordinal of the reading instruction
+};
+
+// A taken branch into a watched address (each unit's inst_error): where it
+// stood and the two operand values it read.
+struct BranchRecord {
+  bool valid = false;
+  std::uint32_t pc = 0, a = 0, b = 0;  // a: rs, b: rt as the branch read them
+  std::uint64_t at = 0;
+};
+
+inline constexpr std::uint64_t kDefaultMaxInstructions = 1'000'000'000;
+
+class Core {
+ public:
+  struct Config {
+    Pipeline pipeline = Pipeline::NoForwarding;
+    std::uint64_t max_instructions = kDefaultMaxInstructions;  // run() stops after this many in all
+    unsigned hazards_kept = 16;
+    bool exact_only = false;  // never the fast path (for checking it against the exact one)
+  };
+
+  Core(Bus& bus, FaultSet faults, Config config);
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  // Registers 0, pc 0xBFC00000, Status with BEV set; counters cleared.
+  void reset();
+
+  // run() ends at the first fetch of any of these addresses.
+  void add_stop(std::uint32_t pc);
+  // Taken branches to these addresses are recorded (see last_watched_branch).
+  void set_watched(const std::vector<std::uint32_t>& targets);
+  // The hazard monitor ignores reads by instructions in [begin, end).
+  void add_hazard_exempt(std::uint32_t begin, std::uint32_t end);
+  void set_max_instructions(std::uint64_t n) { cfg_.max_instructions = n; }
+
+  enum class Stop : std::uint8_t {
+    Address,  // about to fetch a stop address (pc())
+    Limit,    // max_instructions executed; pc() is the next instruction
+  };
+  Stop run();
+
+  // ---- state
+  std::uint32_t reg(unsigned r) const { return r < 32 ? regs_[r] : 0; }
+  // A register set from outside counts as written long ago.
+  void set_reg(unsigned r, std::uint32_t v);
+  std::uint32_t hi() const { return regs_[kHi]; }
+  std::uint32_t lo() const { return regs_[kLo]; }
+  std::uint32_t pc() const { return pc_; }
+  void set_pc(std::uint32_t pc) { pc_ = pc; }
+  std::uint32_t cp0(unsigned r) const;
+  std::uint64_t instructions() const { return slot_; }
+  Pipeline pipeline() const { return cfg_.pipeline; }
+
+  std::uint64_t exception_count() const { return exception_count_; }
+  const std::vector<ExceptionInfo>& exceptions() const { return exceptions_; }  // the first few
+  std::uint64_t hazard_count() const { return hazard_count_; }
+  const std::vector<Hazard>& hazards() const { return hazards_; }  // the first hazards_kept
+  const BranchRecord& last_watched_branch() const { return last_branch_; }
+
+  // Statistics: blocks predecoded and how many block runs took the exact path.
+  std::size_t blocks_built() const { return blocks_built_; }
+  std::uint64_t exact_runs() const { return exact_runs_; }
+
+ private:
+  struct Block;
+  struct Flow;
+  struct FastRegs;
+  template <Pipeline P>
+  struct ExactRegs;
+  template <Pipeline P>
+  Stop loop();
+  // Fast blocks back to back, until one needs the exact path, a stop or a fault.
+  Block* run_fast(Block* b);
+  // A block that loops onto itself, pass after pass while its branch is taken
+  // and the limit allows; nullptr, or the exception vector's block.
+  template <K Cond>
+  Block* spin(Block* b, std::uint64_t& slot, bool& taken);
+  template <K Op, K Cond>
+  void spin1(const Block* b, std::uint64_t& slot, bool& taken);
+  // One block on the exact path; nullptr when the instruction limit is reached in it.
+  template <Pipeline P, bool Limited>
+  Block* run_exact(Block* b);
+  // One micro-op: 0, or the exception it raises. The semantics live here only.
+  template <class Regs>
+  unsigned step(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);
+  // Where execution goes after b, through the cached links.
+  Block* successor(Block* b, Flow f);
+
+  Block* lookup(std::uint32_t pc);
+  Block* build(std::uint32_t pc);
+  void flush();
+  bool is_stop(std::uint32_t pc) const;
+  // Whether b may run on the fast path after writes t (packed as tail_).
+  bool entry_ok(const Block* b, std::uint32_t t) const;
+
+  // The exact path's view of the last three slots' writes.
+  void ring_in(std::uint64_t start);
+  void ring_out(std::uint64_t end);
+  template <Pipeline P>
+  std::uint32_t xread(unsigned r, const Uop* u, std::uint64_t cur);
+  void xwrite(unsigned r, std::uint32_t v, const Uop* u, std::uint64_t cur);
+  void note_hazard(std::uint32_t writer_pc, std::uint32_t reader_pc, unsigned r, unsigned distance,
+                   std::uint64_t cur);
+
+  // Loads and stores other than an aligned lw/sw to RAM. 0 or an exception code.
+  unsigned access(K kind, std::uint32_t flags, std::uint32_t addr, std::uint32_t rt_value,
+                  std::uint32_t& value, const Access& who);
+  void note_ram_store(std::uint32_t addr);
+  Block* raise(unsigned code, const Uop* u, const Block* b, std::uint64_t start, bool has_addr,
+               std::uint32_t addr);
+  Block* raise_fetch(unsigned code, std::uint32_t pc, bool bd, std::uint32_t branch_pc);
+  Block* enter_exception(ExceptionInfo e);
+  void mtc0(unsigned r, std::uint32_t v);
+
+  Bus& bus_;
+  FaultSet faults_;
+  Config cfg_;
+
+  // Architectural state.
+  std::uint32_t regs_[kRegSlots] = {};
+  std::uint32_t pc_ = 0;
+  std::uint32_t status_ = 0, cause_ = 0, epc_ = 0, badvaddr_ = 0;
+  std::uint64_t slot_ = 0;  // instructions executed: the slot of the next one
+
+  // The last three slots' writes: register (0: none) packed 8 bits each,
+  // one slot ago in the low byte; the values they replaced; their PCs (from
+  // tail_src_ when a fast block ran last).
+  std::uint32_t tail_ = 0;
+  std::uint32_t tail_old_[3] = {};
+  std::uint32_t tail_pc_[3] = {};
+  const Block* tail_src_ = nullptr;
+
+  // Exact path ring, indexed by slot & 3.
+  std::uint64_t ring_slot_[4] = {};
+  std::uint8_t ring_reg_[4] = {};
+  std::uint32_t ring_old_[4] = {};
+  std::uint32_t ring_pc_[4] = {};
+
+  // Direct view of data RAM for aligned word accesses.
+  std::uint32_t* ram_ = nullptr;
+  std::uint32_t ram_size_ = 0;
+  std::vector<std::uint8_t> ram_code_pages_;  // 4 KiB pages of RAM holding predecoded code
+  bool ram_has_code_ = false;
+  bool flush_pending_ = false;
+
+  std::vector<std::uint32_t> stops_;
+  std::vector<std::uint32_t> watched_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> exempt_;
+  std::unordered_map<std::uint32_t, std::unique_ptr<Block>> blocks_;
+
+  std::uint64_t exception_count_ = 0;
+  std::vector<ExceptionInfo> exceptions_;
+  std::uint64_t hazard_count_ = 0;
+  std::vector<Hazard> hazards_;
+  std::uint64_t last_hazard_at_ = UINT64_MAX;
+  unsigned last_hazard_reg_ = 0;
+  BranchRecord last_branch_;
+  std::size_t blocks_built_ = 0;
+  std::uint64_t exact_runs_ = 0;
+};
+
+}  // namespace sbst::sim

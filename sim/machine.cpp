@@ -1,0 +1,80 @@
+#include "sim/machine.hpp"
+
+#include <cstdio>
+
+namespace sbst::sim {
+
+std::string_view end_name(End e) {
+  switch (e) {
+    case End::Finished: return "finished";
+    case End::Exception: return "exception";
+    case End::Vector: return "exception-vector";
+    case End::Limit: return "limit";
+    case End::Stopped: return "stopped";
+  }
+  return "?";
+}
+
+Machine::Machine(const Program& program, RunOptions options) : program_(program), options_(std::move(options)) {
+  bus_ = std::make_unique<Bus>(program_.rom, options_.ram_size, options_.skip_delay, options_.skip_changes);
+  for (const auto& seg : program_.ram_init) {
+    if (seg.phys + seg.bytes.size() > options_.ram_size) {
+      char b[96];
+      std::snprintf(b, sizeof b, "a segment loads %zu bytes at physical 0x%08X, past the end of %u bytes of RAM",
+                    seg.bytes.size(), seg.phys, options_.ram_size);
+      throw ProgramError(b);
+    }
+    bus_->ram().fill(seg.phys, seg.bytes);
+  }
+  Core::Config cfg;
+  cfg.pipeline = options_.pipeline;
+  cfg.max_instructions = options_.max_instructions;
+  cfg.hazards_kept = options_.hazards_kept;
+  cfg.exact_only = options_.exact_only;
+  core_ = std::make_unique<Core>(*bus_, FaultSet(options_.faults), cfg);
+  core_->add_stop(program_.test_finish);
+  core_->set_watched(program_.inst_errors());
+  // The two spin loops read $t0 three slots after writing it; nothing uses the value.
+  core_->add_hazard_exempt(program_.test_finish, program_.test_finish + 12);
+  core_->add_hazard_exempt(kExceptionVector, kExceptionVector + 12);
+
+  bus_->board().on_access([this](const BoardAccess& a) {
+    const BranchRecord& br = core_->last_watched_branch();
+    if (a.store && a.addr == kBoardBase + reg::kProgress) progress_branches_.push_back(br);
+    if (listener_) listener_(a, br);
+  });
+}
+
+RunResult Machine::run() {
+  const Core::Stop stop = core_->run();
+  RunResult r;
+  r.pc = core_->pc();
+  r.instructions = core_->instructions();
+  if (stop == Core::Stop::Limit) {
+    r.end = End::Limit;
+  } else if (r.pc == program_.test_finish) {
+    r.end = End::Finished;
+  } else if (r.pc != kExceptionVector && r.pc != kGeneralVector) {
+    r.end = End::Stopped;
+  } else if (core_->exception_count()) {
+    r.end = End::Exception;
+    r.exception = core_->exceptions().front();
+  } else {
+    r.end = End::Vector;
+  }
+  if (!r.exception && core_->exception_count()) r.exception = core_->exceptions().front();
+  r.hazard_count = core_->hazard_count();
+  r.hazards = core_->hazards();
+  r.board = bus_->board().state();
+  r.accesses = bus_->board().log();
+  r.progress_branches = progress_branches_;
+  r.skip_reads = bus_->board().skip_reads();
+  return r;
+}
+
+RunResult run_program(const Program& program, const RunOptions& options) {
+  Machine m(program, options);
+  return m.run();
+}
+
+}  // namespace sbst::sim

@@ -1,0 +1,91 @@
+// A whole board (the program must outlive it): the program in its boot ROM, data RAM, the board control
+// registers and the reference core, wired together and run from reset.
+//
+//   sim::Program prog = sim::Program::from_image(image::build_image(1));
+//   sim::Machine m(prog, {});            // default options: no-forwarding, skip 1
+//   sim::RunResult r = m.run();          // to test_finish, the exception vector or the limit
+//   r.board.progress, r.accesses, r.instructions, r.hazard_count ...
+//
+// Faults are parsed against the program (their scopes need its units and case
+// records): opts.faults.push_back(sim::parse_fault("slt-unsigned@iut", prog)).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "sim/bus.hpp"
+#include "sim/core.hpp"
+#include "sim/faults.hpp"
+#include "sim/program.hpp"
+
+namespace sbst::sim {
+
+struct RunOptions {
+  Pipeline pipeline = Pipeline::NoForwarding;
+  std::uint32_t skip_delay = 1;            // what skip_delay_reg reads (non-zero: no pauses)
+  std::vector<SkipChange> skip_changes;    // later reads that read something else
+  std::uint64_t max_instructions = kDefaultMaxInstructions;
+  std::uint32_t ram_size = kDefaultRamSize;
+  std::vector<Fault> faults;
+  unsigned hazards_kept = 16;
+  bool exact_only = false;  // every block on the exact path: slower, for checking the fast one
+};
+
+enum class End : std::uint8_t {
+  Finished,   // first fetch of test_finish
+  Exception,  // first fetch of the exception vector after an exception
+  Vector,     // first fetch of the exception vector without one (execution ran into it)
+  Limit,      // max_instructions executed
+  Stopped,    // first fetch of an address the caller added with core().add_stop()
+};
+std::string_view end_name(End e);  // "finished", "exception", "exception-vector", "limit", "stopped"
+
+struct RunResult {
+  End end = End::Limit;
+  std::uint32_t pc = 0;                       // the address about to be fetched
+  std::uint64_t instructions = 0;             // executed before it
+  std::optional<ExceptionInfo> exception;     // the exception that ended the run
+  std::uint64_t hazard_count = 0;
+  std::vector<Hazard> hazards;                // the first few
+  BoardState board;
+  std::vector<BoardAccess> accesses;          // every board register access, in order
+  // For each store to progress_reg, in order: the last taken branch into an
+  // inst_error before it, as the core recorded it (invalid if none).
+  std::vector<BranchRecord> progress_branches;
+  std::uint64_t skip_reads = 0;
+};
+
+class Machine {
+ public:
+  // ProgramError when a RAM segment does not fit into ram_size.
+  Machine(const Program& program, RunOptions options);
+
+  // Runs from the current state (reset after construction) to the first
+  // fetch of test_finish or of the exception vector, or to the limit.
+  RunResult run();
+
+  // Called on every board access as it happens, with the core's last
+  // watched branch at that moment.
+  void on_board_access(std::function<void(const BoardAccess&, const BranchRecord&)> f) { listener_ = std::move(f); }
+
+  Core& core() { return *core_; }
+  Bus& bus() { return *bus_; }
+  const Program& program() const { return program_; }
+  const RunOptions& options() const { return options_; }
+
+ private:
+  const Program& program_;
+  RunOptions options_;
+  std::unique_ptr<Bus> bus_;
+  std::unique_ptr<Core> core_;
+  std::vector<BranchRecord> progress_branches_;
+  std::function<void(const BoardAccess&, const BranchRecord&)> listener_;
+};
+
+// Convenience: one run of a program.
+RunResult run_program(const Program& program, const RunOptions& options);
+
+}  // namespace sbst::sim

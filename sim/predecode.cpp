@@ -1,0 +1,192 @@
+#include "sim/predecode.hpp"
+
+namespace sbst::sim {
+
+using isa::Op;
+
+Insn decode_insn(std::uint32_t w, std::uint32_t pc) {
+  Insn in;
+  Uop& u = in.uop;
+  u.pc = pc;
+  const auto d = static_cast<std::uint8_t>(isa::rd(w));
+  const auto s = static_cast<std::uint8_t>(isa::rs(w));
+  const auto t = static_cast<std::uint8_t>(isa::rt(w));
+  auto rrr = [&](K k) { u.kind = k; u.d = d; u.s = s; u.t = t; };
+  auto shift = [&](K k) { u.kind = k; u.d = d; u.t = t; u.imm = isa::sa(w); };
+  auto imm = [&](K k, std::uint32_t v) { u.kind = k; u.d = t; u.s = s; u.imm = v; };
+  auto load = [&](K k) { u.kind = k; u.d = t; u.s = s; u.imm = isa::imm16_sext(w); };
+  auto store = [&](K k) { u.kind = k; u.s = s; u.t = t; u.imm = isa::imm16_sext(w); };
+  auto branch = [&](K k) { u.kind = k; u.s = s; u.t = t; u.imm = isa::branch_target(pc, w); };
+  switch (isa::decode(w)) {
+    case Op::SLL: shift(K::Sll); break;
+    case Op::SRL: shift(K::Srl); break;
+    case Op::SRA: shift(K::Sra); break;
+    case Op::SLLV: rrr(K::Sllv); break;
+    case Op::SRLV: rrr(K::Srlv); break;
+    case Op::SRAV: rrr(K::Srav); break;
+    case Op::JR: u.kind = K::Jr; u.s = s; break;
+    case Op::JALR: u.kind = K::Jalr; u.d = d; u.s = s; u.imm2 = pc + 8; break;
+    case Op::SYSCALL: u.kind = K::Syscall; break;
+    case Op::BREAK: u.kind = K::Break; break;
+    case Op::MFHI: u.kind = K::Mfhi; u.d = d; break;
+    case Op::MTHI: u.kind = K::Mthi; u.s = s; break;
+    case Op::MFLO: u.kind = K::Mflo; u.d = d; break;
+    case Op::MTLO: u.kind = K::Mtlo; u.s = s; break;
+    case Op::MULT: rrr(K::Mult); u.d = 0; break;
+    case Op::MULTU: rrr(K::Multu); u.d = 0; break;
+    case Op::DIV: rrr(K::Div); u.d = 0; break;
+    case Op::DIVU: rrr(K::Divu); u.d = 0; break;
+    case Op::ADD: rrr(K::Add); break;
+    case Op::ADDU: rrr(K::Addu); break;
+    case Op::SUB: rrr(K::Sub); break;
+    case Op::SUBU: rrr(K::Subu); break;
+    case Op::AND: rrr(K::And); break;
+    case Op::OR: rrr(K::Or); break;
+    case Op::XOR: rrr(K::Xor); break;
+    case Op::NOR: rrr(K::Nor); break;
+    case Op::SLT: rrr(K::Slt); break;
+    case Op::SLTU: rrr(K::Sltu); break;
+    case Op::BLTZ: branch(K::Bltz); u.t = 0; break;
+    case Op::BGEZ: branch(K::Bgez); u.t = 0; break;
+    case Op::BLTZAL: branch(K::Bltzal); u.t = 0; u.d = isa::ra; u.imm2 = pc + 8; break;
+    case Op::BGEZAL: branch(K::Bgezal); u.t = 0; u.d = isa::ra; u.imm2 = pc + 8; break;
+    case Op::J: u.kind = K::J; u.imm = isa::jump_target(pc, w); break;
+    case Op::JAL: u.kind = K::Jal; u.d = isa::ra; u.imm = isa::jump_target(pc, w); u.imm2 = pc + 8; break;
+    case Op::BEQ: branch(K::Beq); break;
+    case Op::BNE: branch(K::Bne); break;
+    case Op::BLEZ: branch(K::Blez); u.t = 0; break;
+    case Op::BGTZ: branch(K::Bgtz); u.t = 0; break;
+    case Op::ADDI: imm(K::Addi, isa::imm16_sext(w)); break;
+    case Op::ADDIU: imm(K::Addiu, isa::imm16_sext(w)); break;
+    case Op::SLTI: imm(K::Slti, isa::imm16_sext(w)); break;
+    case Op::SLTIU: imm(K::Sltiu, isa::imm16_sext(w)); break;
+    case Op::ANDI: imm(K::Andi, isa::imm16(w)); break;
+    case Op::ORI: imm(K::Ori, isa::imm16(w)); break;
+    case Op::XORI: imm(K::Xori, isa::imm16(w)); break;
+    case Op::LUI: u.kind = K::Li; u.d = t; u.imm = isa::imm16(w) << 16; break;
+    case Op::MFC0: u.kind = K::Mfc0; u.d = t; u.imm = d; break;
+    case Op::MTC0: u.kind = K::Mtc0; u.t = t; u.imm = d; break;
+    case Op::RFE: u.kind = K::Rfe; break;
+    case Op::LB: load(K::Lb); break;
+    case Op::LH: load(K::Lh); break;
+    case Op::LWL: load(K::Lwl); u.t = t; break;
+    case Op::LW: load(K::Lw); break;
+    case Op::LBU: load(K::Lbu); break;
+    case Op::LHU: load(K::Lhu); break;
+    case Op::LWR: load(K::Lwr); u.t = t; break;
+    case Op::SB: store(K::Sb); break;
+    case Op::SH: store(K::Sh); break;
+    case Op::SWL: store(K::Swl); break;
+    case Op::SW: store(K::Sw); break;
+    case Op::SWR: store(K::Swr); break;
+    case Op::INVALID: u.kind = K::Reserved; break;
+  }
+  return in;
+}
+
+namespace {
+
+// Which fields a kind reads.
+struct Reads {
+  bool s, t;
+};
+Reads reads_of(K k) {
+  switch (k) {
+    case K::Nop: return {true, true};
+    case K::Addu: case K::Add: case K::Subu: case K::Sub: case K::And: case K::Or: case K::Xor:
+    case K::Nor: case K::Slt: case K::Sltu: case K::Sllv: case K::Srlv: case K::Srav:
+    case K::Mult: case K::Multu: case K::Div: case K::Divu:
+      return {true, true};
+    case K::Sll: case K::Srl: case K::Sra: case K::Rotl: return {false, true};
+    case K::Addiu: case K::Addi: case K::Slti: case K::Sltiu: case K::Andi: case K::Ori: case K::Xori:
+    case K::AddiuNoCarry:
+      return {true, false};
+    case K::Mthi: case K::Mtlo: return {true, false};
+    case K::Mtc0: return {false, true};
+    case K::Lb: case K::Lbu: case K::Lh: case K::Lhu: case K::Lw: return {true, false};
+    case K::Lwl: case K::Lwr: return {true, true};
+    case K::Sb: case K::Sh: case K::Sw: case K::Swl: case K::Swr: return {true, true};
+    case K::MemFaulty: return {true, true};
+    case K::Beq: case K::Bne: case K::Always: case K::Never: case K::AlwaysLink: case K::NeverLink:
+      return {true, true};
+    case K::Blez: case K::Bgtz: case K::Bltz: case K::Bgez: case K::Bltzal: case K::Bgezal:
+    case K::Jr: case K::Jalr:
+      return {true, false};
+    default: return {false, false};
+  }
+}
+
+bool writes_d(K k) {
+  switch (k) {
+    case K::Addu: case K::Add: case K::Subu: case K::Sub: case K::And: case K::Or: case K::Xor:
+    case K::Nor: case K::Slt: case K::Sltu: case K::Sllv: case K::Srlv: case K::Srav: case K::Sll:
+    case K::Srl: case K::Sra: case K::Rotl: case K::Addiu: case K::Addi: case K::Slti: case K::Sltiu:
+    case K::Andi: case K::Ori: case K::Xori: case K::Li: case K::AddiuNoCarry: case K::Mfhi:
+    case K::Mflo: case K::Mfc0: case K::Lb: case K::Lbu: case K::Lh: case K::Lhu: case K::Lw:
+    case K::Lwl: case K::Lwr: case K::Bltzal: case K::Bgezal: case K::AlwaysLink: case K::NeverLink:
+    case K::Jal: case K::Jalr:
+      return true;
+    case K::MemFaulty: return true;  // a faulty load writes d; a faulty store has d = 0
+    default: return false;
+  }
+}
+
+// No effect but the write: such an instruction aimed at $zero does nothing.
+bool pure(K k) {
+  switch (k) {
+    case K::Addu: case K::Subu: case K::And: case K::Or: case K::Xor: case K::Nor: case K::Slt:
+    case K::Sltu: case K::Sllv: case K::Srlv: case K::Srav: case K::Sll: case K::Srl: case K::Sra:
+    case K::Rotl: case K::Addiu: case K::Slti: case K::Sltiu: case K::Andi: case K::Ori: case K::Xori:
+    case K::Li: case K::AddiuNoCarry: case K::Mfhi: case K::Mflo: case K::Mfc0: case K::Nop:
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::uint32_t uop_reads(const Uop& u) {
+  const Reads r = reads_of(u.kind);
+  std::uint32_t m = 0;
+  if (r.s && u.s < 32) m |= 1u << u.s;
+  if (r.t && u.t < 32) m |= 1u << u.t;
+  return m & ~1u;
+}
+
+unsigned uop_writes(const Uop& u) {
+  if (!writes_d(u.kind)) return 0;
+  return u.d < 32 ? u.d : 0;
+}
+
+unsigned lower(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads) {
+  Uop u = insn.uop;
+  reads = uop_reads(u);
+  if (writes_d(u.kind) && u.d == 0) {
+    if (pure(u.kind)) {
+      // A filler: spacers and nops end here, costing nothing but their slot.
+      if (!reads) return 0;
+      const Reads r = reads_of(u.kind);
+      Uop n;
+      n.kind = K::Nop;
+      n.pc = u.pc;
+      n.s = r.s ? u.s : 0;
+      n.t = r.t ? u.t : 0;
+      out.push_back(n);
+      return 0;
+    }
+    u.d = kSink;
+  }
+  out.push_back(u);
+  const unsigned w = uop_writes(u);
+  if (insn.or_after && w) {
+    Uop o;
+    o.kind = K::OrImmAfter;
+    o.d = static_cast<std::uint8_t>(w);
+    o.imm = insn.or_after;
+    o.pc = u.pc;
+    out.push_back(o);
+  }
+  return w;
+}
+
+}  // namespace sbst::sim

@@ -1,0 +1,44 @@
+// From an instruction word to its micro-ops. The predecoder works in two
+// steps so that faults can sit between them: decode_insn gives the correct
+// behaviour of the word, faults rewrite it, and lower() turns the result into
+// the micro-ops the core executes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "isa/isa.hpp"
+#include "sim/uop.hpp"
+
+namespace sbst::sim {
+
+// Where a word stands, as far as faults care.
+struct Site {
+  std::uint32_t pc = 0;
+  std::uint32_t word = 0;
+  isa::Op op = isa::Op::INVALID;
+  bool in_delay_slot = false;
+};
+
+// One instruction between decoding and lowering.
+struct Insn {
+  Uop uop;
+  std::uint32_t or_after = 0;  // non-zero: the destination is ORed with this after the write
+  bool annul_taken = false;      // the delay slot does not run when the transfer is taken
+  bool annul_not_taken = false;  // ... or when it is not
+};
+
+// The architectural behaviour of word at pc.
+Insn decode_insn(std::uint32_t word, std::uint32_t pc);
+
+// Registers the micro-op reads (bit mask over $1..$31) and the one it writes
+// (0 for none; kSink, kHi and kLo are not architectural registers and count as none).
+std::uint32_t uop_reads(const Uop& u);
+unsigned uop_writes(const Uop& u);
+
+// Finishes an instruction: a write to $zero goes to the sink, or disappears
+// when the instruction has no other effect. Appends its micro-ops to out
+// (none for a filler that reads nothing) and returns the register it writes.
+unsigned lower(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads);
+
+}  // namespace sbst::sim

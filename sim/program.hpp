@@ -1,0 +1,72 @@
+// What the reference core runs: the boot ROM's contents and what we know
+// about them. An image we built carries its case records; an ELF file gets
+// them only when rebuilding the image for the seed gives the same text words.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "elf/elf.hpp"
+#include "image/include/image.hpp"
+
+namespace sbst::sim {
+
+inline constexpr std::uint32_t kResetVector = 0xBFC00000;
+inline constexpr std::uint32_t kExceptionVector = 0xBFC00380;  // boot exception vectors (Status.BEV)
+inline constexpr std::uint32_t kGeneralVector = 0x80000180;    // the vector once Status.BEV is cleared
+inline constexpr std::uint32_t kDefaultTestFinish = 0xBFC00100;
+
+// The input cannot be run: "no loadable segment at 0xBFC00000", ...
+class ProgramError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct UnitRange {
+  std::string name;  // "n8_slt", "start"
+  int test = 0;      // 0 for the start unit
+  std::uint32_t begin = 0, end = 0;  // end: after the last word of inst_error
+  std::uint32_t inst_error = 0;      // 0 when unknown
+};
+
+struct Program {
+  std::string source;                 // "built-in image" or the file's path
+  std::uint64_t seed = 0;             // of the image or of the rebuilt case records
+  std::vector<std::uint32_t> rom;     // boot ROM words from 0xBFC00000 (physical 0x1FC00000)
+  struct RamBytes {
+    std::uint32_t phys;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<RamBytes> ram_init;     // segments whose load address lies in RAM
+  std::uint32_t test_finish = kDefaultTestFinish;
+  std::vector<UnitRange> units;       // start unit and test units, as far as known
+  std::shared_ptr<const image::Image> records;  // the image with its case records, or null
+
+  bool has_records() const { return records != nullptr; }
+  const UnitRange* unit_at(std::uint32_t pc) const;
+  const UnitRange* unit_for_test(int test) const;
+  const UnitRange* find_unit(std::string_view name) const;
+  std::vector<std::uint32_t> inst_errors() const;
+  // The ROM word at pc (kseg1 or kseg0 alias), if the ROM holds one.
+  std::optional<std::uint32_t> word_at(std::uint32_t pc) const;
+
+  // An image we built: its text is the ROM, its records explain failures.
+  static Program from_image(image::Image img, std::string source = "built-in image");
+  // An ELF file: the segment at 0xBFC00000 is required (ProgramError if
+  // absent). Case records come from rebuilt when its text equals the file's.
+  static Program from_elf(const elf::Program& elf, std::string source,
+                          std::optional<image::Image> rebuilt = std::nullopt);
+  // Bare words at 0xBFC00000, for small programs built in tests.
+  static Program from_words(std::vector<std::uint32_t> words, std::uint32_t test_finish = kDefaultTestFinish);
+};
+
+// kseg0 alias of an address folded onto kseg1, where the image is linked.
+constexpr std::uint32_t canonical(std::uint32_t pc) {
+  return (pc - 0x80000000u < 0x20000000u) ? pc + 0x20000000u : pc;
+}
+
+}  // namespace sbst::sim
