@@ -3,7 +3,10 @@
 // image), in both pipeline models with the hazard monitor on, and the same
 // image under unicorn without hooks and with a per-instruction hook.
 //
-//   sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn]
+//   sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn] [--paths]
+//
+// --paths also measures the core without its loop kernels (every pass of the
+// pause loop dispatched as a block) and on the exact path alone.
 //
 // Every figure is the best of --repeat runs (default 3): the machines this
 // runs on are shared, and the best run is the one least disturbed. Only the
@@ -33,13 +36,20 @@ struct Figure {
   double mips() const { return seconds > 0 ? instructions / seconds / 1e6 : 0; }
 };
 
+struct Variant {
+  bool kernels = true;
+  bool exact = false;
+};
+
 Figure run_ours(const sim::Program& prog, sim::Pipeline p, std::uint32_t skip, int repeat, std::uint64_t& hazards,
-                bool& finished) {
+                bool& finished, Variant v = {}) {
   Figure best;
   for (int i = 0; i < repeat; ++i) {
     sim::RunOptions o;
     o.pipeline = p;
     o.skip_delay = skip;
+    o.loop_kernels = v.kernels;
+    o.exact_only = v.exact;
     sim::Machine m(prog, o);
     const auto t0 = Clock::now();
     const sim::RunResult r = m.run();
@@ -111,15 +121,16 @@ int main(int argc, char** argv) {
   std::uint64_t seed = image::kDefaultSeed;
   int repeat = 3;
   std::uint32_t skip = 0;
-  bool unicorn = true;
+  bool unicorn = true, paths = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 0);
     else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     else if (a == "--skip" && i + 1 < argc) skip = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
     else if (a == "--no-unicorn") unicorn = false;
+    else if (a == "--paths") paths = true;
     else {
-      std::fprintf(stderr, "usage: sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn]\n");
+      std::fprintf(stderr, "usage: sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn] [--paths]\n");
       return 64;
     }
   }
@@ -136,6 +147,11 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(hz));
   const Figure id = run_ours(prog, sim::Pipeline::Ideal, skip, repeat, hz, fin);
   print("reference core, ideal, monitor on", id);
+  if (paths) {
+    print("  no-forwarding without loop kernels",
+          run_ours(prog, sim::Pipeline::NoForwarding, skip, repeat, hz, fin, {false, false}));
+    print("  no-forwarding, exact path only", run_ours(prog, sim::Pipeline::NoForwarding, skip, 1, hz, fin, {true, true}));
+  }
 
 #ifdef SBST_HAVE_UNICORN
   if (unicorn) {

@@ -172,6 +172,7 @@ int run_main(int argc, char** argv) {
 
   // In text mode each progress word is printed as the core writes it.
   std::optional<sim::ProgressLine> previous;
+  std::size_t printed = 0;
   if (!o.json) {
     sim::Report head;
     head.source = program.source;
@@ -188,9 +189,13 @@ int run_main(int argc, char** argv) {
     std::fflush(stdout);
     machine->on_board_access([&](const sim::BoardAccess& a, const sim::BranchRecord& br) {
       if (!a.store || a.addr != sim::kBoardBase + sim::reg::kProgress) return;
+      // A core that loops through inst_error writes progress_reg forever: the
+      // first lines are listed, the summary counts the rest.
+      if (printed >= sim::kProgressListed) return;
       sim::ProgressLine line = sim::describe_progress(program, a, br, previous ? &*previous : nullptr);
       std::printf("%s\n", sim::progress_text(line).c_str());
       std::fflush(stdout);
+      ++printed;
       previous = std::move(line);
     });
   }

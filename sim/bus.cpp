@@ -91,8 +91,7 @@ bool Board::load(std::uint32_t offset, unsigned bytes, std::uint32_t& value, con
     case reg::kDone: value = state_.done; break;
     default: return false;
   }
-  log_.push_back({who.at, who.pc, base() + offset, value, false});
-  if (listener_) listener_(log_.back());
+  record({who.at, who.pc, base() + offset, value, false});
   return true;
 }
 
@@ -107,9 +106,14 @@ bool Board::store(std::uint32_t offset, unsigned bytes, std::uint32_t value, con
     case reg::kSkipDelay: break;  // an input: the store is logged and has no effect
     default: return false;
   }
-  log_.push_back({who.at, who.pc, base() + offset, value, true});
-  if (listener_) listener_(log_.back());
+  record({who.at, who.pc, base() + offset, value, true});
   return true;
+}
+
+void Board::record(const BoardAccess& a) {
+  ++accesses_;
+  if (log_.size() < kLogLimit) log_.push_back(a);
+  if (listener_) listener_(a);
 }
 
 // ---------------------------------------------------------------- Bus

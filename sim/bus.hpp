@@ -107,14 +107,18 @@ struct BoardState {
 
 // The six board control registers: five outputs and the skip input. Word
 // accesses only; any other size, and any other address of the page, is a bus
-// error. Every access is logged with the instruction that made it.
+// error. Every access is logged with the instruction that made it, up to
+// kLogLimit of them (a faulty core may loop through a store forever); the
+// listener sees them all.
 class Board : public Device {
  public:
+  static constexpr std::size_t kLogLimit = 1u << 16;
   Board(std::uint32_t skip_value, std::vector<SkipChange> changes);
   bool load(std::uint32_t offset, unsigned bytes, std::uint32_t& value, const Access& who) override;
   bool store(std::uint32_t offset, unsigned bytes, std::uint32_t value, const Access& who) override;
 
   const std::vector<BoardAccess>& log() const { return log_; }
+  std::uint64_t accesses() const { return accesses_; }  // logged or not
   const BoardState& state() const { return state_; }
   std::uint64_t skip_reads() const { return skip_reads_; }
   // The value the n-th read (1-based) of skip_delay_reg returns.
@@ -128,7 +132,9 @@ class Board : public Device {
   std::uint64_t skip_reads_ = 0;
   BoardState state_;
   std::vector<BoardAccess> log_;
+  std::uint64_t accesses_ = 0;
   std::function<void(const BoardAccess&)> listener_;
+  void record(const BoardAccess& a);
 };
 
 // ---------------------------------------------------------------- the bus

@@ -381,7 +381,7 @@ Core::Block* Core::build(std::uint32_t pc) {
     }
   }
 
-  if (b->cond != K::Count && b->term == Block::Term::Static && b->target == pc && b->self_ok) {
+  if (cfg_.loop_kernels && b->cond != K::Count && b->term == Block::Term::Static && b->target == pc && b->self_ok) {
     b->spins = std::all_of(b->fast.begin(), b->fast.end(), [](const Uop& u) { return spins_with(u.kind); });
   }
 
@@ -982,26 +982,22 @@ Core::Block* Core::run_exact(Block* b) {
     tail_src_ = nullptr;
     return nullptr;
   };
-  std::uint32_t len = b->len;
+  const std::uint32_t len = b->len;
   for (const Uop *u = b->uops.data(), *e = u + b->uops.size(); u != e; ++u) {
     rg.cur = start + ((u->pc - b->pc) >> 2);
     if constexpr (Limited)
       if (rg.cur >= cfg_.max_instructions) return stop_at_limit();
     if (const unsigned x = step(rg, u, start, b, f)) return raise(x, u, b, start, f.has_addr, f.addr);
-    if (is_control(u->kind) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) {
-      --len;  // the delay slot, the rest of the block, does not run
-      break;
-    }
+    // A squashed delay slot (the rest of the block) has no effect, but it
+    // still passes through the pipeline as a bubble and takes its slot.
+    if (is_control(u->kind) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) break;
   }
   if constexpr (Limited)
     if (start + len > cfg_.max_instructions) return stop_at_limit();
   slot_ = start + len;
   ring_out(slot_);
   if (b->flags & Block::kDelayFetchFault) return raise_fetch(b->fault_code, b->delay_pc, true, b->delay_pc - 4);
-  if (b->flags & Block::kWatch) slot_ = start + b->len;  // the record names the branch's own ordinal
-  Block* nb = successor(b, f);
-  slot_ = start + len;
-  return nb;
+  return successor(b, f);
 }
 
 template <Pipeline P>

@@ -93,7 +93,8 @@ class Core {
     Pipeline pipeline = Pipeline::NoForwarding;
     std::uint64_t max_instructions = kDefaultMaxInstructions;  // run() stops after this many in all
     unsigned hazards_kept = 16;
-    bool exact_only = false;  // never the fast path (for checking it against the exact one)
+    bool exact_only = false;    // never the fast path (for checking it against the exact one)
+    bool loop_kernels = true;   // a block looping onto itself runs in a loop of its own
   };
 
   Core(Bus& bus, FaultSet faults, Config config);

@@ -247,9 +247,9 @@ const std::vector<FaultKind> kCatalogue = {
     {"jal-link-off", "jal links PC + N instead of PC + 8 (N defaults to 4: the address of its own delay slot)", SK::Core,
      Reach::Self, true, 4, {}, jal_link_off},
     // Delay slots.
-    {"no-delay-slot-taken", "the delay slot of a taken branch or jump is not executed", SK::Core, Reach::OrDelaySlot,
+    {"no-delay-slot-taken", "the delay slot of a taken branch or jump is squashed: it has no effect (its slot passes as a bubble)", SK::Core, Reach::OrDelaySlot,
      false, 0, {}, no_delay_slot_taken},
-    {"no-delay-slot-not-taken", "the delay slot of a branch that is not taken is not executed", SK::Core,
+    {"no-delay-slot-not-taken", "the delay slot of a branch that is not taken is squashed: it has no effect (its slot passes as a bubble)", SK::Core,
      Reach::OrDelaySlot, false, 0, {}, no_delay_slot_not_taken},
     {"delay-slot-store-lost", "a store in a delay slot does not reach data RAM", SK::Core, Reach::OrBranch, false, 0, {},
      delay_slot_store_lost},

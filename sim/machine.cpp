@@ -31,6 +31,7 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
   cfg.max_instructions = options_.max_instructions;
   cfg.hazards_kept = options_.hazards_kept;
   cfg.exact_only = options_.exact_only;
+  cfg.loop_kernels = options_.loop_kernels;
   core_ = std::make_unique<Core>(*bus_, FaultSet(options_.faults), cfg);
   core_->add_stop(program_.test_finish);
   core_->set_watched(program_.inst_errors());
@@ -40,7 +41,10 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
 
   bus_->board().on_access([this](const BoardAccess& a) {
     const BranchRecord& br = core_->last_watched_branch();
-    if (a.store && a.addr == kBoardBase + reg::kProgress) progress_branches_.push_back(br);
+    if (a.store && a.addr == kBoardBase + reg::kProgress) {
+      ++progress_count_;
+      if (progress_branches_.size() < Board::kLogLimit) progress_branches_.push_back(br);
+    }
     if (listener_) listener_(a, br);
   });
 }
@@ -67,6 +71,8 @@ RunResult Machine::run() {
   r.hazards = core_->hazards();
   r.board = bus_->board().state();
   r.accesses = bus_->board().log();
+  r.access_count = bus_->board().accesses();
+  r.progress_count = progress_count_;
   r.progress_branches = progress_branches_;
   r.skip_reads = bus_->board().skip_reads();
   return r;

@@ -31,7 +31,8 @@ struct RunOptions {
   std::uint32_t ram_size = kDefaultRamSize;
   std::vector<Fault> faults;
   unsigned hazards_kept = 16;
-  bool exact_only = false;  // every block on the exact path: slower, for checking the fast one
+  bool exact_only = false;    // every block on the exact path: slower, for checking the fast one
+  bool loop_kernels = true;   // self-looping blocks in loops of their own (off: for measuring)
 };
 
 enum class End : std::uint8_t {
@@ -51,7 +52,9 @@ struct RunResult {
   std::uint64_t hazard_count = 0;
   std::vector<Hazard> hazards;                // the first few
   BoardState board;
-  std::vector<BoardAccess> accesses;          // every board register access, in order
+  std::vector<BoardAccess> accesses;          // the board register accesses in order (the first Board::kLogLimit)
+  std::uint64_t access_count = 0;             // all of them
+  std::uint64_t progress_count = 0;           // stores to progress_reg
   // For each store to progress_reg, in order: the last taken branch into an
   // inst_error before it, as the core recorded it (invalid if none).
   std::vector<BranchRecord> progress_branches;
@@ -82,6 +85,7 @@ class Machine {
   std::unique_ptr<Bus> bus_;
   std::unique_ptr<Core> core_;
   std::vector<BranchRecord> progress_branches_;
+  std::uint64_t progress_count_ = 0;
   std::function<void(const BoardAccess&, const BranchRecord&)> listener_;
 };
 

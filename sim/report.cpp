@@ -97,9 +97,17 @@ Explanation explain(const Program& p, int test, const BranchRecord& br, std::uin
     }
     const std::string at_case = title + " failed at case " + std::to_string(c->index);
     if (check->kind == image::Check::Kind::FailureJump) {
+      // Which of the case's transfers misbehaved the branch cannot tell: name them all.
+      std::string transfers;
+      for (std::uint32_t a : c->iut) {
+        const std::uint32_t w = p.word_at(a).value_or(0);
+        if (!isa::is_control_transfer(w)) continue;
+        if (!transfers.empty()) transfers += " or ";
+        transfers += isa::disassemble(w, a);
+      }
       e.failure_jump = true;
-      e.text = at_case + ": reached the failure jump (" + branch +
-               "), so the control transfer under test went wrong" + (iut.empty() ? "" : ": " + iut);
+      e.text = at_case + ": reached the failure jump (" + branch + "), so the control transfer under test went wrong" +
+               (transfers.empty() ? "" : ": " + transfers);
       return e;
     }
     e.got_reg = check->got;
@@ -281,19 +289,28 @@ Report make_report(const Program& p, const RunOptions& o, const RunResult& res) 
     r.faults.push_back({f.name(), f.scope.text(), f.description(), none.words_changed(f, kResetVector, p.rom)});
 
   std::size_t k = 0;
+  std::optional<ProgressLine> prev;
   for (const BoardAccess& a : res.accesses) {
     if (!a.store || a.addr != kBoardBase + reg::kProgress) continue;
     const BranchRecord br = k < res.progress_branches.size() ? res.progress_branches[k] : BranchRecord{};
     ++k;
-    r.progress.push_back(describe_progress(p, a, br, r.progress.empty() ? nullptr : &r.progress.back()));
+    prev = describe_progress(p, a, br, prev ? &*prev : nullptr);
+    if (r.progress.size() < kProgressListed) r.progress.push_back(*prev);
   }
   r.board = res.board;
   r.lamps = lamp_state(res.board);
-  const ProgressLine* last = nullptr;
-  for (const auto& l : r.progress)
-    if (l.test) last = &l;
+  // The verdict reads the last word progress_reg holds, listed or not.
+  std::optional<ProgressLine> last_line;
+  if (res.board.progress_written && (res.board.progress >> 24)) {
+    last_line.emplace();
+    last_line->test = static_cast<int>(res.board.progress >> 24);
+    last_line->passes = res.board.progress & 0x00FFFFFFu;
+  }
+  const ProgressLine* last = last_line ? &*last_line : nullptr;
   r.passes = last ? last->passes : 0;
   r.last_test = last ? last->test : 0;
+  r.access_count = res.access_count;
+  r.progress_count = res.progress_count;
 
   r.end = res.end;
   r.end_pc = res.pc;
@@ -368,6 +385,8 @@ std::string header_text(const Report& r) {
 
 std::string summary_text(const Report& r) {
   std::string s;
+  if (r.progress_count > r.progress.size())
+    s += "progress  ... and " + grouped(r.progress_count - r.progress.size()) + " more progress words\n";
   char b[160];
   std::snprintf(b, sizeof b, "lamps     %s (indicator_a %u, indicator_b %u, indicator_mask 0x%08X)\n", r.lamps.c_str(),
                 r.board.a, r.board.b, r.board.mask);
@@ -482,6 +501,7 @@ std::string report_json(const Report& r) {
     j.close('}');
   }
   j.close(']');
+  j.kn("progress_count", r.progress_count);
   j.key("lamps");
   j.open('{');
   j.kv("state", r.lamps);
@@ -539,6 +559,7 @@ std::string report_json(const Report& r) {
   }
   j.close(']');
   j.close('}');
+  j.kn("board_access_count", r.access_count);
   j.key("board");
   j.open('[');
   for (const auto& a : r.accesses) {

@@ -78,11 +78,16 @@ struct Report {
   std::string exception_text;
   std::uint64_t hazard_count = 0;
   std::vector<Hazard> hazards;
-  std::vector<BoardAccess> accesses;
+  std::vector<BoardAccess> accesses;  // as logged (the first Board::kLogLimit)
+  std::uint64_t access_count = 0;
+  std::uint64_t progress_count = 0;    // progress words written, listed or not
   std::uint64_t skip_reads = 0;
   int exit_status = 2;       // 0 passed, 1 failed, 2 no verdict
 };
 
+// At most kProgressListed progress lines are listed (a looping core writes
+// the word again and again); progress_count says how many there were.
+inline constexpr std::size_t kProgressListed = 200;
 Report make_report(const Program& program, const RunOptions& options, const RunResult& result);
 
 std::string header_text(const Report& r);   // what ran, before the progress lines

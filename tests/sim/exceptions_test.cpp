@@ -54,6 +54,8 @@ std::vector<Row> rows() {
   };
 }
 
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 class Exceptions : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Exceptions, EndAtTheVectorWithCauseAndEpc) {

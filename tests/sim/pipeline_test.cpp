@@ -51,12 +51,18 @@ std::vector<Shape> shapes() {
   };
 }
 
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
 class Distance : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(Distance, NoForwardingSeesAWriteFromTheFourthSlotOn) {
   const Shape& s = GetParam();
+  // Two spacers behind the read make its block long enough for the fast
+  // path, so a read behind a transfer is settled by the entry check.
+  std::vector<std::uint32_t> words = s.words;
+  words.insert(words.end(), {kSpacer, kSpacer});
   for (const Pipeline p : {Pipeline::NoForwarding, Pipeline::Ideal}) {
-    auto m = mini(s.words, {{t0, 5}}, model(p));
+    auto m = mini(words, {{t0, 5}}, model(p));
     const auto& r = m->run();
     ASSERT_EQ(r.end, sbst::sim::End::Finished) << s.name;
     const bool stale = p == Pipeline::NoForwarding && s.distance < 4;
@@ -188,6 +194,7 @@ TEST(FastPath, AgreesWithTheExactPathOnTheWholeImage) {
   for (const Pipeline p : {Pipeline::NoForwarding, Pipeline::Ideal}) {
     for (const char* fault : {"", "beq-unequal-taken", "no-delay-slot-taken", "jal-link-off", "addr-bit3-ignored"}) {
       sbst::sim::RunOptions fast = model(p), exact = model(p);
+      fast.max_instructions = exact.max_instructions = 2'000'000;  // a fault may loop for ever
       if (*fault) {
         fast.faults.push_back(sbst::sim::parse_fault(fault, prog));
         exact.faults.push_back(sbst::sim::parse_fault(fault, prog));

@@ -149,6 +149,8 @@ std::vector<Row> rows() {
   };
 }
 
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 class Semantics : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Semantics, GivesTheArchitecturalResult) {
