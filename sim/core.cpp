@@ -75,6 +75,36 @@ template <K Cond>
   else return true;  // Always, J
 }
 
+// A branch decision as a table lookup: the index says whether a equals b,
+// whether a is negative and whether it is at most zero.
+constexpr unsigned outcome_index(std::uint32_t a, std::uint32_t b) {
+  return (a == b ? 1u : 0u) | ((a >> 31) << 1) | (static_cast<std::int32_t>(a) <= 0 ? 4u : 0u);
+}
+
+bool holds(K cond, std::uint32_t a, std::uint32_t b) {
+  switch (cond) {
+    case K::Beq: return holds<K::Beq>(a, b);
+    case K::Bne: return holds<K::Bne>(a, b);
+    case K::Blez: return holds<K::Blez>(a, b);
+    case K::Bgtz: return holds<K::Bgtz>(a, b);
+    case K::Bltz: return holds<K::Bltz>(a, b);
+    case K::Bgez: return holds<K::Bgez>(a, b);
+    case K::Never: return holds<K::Never>(a, b);
+    default: return holds<K::Always>(a, b);
+  }
+}
+
+// The decision of cond for each outcome_index, from operands that produce it.
+std::uint8_t truth_table(K cond) {
+  std::uint8_t t = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    const std::uint32_t a = (i & 2) ? 0xFFFFFFFFu : (i & 4) ? 0u : 1u;
+    const std::uint32_t b = (i & 1) ? a : a + 1;
+    if (holds(cond, a, b)) t = static_cast<std::uint8_t>(t | (1u << i));
+  }
+  return t;
+}
+
 }  // namespace
 
 std::string_view pipeline_name(Pipeline p) { return p == Pipeline::Ideal ? "ideal" : "no-forwarding"; }
@@ -134,6 +164,7 @@ struct Core::Block {
   // or K::Count when the transfer stays a micro-op.
   K cond = K::Count;
   std::uint8_t cs = 0, ct = 0;
+  std::uint8_t cond_table = 0;  // bit outcome_index(a, b) set when the branch is taken
   // A block that branches back onto itself with a deferred decision, stores
   // nothing and passes its own entry check: the fast path runs it in a loop of its own.
   bool spins = false;
@@ -377,12 +408,9 @@ Core::Block* Core::build(std::uint32_t pc) {
       b->cond = ct->kind;
       b->cs = ct->s;
       b->ct = ct->t;
+      b->cond_table = truth_table(ct->kind);
       b->fast.erase(b->fast.begin() + (ct - b->uops.data()));
     }
-  }
-
-  if (cfg_.loop_kernels && b->cond != K::Count && b->term == Block::Term::Static && b->target == pc && b->self_ok) {
-    b->spins = std::all_of(b->fast.begin(), b->fast.end(), [](const Uop& u) { return spins_with(u.kind); });
   }
 
   if (hazard || b->len < 3 || (b->flags & (Block::kAnnulTaken | Block::kAnnulNotTaken | Block::kDelayFetchFault)))
@@ -390,6 +418,9 @@ Core::Block* Core::build(std::uint32_t pc) {
   if (b->term == Block::Term::Static &&
       std::find(watched_.begin(), watched_.end(), canonical(b->target)) != watched_.end())
     b->flags |= Block::kWatch;
+  if (cfg_.loop_kernels && !(b->flags & (Block::kExact | Block::kWatch)) && b->cond != K::Count &&
+      b->term == Block::Term::Static && b->target == pc && b->self_ok)
+    b->spins = std::all_of(b->fast.begin(), b->fast.end(), [](const Uop& u) { return spins_with(u.kind); });
   return b;
 }
 
@@ -765,21 +796,21 @@ template <class Regs>
     case K::Save:
       if constexpr (!Regs::kExact) tail_old_[u->imm] = regs_[u->s];
       break;
-    case K::Beq: f.a = R(u->s); f.b = R(u->t); f.taken = f.a == f.b; f.target = u->imm; break;
-    case K::Bne: f.a = R(u->s); f.b = R(u->t); f.taken = f.a != f.b; f.target = u->imm; break;
-    case K::Blez: f.a = R(u->s); f.taken = static_cast<I>(f.a) <= 0; f.target = u->imm; break;
-    case K::Bgtz: f.a = R(u->s); f.taken = static_cast<I>(f.a) > 0; f.target = u->imm; break;
-    case K::Bltz: f.a = R(u->s); f.taken = static_cast<I>(f.a) < 0; f.target = u->imm; break;
-    case K::Bgez: f.a = R(u->s); f.taken = static_cast<I>(f.a) >= 0; f.target = u->imm; break;
+    case K::Beq: f.a = R(u->s); f.b = R(u->t); f.taken = holds<K::Beq>(f.a, f.b); f.target = u->imm; break;
+    case K::Bne: f.a = R(u->s); f.b = R(u->t); f.taken = holds<K::Bne>(f.a, f.b); f.target = u->imm; break;
+    case K::Blez: f.a = R(u->s); f.taken = holds<K::Blez>(f.a, 0); f.target = u->imm; break;
+    case K::Bgtz: f.a = R(u->s); f.taken = holds<K::Bgtz>(f.a, 0); f.target = u->imm; break;
+    case K::Bltz: f.a = R(u->s); f.taken = holds<K::Bltz>(f.a, 0); f.target = u->imm; break;
+    case K::Bgez: f.a = R(u->s); f.taken = holds<K::Bgez>(f.a, 0); f.target = u->imm; break;
     case K::Bltzal:
       f.a = R(u->s);
-      f.taken = static_cast<I>(f.a) < 0;
+      f.taken = holds<K::Bltz>(f.a, 0);
       W(u->d, u->imm2);
       f.target = u->imm;
       break;
     case K::Bgezal:
       f.a = R(u->s);
-      f.taken = static_cast<I>(f.a) >= 0;
+      f.taken = holds<K::Bgez>(f.a, 0);
       W(u->d, u->imm2);
       f.target = u->imm;
       break;
@@ -796,18 +827,18 @@ template <class Regs>
   return 0;
 }
 
-Core::Block* Core::successor(Block* b, Flow f) {
-  if ((b->flags & Block::kWatch) && f.taken) [[unlikely]]
-    last_branch_ = {true, b->delay_pc - 4, f.a, f.b, slot_ - 1};
+Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
+  if ((b->flags & Block::kWatch) && taken) [[unlikely]]
+    last_branch_ = {true, b->delay_pc - 4, a, bv, slot_ - 1};
   if (flush_pending_) [[unlikely]] {
     flush();
-    return lookup(f.taken ? f.target : b->fall_pc);
+    return lookup(taken ? target : b->fall_pc);
   }
-  if (!f.taken) return b->next_fall ? b->next_fall : (b->next_fall = lookup(b->fall_pc));
-  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : (b->next_taken = lookup(f.target));
-  if (f.target != b->dyn_pc) {
-    b->dyn_block = lookup(f.target);
-    b->dyn_pc = f.target;
+  if (!taken) return b->next_fall ? b->next_fall : (b->next_fall = lookup(b->fall_pc));
+  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : (b->next_taken = lookup(target));
+  if (target != b->dyn_pc) {
+    b->dyn_block = lookup(target);
+    b->dyn_pc = target;
   }
   return b->dyn_block;
 }
@@ -927,16 +958,7 @@ Core::Block* Core::run_fast(Block* b) {
       f.a = regs_[b->cs];
       f.b = regs_[b->ct];
       f.target = b->target;
-      switch (b->cond) {
-        case K::Bne: f.taken = holds<K::Bne>(f.a, f.b); break;
-        case K::Beq: f.taken = holds<K::Beq>(f.a, f.b); break;
-        case K::Blez: f.taken = holds<K::Blez>(f.a, f.b); break;
-        case K::Bgtz: f.taken = holds<K::Bgtz>(f.a, f.b); break;
-        case K::Bltz: f.taken = holds<K::Bltz>(f.a, f.b); break;
-        case K::Bgez: f.taken = holds<K::Bgez>(f.a, f.b); break;
-        case K::Never: f.taken = holds<K::Never>(f.a, f.b); break;
-        default: f.taken = holds<K::Always>(f.a, f.b); break;
-      }
+      f.taken = (b->cond_table >> outcome_index(f.a, f.b)) & 1u;
     }
     slot = start + b->len;
     // The cached link, or the slow way (first use, a recorded branch, a flush).
@@ -950,7 +972,7 @@ Core::Block* Core::run_fast(Block* b) {
       slot_ = slot;
       tail_ = b->tail;
       tail_src_ = b;
-      nb = successor(b, f);
+      nb = successor(b, f.taken, f.target, f.a, f.b);
     }
     // A block that loops onto itself meets its own writes at the entry; that
     // was settled when it was built.
@@ -997,7 +1019,7 @@ Core::Block* Core::run_exact(Block* b) {
   slot_ = start + len;
   ring_out(slot_);
   if (b->flags & Block::kDelayFetchFault) return raise_fetch(b->fault_code, b->delay_pc, true, b->delay_pc - 4);
-  return successor(b, f);
+  return successor(b, f.taken, f.target, f.a, f.b);
 }
 
 template <Pipeline P>

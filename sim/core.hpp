@@ -3,7 +3,11 @@
 //
 // It runs by basic block. A block is predecoded once (faults applied then),
 // cached by its address and linked directly to its successors. Spacers and
-// nops have no micro-ops: they only advance the slot count.
+// nops have no micro-ops: they only advance the slot count. A plain branch
+// whose delay slot leaves its operands alone is decided at the end of the
+// block, with no micro-op of its own, and a block that branches back onto
+// itself runs in a loop of its own (for one register operation, a loop
+// compiled for that operation).
 //
 // The pipeline model: in no-forwarding, an instruction sees a register write
 // only from the fourth slot after the writer on; a nearer read gets the value
@@ -13,7 +17,8 @@
 // reads all stand four slots from any write inside it needs only an entry
 // check against the writes of the three slots before it, and runs on the fast
 // path; a block that fails the check runs on the exact path, which keeps the
-// last three writes with the values they replaced.
+// last three writes with the values they replaced. HI, LO and CP0 are not
+// part of the model: their writes are seen at once.
 #pragma once
 
 #include <cstdint>
@@ -164,7 +169,7 @@ class Core {
   template <class Regs>
   unsigned step(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);
   // Where execution goes after b, through the cached links.
-  Block* successor(Block* b, Flow f);
+  Block* successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv);
 
   Block* lookup(std::uint32_t pc);
   Block* build(std::uint32_t pc);

@@ -337,17 +337,17 @@ Scope make_scope(std::string_view text, const Program& program, std::string_view
 }  // namespace
 
 Fault parse_fault(std::string_view text, const Program& program) {
-  std::string_view spec = text, scope_text;
+  std::string_view body = text, scope_text;
   if (const auto at = text.find('@'); at != std::string_view::npos) {
-    spec = text.substr(0, at);
+    body = text.substr(0, at);
     scope_text = text.substr(at + 1);
     if (scope_text.empty()) throw FaultError("fault '" + std::string(text) + "': empty scope after '@'");
   }
-  std::string_view name = spec, param_text;
+  std::string_view name = body, param_text;
   bool has_param = false;
-  if (const auto eq = spec.find('='); eq != std::string_view::npos) {
-    name = spec.substr(0, eq);
-    param_text = spec.substr(eq + 1);
+  if (const auto eq = body.find('='); eq != std::string_view::npos) {
+    name = body.substr(0, eq);
+    param_text = body.substr(eq + 1);
     has_param = true;
   }
   const FaultKind* k = find_fault_kind(name);

@@ -87,17 +87,22 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   if (text->bytes.size() % 4) throw ProgramError("the segment at 0xBFC00000 is not a whole number of words");
 
   // Every segment goes where its load address says: into the boot ROM (the
-  // text, and the data segment's load image behind it) or into data RAM.
+  // text, and the data segment's load image behind it) or into data RAM. A
+  // load address below 0x20000000 is taken as physical.
+  auto load_phys = [](std::uint32_t paddr) -> std::optional<std::uint32_t> {
+    if (paddr < 0x20000000u) return paddr;
+    return translate(paddr);
+  };
   std::uint32_t rom_end = 0;
   for (const auto& s : elf.segments) {
-    const auto phys = translate(s.paddr);
+    const auto phys = load_phys(s.paddr);
     if (phys && *phys >= kRomPhys) rom_end = std::max<std::uint32_t>(rom_end, *phys - kRomPhys + s.memsz);
   }
   if (rom_end > kRomLimit)
     throw ProgramError("the segments reach " + hex32(rom_end) + " bytes into the boot ROM, past its 4 MiB");
   p.rom.assign((rom_end + 3) / 4, 0);
   for (const auto& s : elf.segments) {
-    const auto phys = translate(s.paddr);
+    const auto phys = load_phys(s.paddr);
     if (!phys || *phys >= kBoardBase)
       throw ProgramError("a loadable segment at " + hex32(s.paddr) + " lies outside the boot ROM and data RAM");
     if (*phys >= kRomPhys) {

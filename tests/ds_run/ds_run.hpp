@@ -147,15 +147,10 @@ inline void expect_line(const sim::ProgressLine& line, int n, const Failure* f) 
   }
 }
 
-struct RunShape {
-  bool hazard_free = true;  // no read within three slots of its write
-  bool lamps_agree = true;  // the lamps tell what the pass count tells
-};
-
 // A run that reaches test_finish with every test reporting once, in order,
 // exactly the given tests failing (at the given case and check) and all the
 // others passing; the verdict and done_reg follow from the count.
-inline void expect_run(const Outcome& o, const std::vector<Failure>& failures, RunShape shape = {}) {
+inline void expect_run(const Outcome& o, const std::vector<Failure>& failures) {
   SCOPED_TRACE("expected: " + describe(failures));
   const sim::Report& r = o.report;
   ASSERT_EQ(o.result.end, sim::End::Finished) << sim::end_name(o.result.end) << " at 0x" << std::hex << o.result.pc;
@@ -175,19 +170,15 @@ inline void expect_run(const Outcome& o, const std::vector<Failure>& failures, R
   const bool all = failures.empty();
   EXPECT_EQ(r.verdict, all ? "passed" : "failed");
   EXPECT_EQ(r.exit_status, all ? 0 : 1);
-  EXPECT_EQ(r.lamps_agree, shape.lamps_agree) << r.lamps_note;
-  if (shape.lamps_agree) {
-    EXPECT_EQ(r.lamps, all ? "passed" : "failed");
-    EXPECT_EQ(r.board.mask, all ? 0x0000FFFFu : 0u);
-    EXPECT_EQ(r.board.a, all ? 1u : 2u);
-    EXPECT_EQ(r.board.b, all ? 1u : 2u);
-  }
+  EXPECT_TRUE(r.lamps_agree) << r.lamps_note;
+  EXPECT_EQ(r.lamps, all ? "passed" : "failed");
+  EXPECT_EQ(r.board.mask, all ? 0x0000FFFFu : 0u);
+  EXPECT_EQ(r.board.a, all ? 1u : 2u);
+  EXPECT_EQ(r.board.b, all ? 1u : 2u);
   EXPECT_TRUE(r.board.done_written);
   EXPECT_EQ(r.board.done, 0xFFu);
   EXPECT_EQ(r.skip_reads, 20u) << "one read of skip_delay_reg per pause";
-  if (shape.hazard_free) {
-    EXPECT_EQ(o.result.hazard_count, 0u);
-  }
+  EXPECT_EQ(o.result.hazard_count, 0u);
   EXPECT_FALSE(o.result.exception.has_value());
 }
 

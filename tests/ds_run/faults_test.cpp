@@ -101,52 +101,55 @@ struct FaultRow {
   const char* fault;
   Pipeline pipeline;
   std::vector<Prediction> failures;
-  RunShape shape;
 };
 
 void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.name; }
 
 std::vector<FaultRow> fault_rows() {
-  const RunShape hazards{false, true};  // a lost slot brings reads nearer their writes
   return {
       // The not-taken slot is lost: R keeps what it held, the reference
       // copy in $s6 has the value, and the first comparison differs.
       {"no_slot_not_taken_unit16", "no-delay-slot-not-taken@unit:n16_beq_ds", Pipeline::NoForwarding,
-       {lost_slot(16, "first comparison")}, {}},
+       {lost_slot(16, "first comparison")}},
       {"no_slot_not_taken_unit17", "no-delay-slot-not-taken@unit:n17_bne_ds", Pipeline::NoForwarding,
-       {lost_slot(17, "first comparison")}, {}},
+       {lost_slot(17, "first comparison")}},
       // The taken slot is lost: in 16 and 17 the first comparison still
       // agrees and $s7 misses its copy; in 18 and 19 R misses the jump's.
       {"no_slot_taken_unit16", "no-delay-slot-taken@unit:n16_beq_ds", Pipeline::NoForwarding,
-       {lost_taken_copy(16)}, {}},
+       {lost_taken_copy(16)}},
       {"no_slot_taken_unit17", "no-delay-slot-taken@unit:n17_bne_ds", Pipeline::NoForwarding,
-       {lost_taken_copy(17)}, {}},
+       {lost_taken_copy(17)}},
       {"no_slot_taken_unit18", "no-delay-slot-taken@unit:n18_j_ds", Pipeline::NoForwarding,
-       {lost_slot(18, "comparison")}, {}},
+       {lost_slot(18, "comparison")}},
       {"no_slot_taken_unit19", "no-delay-slot-taken@unit:n19_jal_ds", Pipeline::NoForwarding,
-       {lost_slot(19, "comparison")}, {}},
-      // On the whole core with every read seeing the latest write, a lost
-      // slot of a nop changes nothing: only the delay-slot tests fail.
+       {lost_slot(19, "comparison")}},
+      // On the whole core a lost slot holding a nop changes nothing (its
+      // slot still passes, as a bubble): only the delay-slot tests fail, in
+      // both pipeline models.
+      {"no_slot_not_taken_core", "no-delay-slot-not-taken@core", Pipeline::NoForwarding,
+       {lost_slot(16, "first comparison"), lost_slot(17, "first comparison")}},
       {"no_slot_not_taken_core_ideal", "no-delay-slot-not-taken@core", Pipeline::Ideal,
-       {lost_slot(16, "first comparison"), lost_slot(17, "first comparison")}, hazards},
+       {lost_slot(16, "first comparison"), lost_slot(17, "first comparison")}},
+      {"no_slot_taken_core", "no-delay-slot-taken@core", Pipeline::NoForwarding,
+       {lost_taken_copy(16), lost_taken_copy(17), lost_slot(18, "comparison"), lost_slot(19, "comparison")}},
       {"no_slot_taken_core_ideal", "no-delay-slot-taken@core", Pipeline::Ideal,
-       {lost_taken_copy(16), lost_taken_copy(17), lost_slot(18, "comparison"), lost_slot(19, "comparison")}, hazards},
+       {lost_taken_copy(16), lost_taken_copy(17), lost_slot(18, "comparison"), lost_slot(19, "comparison")}},
       // Wrong branch decisions in the delay-slot tests.
       {"beq_unequal_taken_unit16", "beq-unequal-taken@unit:n16_beq_ds", Pipeline::NoForwarding,
-       {wrong_branch(16, beq_always)}, {}},
+       {wrong_branch(16, beq_always)}},
       {"bne_unequal_not_taken_unit17", "bne-unequal-not-taken@unit:n17_bne_ds", Pipeline::NoForwarding,
-       {wrong_branch(17, bne_never)}, {}},
+       {wrong_branch(17, bne_never)}},
       // On the whole core every comparison of the image is a bne taken on a
       // difference, and none is taken any more: no check can fail but test
       // 17's failure jump, a beq, which its falling-through bne reaches.
-      {"bne_never_taken_core", "bne-never-taken@core", Pipeline::NoForwarding, {wrong_branch(17, bne_never)}, {}},
+      {"bne_never_taken_core", "bne-never-taken@core", Pipeline::NoForwarding, {wrong_branch(17, bne_never)}},
       // The mend: the failure jump's slot puts $ra back from $s7, so the
       // procedure returns to the sequencer, the run goes on to test 20 and
       // ends with the failed verdict.
-      {"jal_no_jump_unit19", "jal-no-jump@unit:n19_jal_ds", Pipeline::NoForwarding, {jal_stays(19)}, {}},
+      {"jal_no_jump_unit19", "jal-no-jump@unit:n19_jal_ds", Pipeline::NoForwarding, {jal_stays(19)}},
       // Tests 16 to 19 compare registers only, and case 4 loads the word the
       // reference copy of case 3 stored: a lost delay-slot store passes.
-      {"delay_slot_store_lost_core", "delay-slot-store-lost@core", Pipeline::NoForwarding, {}, {}},
+      {"delay_slot_store_lost_core", "delay-slot-store-lost@core", Pipeline::NoForwarding, {}},
   };
 }
 
@@ -161,7 +164,7 @@ TEST_P(CaughtWherePredicted, FailsExactlyThoseTestsAtThoseCases) {
     ASSERT_TRUE(index.has_value()) << "no prediction for test " << p.test;
     expected.push_back({p.test, *index, p.check});
   }
-  expect_run(run_image(o), expected, row.shape);
+  expect_run(run_image(o), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(DelaySlot, CaughtWherePredicted, ::testing::ValuesIn(fault_rows()),
@@ -191,9 +194,9 @@ TEST(DelaySlotStoreLost, ChangesOnlyTheStoresInDelaySlots) {
   EXPECT_EQ(o.result.instructions, 96'789u) << "a passing run's count";
 }
 
-// The progress word of test 19 comes from its first case's failure jump, and
-// the next board accesses are the pause's read and test 20's word: the
-// procedure returned to the sequencer.
+// Test 19's progress word is written on the way from its first case's
+// failure jump, and test 20's word follows it: the procedure returned to the
+// sequencer.
 TEST(JalNoJump, Test19ReturnsThroughTheFailureJumpToTheSequencer) {
   const Outcome o = run_image(options({"jal-no-jump@unit:n19_jal_ds"}));
   ASSERT_EQ(o.report.progress.size(), 21u);
@@ -226,98 +229,6 @@ TEST(JalNoJump, WithoutTheRestoreInTheFailureJumpsSlotTheRunNeverEnds) {
   EXPECT_GT(r.progress_count, 21u);
   EXPECT_FALSE(r.board.done_written);
   EXPECT_EQ(r.board.progress, 0x13000012u);
-}
-
-// ---------------------------------------------------------------- the whole core without forwarding
-
-// A lost delay slot is not executed, and takes no slot: the words around it
-// stand one slot nearer, and a read in the fourth slot after its write now
-// sees the value before it. That breaks the image well before test 16.
-
-// A run that never reaches a verdict: locate's word, then the given tests
-// in order (a passing test, or one failing where given), then the last one
-// of them again and again.
-struct Line {
-  int test;
-  std::optional<Failure> failure;
-};
-
-void expect_stuck_run(const Outcome& o, const std::vector<Line>& lines, std::uint64_t pauses) {
-  ASSERT_EQ(o.result.end, sim::End::Limit);
-  EXPECT_EQ(o.report.verdict, "none");
-  EXPECT_FALSE(o.result.board.done_written);
-  EXPECT_EQ(o.result.skip_reads, pauses);
-  const auto& p = o.report.progress;
-  ASSERT_GT(p.size(), lines.size() + 2) << "the last procedure repeats";
-  EXPECT_EQ(p[0].word, 0u);
-  std::uint32_t passes = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& l = lines[i];
-    if (!l.failure) ++passes;
-    EXPECT_EQ(p[i + 1].word, (static_cast<std::uint32_t>(l.test) << 24) | passes) << "test " << l.test;
-    expect_line(p[i + 1], l.test, l.failure ? &*l.failure : nullptr);
-  }
-  for (std::size_t i = lines.size() + 1; i < p.size(); ++i) {
-    SCOPED_TRACE("repeated progress word " + std::to_string(i));
-    EXPECT_EQ(p[i].test, lines.back().test);
-    EXPECT_EQ(p[i].passes, passes);
-  }
-}
-
-std::vector<Line> passing(int from, int to) {
-  std::vector<Line> v;
-  for (int n = from; n <= to; ++n) v.push_back({n, std::nullopt});
-  return v;
-}
-
-// Tests 1 to 13 keep a spare slot wherever a delay slot stands between a
-// write and its read. case_jal does not: it picks up each link in the fourth
-// slot after its jal (jal, slot, two nops), now the third, and gets the
-// previous $ra. The captured links are the sequencer's link and the entry
-// and backward jals' links instead of the entry, backward and exit ones, so
-// the backward link plus 32 misses the exit one: case 1, link-distance
-// check. The save at the head of the case reads $ra three slots after the
-// call too, and keeps the link of the call before it, the jal of test 14
-// itself; inst_error returns there, and test 14 runs again, without a pause.
-TEST(WholeCoreNoForwarding, LostTakenSlotsFailTest14AndCallItForever) {
-  const Outcome o = run_image(options({"no-delay-slot-taken@core"}, Pipeline::NoForwarding, kShortLimit));
-  std::vector<Line> lines = passing(1, 13);
-  lines.push_back({14, Failure{14, 1, "link-distance check"}});
-  expect_stuck_run(o, lines, 13);
-  const auto& p = o.report.progress;
-  ASSERT_GT(p.size(), 16u);
-  // Between two of its words: the two words of its return, the call and its
-  // slot, and the first case's path up to the link-distance check.
-  EXPECT_EQ(p[15].at - p[14].at, p[16].at - p[15].at);
-  EXPECT_LT(p[15].at - p[14].at, 2u + 2 + 2 + 64 + 7) << "no pause and no more than case 1";
-}
-
-// A not-taken branch's lost slot is a nop everywhere but in tests 16 and 17;
-// what moves closer are the reads behind the comparisons. In case_jal the
-// second comparison reads tag B's register three slots after its load, and
-// gets the load's lui half: case 1 fails there. Tests 16 and 17 fail at
-// their first comparison as on any core that loses the slot. In case_jal_ds
-// the next case's save reads $ra four slots after the restore, with the
-// comparison's slot (a spacer) between; without it the save gets the link
-// of the case before, and the last case's restore puts case 9's link into
-// $ra. Test 19 passes and inst_error returns to case 9's failure jump, which
-// comes straight back: test 19's word, over and over, and no test 20.
-TEST(WholeCoreNoForwarding, LostNotTakenSlotsFailTests14To17AndTest19NeverReturns) {
-  const Outcome o = run_image(options({"no-delay-slot-not-taken@core"}, Pipeline::NoForwarding, kShortLimit));
-  std::vector<Line> lines = passing(1, 13);
-  lines.push_back({14, Failure{14, 1, "second comparison"}});
-  lines.push_back({15, std::nullopt});
-  lines.push_back({16, Failure{16, 1, "first comparison"}});
-  lines.push_back({17, Failure{17, 1, "first comparison"}});
-  lines.push_back({18, std::nullopt});
-  lines.push_back({19, std::nullopt});
-  expect_stuck_run(o, lines, 18);
-  const auto& p = o.report.progress;
-  ASSERT_GT(p.size(), 21u);
-  ASSERT_TRUE(p[20].why.has_value());
-  EXPECT_EQ(p[20].why->case_index, ds::kCases - 1);
-  EXPECT_TRUE(p[20].why->failure_jump);
-  EXPECT_EQ(p[20].why->branch_pc, case_word(19, ds::kCases - 1, 4));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Faults of the reference core. Each row of the first table runs a few words
 // with one fault at core scope and checks the broken behaviour the fault
 // describes; the same words on a working core must give the correct one, so
-// every row tells the two apart. The later tests run the boot image with the
-// faults the start-up sequence and the frame are specified to survive or not.
+// every row tells the two apart. The later tests run the boot image with
+// faults of the start-up sequence, the frame and the board.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -150,7 +150,7 @@ TEST(DelaySlotFaults, ASquashedSlotStillTakesItsSlot) {
 
 // ---------------------------------------------------------------- parsing and scopes
 
-TEST(FaultSpec, ParsesNameParameterAndScope) {
+TEST(FaultNames, ParseNameParameterAndScope) {
   const auto& p = default_program();
   const auto f = sbst::sim::parse_fault("jal-link-off=-4@unit:n14_jal", p);
   EXPECT_EQ(f.kind->name, "jal-link-off");
@@ -171,11 +171,11 @@ TEST(FaultSpec, ParsesNameParameterAndScope) {
   EXPECT_EQ(sbst::sim::parse_fault("bne-unequal-not-taken", p).kind->name, "bne-never-taken");
 }
 
-TEST(FaultSpec, RejectsWhatItCannotApply) {
+TEST(FaultNames, RejectWhatCannotApply) {
   const auto& p = default_program();
   const sbst::sim::Program bare = sbst::sim::Program::from_words({0});
   struct Bad {
-    const char* spec;
+    const char* text;
     const sbst::sim::Program* prog;
     const char* says;
   };
@@ -184,10 +184,10 @@ TEST(FaultSpec, RejectsWhatItCannotApply) {
                       Bad{"jal-link-off=x", &p, "not a small integer"}, Bad{"store-lost@", &p, "empty scope"},
                       Bad{"slt-unsigned@iut", &bare, "case records"}, Bad{"lui-low-half", &bare, "case records"}}) {
     try {
-      sbst::sim::parse_fault(b.spec, *b.prog);
-      ADD_FAILURE() << b.spec << " was accepted";
+      sbst::sim::parse_fault(b.text, *b.prog);
+      ADD_FAILURE() << b.text << " was accepted";
     } catch (const sbst::sim::FaultError& e) {
-      EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << b.spec << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << b.text << ": " << e.what();
     }
   }
 }

@@ -1,6 +1,6 @@
-// The boot image on the reference core: a passing run shows what the board
-// registers are specified to show, in the specified order, and each part of
-// the program executes the number of instructions its layout implies. The
+// The boot image on the reference core: a passing run shows the board
+// protocol, every access in its order, and each part of the program executes
+// the number of instructions its layout implies. The
 // counts of the test procedures are worked out from their case records and
 // the templates' executed paths (support.hpp), so they follow the units as
 // they fill in.
@@ -41,7 +41,7 @@ std::vector<Access> passing_sequence() {
 
 class PassingRun : public ::testing::TestWithParam<Pipeline> {};
 
-TEST_P(PassingRun, ShowsTheSpecifiedBoardSequenceAndCounts) {
+TEST_P(PassingRun, ShowsTheBoardProtocolAndCounts) {
   const auto& img = default_image();
   sbst::sim::RunOptions o;
   o.pipeline = GetParam();
@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Models, PassingRun, ::testing::Values(Pipeline::NoForwa
                            return i.param == Pipeline::Ideal ? "ideal" : "no_forwarding";
                          });
 
-// The counts of the specified tables for a complete unit: if a unit holds
+// The figures of the complete units (1,948 instructions for test 1, ...): if a unit holds
 // all its cases, the paths above add up to the figure given for it.
-TEST(ProcedurePaths, AddUpToTheSpecifiedFiguresForCompleteUnits) {
+TEST(ProcedurePaths, AddUpToTheFiguresOfCompleteUnits) {
   struct Figure {
     int test;
     std::size_t cases;
