@@ -24,7 +24,7 @@ constexpr Option kOptions[] = {
     {"--skip-delay-after", "", "K=V", "from the K-th read of skip_delay_reg on (1-based) it reads V; repeatable", true},
     {"--max-instructions", "", "N", "stop with no verdict after N instructions (default 1,000,000,000)"},
     {"--ram-size", "", "BYTES", "data RAM size at physical 0, e.g. 65536, 64K, 1M (default 1M)"},
-    {"--fault", "", "NAME[=N][@SCOPE]", "run a faulty core; SCOPE is core, iut or unit:NAME; repeatable", true},
+    {"--fault", "", "NAME[=N][@SCOPE]", "run a faulty core; SCOPE is core, iut, iut:NAME or unit:NAME; repeatable", true},
     {"--list-faults", "", "", "list the faults, their default scopes and what they change"},
     {"--json", "", "", "print the report as one JSON document"},
 };
@@ -94,7 +94,8 @@ void list_faults() {
       std::printf("%-26s %-6s also known as %.*s\n", "", "", static_cast<int>(k.alias.size()), k.alias.data());
   }
   std::printf("\nScopes: core (every word), iut (the words the case records mark as under test),\n"
-              "unit:NAME (one unit's addresses: n8_slt, 8, or start). NAME@SCOPE overrides the default.\n");
+              "iut:NAME (only the words under test of one unit), unit:NAME (one unit's addresses: n8_slt, 8,\n"
+              "or start). NAME@SCOPE overrides the default.\n");
 }
 
 // The program to run: the built-in image, or an ELF file with the case

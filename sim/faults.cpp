@@ -284,7 +284,7 @@ std::string Scope::text() const {
   switch (kind) {
     case Kind::Core: return "core";
     case Kind::Unit: return "unit:" + unit;
-    case Kind::Iut: return "iut";
+    case Kind::Iut: return unit.empty() ? "iut" : "iut:" + unit;
   }
   return "?";
 }
@@ -303,33 +303,45 @@ std::string Fault::description() const {
 
 namespace {
 
+// A unit by its name (n8_slt), its procedure (n8_slt_test) or its test number (8).
+const UnitRange* find_unit_named(const std::string& name, const Program& program, const std::string& f) {
+  const UnitRange* u = program.find_unit(name);
+  if (!u && name.ends_with("_test")) u = program.find_unit(name.substr(0, name.size() - 5));
+  if (!u && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+    const int t = std::atoi(name.c_str());
+    u = program.unit_for_test(t);
+  }
+  if (!u) throw FaultError("fault " + f + ": " + program.source + " has no unit '" + name + "'");
+  return u;
+}
+
 Scope make_scope(std::string_view text, const Program& program, std::string_view fault) {
   Scope sc;
   const std::string f(fault);
   if (text == "core") {
     sc.kind = SK::Core;
-  } else if (text == "iut") {
+  } else if (text == "iut" || text.starts_with("iut:")) {
+    // iut: every word under test; iut:NAME: those of one unit only.
     sc.kind = SK::Iut;
     if (!program.has_records())
-      throw FaultError("fault " + f + "@iut needs the image's case records, and " + program.source +
-                       " has none (it is not the image sbst builds for this seed)");
-    for (const auto& c : program.records->cases)
-      for (std::uint32_t a : c.iut) sc.words.insert(a);
-  } else if (text.starts_with("unit:")) {
-    std::string name(text.substr(5));
-    sc.kind = SK::Unit;
-    const UnitRange* u = program.find_unit(name);
-    if (!u && name.ends_with("_test")) u = program.find_unit(name.substr(0, name.size() - 5));
-    if (!u && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
-      const int t = std::atoi(name.c_str());
-      u = program.unit_for_test(t);
+      throw FaultError("fault " + f + "@" + std::string(text) + " needs the image's case records, and " +
+                       program.source + " has none (it is not the image sbst builds for this seed)");
+    const UnitRange* u = nullptr;
+    if (text.starts_with("iut:")) {
+      u = find_unit_named(std::string(text.substr(4)), program, f);
+      sc.unit = u->name;
     }
-    if (!u) throw FaultError("fault " + f + ": " + program.source + " has no unit '" + name + "'");
+    for (const auto& c : program.records->cases)
+      for (std::uint32_t a : c.iut)
+        if (!u || (a >= u->begin && a < u->end)) sc.words.insert(a);
+  } else if (text.starts_with("unit:")) {
+    sc.kind = SK::Unit;
+    const UnitRange* u = find_unit_named(std::string(text.substr(5)), program, f);
     sc.unit = u->name;
     sc.ranges.push_back({u->begin, u->end});
   } else {
     throw FaultError("fault " + f + ": unknown scope '" + std::string(text) +
-                     "' (core, iut, or unit:NAME such as unit:n8_slt)");
+                     "' (core, iut, iut:NAME, or unit:NAME such as unit:n8_slt)");
   }
   return sc;
 }

@@ -71,8 +71,9 @@ struct Fault {
   std::string description() const;
 };
 
-// "NAME", "NAME@SCOPE", "NAME=N@SCOPE"; SCOPE is core, iut or unit:NAME (a
-// unit name such as n8_slt, its procedure name, a test number, or start).
+// "NAME", "NAME@SCOPE", "NAME=N@SCOPE"; SCOPE is core, iut, iut:NAME (the words
+// under test of one unit only) or unit:NAME; NAME is a unit name such as
+// n8_slt, its procedure name, a test number, or start.
 // FaultError says what is wrong (an unknown name, a unit the program does not
 // have, an iut scope without case records).
 Fault parse_fault(std::string_view text, const Program& program);

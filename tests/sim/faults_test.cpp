@@ -207,6 +207,27 @@ TEST(FaultScope, IutHoldsTheWordsUnderTest) {
   EXPECT_FALSE(f.scope.contains(first->iut.front() + 4));
 }
 
+// iut:NAME narrows the words under test to one unit: lui is under test in
+// test 1 and in the delay-slot tests, and only test 1's words are taken.
+TEST(FaultScope, IutOfOneUnitTakesOnlyThatUnitsWords) {
+  const auto& img = default_image();
+  const auto& p = default_program();
+  const auto f = sbst::sim::parse_fault("lui-low-half@iut:n1_lui", p);
+  EXPECT_EQ(f.scope.text(), "iut:n1_lui");
+  std::size_t in_unit = 0, elsewhere = 0;
+  for (const auto& c : img.cases)
+    for (std::uint32_t a : c.iut) {
+      if (decode(img.word_at(a)) != Op::LUI) continue;
+      (c.test == 1 ? in_unit : elsewhere) += 1;
+      EXPECT_EQ(f.scope.contains(a), c.test == 1) << "test " << c.test << " case " << c.index;
+    }
+  EXPECT_EQ(in_unit, 192u);
+  EXPECT_GT(elsewhere, 0u) << "the delay-slot tests also have lui under test";
+  EXPECT_EQ(sbst::sim::FaultSet().words_changed(f, kBase, p.rom), in_unit);
+  EXPECT_EQ(sbst::sim::parse_fault("lui-low-half@iut:1", p).scope.text(), "iut:n1_lui");
+  EXPECT_THROW(sbst::sim::parse_fault("lui-low-half@iut:n99_x", p), sbst::sim::FaultError);
+}
+
 // ---------------------------------------------------------------- the boot image with faults
 
 sbst::sim::RunOptions with(const char* fault) {
