@@ -5,16 +5,13 @@
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
 #include "image/include/tests.hpp"
+#include "util/file.hpp"
 
 namespace sbst::image {
 
-namespace {
+using util::hex32;
 
-std::string hex32(std::uint32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08X", v);
-  return b;
-}
+namespace {
 
 // The case whose word range holds index i, for error messages.
 std::string where(const Unit& u, std::uint32_t i) {

@@ -5,16 +5,13 @@
 
 #include "image/include/frame.hpp"
 #include "sim/bus.hpp"
+#include "util/file.hpp"
 
 namespace sbst::sim {
 
 namespace {
 
-std::string hex32(std::uint32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08X", v);
-  return b;
-}
+using util::hex32;
 
 // "n8_slt_test" -> 8 and "n8_slt"; 0 for any other name.
 int test_of_procedure(const std::string& name, std::string& unit) {

@@ -4,16 +4,13 @@
 
 #include "image/include/frame.hpp"
 #include "isa/isa.hpp"
+#include "util/file.hpp"
 
 namespace sbst::sim {
 
 namespace {
 
-std::string hex32(std::uint32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08X", v);
-  return b;
-}
+using util::hex32;
 
 // 1234567 -> "1,234,567"
 std::string grouped(std::uint64_t v) {

@@ -96,7 +96,7 @@ TEST_P(FaultRow, TheFaultyModelAndTheDescriptionNameTheSameCase) {
 
 TEST_P(FaultRow, FailsAtThePredictedCaseAtTheInstructionUnderTest) {
   const auto& [row, seed] = GetParam();
-  const auto out = run(seed, with_faults({fault_at_iut_of(row.fault, row.test, seed)}));
+  const auto out = run_image(program_for(seed), options({fault_at_iut_of(row.fault, row.test, seed)}));
   expect_only_target_fails(row, seed, out);
 }
 
@@ -108,7 +108,7 @@ TEST_P(FaultRow, FailsAtThePredictedCaseAtEveryInstructionUnderTest) {
   const auto& [row, seed] = GetParam();
   const auto& prog = program_for(seed);
   const sim::Fault f = sim::parse_fault(std::string(row.fault) + "@iut", prog);
-  const auto out = run(seed, with_faults({f}));
+  const auto out = run_image(program_for(seed), options({f}));
   const Prediction p = predict(row, seed);
   if (p.faulty.traps) {
     ASSERT_EQ(out.result.end, sim::End::Exception);
@@ -161,7 +161,8 @@ class SameInTheWholeCore : public ::testing::TestWithParam<Row> {};
 
 TEST_P(SameInTheWholeCore, EndsTheRunAsTheFaultAtTheInstructionUnderTestDoes) {
   const Row& row = GetParam();
-  const auto out = run(1, with_faults({sim::parse_fault(std::string(row.fault) + "@core", program_for(1))}));
+  const auto out =
+      run_image(program_for(1), options({sim::parse_fault(std::string(row.fault) + "@core", program_for(1))}));
   expect_only_target_fails(row, 1, out);
 }
 
@@ -181,7 +182,7 @@ constexpr std::uint32_t zero_extended_load(std::uint32_t v) { return (img::li_hi
 
 TEST(WholeCore, ZeroExtendedImmediatesBreakTheFirstBoardStoreInLocate) {
   const auto& image = image_for(1);
-  const auto out = run(1, with_faults({sim::parse_fault("imm-zero-extend@core", program_for(1))}));
+  const auto out = run_image(program_for(1), options({sim::parse_fault("imm-zero-extend@core", program_for(1))}));
   ASSERT_EQ(out.result.end, sim::End::Exception);
   ASSERT_TRUE(out.result.exception.has_value());
   const auto& e = *out.result.exception;
@@ -207,7 +208,8 @@ TEST(WholeCore, ZeroExtendedImmediatesBreakTheFirstBoardStoreInLocate) {
 // together and are never both 0: the first pause never ends.
 TEST(WholeCore, AnAdderWithoutTheCarryFromBit15NeverLeavesTheFirstPause) {
   const auto& image = image_for(1);
-  const auto out = run(1, with_faults({sim::parse_fault("addiu-no-carry@core", program_for(1))}, 300'000));
+  const auto out = run_image(program_for(1), options({sim::parse_fault("addiu-no-carry@core", program_for(1))},
+                                                     sim::Pipeline::NoForwarding, 300'000));
   ASSERT_EQ(out.result.end, sim::End::Limit);
   const auto* wait = image.find_symbol("wait_1s");
   ASSERT_NE(wait, nullptr);
@@ -240,7 +242,7 @@ int first_broken_case(const img::Image& image, int test, Fails fails) {
 
 TEST(WholeCore, ALowHalfLuiMovesTheTestNumberAndFailsTheLoadsOfLaterTests) {
   const auto& image = image_for(1);
-  const auto out = run(1, with_faults({sim::parse_fault("lui-low-half@core", program_for(1))}));
+  const auto out = run_image(program_for(1), options({sim::parse_fault("lui-low-half@core", program_for(1))}));
 
   // Test 1 builds its reference with lui too, so both sides agree and it
   // passes. Tests 2 and 3 compare the sum of two faulty loads (or of one and

@@ -76,7 +76,7 @@ class WholeImage : public ::testing::TestWithParam<Pipeline> {};
 TEST_P(WholeImage, PassesWithNoHazardAndEveryArithmeticTestCountsItsPass) {
   sbst::sim::RunOptions o;
   o.pipeline = GetParam();
-  const auto out = run(1, o);
+  const auto out = run_image(program_for(1), o);
   ASSERT_EQ(out.result.end, sbst::sim::End::Finished);
   EXPECT_EQ(out.result.hazard_count, 0u);
   EXPECT_EQ(out.report.verdict, "passed");

@@ -1,13 +1,11 @@
-// What the end-to-end tests of the arithmetic and logic procedures share: the
-// image and program per seed, a fault confined to the words under test of one
-// unit, the run report's view of which tests failed, and for each fault a
+// What the end-to-end tests of the arithmetic and logic procedures share
+// beyond the common image runs: a fault confined to the words under test of
+// one unit, the run report's view of which tests failed, and for each fault a
 // small model of the faulty instruction with the case it first gets wrong.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,31 +14,17 @@
 #include "image/include/image.hpp"
 #include "image/inst/alu.hpp"
 #include "sim/faults.hpp"
-#include "sim/machine.hpp"
-#include "sim/report.hpp"
+#include "support/image_run.hpp"
 
 namespace alurun {
 
 using namespace sbst;
+using namespace sbst::testutil;
 
 // The eight procedures these tests are about.
 inline const std::vector<int>& alu_tests() {
   static const std::vector<int> t = {1, 2, 3, 7, 8, 9, 10, 11};
   return t;
-}
-
-inline const image::Image& image_for(std::uint64_t seed) {
-  static std::map<std::uint64_t, std::unique_ptr<image::Image>> cache;
-  auto& slot = cache[seed];
-  if (!slot) slot = std::make_unique<image::Image>(image::build_image(seed));
-  return *slot;
-}
-
-inline const sim::Program& program_for(std::uint64_t seed) {
-  static std::map<std::uint64_t, std::unique_ptr<sim::Program>> cache;
-  auto& slot = cache[seed];
-  if (!slot) slot = std::make_unique<sim::Program>(sim::Program::from_image(image_for(seed)));
-  return *slot;
 }
 
 // The fault at the instructions under test of one test only: the catalogue's
@@ -53,25 +37,6 @@ inline sim::Fault fault_at_iut_of(const char* name, int test, std::uint64_t seed
   for (const auto* c : image_for(seed).cases_of(test))
     for (std::uint32_t a : c->iut) f.scope.words.insert(a);
   return f;
-}
-
-inline sim::RunOptions with_faults(std::vector<sim::Fault> faults, std::uint64_t limit = sim::kDefaultMaxInstructions) {
-  sim::RunOptions o;
-  o.faults = std::move(faults);
-  o.max_instructions = limit;
-  return o;
-}
-
-struct Outcome {
-  sim::RunResult result;
-  sim::Report report;
-};
-
-inline Outcome run(std::uint64_t seed, const sim::RunOptions& o) {
-  Outcome out;
-  out.result = sim::run_program(program_for(seed), o);
-  out.report = sim::make_report(program_for(seed), o, out.result);
-  return out;
 }
 
 // The progress lines of tests that did not pass, in the order written.

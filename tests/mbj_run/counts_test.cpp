@@ -96,7 +96,7 @@ TEST_P(ProcedureCount, RunsItsTemplatePathsAndCountsAPass) {
 
   // Entered as thirteen earlier tests had passed.
   constexpr std::uint32_t kBefore = 13;
-  const sbst::sim::RunResult r = drive(row.test, options({}, pipeline), kBefore);
+  const sbst::sim::RunResult r = drive(row.test, options({}, pipeline), kBefore).result;
   ASSERT_EQ(r.end, sbst::sim::End::Stopped);
   EXPECT_EQ(r.pc, kReturn) << "the procedure did not return to its caller";
   EXPECT_EQ(r.instructions, derived);

@@ -151,7 +151,7 @@ TEST(DelaySlotFaults, ASquashedSlotStillTakesItsSlot) {
 // ---------------------------------------------------------------- parsing and scopes
 
 TEST(FaultNames, ParseNameParameterAndScope) {
-  const auto& p = default_program();
+  const auto& p = program();
   const auto f = sbst::sim::parse_fault("jal-link-off=-4@unit:n14_jal", p);
   EXPECT_EQ(f.kind->name, "jal-link-off");
   EXPECT_EQ(f.param, -4);
@@ -172,7 +172,7 @@ TEST(FaultNames, ParseNameParameterAndScope) {
 }
 
 TEST(FaultNames, RejectWhatCannotApply) {
-  const auto& p = default_program();
+  const auto& p = program();
   const sbst::sim::Program bare = sbst::sim::Program::from_words({0});
   struct Bad {
     const char* text;
@@ -195,8 +195,8 @@ TEST(FaultNames, RejectWhatCannotApply) {
 // An iut scope holds exactly the words the case records mark: slt-unsigned
 // changes as many words there as the records hold slt words under test.
 TEST(FaultScope, IutHoldsTheWordsUnderTest) {
-  const auto& img = default_image();
-  const auto& p = default_program();
+  const auto& img = built_image();
+  const auto& p = program();
   std::size_t slt = 0;
   for (const auto& c : img.cases)
     for (std::uint32_t a : c.iut) slt += decode(img.word_at(a)) == Op::SLT;
@@ -210,8 +210,8 @@ TEST(FaultScope, IutHoldsTheWordsUnderTest) {
 // iut:NAME narrows the words under test to one unit: lui is under test in
 // test 1 and in the delay-slot tests, and only test 1's words are taken.
 TEST(FaultScope, IutOfOneUnitTakesOnlyThatUnitsWords) {
-  const auto& img = default_image();
-  const auto& p = default_program();
+  const auto& img = built_image();
+  const auto& p = program();
   const auto f = sbst::sim::parse_fault("lui-low-half@iut:n1_lui", p);
   EXPECT_EQ(f.scope.text(), "iut:n1_lui");
   std::size_t in_unit = 0, elsewhere = 0;
@@ -232,26 +232,26 @@ TEST(FaultScope, IutOfOneUnitTakesOnlyThatUnitsWords) {
 
 sbst::sim::RunOptions with(const char* fault) {
   sbst::sim::RunOptions o;
-  o.faults.push_back(sbst::sim::parse_fault(fault, default_program()));
+  o.faults.push_back(sbst::sim::parse_fault(fault, program()));
   return o;
 }
 
 sbst::sim::Report report_of(const sbst::sim::RunOptions& o) {
-  return sbst::sim::make_report(default_program(), o, sbst::sim::run_program(default_program(), o));
+  return sbst::sim::make_report(program(), o, sbst::sim::run_program(program(), o));
 }
 
 // A core that sets the error flag during one test: that test fails, the run
 // goes on, and the end shows the failed state with 19 passes.
 TEST(ImageWithFaults, ACorruptedErrorFlagFailsThatTestOnly) {
   const auto o = with("s2-corrupted@unit:n8_slt");
-  const auto r = sbst::sim::run_program(default_program(), o);
+  const auto r = sbst::sim::run_program(program(), o);
   ASSERT_EQ(r.end, sbst::sim::End::Finished);
   EXPECT_EQ(r.board.mask, 0u);
   EXPECT_EQ(r.board.a, 2u);
   EXPECT_EQ(r.board.b, 2u);
   EXPECT_EQ(r.board.done, 0xFFu);
   EXPECT_EQ(r.board.progress, 0x14000000u + 19);
-  const auto rep = sbst::sim::make_report(default_program(), o, r);
+  const auto rep = sbst::sim::make_report(program(), o, r);
   EXPECT_EQ(rep.exit_status, 1);
   EXPECT_EQ(rep.verdict, "failed");
   EXPECT_TRUE(rep.lamps_agree);
@@ -271,7 +271,7 @@ TEST(ImageWithFaults, ACorruptedErrorFlagFailsThatTestOnly) {
 // whose operands differ in sign, and the report names that case, its
 // operands, the expected value and what the core had.
 TEST(ImageWithFaults, TheExplanationNamesTheFailingCaseItsVectorAndBothValues) {
-  const auto& img = default_image();
+  const auto& img = built_image();
   int first = 0;
   std::uint32_t a = 0, b = 0, e = 0;
   for (const auto* c : img.cases_of(8)) {
@@ -319,8 +319,8 @@ TEST(ImageWithFaults, AFailureJumpSaysTheTransferUnderTestWentWrong) {
 // An instruction the core does not implement: the run ends in the exception
 // loop with no verdict; progress_reg keeps the last completed test's word.
 TEST(ImageWithFaults, AReservedInstructionEndsAtTheVectorWithNoVerdict) {
-  const auto& img = default_image();
-  sbst::sim::Program p = default_program();
+  const auto& img = built_image();
+  sbst::sim::Program p = program();
   const std::uint32_t at = img.cases_of(3).front()->iut.front();
   p.rom[(at - kBase) / 4] = 0xFC000000;  // no MIPS-I instruction
   const sbst::sim::RunOptions o;
@@ -344,15 +344,15 @@ TEST(ImageWithFaults, AReservedInstructionEndsAtTheVectorWithNoVerdict) {
 // A store to a board register that raises an exception, in test 5's inst_error.
 TEST(ImageWithFaults, ABoardStoreExceptionKeepsTheLastCompletedProgressWord) {
   const auto o = with("board-store-exception@unit:n5_bne");
-  const auto r = sbst::sim::run_program(default_program(), o);
+  const auto r = sbst::sim::run_program(program(), o);
   ASSERT_EQ(r.end, sbst::sim::End::Exception);
   EXPECT_EQ(r.exception->code, exc::kDBE);
   EXPECT_EQ(r.exception->address, sbst::image::board::kProgress);
   EXPECT_EQ(decode(r.exception->word), Op::SW);
   EXPECT_EQ(r.board.progress, 0x04000004u);
-  EXPECT_EQ(sbst::sim::make_report(default_program(), o, r).exit_status, 2);
+  EXPECT_EQ(sbst::sim::make_report(program(), o, r).exit_status, 2);
   // At core scope the very first store of locate fails: no register is ever written.
-  const auto all = sbst::sim::run_program(default_program(), with("board-store-exception"));
+  const auto all = sbst::sim::run_program(program(), with("board-store-exception"));
   EXPECT_EQ(all.end, sbst::sim::End::Exception);
   EXPECT_TRUE(all.accesses.empty());
 }
@@ -363,11 +363,11 @@ TEST(ImageWithFaults, ABoardStoreExceptionKeepsTheLastCompletedProgressWord) {
 // register written.
 TEST(ImageWithFaults, AResetJumpNotTakenRunsIntoTestFinishWithoutABoardAccess) {
   const auto o = with("reset-jump-not-taken");
-  const auto r = sbst::sim::run_program(default_program(), o);
+  const auto r = sbst::sim::run_program(program(), o);
   ASSERT_EQ(r.end, sbst::sim::End::Finished);
   EXPECT_EQ(r.instructions, 2u + 5 + 52 + 5);
   EXPECT_TRUE(r.accesses.empty());
-  const auto rep = sbst::sim::make_report(default_program(), o, r);
+  const auto rep = sbst::sim::make_report(program(), o, r);
   EXPECT_EQ(rep.lamps, "dark");
   EXPECT_EQ(rep.exit_status, 1);
   EXPECT_FALSE(rep.lamps_agree);

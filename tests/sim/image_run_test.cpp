@@ -42,10 +42,10 @@ std::vector<Access> passing_sequence() {
 class PassingRun : public ::testing::TestWithParam<Pipeline> {};
 
 TEST_P(PassingRun, ShowsTheBoardProtocolAndCounts) {
-  const auto& img = default_image();
+  const auto& img = built_image();
   sbst::sim::RunOptions o;
   o.pipeline = GetParam();
-  const auto r = sbst::sim::run_program(default_program(), o);
+  const auto r = sbst::sim::run_program(program(), o);
   ASSERT_EQ(r.end, sbst::sim::End::Finished);
   EXPECT_EQ(r.pc, img.symbol("test_finish"));
   EXPECT_EQ(r.hazard_count, 0u) << "the image obeys the spacing rule";
@@ -111,7 +111,7 @@ TEST(ProcedurePaths, AddUpToTheFiguresOfCompleteUnits) {
                             {6, 48, 1359},    {7, 301, 6336},   {8, 301, 6336}, {9, 301, 4831},  {10, 301, 4831},
                             {11, 301, 4831},  {12, 48, 1359},   {13, 200, 8815}, {14, 200, 11615}, {15, 200, 615},
                             {16, 10, 205},    {17, 10, 205},    {18, 10, 95},   {19, 10, 115},   {20, 10, 45}};
-  const auto& img = default_image();
+  const auto& img = built_image();
   for (const Figure& f : figures) {
     if (img.cases_of(f.test).size() == f.cases) {
       EXPECT_EQ(procedure_path(img, f.test), f.instructions) << f.test;
@@ -122,10 +122,10 @@ TEST(ProcedurePaths, AddUpToTheFiguresOfCompleteUnits) {
 // Each procedure, entered through the core's API as the sequencer enters it,
 // executes its path and writes (N << 24) | (passes + 1), also with no earlier pass.
 TEST(Procedures, EachPassesAndExecutesItsPath) {
-  const auto& img = default_image();
+  const auto& img = built_image();
   for (int t = 1; t <= 20; ++t) {
     for (const std::uint32_t passes : {0u, static_cast<std::uint32_t>(t - 1)}) {
-      const auto r = drive(default_program(), img.symbol(sbst::image::procedure_name(t)), passes);
+      const auto r = drive(program(), img.symbol(sbst::image::procedure_name(t)), passes);
       ASSERT_EQ(r.end, sbst::sim::End::Stopped) << t;
       EXPECT_EQ(r.pc, kReturn) << t;
       EXPECT_EQ(r.instructions, procedure_path(img, t)) << "test " << t << " with " << passes << " passes";
@@ -137,8 +137,8 @@ TEST(Procedures, EachPassesAndExecutesItsPath) {
 
 // The start unit's own pieces.
 TEST(StartUnit, LocateTestEndAndWaitExecuteTheirLayouts) {
-  const auto& img = default_image();
-  const auto& prog = default_program();
+  const auto& img = built_image();
+  const auto& prog = program();
   {
     sbst::sim::Machine m(prog, {});
     m.core().add_stop(img.symbol("inst_test"));
@@ -174,11 +174,11 @@ TEST(StartUnit, LocateTestEndAndWaitExecuteTheirLayouts) {
 // wait_1s reads skip_delay_reg once; any non-zero value runs the six-slot
 // loop once (23 + 6 instructions), zero runs it 0x200001 times (24 + 6 each).
 TEST(Wait, AnyNonZeroSkipValueSkipsAndZeroPausesFor0x200001Passes) {
-  const std::uint32_t wait = default_image().symbol("wait_1s");
+  const std::uint32_t wait = built_image().symbol("wait_1s");
   for (const std::uint32_t v : {1u, 2u, 0x80000000u, 0xFFFFFFFFu}) {
     sbst::sim::RunOptions o;
     o.skip_delay = v;
-    const auto r = drive(default_program(), wait, 0, o);
+    const auto r = drive(program(), wait, 0, o);
     ASSERT_EQ(r.end, sbst::sim::End::Stopped);
     EXPECT_EQ(r.instructions, kWaitSkip) << std::hex << v;
     EXPECT_EQ(r.instructions, 23u + 6u * 1) << std::hex << v;
@@ -186,7 +186,7 @@ TEST(Wait, AnyNonZeroSkipValueSkipsAndZeroPausesFor0x200001Passes) {
   }
   sbst::sim::RunOptions o;
   o.skip_delay = 0;
-  const auto r = drive(default_program(), wait, 0, o);
+  const auto r = drive(program(), wait, 0, o);
   EXPECT_EQ(r.instructions, kWaitPause);
   EXPECT_EQ(r.instructions, 24u + 6u * 0x200001u);
   EXPECT_EQ(r.skip_reads, 1u);
@@ -196,8 +196,8 @@ TEST(Wait, AnyNonZeroSkipValueSkipsAndZeroPausesFor0x200001Passes) {
 // switches the register to 1 from its fifth read on leaves four long pauses,
 // between tests 1-2, 2-3, 3-4 and 4-5.
 TEST(Wait, ASkipValueChangedDuringTheRunChangesThePausesThatFollow) {
-  const auto& img = default_image();
-  const auto& prog = default_program();
+  const auto& img = built_image();
+  const auto& prog = program();
   sbst::sim::RunOptions quick, paused, switched;
   paused.skip_delay = 0;
   switched.skip_delay = 0;

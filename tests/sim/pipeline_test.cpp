@@ -190,7 +190,7 @@ TEST(StaleReadDemo, FailsWithoutForwardingPassesInIdealAndTheMonitorNamesThePair
 // checked) must agree on everything a run shows, for the image and for faulty
 // cores whose blocks take different paths.
 TEST(FastPath, AgreesWithTheExactPathOnTheWholeImage) {
-  const auto& prog = default_program();
+  const auto& prog = program();
   for (const Pipeline p : {Pipeline::NoForwarding, Pipeline::Ideal}) {
     for (const char* fault : {"", "beq-unequal-taken", "no-delay-slot-taken", "jal-link-off", "addr-bit3-ignored"}) {
       sbst::sim::RunOptions fast = model(p), exact = model(p);
@@ -217,7 +217,7 @@ TEST(FastPath, AgreesWithTheExactPathOnTheWholeImage) {
 // it falls (inside a block, on a delay slot, in the pause loop), and what
 // happened up to then is what a full run shows up to then.
 TEST(Limit, StopsAfterExactlyThatManyInstructions) {
-  const auto& prog = default_program();
+  const auto& prog = program();
   sbst::sim::RunOptions full;
   full.skip_delay = 0;
   full.skip_changes = {{3, 1}};  // two long pauses, then none

@@ -14,6 +14,7 @@
 #include "image/include/image.hpp"
 #include "isa/isa.hpp"
 #include "sim/machine.hpp"
+#include "support/image_run.hpp"
 
 namespace simtest {
 
@@ -112,22 +113,11 @@ inline std::uint64_t run_path(const image::Image& img, std::uint64_t wait = kWai
 inline sim::RunResult drive(const sim::Program& prog, std::uint32_t entry, std::uint32_t passes,
                             sim::RunOptions o = {}) {
   sim::Machine m(prog, std::move(o));
-  m.core().add_stop(kReturn);
-  m.core().set_reg(isa::ra, kReturn);
-  m.core().set_reg(image::role::kProgressAddr, image::board::kProgress);
-  m.core().set_reg(image::role::kPassCount, passes);
-  m.core().set_pc(entry);
+  testutil::enter_procedure(m, entry, passes, kReturn);
   return m.run();
 }
 
-inline const image::Image& default_image() {
-  static const image::Image img = image::build_image(image::kDefaultSeed);
-  return img;
-}
-
-inline const sim::Program& default_program() {
-  static const sim::Program p = sim::Program::from_image(default_image());
-  return p;
-}
+using testutil::built_image;
+using testutil::program;
 
 }  // namespace simtest

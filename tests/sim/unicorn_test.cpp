@@ -87,8 +87,8 @@ std::vector<Seen> ours(const sbst::sim::RunResult& r) {
 }
 
 TEST(Unicorn, MakesTheSameBoardAccessesAndInstructionCountAsTheReferenceCore) {
-  const auto& img = default_image();
-  const auto r = sbst::sim::run_program(default_program(), {});
+  const auto& img = built_image();
+  const auto r = sbst::sim::run_program(program(), {});
   ASSERT_EQ(r.end, sbst::sim::End::Finished);
   const UcTrace u = run_unicorn(img.text, img.symbol("test_finish"), 1, true);
   EXPECT_EQ(u.accesses, ours(r));
@@ -99,8 +99,8 @@ TEST(Unicorn, MakesTheSameBoardAccessesAndInstructionCountAsTheReferenceCore) {
 // With the pauses, and with an image broken on purpose (test 7's first
 // or under test made an xor): both cores see the same failing test.
 TEST(Unicorn, AgreesWithPausesAndOnABrokenImage) {
-  const auto& img = default_image();
-  sbst::sim::Program broken = default_program();
+  const auto& img = built_image();
+  sbst::sim::Program broken = program();
   const std::uint32_t at = img.cases_of(7).front()->iut.front();
   std::uint32_t& w = broken.rom[(at - kBase) / 4];
   ASSERT_EQ(sbst::isa::decode(w), sbst::isa::Op::OR);
