@@ -1,11 +1,29 @@
-// Reading and writing whole files. Outputs are written to a temporary file in
-// the same directory and renamed into place, so a reader never sees half a file
-// and a failed write leaves nothing behind.
+// Reading and writing whole files, for inputs and outputs that may be anything
+// a user can name: a directory, a device, a FIFO, a symbolic link, a file far
+// too large, a disk that fills up half-way.
+//
+// Reading checks what the path is before it reads: a directory is refused, a
+// regular file larger than the cap is refused from its size alone, and
+// anything else (a device, a FIFO) is read only up to the cap.
+//
+// Writing a regular file (or a new one) goes to a temporary file in the same
+// directory that is renamed over the target once every byte is on disk, so a
+// reader never sees half a file and a failed write leaves the old file whole.
+// A set of files is all-or-nothing: every temporary is written first, then all
+// are renamed, and a failure anywhere restores the old set. Targets that are
+// not regular files (character devices, FIFOs, /dev/stdout and the other names
+// of an open descriptor) are written directly and checked, never renamed over.
+// A symbolic link is followed: the file it points to is replaced, the link
+// stays. An existing file keeps its permissions. SIGINT, SIGTERM, SIGHUP and
+// SIGPIPE during a write remove the temporaries before the process dies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sbst::util {
@@ -15,16 +33,40 @@ class InputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-// A file could not be written.
+// A file could not be written: the message names the file and the problem.
 class OutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-std::vector<std::uint8_t> read_file(const std::string& path);  // InputError
+inline constexpr std::size_t kKiB = 1024;
+inline constexpr std::size_t kMiB = 1024 * kKiB;
+// What any input may hold: far above the largest file sbst writes (a 4 MiB
+// ROM as MIF text is under 24 MiB) and far below what would exhaust memory.
+inline constexpr std::size_t kDefaultInputCap = 64 * kMiB;
+
+// The whole file, at most cap bytes. InputError for a missing or unreadable
+// file, a directory ("PATH: is a directory") and anything larger than cap
+// ("PATH: ... more than the 64 MiB an input file may hold").
+std::vector<std::uint8_t> read_file(const std::string& path, std::size_t cap = kDefaultInputCap);
+
+// One file of a set; bytes must stay valid for the call.
+struct OutputFile {
+  std::string path;
+  std::string_view bytes;
+};
+
+// All files or none (see above). OutputError "PATH: cannot write: REASON"
+// names the file that failed; the files of the set that were regular are
+// then as they were before the call.
+void write_files_atomic(std::span<const OutputFile> files);
+
 void write_file_atomic(const std::string& path, const void* data, std::size_t size);  // OutputError
 void write_file_atomic(const std::string& path, const std::string& text);
 void write_file_atomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// "64 MiB", "12 KiB", "1000 bytes": a size as messages give it.
+std::string size_text(std::uint64_t bytes);
 
 // "0x%08X"
 std::string hex32(std::uint32_t v);

@@ -1,0 +1,120 @@
+// Reading inputs that may be anything: the kind of file is checked first, a
+// regular file's size before a byte is read, and a stream only up to the cap.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/util/fs_support.hpp"
+#include "util/file.hpp"
+
+namespace sbst {
+namespace {
+
+using testutil::TempDir;
+
+std::string as_string(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// The message of the InputError that reading throws, or "" when it reads.
+std::string read_error(const std::string& path, std::size_t cap = util::kDefaultInputCap) {
+  try {
+    util::read_file(path, cap);
+  } catch (const util::InputError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(ReadFile, RegularFilesUpToTheCapReadWhole) {
+  // Sizes around the cap and around the 64 KiB read chunk, where an
+  // off-by-one in the growing buffer would lose or repeat bytes.
+  struct Row {
+    std::size_t size, cap;
+  };
+  const Row rows[] = {{0, 16}, {1, 1}, {16, 16}, {65535, 65536}, {65536, 65536}, {65537, 1u << 20},
+                      {200000, 200000}};
+  TempDir d;
+  for (const Row& r : rows) {
+    const std::string bytes = testutil::pattern(r.size, static_cast<unsigned>(r.size));
+    const std::string path = testutil::make_file(d.file("in"), bytes);
+    EXPECT_EQ(as_string(util::read_file(path, r.cap)), bytes) << r.size << " bytes, cap " << r.cap;
+  }
+}
+
+TEST(ReadFile, ARegularFileOverTheCapIsRefusedByItsSize) {
+  TempDir d;
+  const std::string path = testutil::make_file(d.file("in"), std::string(4097, 'x'));
+  EXPECT_EQ(read_error(path, 4096), path + ": 4097 bytes, more than the 4 KiB an input file may hold");
+  // A sparse file of a gigabyte: refused from its size (the message gives it),
+  // not after reading a gigabyte of zeros.
+  const std::string sparse = d.file("sparse.elf");
+  const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 1ll << 30), 0);
+  ::close(fd);
+  EXPECT_EQ(read_error(sparse), sparse + ": 1073741824 bytes, more than the 64 MiB an input file may hold");
+}
+
+TEST(ReadFile, DirectoriesAndMissingFilesSayWhatTheyAre) {
+  TempDir d;
+  EXPECT_EQ(read_error(d.path().string()), d.path().string() + ": is a directory");
+  EXPECT_EQ(read_error(d.file("nope")), d.file("nope") + ": cannot open: No such file or directory");
+}
+
+// A FIFO has no size: it is read as a stream, and the cap ends it.
+TEST(ReadFile, AStreamIsReadUpToTheCapAndNoFurther) {
+  TempDir d;
+  const std::string fifo = d.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The writer outlives the reader when the cap stops reading early.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  const std::size_t cap = 150000;
+  for (const std::size_t size : {cap, cap + 1, 10 * cap}) {
+    const std::string bytes = testutil::pattern(size, 7);
+    std::thread writer([&] {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      std::size_t off = 0;
+      while (fd >= 0 && off < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n <= 0) break;
+        off += static_cast<std::size_t>(n);
+      }
+      if (fd >= 0) ::close(fd);
+    });
+    if (size <= cap) {
+      EXPECT_EQ(as_string(util::read_file(fifo, cap)), bytes);
+    } else {
+      EXPECT_EQ(read_error(fifo, cap), fifo + ": more than the " + util::size_text(cap) + " an input file may hold")
+          << size;
+    }
+    writer.join();
+  }
+  sigaction(SIGPIPE, &old, nullptr);
+}
+
+// An endless device (a zero device made in the test's own folder) ends at the cap.
+TEST(ReadFile, AnEndlessDeviceEndsAtTheCap) {
+  TempDir d;
+  const auto zero = testutil::char_device(d, "zero", 1, 5);
+  if (!zero) GTEST_SKIP() << "mknod needs root";
+  EXPECT_EQ(read_error(*zero, 1 << 20), *zero + ": more than the 1 MiB an input file may hold");
+  EXPECT_EQ(read_error(*zero), *zero + ": more than the 64 MiB an input file may hold");
+}
+
+TEST(SizeText, NamesWholeUnits) {
+  EXPECT_EQ(util::size_text(64 * util::kMiB), "64 MiB");
+  EXPECT_EQ(util::size_text(12 * util::kKiB), "12 KiB");
+  EXPECT_EQ(util::size_text(1536), "1536 bytes");  // not a whole KiB
+  EXPECT_EQ(util::size_text(1), "1 byte");
+  EXPECT_EQ(util::size_text(0), "0 bytes");
+}
+
+}  // namespace
+}  // namespace sbst
