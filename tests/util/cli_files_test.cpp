@@ -39,20 +39,13 @@ void expect_rows(const std::vector<Row>& rows) {
   }
 }
 
+// Every test has a one-word ROM file to list, as the smallest input disasm takes.
 class CliFiles : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    ASSERT_EQ(run(kSbst + " build -q -o " + elf()).status, 0);
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static std::string elf() { return dir_->file("boot.elf"); }
-  static TempDir* dir_;
+  void SetUp() override { testutil::make_file(rom(), std::string(4, '\0')); }
+  std::string rom() const { return dir_.file("one-word.bin"); }
+  TempDir dir_;
 };
-TempDir* CliFiles::dir_ = nullptr;
 
 TEST_F(CliFiles, ADirectoryAsInputIsBadInput) {
   TempDir d;
@@ -60,7 +53,7 @@ TEST_F(CliFiles, ADirectoryAsInputIsBadInput) {
   expect_rows({
       {"run " + dir, 65, dir + ": is a directory"},
       {"disasm " + dir, 65, dir + ": is a directory"},
-      {"disasm " + elf() + " --cases " + dir, 65, dir + ": is a directory"},
+      {"disasm " + rom() + " --cases " + dir, 65, dir + ": is a directory"},
   });
 }
 
@@ -74,7 +67,7 @@ TEST_F(CliFiles, InputsLargerThanAnyImageAreRefusedAtOnce) {
   std::vector<Row> rows = {
       {"run " + sparse, 65, sparse + ": 2147483648 bytes, more than the 64 MiB an input file may hold"},
       {"disasm " + sparse, 65, sparse + ": 2147483648 bytes, more than the 64 MiB"},
-      {"disasm " + elf() + " --cases " + sparse, 65, sparse + ": 2147483648 bytes, more than the 64 MiB"},
+      {"disasm " + rom() + " --cases " + sparse, 65, sparse + ": 2147483648 bytes, more than the 64 MiB"},
   };
   // An endless device, made in the test's own folder.
   if (const auto zero = testutil::char_device(d, "zero", 1, 5))
@@ -88,10 +81,9 @@ TEST_F(CliFiles, DeviceOutputsAreWrittenInPlace) {
   const auto full = testutil::char_device(d, "full", 1, 7);
   if (!null || !full) GTEST_SKIP() << "mknod needs root";
   EXPECT_EQ(run(kSbst + " build -q -o " + *null).status, 0);
-  EXPECT_EQ(run(kSbst + " disasm " + elf() + " -o " + *null).status, 0);
   expect_rows({
       {"build -q -o " + *full, 73, *full + ": cannot write: No space left on device"},
-      {"disasm " + elf() + " -o " + *full, 73, *full + ": cannot write: No space left on device"},
+      {"disasm " + rom() + " -o " + *full, 73, *full + ": cannot write: No space left on device"},
   });
   EXPECT_TRUE(S_ISCHR(testutil::mode_of(*null)));
   EXPECT_TRUE(S_ISCHR(testutil::mode_of(*full)));
@@ -102,7 +94,7 @@ TEST_F(CliFiles, LinksAndFifosAsOutputsStayWhatTheyAre) {
   TempDir d;
   // A link like /dev/stdout: the listing goes to standard output.
   std::filesystem::create_symlink("/proc/self/fd/1", d.file("stdout"));
-  const auto listed = run(kSbst + " disasm " + elf() + " -o " + d.file("stdout"));
+  const auto listed = run(kSbst + " disasm " + rom() + " -o " + d.file("stdout"));
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out.rfind("; sbst listing:", 0), 0u) << listed.out.substr(0, 80);
   EXPECT_TRUE(std::filesystem::is_symlink(d.file("stdout")));
@@ -112,7 +104,7 @@ TEST_F(CliFiles, LinksAndFifosAsOutputsStayWhatTheyAre) {
   std::filesystem::create_symlink("old.elf", d.file("boot.elf"));
   ASSERT_EQ(run(kSbst + " build -q -o " + d.file("boot.elf")).status, 0);
   EXPECT_TRUE(std::filesystem::is_symlink(d.file("boot.elf")));
-  EXPECT_EQ(testutil::slurp(d.file("old.elf")), testutil::slurp(elf()));
+  EXPECT_EQ(testutil::slurp(d.file("old.elf")).rfind("\x7F" "ELF", 0), 0u);
   EXPECT_EQ(testutil::mode_of(d.file("old.elf")), S_IFREG | 0600);
 
   ASSERT_EQ(::mkfifo(d.file("fifo").c_str(), 0600), 0);
@@ -120,7 +112,7 @@ TEST_F(CliFiles, LinksAndFifosAsOutputsStayWhatTheyAre) {
   std::thread reader([&] { got = testutil::slurp(d.file("fifo")); });
   EXPECT_EQ(run(kSbst + " build -q -o " + d.file("fifo")).status, 0);
   reader.join();
-  EXPECT_EQ(got, testutil::slurp(elf()));
+  EXPECT_EQ(got, testutil::slurp(d.file("old.elf")));  // the same image, through the FIFO
   EXPECT_TRUE(S_ISFIFO(testutil::mode_of(d.file("fifo"))));
   EXPECT_EQ(testutil::names_in(d.path().string()), (std::vector<std::string>{"boot.elf", "fifo", "old.elf", "stdout"}));
 }

@@ -1,0 +1,88 @@
+// The command-line parsers: the shared option parser over a table like the
+// subcommands' (flags, values, short names, repeatable options), the number
+// and size parsers, the pipeline names and the fault specifications. The
+// input is the argument list, one argument per NUL-separated piece.
+#include <string>
+#include <vector>
+
+#include "cli/options.hpp"
+#include "fuzz/common.hpp"
+#include "sim/core.hpp"
+#include "sim/faults.hpp"
+#include "sim/program.hpp"
+
+namespace {
+
+using sbst::cli::Option;
+
+constexpr Option kOptions[] = {
+    {"--seed", "", "N", "seed"},
+    {"--output", "-o", "FILE", "output"},
+    {"--format", "", "LIST", "formats"},
+    {"--rom-words", "", "N", "depth"},
+    {"--skip-delay", "", "V", "skip"},
+    {"--skip-delay-after", "", "K=V", "later skip", true},
+    {"--fault", "", "NAME[=N][@SCOPE]", "fault", true},
+    {"--pipeline", "", "MODEL", "pipeline"},
+    {"--json", "", "", "json"},
+    {"--quiet", "-q", "", "quiet"},
+};
+
+const sbst::sim::Program& program() {
+  static const sbst::sim::Program p = sbst::sim::Program::from_image(sbst::fuzz::built_image());
+  return p;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace sbst;
+  std::vector<std::string> args = {"sbst", "cmd"};
+  std::string cur;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      args.push_back(cur);
+      cur.clear();
+    } else {
+      cur += static_cast<char>(data[i]);
+    }
+  }
+  args.push_back(cur);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  cli::Parsed p;
+  try {
+    p = cli::parse(kOptions, static_cast<int>(args.size()), argv.data(), 2);
+  } catch (const cli::UsageError&) {
+    return 0;
+  }
+  for (const auto& [name, values] : p.values) {
+    if (!p.has(name) || p.all(name) != values) fuzz::broken("an option's values are not what it holds");
+    for (const std::string& v : values) {
+      try {
+        const std::uint64_t n = cli::parse_u64(v, name);
+        try {
+          if (cli::parse_u32(v, name) != n) fuzz::broken("parse_u32 and parse_u64 disagree");
+        } catch (const cli::UsageError&) {
+          if (n <= 0xFFFFFFFFu) fuzz::broken("parse_u32 refused a 32-bit number");
+        }
+      } catch (const cli::UsageError&) {
+      }
+      (void)sim::parse_pipeline(v);
+      try {
+        (void)sim::parse_fault(v, program());
+      } catch (const sim::FaultError&) {
+      }
+    }
+  }
+  for (const std::string& pos : p.positionals) {
+    try {
+      (void)sim::parse_fault(pos, program());
+    } catch (const sim::FaultError&) {
+    }
+  }
+  (void)cli::help_text("cmd", "[OPTIONS]", "summary", kOptions);
+  return 0;
+}
