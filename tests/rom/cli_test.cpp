@@ -8,6 +8,7 @@
 
 #include "elf/elf.hpp"
 #include "rom/listing.hpp"
+#include "rom/formats.hpp"
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "support/process.hpp"
