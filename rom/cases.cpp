@@ -105,6 +105,9 @@ int tsv_int(std::string_view t, int line, std::string_view what, int lo, int hi)
 
 // "# sbst cases.tsv seed=1 cases=3647 text=0xBFC00000 words=105620 sha256=..."
 CasesImage read_comment(std::string_view row) {
+  if (row == kCasesHeader || row.starts_with("test\tcase"))
+    throw ParseError(1, "the file begins with the header row, without the line that names the image ('" +
+                            std::string(kCommentLead) + " seed=N ...'): write it again with sbst build");
   if (!row.starts_with(kCommentLead) || (row.size() > kCommentLead.size() && row[kCommentLead.size()] != ' '))
     throw ParseError(1, "expected the line '" + std::string(kCommentLead) +
                             " seed=N ...' that names the image, found " + quoted(row) +

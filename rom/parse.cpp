@@ -26,6 +26,8 @@ std::string quoted(std::string_view t) {
     if (c == '\\' || c == '\'') {
       out += '\\';
       out += ch;
+    } else if (c == '\t') {
+      out += "\\t";
     } else if (c >= 0x20 && c < 0x7F) {
       out += ch;
     } else {

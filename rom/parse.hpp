@@ -12,8 +12,8 @@
 
 namespace sbst::rom::parse {
 
-// t between quotes, unprintable bytes as \xNN (a NUL byte would end the
-// message on a terminal), cut after 40 bytes of input.
+// t between quotes, a tab as \t and other unprintable bytes as \xNN (a NUL
+// byte would end the message on a terminal), cut after 40 bytes of input.
 std::string quoted(std::string_view t);
 
 struct Number {
