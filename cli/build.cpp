@@ -9,6 +9,7 @@
 #include "cli/options.hpp"
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
+#include "rom/formats.hpp"
 #include "rom/rom.hpp"
 #include "util/file.hpp"
 
@@ -16,19 +17,36 @@ namespace sbst::cli {
 
 namespace {
 
-constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed of the vector tables (default 1); the same seed gives the same bytes"},
-    {"--output", "-o", "PATH", "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
-                               "directory, or a path ending in '/', created if needed) for the ROM files"},
-    {"--format", "", "LIST", "with -o DIR: the outputs to write, comma-separated, from elf, bin, hex, coe, mif, asm, "
-                             "cases, lst, data (default: all but data)", true},
-    {"--endian", "", "ORDER", "byte order of each word in boot.bin and data.bin: little (default) or big; hex, coe "
-                              "and mif hold word values and are the same either way"},
-    {"--rom-words", "", "N", "depth of the ROM in 32-bit words: bin, hex, coe and mif are padded with zero words to N; "
-                             "an error if the image does not fit"},
-    {"--data-file", "", "", "also write the data segment as data.bin and data.hex (the format 'data')"},
-    {"--quiet", "-q", "", "print nothing on success"},
-};
+bool written_by_default(const rom::Format& f) { return f.by_default; }
+bool any_format(const rom::Format&) { return true; }
+bool holds_rom_words(const rom::Format& f, const rom::FileWriter&) { return f.rom_words; }
+bool in_byte_order(const rom::Format&, const rom::FileWriter& w) { return w.byte_order; }
+
+// The help of the ROM options names the formats and files from the registry.
+std::span<const Option> options() {
+  static const std::string format_help =
+      "with -o DIR: the outputs to write, comma-separated, from " + rom::format_names(any_format) +
+      " (default: " + rom::format_names(written_by_default) + ")";
+  static const std::string endian_help = "byte order of each word in " + rom::file_names(in_byte_order) +
+                                         ": little (default) or big; the other files hold word values and are the "
+                                         "same either way";
+  static const std::string depth_help = "depth of the ROM in 32-bit words: " + rom::file_names(holds_rom_words) +
+                                        " are padded with zero words to N; an error if the image does not fit";
+  static const Option kOptions[] = {
+      {"--seed", "", "N", "seed of the vector tables (default 1); the same seed gives the same bytes"},
+      {"--output", "-o", "PATH", "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
+                                 "directory, or a path ending in '/', created if needed) for the ROM files"},
+      {"--format", "", "LIST", format_help, true},
+      {"--endian", "", "ORDER", endian_help},
+      {"--rom-words", "", "N", depth_help},
+      {"--data-file", "", "", "also write the data segment as data.bin and data.hex (the format 'data')"},
+      {"--quiet", "-q", "", "print nothing on success"},
+  };
+  return kOptions;
+}
+
+// Options that shape the ROM files, which only -o DIR writes.
+constexpr std::string_view kRomOptions[] = {"--format", "--endian", "--rom-words", "--data-file"};
 
 struct Options {
   std::uint64_t seed = image::kDefaultSeed;
@@ -57,9 +75,7 @@ std::vector<const rom::Format*> parse_formats(const std::vector<std::string>& li
       const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       const rom::Format* f = rom::find_format(name);
       if (!f) {
-        std::string known;
-        for (const auto& g : rom::formats()) known += (known.empty() ? "" : ", ") + std::string(g.name);
-        throw UsageError("--format: unknown format '" + name + "' (known: " + known + ")");
+        throw UsageError("--format: unknown format '" + name + "' (known: " + rom::format_names(any_format) + ")");
       }
       add(f);
       if (comma == std::string::npos) break;
@@ -76,7 +92,7 @@ std::vector<const rom::Format*> parse_formats(const std::vector<std::string>& li
 }
 
 Options parse_options(int argc, char** argv, bool& help) {
-  const Parsed p = parse(kOptions, argc, argv, 2);
+  const Parsed p = parse(options(), argc, argv, 2);
   help = p.help;
   if (!p.positionals.empty()) throw UsageError("unexpected argument '" + p.positionals.front() + "'");
   Options o;
@@ -95,19 +111,22 @@ Options parse_options(int argc, char** argv, bool& help) {
       throw UsageError("--rom-words: " + std::to_string(*o.rom.rom_words) + " words from the reset address would reach "
                        "past 0xC0000000; the boot region holds at most " + std::to_string(rom::kMaxRomWords));
   }
-  const bool rom_options = p.has("--format") || p.has("--endian") || p.has("--rom-words") || p.has("--data-file");
+  std::string_view rom_option;  // the first ROM option given, if any
+  for (std::string_view name : kRomOptions)
+    if (p.has(name) && rom_option.empty()) rom_option = name;
   if (p.has("--output")) {
     o.output = p.get("--output");
     if (o.output.empty()) throw UsageError("--output: empty path");
     std::error_code ec;
     o.to_dir = o.output.back() == '/' || std::filesystem::is_directory(o.output, ec);
-  } else if (rom_options) {
-    o.output = ".";  // ROM files without -o go to the current directory
-    o.to_dir = true;
+  } else if (!rom_option.empty()) {
+    // Nine files of some 15 MB are not what a stray option should leave in
+    // the current directory.
+    throw UsageError(std::string(rom_option) + " shapes the ROM files, which go into a directory: give -o DIR/");
   }
   if (o.to_dir) {
     o.formats = parse_formats(p.all("--format"), p.has("--data-file"));
-  } else if (rom_options) {
+  } else if (!rom_option.empty()) {
     const auto& lists = p.all("--format");
     const bool elf_only = p.has("--format") && !p.has("--endian") && !p.has("--rom-words") && !p.has("--data-file") &&
                           std::all_of(lists.begin(), lists.end(), [](const std::string& l) { return l == "elf"; });
@@ -139,9 +158,26 @@ void print_summary(const image::Image& img, const Options& o, const std::vector<
       hi = std::max(hi, b);
     }
   if (lo <= hi) std::printf("  data RAM the tests touch: %s..%s\n", util::hex32(lo).c_str(), util::hex32(hi).c_str());
+
+  // What a memory generator asks for: the ROM's depth and the width of its
+  // address input, which takes addr[W+1:2] of the core's byte address.
+  const std::uint32_t depth = o.to_dir ? rom::rom_depth(img, o.rom) : static_cast<std::uint32_t>(img.text.size());
+  int width = 1;
+  while (width < 32 && (std::uint64_t{1} << width) < depth) ++width;
+  std::printf("  rom: %u words", depth);
+  if (depth > img.text.size()) std::printf(" (the text's %zu, zero-padded)", img.text.size());
+  std::printf(", address width %d: addr[%d:2] (widthad_a=%d)\n", width, width + 1, width);
+  // The RAM the image needs: from physical 0 up to its highest data word.
+  std::uint32_t top = img.data.empty() ? 0 : img.data_base + static_cast<std::uint32_t>(img.data.size() * 4) - 1;
+  if (lo <= hi) top = std::max(top, hi);
+  if (top) {
+    const std::uint32_t need = ((top & ~3u) & 0x1FFFFFFFu) + 4;  // kseg0/kseg1 map onto physical 0
+    std::printf("  ram: %u bytes (0x%X, %.1f KiB) from physical 0: the highest data word is at %s\n", need, need,
+                need / 1024.0, util::hex32(top & ~3u).c_str());
+  }
   if (!o.to_dir) return;
-  std::printf("  rom: %u words%s, %s-endian words in boot.bin and data.bin\n", rom::rom_depth(img, o.rom),
-              o.rom.rom_words ? " (zero-padded)" : "", std::string(rom::endian_name(o.rom.endian)).c_str());
+  std::printf("  byte order: %s-endian words in %s\n", std::string(rom::endian_name(o.rom.endian)).c_str(),
+              rom::file_names(in_byte_order).c_str());
   for (const auto& f : files) std::printf("  wrote %-10s %9zu bytes\n", f.name.c_str(), f.bytes.size());
 }
 
@@ -156,13 +192,13 @@ int build_main(int argc, char** argv) {
       std::string text = help_text("build", "[--seed N] [-o FILE | -o DIR/ [--format LIST] [--endian ORDER] "
                                    "[--rom-words N] [--data-file]]",
                                    "Generate the boot image: an ELF file, or with -o DIR the files a hardware flow "
-                                   "loads.", kOptions);
+                                   "loads.", options());
       text += "\nformats:\n";
       for (const auto& f : rom::formats()) {
         char line[256];
-        std::snprintf(line, sizeof line, "  %-6.*s %-18.*s %.*s\n", static_cast<int>(f.name.size()), f.name.data(),
-                      static_cast<int>(f.files.size()), f.files.data(), static_cast<int>(f.summary.size()),
-                      f.summary.data());
+        const std::string files = f.file_names();
+        std::snprintf(line, sizeof line, "  %-6.*s %-18s %.*s\n", static_cast<int>(f.name.size()), f.name.data(),
+                      files.c_str(), static_cast<int>(f.summary.size()), f.summary.data());
         text += line;
       }
       std::fputs(text.c_str(), stdout);

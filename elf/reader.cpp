@@ -52,8 +52,12 @@ std::optional<std::uint32_t> Program::symbol(std::string_view name) const {
 
 Program read(std::span<const std::uint8_t> bytes) {
   const Reader r(bytes);
-  if (bytes.size() < 4 || bytes[0] != 0x7F || bytes[1] != 'E' || bytes[2] != 'L' || bytes[3] != 'F')
-    throw ElfError("not an ELF file");
+  if (bytes.size() < 4) throw ElfError("not an ELF file: it holds " + std::to_string(bytes.size()) + " bytes");
+  if (bytes[0] != 0x7F || bytes[1] != 'E' || bytes[2] != 'L' || bytes[3] != 'F') {
+    char found[32];
+    std::snprintf(found, sizeof found, "%02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3]);
+    throw ElfError(std::string("not an ELF file: it begins with the bytes ") + found + ", not 7F 45 4C 46");
+  }
   r.need(0, sizeof(Elf32_Ehdr), "the ELF header");
   if (bytes[4] == ELFCLASS64) throw ElfError("64-bit ELF; a MIPS-I image is ELF32");
   if (bytes[4] != ELFCLASS32) throw ElfError("unknown ELF class " + std::to_string(bytes[4]));

@@ -1,8 +1,12 @@
 // boot.coe: a coefficient file for block-memory generators. The radix line,
 // then the vector keyword, which must be the last keyword of the file, and the
 // words separated by commas with a semicolon after the last one.
+#include <cctype>
 #include <cstdio>
+#include <optional>
 
+#include "rom/parse.hpp"
+#include "rom/readers.hpp"
 #include "rom/rom.hpp"
 
 namespace sbst::rom {
@@ -26,6 +30,108 @@ std::string write_coe(const image::Image& img, const RomOptions& o) {
     out += buf;
   }
   return out;
+}
+
+namespace {
+
+bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+std::string lower(std::string_view s) {
+  std::string o(s);
+  for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return o;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> read_coe(std::string_view t) {
+  parse::refuse_bom(t, "a memory generator");
+  int line = 1;
+  std::size_t i = 0;
+  std::optional<int> radix;
+  int radix_line = 0;
+  std::vector<std::uint32_t> words;
+  bool have_vector = false;
+  auto skip_to_eol = [&] {
+    while (i < t.size() && t[i] != '\n') ++i;
+  };
+  auto skip_space = [&] {
+    while (i < t.size() && space(t[i])) line += t[i++] == '\n';
+  };
+  while (true) {
+    skip_space();
+    if (i >= t.size()) break;
+    if (t[i] == ';') {  // a comment line
+      skip_to_eol();
+      continue;
+    }
+    if (have_vector)
+      throw ParseError(line, "text after memory_initialization_vector, which must be the last keyword");
+    const int key_line = line;
+    std::size_t j = i;
+    while (j < t.size() && (alnum(t[j]) || t[j] == '_')) ++j;
+    const std::string key = lower(t.substr(i, j - i));
+    if (key.empty()) throw ParseError(line, "expected a keyword, found " + parse::quoted(t.substr(i, 1)));
+    i = j;
+    skip_space();
+    if (i >= t.size() || t[i] != '=') throw ParseError(line, "expected '=' after " + key);
+    ++i;
+    if (key == "memory_initialization_radix") {
+      if (radix)
+        throw ParseError(key_line, "memory_initialization_radix is given twice (first on line " +
+                                       std::to_string(radix_line) + ")");
+      skip_space();
+      const int value_line = line;
+      j = i;
+      while (j < t.size() && alnum(t[j])) ++j;
+      const std::string_view v = t.substr(i, j - i);
+      i = j;
+      // The ';' belongs to the line of the value: a missing one is reported
+      // there, not on the line the next keyword stands on.
+      while (i < t.size() && t[i] != '\n' && space(t[i])) ++i;
+      if (i >= t.size() || t[i] != ';')
+        throw ParseError(value_line, "expected ';' after the radix " + parse::quoted(v));
+      ++i;
+      skip_to_eol();  // the rest of the line is a comment
+      if (v != "2" && v != "10" && v != "16")
+        throw ParseError(value_line, "radix " + parse::quoted(v) + " is not 2, 10 or 16");
+      radix = v == "2" ? 2 : v == "10" ? 10 : 16;
+      radix_line = key_line;
+    } else if (key == "memory_initialization_vector") {
+      if (!radix) throw ParseError(key_line, "memory_initialization_vector comes before memory_initialization_radix");
+      have_vector = true;
+      while (true) {
+        skip_space();
+        j = i;
+        while (j < t.size() && t[j] != ',' && t[j] != ';' && !space(t[j])) ++j;
+        const std::string_view tok = t.substr(i, j - i);
+        if (tok.empty())
+          throw ParseError(line, i >= t.size() ? "the vector is not ended by ';'" : "empty value in the vector");
+        const auto v = parse::number(tok, *radix, parse::kWordMax);
+        if (!v.ok())
+          throw ParseError(line, parse::quoted(tok) + " is not a 32-bit value in radix " + std::to_string(*radix));
+        if (words.size() == kMaxRomWords)
+          throw ParseError(line, "the vector holds more words than the largest boot ROM, " + parse::largest_rom());
+        words.push_back(static_cast<std::uint32_t>(v.value));
+        const int value_line = line;
+        i = j;
+        skip_space();
+        if (i >= t.size()) throw ParseError(value_line, "the vector is not ended by ';'");
+        if (t[i] == ';') {
+          ++i;
+          skip_to_eol();
+          break;
+        }
+        if (t[i] != ',') throw ParseError(value_line, "expected ',' or ';' after " + parse::quoted(tok));
+        ++i;
+      }
+    } else {
+      throw ParseError(key_line, "unknown keyword " + parse::quoted(key));
+    }
+  }
+  if (!have_vector) throw ParseError(0, "no memory_initialization_vector");
+  return words;
 }
 
 }  // namespace sbst::rom

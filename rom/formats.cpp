@@ -1,42 +1,97 @@
-// The registry of output formats: what --format names, which files each
-// writes, and which of them -o DIR writes by default.
-#include "rom/rom.hpp"
+// The registry of output formats: what --format and --input-format name,
+// which files each writes, how each is read back, and which of them -o DIR
+// writes by default.
+#include "rom/formats.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "rom/parse.hpp"
 
 namespace sbst::rom {
 
 namespace {
 
-template <std::string (*W)(const image::Image&, const RomOptions&)>
-RomFile one(const char* name, const image::Image& img, const RomOptions& o) {
-  return RomFile{name, W(img, o)};
+constexpr FileWriter kElf[] = {{"boot.elf", write_elf}};
+constexpr FileWriter kBin[] = {{"boot.bin", write_bin, true}};
+constexpr FileWriter kHex[] = {{"boot.hex", write_hex}};
+constexpr FileWriter kCoe[] = {{"boot.coe", write_coe}};
+constexpr FileWriter kMif[] = {{"boot.mif", write_mif}};
+constexpr FileWriter kAsm[] = {{"boot.S", write_asm_source}, {"boot.ld", write_linker_script}};
+constexpr FileWriter kCases[] = {{"cases.tsv", write_cases_tsv}};
+constexpr FileWriter kLst[] = {{"boot.lst", write_lst}};
+constexpr FileWriter kData[] = {{"data.bin", write_data_bin, true}, {"data.hex", write_data_hex}};
+
+constexpr std::string_view kHexAlso[] = {"vmem", "mem"};
+
+// A ROM file holds words only: the user places them (--base).
+Contents rom_contents(std::vector<std::uint32_t> words) {
+  Contents c;
+  c.words = std::move(words);
+  return c;
 }
 
-constexpr Format kFormats[] = {
-    {"elf", "boot.elf", "the executable: text at 0xBFC00000, data at 0x80000000 loaded after the text", true,
-     [](const image::Image& i, const RomOptions& o) { return std::vector{one<write_elf>("boot.elf", i, o)}; }},
-    {"bin", "boot.bin", "the text segment as the ROM holds it, byte by byte (--endian)", true,
-     [](const image::Image& i, const RomOptions& o) { return std::vector{one<write_bin>("boot.bin", i, o)}; }},
-    {"hex", "boot.hex", "$readmemh / VHDL textio: one 8-digit hex word per line", true,
-     [](const image::Image& i, const RomOptions& o) { return std::vector{one<write_hex>("boot.hex", i, o)}; }},
-    {"coe", "boot.coe", "coefficient file for a block-memory generator (radix 16)", true,
-     [](const image::Image& i, const RomOptions& o) { return std::vector{one<write_coe>("boot.coe", i, o)}; }},
-    {"mif", "boot.mif", "memory initialisation file, WIDTH=32, DEPTH the ROM's depth", true,
-     [](const image::Image& i, const RomOptions& o) { return std::vector{one<write_mif>("boot.mif", i, o)}; }},
-    {"asm", "boot.S boot.ld", "assembler source and linker script that rebuild the same bytes", true,
-     [](const image::Image& i, const RomOptions& o) {
-       return std::vector{one<write_asm_source>("boot.S", i, o), one<write_linker_script>("boot.ld", i, o)};
-     }},
-    {"cases", "cases.tsv", "one row per case: test, case, template, address range, vector", true,
-     [](const image::Image& i, const RomOptions& o) { return std::vector{one<write_cases_tsv>("cases.tsv", i, o)}; }},
-    {"lst", "boot.lst", "the annotated listing", true,
-     [](const image::Image& i, const RomOptions& o) { return std::vector{one<write_lst>("boot.lst", i, o)}; }},
-    {"data", "data.bin data.hex", "the data segment's initial words, for flows that load RAM from a file", false,
-     [](const image::Image& i, const RomOptions& o) {
-       return std::vector{one<write_data_bin>("data.bin", i, o), one<write_data_hex>("data.hex", i, o)};
-     }},
+Contents load_elf(std::span<const std::uint8_t> b, const ReadOptions&) { return read_elf_text(b); }
+Contents load_bin(std::span<const std::uint8_t> b, const ReadOptions& o) { return rom_contents(read_bin(b, o.endian)); }
+Contents load_hex(std::span<const std::uint8_t> b, const ReadOptions&) {
+  return rom_contents(read_hex(parse::as_text(b)));
+}
+Contents load_coe(std::span<const std::uint8_t> b, const ReadOptions&) {
+  return rom_contents(read_coe(parse::as_text(b)));
+}
+Contents load_mif(std::span<const std::uint8_t> b, const ReadOptions&) {
+  return rom_contents(read_mif(parse::as_text(b)));
+}
+
+// Each row: name, files, summary; written by default, holds the ROM's words;
+// reader, more extensions it reads.
+const Format kFormats[] = {
+    {"elf", kElf, "the executable: text at 0xBFC00000, data at 0x80000000 loaded after the text",
+     true, false, load_elf, {}},
+    {"bin", kBin, "the text segment as the ROM holds it, byte by byte (--endian)",
+     true, true, load_bin, {}},
+    {"hex", kHex, "$readmemh / VHDL textio: one 8-digit hex word per line",
+     true, true, load_hex, kHexAlso},
+    {"coe", kCoe, "coefficient file for a block-memory generator (radix 16)",
+     true, true, load_coe, {}},
+    {"mif", kMif, "memory initialisation file, WIDTH=32, DEPTH the ROM's depth",
+     true, true, load_mif, {}},
+    {"asm", kAsm, "assembler source and linker script that rebuild the same bytes",
+     true, false, nullptr, {}},
+    {"cases", kCases, "one row per case: test, case, template, address range, vector",
+     true, false, nullptr, {}},
+    {"lst", kLst, "the annotated listing",
+     true, false, nullptr, {}},
+    {"data", kData, "the data segment's initial words, for flows that load RAM from a file",
+     false, false, nullptr, {}},
 };
 
+bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
+
+std::vector<RomFile> Format::write(const image::Image& img, const RomOptions& o) const {
+  std::vector<RomFile> out;
+  for (const FileWriter& f : files) out.push_back({std::string(f.name), f.write(img, o)});
+  return out;
+}
+
+std::string Format::file_names() const {
+  std::string out;
+  for (const FileWriter& f : files) out += (out.empty() ? "" : " ") + std::string(f.name);
+  return out;
+}
+
+std::vector<std::string_view> Format::extensions() const {
+  std::vector<std::string_view> out;
+  for (const FileWriter& f : files) out.push_back(f.name.substr(f.name.rfind('.') + 1));
+  out.insert(out.end(), more_extensions.begin(), more_extensions.end());
+  return out;
+}
 
 std::span<const Format> formats() { return kFormats; }
 
@@ -44,6 +99,37 @@ const Format* find_format(std::string_view name) {
   for (const Format& f : kFormats)
     if (f.name == name) return &f;
   return nullptr;
+}
+
+const Format* format_for_extension(std::string_view ext) {
+  // A format that reads the extension wins over one that only writes it:
+  // data.bin is read as bin.
+  const Format* writer = nullptr;
+  for (const Format& f : kFormats)
+    for (std::string_view e : f.extensions())
+      if (same_text(e, ext)) {
+        if (f.read) return &f;
+        if (!writer) writer = &f;
+      }
+  return writer;
+}
+
+std::string format_names(bool (*keep)(const Format&)) {
+  std::string out;
+  for (const Format& f : kFormats)
+    if (keep(f)) out += (out.empty() ? "" : ", ") + std::string(f.name);
+  return out;
+}
+
+std::string file_names(bool (*keep)(const Format&, const FileWriter&)) {
+  std::vector<std::string_view> names;
+  for (const Format& f : kFormats)
+    for (const FileWriter& w : f.files)
+      if (keep(f, w)) names.push_back(w.name);
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  return out;
 }
 
 }  // namespace sbst::rom

@@ -73,22 +73,6 @@ std::string hex_lines(std::span<const std::uint32_t> words);
 // unit: "n7_or.inst_error". Every other name is kept as it stands.
 std::vector<std::string> asm_symbol_names(const image::Image& img);  // parallel to img.symbols
 
-// ---- the registry
-struct RomFile {
-  std::string name;   // "boot.hex"
-  std::string bytes;  // the whole file
-};
-
-struct Format {
-  std::string_view name;     // as --format names it: "hex"
-  std::string_view files;    // what it writes: "boot.S boot.ld"
-  std::string_view summary;  // one line for --help
-  bool by_default;           // part of the set -o DIR writes without --format
-  std::vector<RomFile> (*write)(const image::Image&, const RomOptions&);
-};
-
-// In the order they are listed and written.
-std::span<const Format> formats();
-const Format* find_format(std::string_view name);  // nullptr if unknown
+// The registry of formats, which names and reads them: rom/formats.hpp.
 
 }  // namespace sbst::rom

@@ -82,6 +82,79 @@ TEST(CliBuild, UnwritableOutputLeavesTheOldFileAlone) {
   EXPECT_EQ(testutil::slurp(out + "/boot.elf"), "old");
 }
 
+// A stray ROM option once wrote the nine ROM files into the current directory.
+TEST(CliBuild, RomOptionsWithoutADirectoryWriteNothing) {
+  const char* rows[][2] = {
+      {"--endian big", "--endian"}, {"--format hex", "--format"},
+      {"--rom-words 131072", "--rom-words"}, {"--data-file", "--data-file"},
+      {"--seed 2 --data-file --endian big", "--endian"},
+  };
+  for (const auto& [args, option] : rows) {
+    testutil::TempDir d;
+    const auto r = run("cd " + d.path().string() + " && " + kSbst + " build " + args);
+    EXPECT_EQ(r.status, 64) << args;
+    EXPECT_EQ(r.err, "sbst build: " + std::string(option) +
+                         " shapes the ROM files, which go into a directory: give -o DIR/\n")
+        << args;
+    EXPECT_TRUE(std::filesystem::is_empty(d.path())) << args << ": files were written";
+  }
+}
+
+// The line of the summary that starts with `key`, or "".
+std::string summary_line(const std::string& out, const std::string& key) {
+  std::size_t p = out.find("\n  " + key);
+  if (p == std::string::npos) return "";
+  p += 3;
+  return out.substr(p, out.find('\n', p) - p);
+}
+
+TEST(CliBuild, SummaryGivesTheRomDepthAndTheWidthOfItsAddress) {
+  struct Row {
+    std::string args;  // besides -o DIR/
+    std::string rom;   // the "rom:" line
+  };
+  const std::string words = std::to_string(image::build_image(1).text.size());
+  const Row rows[] = {
+      {"", "rom: " + words + " words, address width 17: addr[18:2] (widthad_a=17)"},
+      {"--rom-words 131072", "rom: 131072 words (the text's " + words +
+                                 ", zero-padded), address width 17: addr[18:2] (widthad_a=17)"},
+      {"--rom-words 131073", "rom: 131073 words (the text's " + words +
+                                 ", zero-padded), address width 18: addr[19:2] (widthad_a=18)"},
+      {"--rom-words 1048576", "rom: 1048576 words (the text's " + words +
+                                  ", zero-padded), address width 20: addr[21:2] (widthad_a=20)"},
+  };
+  for (const auto& row : rows) {
+    testutil::TempDir d;
+    const auto r = run(kSbst + " build --format hex " + row.args + " -o " + d.path().string() + "/");
+    ASSERT_EQ(r.status, 0) << row.args << ": " << r.err;
+    EXPECT_EQ(summary_line(r.out, "rom:"), row.rom) << row.args;
+  }
+  // The ELF alone: the same depth and width, which a memory generator needs too.
+  testutil::TempDir d;
+  const auto r = run(kSbst + " build -o " + d.file("boot.elf"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(summary_line(r.out, "rom:"), rows[0].rom);
+}
+
+// The RAM the summary names is what the image needs: the reference core runs
+// it to the end with exactly that much RAM from physical 0, and takes a bus
+// error with one word less.
+TEST(CliBuild, SummaryGivesTheRamTheImageNeeds) {
+  testutil::TempDir d;
+  const auto r = run(kSbst + " build -o " + d.file("boot.elf"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string ram = summary_line(r.out, "ram:");
+  ASSERT_TRUE(ram.starts_with("ram: ")) << r.out;
+  const unsigned long need = std::stoul(ram.substr(5));
+  EXPECT_NE(ram.find(" bytes (0x"), std::string::npos) << ram;
+  EXPECT_EQ(need % 4, 0u) << ram;
+  auto status = [&](unsigned long bytes) {
+    return run(kSbst + " run " + d.file("boot.elf") + " --ram-size " + std::to_string(bytes)).status;
+  };
+  EXPECT_EQ(status(need), 0) << ram;
+  EXPECT_EQ(status(need - 4), 2) << ram;
+}
+
 TEST(Cli, HelpAndVersion) {
   auto r = run(kSbst + " --help");
   EXPECT_EQ(r.status, 0);

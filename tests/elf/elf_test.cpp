@@ -110,8 +110,11 @@ std::vector<std::uint8_t> truncate_at(std::vector<std::uint8_t> b, std::size_t n
 
 TEST_F(ElfImage, MalformedFilesGiveOneClearError) {
   const BadFile rows[] = {
-      {"empty", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{}; }, "not an ELF file"},
-      {"text", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}; }, "not an ELF file"},
+      {"empty", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{}; }, "not an ELF file: it holds 0 bytes"},
+      {"text", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}; },
+       "not an ELF file: it begins with the bytes 68 65 6C 6C, not 7F 45 4C 46"},
+      {"damaged magic", [](std::vector<std::uint8_t> b) { b[3] = 0; return b; },
+       "not an ELF file: it begins with the bytes 7F 45 4C 00, not 7F 45 4C 46"},
       {"64-bit", [](std::vector<std::uint8_t> b) { b[4] = 2; return b; }, "64-bit"},
       {"big-endian", [](std::vector<std::uint8_t> b) { b[5] = 2; return b; }, "big-endian"},
       {"not MIPS", [](std::vector<std::uint8_t> b) { b[18] = 3; return b; }, "not a MIPS"},

@@ -8,6 +8,7 @@
 
 #include "elf/elf.hpp"
 #include "rom/listing.hpp"
+#include "rom/formats.hpp"
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "support/process.hpp"
@@ -225,17 +226,20 @@ TEST_F(Disasm, BaseMovesARawImage) {
 
 TEST_F(Disasm, ABadCasesLineIsOneErrorNamingFileAndLine) {
   write(dir_, "bin");
-  const std::string second = romtest::lines(rom::write_cases_tsv(seed1(), {})).at(1);
+  const auto tsv = romtest::lines(rom::write_cases_tsv(seed1(), {}));
+  const std::string image_line = tsv.at(0) + "\n", first_row = tsv.at(2) + "\n";
   struct Row {
     std::string text;
     std::string where;  // expected "path:line"
     std::string problem;
   };
   const Row rows[] = {
-      {"test\tcase\n", ":1: ", "header"},
-      {std::string(rom::kCasesHeader) + "\n" + second + "\n3\tx\tcase_beq\t0x0\t0x4\t\n", ":3: ", "case 'x'"},
-      {std::string(rom::kCasesHeader) + "\n1\t1\tcase_lui\t0x00000010\t0x00000020\t\n", ":2: ",
-       "outside the listed words"},
+      {"test\tcase\n", ":1: ", "header row, without the line that names the image"},
+      {image_line + "test\tcase\n", ":2: ", "expected the header row"},
+      {image_line + std::string(rom::kCasesHeader) + "\n" + first_row + "3\tx\tcase_beq\t0x0\t0x4\t\n", ":4: ",
+       "case 'x'"},
+      {image_line + std::string(rom::kCasesHeader) + "\n1\t1\tcase_lui\t0x00000010\t0x00000020\t\n", ":3: ",
+       "lies outside the text"},
   };
   for (const auto& row : rows) {
     const std::string path = dir_.file("c.tsv");
@@ -260,6 +264,102 @@ TEST_F(Disasm, AMalformedRomFileIsBadInput) {
   EXPECT_NE(r.err.find("not a whole number of 32-bit words"), std::string::npos) << r.err;
   r = run(kSbst + " disasm --base 0x1002 " + dir_.file("x.bin"));
   EXPECT_EQ(r.status, 64) << "an unaligned base";
+}
+
+// cases.tsv is laid over FILE's words only when FILE is the image its first
+// line names; anything else would mark another image's words with these
+// vectors.
+TEST_F(Disasm, CasesOfAnotherImageAreRefusedNamingBoth) {
+  write(dir_, "bin");
+  write(dir_, "cases");
+  const std::string bin = dir_.file("boot.bin"), seed1_tsv = dir_.file("cases.tsv");
+  const std::string seed2_tsv = dir_.file("seed2.tsv");
+  util::write_file_atomic(seed2_tsv, rom::write_cases_tsv(image::build_image(2), {}));
+  const std::string short_hex = dir_.file("short.hex");
+  util::write_file_atomic(short_hex, rom::hex_lines(std::span(seed1().text).first(1000)));
+  std::vector<std::uint32_t> dirty = seed1().text;
+  dirty.insert(dirty.end(), {0, 0, 5, 0});
+  const std::string dirty_hex = dir_.file("dirty.hex");
+  util::write_file_atomic(dirty_hex, rom::hex_lines(dirty));
+  const std::string cut_tsv = dir_.file("cut.tsv");
+  const std::string whole = testutil::slurp(seed1_tsv);
+  util::write_file_atomic(cut_tsv, whole.substr(0, whole.size() / 2));
+  const std::string words = std::to_string(seed1().text.size());
+  struct Row {
+    std::string args;
+    std::string cases;    // the file the message starts with
+    std::string problem;  // what follows "sbst disasm: CASES: "
+  };
+  const Row rows[] = {
+      // FILE is the image of --seed (default 1): both seeds are known.
+      {"--cases " + seed2_tsv + " " + bin, seed2_tsv,
+       "describes the image of seed 2, but " + bin + " is the image of seed 1: give the cases.tsv built with seed 1"},
+      // FILE is not the image of --seed 3 either: the digests differ.
+      {"--seed 3 --cases " + seed2_tsv + " " + bin, seed2_tsv, "describes the image of seed 2 (text sha256 "},
+      {"--cases " + seed1_tsv + " " + short_hex, seed1_tsv,
+       "describes the image of seed 1, " + words + " text words, but " + short_hex +
+           " holds 1000 words: a ROM file of another depth, or cut short"},
+      {"--cases " + seed1_tsv + " " + dirty_hex, seed1_tsv,
+       "holds more: word " + std::to_string(seed1().text.size() + 2) + " is not zero padding"},
+      {"--base 0x1000 --cases " + seed1_tsv + " " + bin, seed1_tsv, "are placed at 0x00001000"},
+      {"--cases " + cut_tsv + " " + bin, cut_tsv, "it is cut short"},
+  };
+  for (const auto& row : rows) {
+    const auto r = run(kSbst + " disasm " + row.args);
+    EXPECT_EQ(r.status, 65) << row.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << row.args;
+    EXPECT_TRUE(r.err.starts_with("sbst disasm: " + row.cases)) << r.err;
+    EXPECT_NE(r.err.find(row.problem), std::string::npos) << row.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(Disasm, CasesOfTheImageMarkAPaddedRomAndNameTheSeed) {
+  rom::RomOptions o;
+  o.rom_words = static_cast<std::uint32_t>(seed1().text.size() + 40);
+  write(dir_, "hex", o);
+  write(dir_, "cases");
+  // --seed 5 builds another image: the table alone places the cases and the seed.
+  const auto r = run(kSbst + " disasm --seed 5 --cases " + dir_.file("cases.tsv") + " " + dir_.file("boot.hex"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("; sbst listing: " + std::to_string(seed1().text.size()) +
+                                " words from 0xBFC00000, seed 1\n"))
+      << r.out.substr(0, 80);
+  EXPECT_TRUE(marks(r.out) == marks(image_listing()));
+  EXPECT_NE(r.out.find("40 zero words of padding, not listed"), std::string::npos);
+}
+
+// The reader follows the file's name where it names a format: a damaged ELF
+// is not listed as raw words, and a listing or table is not read as words.
+TEST_F(Disasm, TheNameChoosesTheReader) {
+  std::string elf = rom::write_elf(seed1(), {});
+  elf[1] = 'e';
+  util::write_file_atomic(dir_.file("boot.elf"), elf);
+  write(dir_, "lst");
+  write(dir_, "bin");
+  util::write_file_atomic(dir_.file("boot.rom"), rom::write_bin(seed1(), {}));
+  struct Row {
+    std::string args;
+    int status;
+    std::string err;  // part of the message
+  };
+  const Row rows[] = {
+      {dir_.file("boot.elf"), 65, dir_.file("boot.elf") + ": not an ELF file: it begins with the bytes 7F 65 4C 46"},
+      {dir_.file("boot.lst"), 65, "written by the format 'lst', which disasm does not read"},
+      {"--input-format lst " + dir_.file("boot.lst"), 64, "'lst' is not one of elf, bin, hex, coe, mif"},
+      {"--input-format elf " + dir_.file("boot.bin"), 65, "not an ELF file"},
+      {"--base 0x1000 " + dir_.file("boot.elf"), 64, "an ELF file places its own words"},
+  };
+  for (const auto& row : rows) {
+    const auto r = run(kSbst + " disasm " + row.args);
+    EXPECT_EQ(r.status, row.status) << row.args << ": " << r.err;
+    EXPECT_NE(r.err.find(row.err), std::string::npos) << row.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  // A name no format uses is read as raw words, and a renamed binary is still the image.
+  const auto r = run(kSbst + " disasm " + dir_.file("boot.rom"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == image_listing());
 }
 
 }  // namespace

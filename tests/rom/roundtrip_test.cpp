@@ -3,8 +3,10 @@
 // loader would read differently, and say on which line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "rom/parse.hpp"
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "tests/rom/rom_fixture.hpp"
@@ -178,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "; header\nmemory_initialization_radix = 16; trailing comment\nmemory_initialization_vector =\n"
                 "1, 2,\n  ffffffff ;\n",
                 {1, 2, 0xFFFFFFFF}},
+        // Entries in any order: the map is laid out once it is whole.
+        Foreign{"hex_addresses_out_of_order", kHex, "@2 c\n@0 a b\n", {0xA, 0xB, 0xC}},
+        Foreign{"mif_fill_before_the_words_it_follows", kMif,
+                "WIDTH=32; DEPTH=4; CONTENT BEGIN [2..3] : 7; 0 : 1 2; END;", {1, 2, 7, 7}},
         Foreign{"coe_radix_2", kCoe, "memory_initialization_radix=2;\nmemory_initialization_vector=101, 1;",
                 {5, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -222,13 +228,62 @@ INSTANTIATE_TEST_SUITE_P(
             "last keyword"},
         Bad{"coe_value_too_wide", kCoe, "memory_initialization_radix=16;\nmemory_initialization_vector=100000000;", 2,
             "32-bit"},
-        Bad{"mif_byte_wide", kMif, "WIDTH=8;\nDEPTH=2;\nCONTENT BEGIN\n0 : 1;\n1 : 2;\nEND;", 0, "32-bit"},
+        Bad{"mif_byte_wide", kMif, "WIDTH=8;\nDEPTH=2;\nCONTENT BEGIN\n0 : 1;\n1 : 2;\nEND;", 1,
+            "WIDTH=8: this reader reads 32-bit memories"},
         Bad{"mif_address_past_depth", kMif, "WIDTH=32;\nDEPTH=2;\nCONTENT BEGIN\n0 : 1;\n2 : 2;\nEND;", 5, "beyond"},
         Bad{"mif_missing_word", kMif, "WIDTH=32;\nDEPTH=3;\nCONTENT BEGIN\n0 : 1;\n1 : 2;\nEND;", 0,
             "no value for word index 2"},
         Bad{"mif_overlapping_range", kMif, "WIDTH=32;\nDEPTH=3;\nCONTENT BEGIN\n[0..2] : 0;\n1 : 2;\nEND;", 5,
             "given twice"},
-        Bad{"mif_no_end", kMif, "WIDTH=32;\nDEPTH=1;\nCONTENT BEGIN\n0 : 1;\n", 4, "END"}),
+        Bad{"mif_no_end", kMif, "WIDTH=32;\nDEPTH=1;\nCONTENT BEGIN\n0 : 1;\n", 4, "END"},
+        // What the file holds is quoted so that every byte prints: a NUL
+        // would end the message on a terminal, a byte-order mark is invisible.
+        Bad{"hex_byte_order_mark", kHex, "\xEF\xBB\xBF" "0BF000E3\n", 1,
+            "the file begins with the bytes EF BB BF, a UTF-8 byte-order mark, which $readmemh does not skip"},
+        Bad{"hex_nul_byte", kHex, std::string("0\n12\0" "34\n", 7), 2, "'12\\x0034' is not a hex word"},
+        Bad{"hex_bytes_above_ascii", kHex, "0\n\xC3\xA9" "0\n", 2, "'\\xC3\\xA90' is not a hex word"},
+        Bad{"hex_long_word_of_other_bytes", kHex, "0\nabcdefgh0\n", 2, "'abcdefgh0' is not a hex word"},
+        Bad{"hex_beyond_the_largest_rom", kHex, "@FFFFFF 0", 1,
+            "word index 16777215 (@FFFFFF) lies beyond the largest boot ROM, 1048576 words (4 MiB)"},
+        Bad{"hex_sparse_within_the_largest_rom", kHex, "@FFFFF 0", 0, "no value for word index 0"},
+        Bad{"hex_word_twice_where_the_file_meets_it", kHex, "1\n2\n@1 3\n@0 4\n", 3,
+            "word index 1 is given twice (first on line 2)"},
+        Bad{"coe_byte_order_mark", kCoe, "\xEF\xBB\xBF" "memory_initialization_radix=16;\nmemory_initialization_vector=1;",
+            1, "EF BB BF"},
+        Bad{"coe_control_byte", kCoe, "\x01=1;", 1, "expected a keyword, found '\\x01'"},
+        Bad{"coe_radix_without_semicolon", kCoe, "memory_initialization_radix=16\nmemory_initialization_vector=1;", 1,
+            "expected ';' after the radix '16'"},
+        Bad{"coe_value_without_comma", kCoe, "memory_initialization_radix=16;\nmemory_initialization_vector=1\n2;", 2,
+            "expected ',' or ';' after '1'"},
+        Bad{"coe_radix_twice", kCoe,
+            "memory_initialization_radix=16;\nmemory_initialization_radix=2;\nmemory_initialization_vector=1;", 2,
+            "memory_initialization_radix is given twice (first on line 1)"},
+        Bad{"mif_byte_order_mark", kMif, "\xEF\xBB\xBF" "WIDTH=32;\nDEPTH=1;\nCONTENT BEGIN\n0 : 1;\nEND;", 1,
+            "EF BB BF"},
+        Bad{"mif_control_byte", kMif, "WIDTH=32;\nDEPTH=1;\nCONTENT BEGIN\n0 : \x01;\nEND;", 4,
+            "unexpected character '\\x01'"},
+        Bad{"mif_depth_past_32_bits", kMif, "WIDTH=32;\nDEPTH=4294967296;\nCONTENT BEGIN\n0 : 1;\nEND;", 2,
+            "DEPTH=4294967296 is too large: the largest boot ROM holds 1048576 words (4 MiB)"},
+        Bad{"mif_depth_past_the_largest_rom", kMif, "WIDTH=32;\nDEPTH=1048577;\nCONTENT BEGIN\n0 : 1;\nEND;", 2,
+            "DEPTH=1048577 is too large"},
+        Bad{"mif_depth_zero", kMif, "WIDTH=32;\nDEPTH=0;\nCONTENT BEGIN\n0 : 1;\nEND;", 2,
+            "DEPTH '0' is not a positive number"},
+        Bad{"mif_depth_twice", kMif, "WIDTH=32;\nDEPTH=2;\nDEPTH=1;\nCONTENT BEGIN\n0 : 1;\nEND;", 3,
+            "DEPTH is given twice (first on line 2)"},
+        Bad{"mif_width_twice", kMif, "WIDTH=32;\nwidth=32;\nDEPTH=1;\nCONTENT BEGIN\n0 : 1;\nEND;", 2,
+            "WIDTH is given twice (first on line 1)"},
+        Bad{"mif_address_radix_twice", kMif,
+            "WIDTH=32;\nDEPTH=1;\nADDRESS_RADIX=HEX;\nADDRESS_RADIX=DEC;\nCONTENT BEGIN\n0 : 1;\nEND;", 4,
+            "ADDRESS_RADIX is given twice (first on line 3)"},
+        Bad{"mif_data_radix_twice", kMif,
+            "WIDTH=32;\nDEPTH=1;\nDATA_RADIX=HEX;\nDATA_RADIX=DEC;\nCONTENT BEGIN\n0 : 10;\nEND;", 4,
+            "DATA_RADIX is given twice (first on line 3)"},
+        Bad{"mif_list_past_depth", kMif, "WIDTH=32;\nDEPTH=2;\nCONTENT BEGIN\n0 : 1 2 3;\nEND;", 4, "run past DEPTH=2"},
+        Bad{"mif_entry_before_the_fill_it_overlaps", kMif,
+            "WIDTH=32;\nDEPTH=3;\nCONTENT BEGIN\n1 : 2;\n[0..2] : 0;\nEND;", 5,
+            "word index 1 is given twice (first on line 4)"},
+        Bad{"bin_larger_than_the_largest_rom", kBinLE, std::string(4 * rom::kMaxRomWords + 4, '\0'), 0,
+            "4194308 bytes is more than the largest boot ROM holds, 1048576 words (4 MiB)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- cases.tsv
@@ -237,16 +292,27 @@ TEST(CasesTsv, ReadBackGivesEveryRecord) {
   const image::Image& img = seed1();
   const std::string tsv = rom::write_cases_tsv(img, {});
   const auto ls = romtest::lines(tsv);
-  ASSERT_FALSE(ls.empty());
-  EXPECT_EQ(ls[0], "test\tcase\ttemplate\tbegin\tend\tvector\tunder_test\tchecks");
+  ASSERT_GT(ls.size(), 2u);
+  // The first line names the image: its digest is that of the text words as
+  // little-endian bytes, i.e. of an unpadded little-endian boot.bin.
+  const std::string bin = rom::write_bin(img, {});
+  const std::string digest = rom::parse::sha256_hex({reinterpret_cast<const std::uint8_t*>(bin.data()), bin.size()});
+  EXPECT_EQ(ls[0], "# sbst cases.tsv seed=1 cases=" + std::to_string(img.cases.size()) +
+                       " text=0xBFC00000 words=" + std::to_string(img.text.size()) + " sha256=" + digest);
+  EXPECT_EQ(ls[1], "test\tcase\ttemplate\tbegin\tend\tvector\tunder_test\tchecks");
   const rom::CaseTable t = rom::read_cases_tsv(tsv);
+  EXPECT_EQ(t.image.seed, 1u);
+  EXPECT_EQ(t.image.cases, img.cases.size());
+  EXPECT_EQ(t.image.text_base, img.text_base);
+  EXPECT_EQ(t.image.words, img.text.size());
+  EXPECT_EQ(t.image.sha256, digest);
   ASSERT_EQ(t.cases.size(), img.cases.size());
   ASSERT_GT(t.cases.size(), 1000u);
   for (std::size_t k = 0; k < t.cases.size(); ++k) {
     const auto& a = t.cases[k];
     const auto& b = img.cases[k];
     SCOPED_TRACE("test " + std::to_string(b.test) + " case " + std::to_string(b.index));
-    EXPECT_EQ(t.lines[k], static_cast<int>(k) + 2);
+    EXPECT_EQ(t.lines[k], static_cast<int>(k) + 3);
     ASSERT_EQ(std::tie(a.test, a.index, a.tmpl, a.begin, a.end, a.iut),
               std::tie(b.test, b.index, b.tmpl, b.begin, b.end, b.iut));
     ASSERT_EQ(a.vector.size(), b.vector.size());
@@ -259,23 +325,33 @@ TEST(CasesTsv, ReadBackGivesEveryRecord) {
   }
 }
 
+// A small table: the image line for 64 words at 0 and `cases` rows.
+std::string small_table(std::size_t cases, const std::string& rows) {
+  rom::CasesImage ci;
+  ci.seed = 9;
+  ci.cases = cases;
+  ci.text_base = 0;
+  ci.words = 64;
+  ci.sha256 = std::string(64, 'a');
+  return rom::cases_comment(ci) + "\n" + std::string(rom::kCasesHeader) + "\n" + rows;
+}
+
 struct BadRow {
   const char* name;
   friend void PrintTo(const BadRow& p, std::ostream* os) { *os << p.name; }
-  std::string row;  // the second line, after the header
+  std::string row;  // the fifth line, after the image line, the header, one good row and a blank line
   const char* problem;
 };
 
 class MalformedCases : public ::testing::TestWithParam<BadRow> {};
 
 TEST_P(MalformedCases, NameTheLine) {
-  const std::string text = std::string(rom::kCasesHeader) + "\n1\t1\tcase_lui\t0x10\t0x20\tV=0x1\t\t\n\n" +
-                           GetParam().row + "\n";
+  const std::string text = small_table(2, "1\t1\tcase_lui\t0x10\t0x20\tV=0x1\t\t\n\n" + GetParam().row + "\n");
   try {
     rom::read_cases_tsv(text);
     FAIL() << "accepted";
   } catch (const rom::ParseError& e) {
-    EXPECT_EQ(e.line(), 4) << e.what();  // the blank line 3 still counts
+    EXPECT_EQ(e.line(), 5) << e.what();  // the blank line 4 still counts
     EXPECT_NE(std::string(e.what()).find(GetParam().problem), std::string::npos) << e.what();
   }
 }
@@ -288,10 +364,59 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"address_without_0x", "1\t2\tcase_lui\t10\t0x20\t", "begin '10'"},
                       BadRow{"unaligned_end", "1\t2\tcase_lui\t0x10\t0x22\t", "word addresses"},
                       BadRow{"empty_range", "1\t2\tcase_lui\t0x20\t0x20\t", "ends at or before"},
+                      BadRow{"outside_the_text", "1\t2\tcase_lui\t0xF0\t0x104\t",
+                             "0x000000F0..0x00000103 lies outside the text 0x00000000..0x000000FF"},
                       BadRow{"vector_without_value", "1\t2\tcase_lui\t0x10\t0x20\tV", "name=value"},
                       BadRow{"iut_outside_the_case", "1\t2\tcase_lui\t0x10\t0x20\t\t0x20", "not a word of the case"},
                       BadRow{"check_without_what", "1\t2\tcase_lui\t0x10\t0x20\t\t\t0x14=", "address=what"},
-                      BadRow{"same_case_twice", "1\t1\tcase_lui\t0x20\t0x30\t", "first on line 2"}),
+                      BadRow{"same_case_twice", "1\t1\tcase_lui\t0x20\t0x30\t", "first on line 3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The whole file: the line that names the image, and a file cut short, which
+// would otherwise leave cases out without a word.
+struct BadTable {
+  const char* name;
+  friend void PrintTo(const BadTable& p, std::ostream* os) { *os << p.name; }
+  std::string text;
+  int line;
+  std::string problem;
+};
+
+std::string seed1_tsv() { return rom::write_cases_tsv(seed1(), {}); }
+std::string without_last_row(const std::string& t) { return t.substr(0, t.rfind('\n', t.size() - 2) + 1); }
+int line_count(const std::string& t) { return static_cast<int>(std::count(t.begin(), t.end(), '\n')); }
+
+class MalformedTable : public ::testing::TestWithParam<BadTable> {};
+
+TEST_P(MalformedTable, IsRefused) {
+  const BadTable& b = GetParam();
+  try {
+    rom::read_cases_tsv(b.text);
+    FAIL() << "accepted";
+  } catch (const rom::ParseError& e) {
+    EXPECT_EQ(e.line(), b.line) << e.what();
+    EXPECT_NE(std::string(e.what()).find(b.problem), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, MalformedTable,
+    ::testing::Values(
+        BadTable{"no_image_line", std::string(rom::kCasesHeader) + "\n1\t1\tcase_lui\t0x10\t0x20\t\n", 1,
+                 "names the image"},
+        BadTable{"image_line_without_digest", "# sbst cases.tsv seed=1 cases=0 text=0x0 words=4\n" +
+                                                  std::string(rom::kCasesHeader) + "\n", 1, "no sha256="},
+        BadTable{"image_line_field_twice",
+                 "# sbst cases.tsv seed=1 seed=2 cases=0 text=0x0 words=4 sha256=" + std::string(64, '0') + "\n", 1,
+                 "seed is given twice"},
+        BadTable{"byte_order_mark", "\xEF\xBB\xBF" + seed1_tsv(), 1, "EF BB BF"},
+        BadTable{"cut_in_a_row", seed1_tsv().substr(0, seed1_tsv().size() - 10), line_count(seed1_tsv()),
+                 "ends in the middle of a line: it is cut short"},
+        BadTable{"cut_after_a_row", without_last_row(seed1_tsv()), 0,
+                 "holds " + std::to_string(seed1().cases.size() - 1) + " of the " +
+                     std::to_string(seed1().cases.size()) + " cases its first line announces: it is cut short"},
+        BadTable{"more_rows_than_announced", small_table(1, "1\t1\tcase_lui\t0x10\t0x20\t\n1\t2\tcase_lui\t0x20\t0x30\t\n"),
+                 4, "more rows than the 1 cases"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "elf/elf.hpp"
+#include "rom/formats.hpp"
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "support/process.hpp"
