@@ -1,10 +1,16 @@
-# Thin driver over CMake. `make run` builds and runs the boot image on the
-# reference core; `make test` builds everything and runs every test.
+# Thin driver over CMake.
+#   make sbst           the tool alone (needs cmake and g++, not GoogleTest)
+#   make run            builds the tool, generates the boot image and runs it on
+#                       the reference core
+#   make test           installs what the tests need when it can
+#                       (scripts/install-deps.sh), configures, builds everything
+#                       and runs every test, printing a summary
+#   make test-sanitize  the same tests under AddressSanitizer and UBSan
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure run test test-sanitize bench clean
+.PHONY: all configure sbst run deps test test-sanitize bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -12,20 +18,24 @@ all: configure
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
-run: all
+sbst: configure
+	cmake --build $(BUILD) -j $(JOBS) --target sbst
+
+run: sbst
 	./$(BUILD)/sbst build -o $(BUILD)/boot.elf
 	./$(BUILD)/sbst run $(BUILD)/boot.elf
 
-test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+deps:
+	@scripts/install-deps.sh
 
-# Address and undefined-behaviour sanitizers over the same tests.
-test-sanitize:
-	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSBST_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+test: deps
+	@scripts/test.sh $(BUILD) $(JOBS) -DCMAKE_BUILD_TYPE=Release
 
-bench: all
+test-sanitize: deps
+	@scripts/test.sh $(ASAN_BUILD) $(JOBS) -DCMAKE_BUILD_TYPE=Debug -DSBST_SANITIZE=ON
+
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target sbst_bench
 	./$(BUILD)/bench/sbst_bench
 
 clean:

@@ -7,6 +7,7 @@
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
 #include "support/process.hpp"
+#include "support/tools.hpp"
 #include "util/file.hpp"
 #include "rom/rom.hpp"
 
@@ -61,10 +62,10 @@ TEST_F(ElfImage, TwoBuildsAreByteIdentical) {
 
 // What `readelf -h -l -S -s` says, line by line.
 TEST_F(ElfImage, ReadelfReadsItWithoutAWarning) {
-  if (std::string(MIPSEL_READELF).empty()) GTEST_SKIP() << "mipsel-linux-gnu-readelf not found";
+  SBST_REQUIRE_TOOL("mipsel-linux-gnu-readelf");
   testutil::TempDir dir;
   util::write_file_atomic(dir.file("boot.elf"), bytes());
-  const auto r = testutil::run(std::string(MIPSEL_READELF) + " -W -h -l -S -s " + dir.file("boot.elf"));
+  const auto r = testutil::run(tools::path("mipsel-linux-gnu-readelf") + " -W -h -l -S -s " + dir.file("boot.elf"));
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const std::string& o = r.out;

@@ -11,6 +11,7 @@
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
 #include "support/process.hpp"
+#include "support/tools.hpp"
 #include "util/file.hpp"
 #include "rom/rom.hpp"
 
@@ -157,7 +158,7 @@ std::map<std::uint32_t, std::string> objdump_lines(const std::string& text) {
 class ObjdumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(MIPSEL_OBJDUMP).empty()) GTEST_SKIP() << "mipsel-linux-gnu-objdump not found";
+    SBST_REQUIRE_TOOL("mipsel-linux-gnu-objdump");
   }
 };
 
@@ -172,7 +173,7 @@ TEST_F(ObjdumpTest, EveryTableRowMatchesWithoutAliases) {
   for (std::uint32_t w : words)
     for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>(w >> (8 * b)));
   util::write_file_atomic(dir.file("w.bin"), bytes);
-  const auto res = testutil::run(std::string(MIPSEL_OBJDUMP) + " -b binary -m mips:3000 -EL -M no-aliases "
+  const auto res = testutil::run(tools::path("mipsel-linux-gnu-objdump") + " -b binary -m mips:3000 -EL -M no-aliases "
                                 "--adjust-vma=0xbfc00000 -D " + dir.file("w.bin"));
   ASSERT_EQ(res.status, 0) << res.err;
   const auto lines = objdump_lines(res.out);
@@ -195,7 +196,7 @@ TEST_F(ObjdumpTest, WholeImageMatchesObjdumpDefaultStyle) {
   testutil::TempDir dir;
   const image::Image img = image::build_image();
   util::write_file_atomic(dir.file("boot.elf"), rom::elf_bytes(img));
-  const auto res = testutil::run(std::string(MIPSEL_OBJDUMP) + " -d " + dir.file("boot.elf"));
+  const auto res = testutil::run(tools::path("mipsel-linux-gnu-objdump") + " -d " + dir.file("boot.elf"));
   ASSERT_EQ(res.status, 0) << res.err;
   EXPECT_EQ(res.err, "") << "objdump warned";
   const auto lines = objdump_lines(res.out);

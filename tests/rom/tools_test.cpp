@@ -15,6 +15,7 @@
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "support/process.hpp"
+#include "support/tools.hpp"
 #include "tests/rom/rom_fixture.hpp"
 #include "util/file.hpp"
 
@@ -25,9 +26,10 @@ using romtest::seed1;
 using testutil::run;
 using testutil::TempDir;
 
-const std::string kSrecCat = SREC_CAT;
-const std::string kAs = MIPSEL_AS, kLd = MIPSEL_LD, kObjcopy = MIPSEL_OBJCOPY;
-const std::string kIverilog = IVERILOG, kVvp = VVP;
+const std::string kSrecCat = tools::path("srec_cat");
+const std::string kAs = tools::path("mipsel-linux-gnu-as"), kLd = tools::path("mipsel-linux-gnu-ld"),
+                  kObjcopy = tools::path("mipsel-linux-gnu-objcopy");
+const std::string kIverilog = tools::path("iverilog"), kVvp = tools::path("vvp");
 
 // Writes the files of one format into dir.
 void write_format(const TempDir& dir, std::string_view format, const rom::RomOptions& o = {}) {
@@ -158,13 +160,10 @@ std::pair<std::string, std::vector<std::string>> coe_parts(const std::string& ra
   return {s.substr(0, v), words};
 }
 
-#define NEED(tool, what) \
-  if (std::string(tool).empty()) GTEST_SKIP() << what " not found"
-
 // ------------------------------------------------------------------ srec_cat
 
 TEST(SrecCat, VMemFromTheBinaryHasTheWordsOfOurHex) {
-  NEED(kSrecCat, "srec_cat (Debian srecord)");
+  SBST_REQUIRE_TOOL("srec_cat");
   TempDir d;
   write_format(d, "bin");
   write_format(d, "hex");
@@ -177,7 +176,7 @@ TEST(SrecCat, VMemFromTheBinaryHasTheWordsOfOurHex) {
 }
 
 TEST(SrecCat, MifFromTheBinaryHasOurHeaderAndWords) {
-  NEED(kSrecCat, "srec_cat (Debian srecord)");
+  SBST_REQUIRE_TOOL("srec_cat");
   TempDir d;
   write_format(d, "bin");
   write_format(d, "mif");
@@ -194,7 +193,7 @@ TEST(SrecCat, MifFromTheBinaryHasOurHeaderAndWords) {
 }
 
 TEST(SrecCat, PaddedMifMatchesAZeroFilledBinary) {
-  NEED(kSrecCat, "srec_cat (Debian srecord)");
+  SBST_REQUIRE_TOOL("srec_cat");
   TempDir d;
   const std::size_t depth = seed1().text.size() + 1000;
   rom::RomOptions o;
@@ -214,7 +213,7 @@ TEST(SrecCat, PaddedMifMatchesAZeroFilledBinary) {
 // srec_cat's COE writer handles one output record only (at most 252 bytes), so
 // it converts slices of boot.bin: the first, the last and thirty between.
 TEST(SrecCat, CoeSlicesOfTheBinaryMatchOurVector) {
-  NEED(kSrecCat, "srec_cat (Debian srecord)");
+  SBST_REQUIRE_TOOL("srec_cat");
   TempDir d;
   write_format(d, "bin");
   write_format(d, "coe");
@@ -240,9 +239,9 @@ TEST(SrecCat, CoeSlicesOfTheBinaryMatchOurVector) {
 // ------------------------------------------------------------------ binutils
 
 TEST(GnuToolChain, RebuildsTheSameImageFromTheAssemblerSource) {
-  NEED(kAs, "mipsel-linux-gnu-as");
-  NEED(kLd, "mipsel-linux-gnu-ld");
-  NEED(kObjcopy, "mipsel-linux-gnu-objcopy");
+  SBST_REQUIRE_TOOL("mipsel-linux-gnu-as");
+  SBST_REQUIRE_TOOL("mipsel-linux-gnu-ld");
+  SBST_REQUIRE_TOOL("mipsel-linux-gnu-objcopy");
   TempDir d;
   write_format(d, "asm");
   write_format(d, "bin");
@@ -296,9 +295,9 @@ TEST(GnuToolChain, RebuildsTheSameImageFromTheAssemblerSource) {
 }
 
 TEST(GnuToolChain, BigEndianRebuildGivesTheBigEndianBinary) {
-  NEED(kAs, "mipsel-linux-gnu-as");
-  NEED(kLd, "mipsel-linux-gnu-ld");
-  NEED(kObjcopy, "mipsel-linux-gnu-objcopy");
+  SBST_REQUIRE_TOOL("mipsel-linux-gnu-as");
+  SBST_REQUIRE_TOOL("mipsel-linux-gnu-ld");
+  SBST_REQUIRE_TOOL("mipsel-linux-gnu-objcopy");
   TempDir d;
   rom::RomOptions o;
   o.endian = rom::Endian::Big;
@@ -316,8 +315,8 @@ TEST(GnuToolChain, BigEndianRebuildGivesTheBigEndianBinary) {
 class Readmemh : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(Readmemh, LoadsEveryWordAtItsIndex) {
-  NEED(kIverilog, "iverilog");
-  NEED(kVvp, "vvp");
+  SBST_REQUIRE_TOOL("iverilog");
+  SBST_REQUIRE_TOOL("vvp");
   const image::Image& img = seed1();
   const std::uint32_t used = static_cast<std::uint32_t>(img.text.size());
   const std::uint32_t depth = used + GetParam();

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Configures, builds and tests one build folder, quietly:
+#
+#   scripts/test.sh BUILD_DIR JOBS [CMAKE_ARGUMENT...]
+#
+# The configure step runs every time (it is cheap, and it picks up a library
+# installed since the last one). Only what needs reading is printed: compiler
+# errors and warnings, one summary line per test binary, the skipped tests'
+# reasons, the failing tests' output in full, and ctest's own summary line.
+# The complete logs stay in BUILD_DIR (configure.log, build.log, test.log).
+set -uo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: scripts/test.sh BUILD_DIR JOBS [CMAKE_ARGUMENT...]" >&2
+  exit 64
+fi
+build=$1 jobs=$2
+shift 2
+src=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$build"
+
+if ! cmake -S "$src" -B "$build" "$@" >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log" >&2
+  echo "test: configuring $build failed (log: $build/configure.log)" >&2
+  exit 1
+fi
+# Warnings (GoogleTest missing, say) are worth showing; the rest is noise.
+grep -q '^CMake Warning' "$build/configure.log" && sed -n '/^CMake Warning/,/^$/p' "$build/configure.log" >&2
+
+# The build: everything but the progress and bookkeeping lines.
+cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1
+status=$?
+grep -Ev '^\[ *[0-9]+%\] |^(g|)make(\[[0-9]+\])?: (Entering|Leaving) directory|^Consolidate compiler generated dependencies' \
+  "$build/build.log"
+if [ $status -ne 0 ]; then
+  echo "test: building $build failed (log: $build/build.log)" >&2
+  exit $status
+fi
+
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error >"$build/test.log" 2>&1
+status=$?
+
+# Test lines read "  3/660 Test  #12: alu.Suite.Case ....   Passed    0.02 sec";
+# the word before the first dot of the name is the test binary's folder.
+awk -v lastlog="$build/Testing/Temporary/LastTest.log" '
+  function flush() { if (keep) printf "%s", block; block = ""; keep = 0 }
+  /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+    flush()
+    name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+    bin = name; sub(/\..*/, "", bin)
+    if (!(bin in seen)) { seen[bin] = 1; order[++nbins] = bin }
+    if ($0 ~ /   Passed +[0-9.]+ sec$/) passed[bin]++
+    else if ($0 ~ /\*\*\*Skipped +[0-9.]+ sec$/ || $0 ~ /\*\*\*Not Run \(Disabled\)/) { skipped[bin]++; skips++ }
+    else { failed[bin]++; fails++; keep = 1 }
+    total++
+    status_line = $0; gsub(/ \.\.\.+/, " ... ", status_line)
+    block = status_line "\n"
+    next
+  }
+  /^ +Start +[0-9]+: / { flush(); next }
+  /^[0-9]+% tests passed/ { flush(); verdict = $0; next }
+  /^Total Test time/ { timing = $0; next }
+  /^The following tests (did not run|FAILED):/ { flush(); tail = 1 }
+  tail { if ($0 !~ /^(Errors while running CTest|Output from these tests are in|Use "--rerun-failed)/ && $0 != "") rest = rest $0 "\n"; next }
+  { block = block $0 "\n" }
+  END {
+    flush()
+    if (total == 0) { while ((getline line < ARGV[1]) > 0) print line; exit }
+    for (i = 2; i <= nbins; i++)  # the binaries in name order
+      for (j = i; j > 1 && order[j - 1] > order[j]; j--) { t = order[j]; order[j] = order[j - 1]; order[j - 1] = t }
+    for (i = 1; i <= nbins; i++) report(order[i], passed[order[i]], skipped[order[i]], failed[order[i]])
+    report("total", total - skips - fails, skips, fails)
+    if (skips) {
+      # Why they skipped: gtest prints "FILE:LINE: Skipped" and the message
+      # on the next line; each distinct message once, with its count.
+      after = 0; n = 0
+      while ((getline line < lastlog) > 0) {
+        if (after) {
+          if (!(line in why)) reason[++n] = line
+          why[line]++
+        }
+        after = line ~ /: Skipped$/
+      }
+      printf "%d test%s skipped%s\n", skips, skips == 1 ? "" : "s", n ? ":" : ""
+      for (i = 1; i <= n; i++) printf "  %4d  %s\n", why[reason[i]], reason[i] == "" ? "(no reason given)" : reason[i]
+    }
+    if (fails) printf "%s", rest
+    if (verdict != "") print verdict
+    if (timing != "") print timing
+  }
+  function report(name, p, s, f,   text) {
+    text = sprintf("  %-10s %4d passed", name, p)
+    if (s) text = text sprintf(", %d skipped", s)
+    if (f) text = text sprintf(", %d FAILED", f)
+    print text
+  }
+' "$build/test.log"
+
+[ $status -ne 0 ] && echo "test: full log: $build/test.log" >&2
+exit $status
