@@ -49,6 +49,7 @@ Parsed parse(std::span<const Option> options, int argc, char** argv, int first) 
         if (!o.short_name.empty()) known.push_back(o.short_name);
       }
       known.push_back("--help");
+      known.push_back("-h");
       throw UsageError("unknown option '" + std::string(key) + "'" + util::did_you_mean(key, known));
     }
     const std::string name(opt->name);
@@ -122,7 +123,7 @@ namespace {
 
 constexpr std::uint64_t kKi = 1024;
 
-// "4096 (4K)", "533725184 (508M)", "7": a limit as a user would write it too.
+// "4096 (4K)", "532676608 (508M)", "7": a limit as a user would write it too.
 std::string size_words(std::uint64_t v) {
   std::string s = std::to_string(v);
   for (const auto& [unit, letter] : {std::pair{kKi * kKi * kKi, 'G'}, std::pair{kKi * kKi, 'M'}, std::pair{kKi, 'K'}})

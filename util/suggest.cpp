@@ -51,16 +51,22 @@ std::vector<std::string> suggest(std::string_view typed, std::span<const std::st
                                  std::size_t limit) {
   std::vector<std::string> out;
   if (undashed(typed).empty() || limit == 0) return out;
-  std::size_t best = reach(typed) + 1;
+  const std::size_t within = reach(typed);
+  std::size_t best = within + 1;
   for (std::string_view c : candidates) {
     if (c == typed) continue;
     const std::size_t d = edit_distance(typed, c);
+    if (d > within) continue;
     if (d < best) {
       best = d;
       out.clear();
     }
     if (d == best && std::find(out.begin(), out.end(), c) == out.end()) out.emplace_back(c);
   }
+  // Of names equally close, those that begin with what was typed are the ones
+  // meant: "n9_slt" is n9_slti rather than n8_slt.
+  if (out.size() > 1 && std::any_of(out.begin(), out.end(), [&](const std::string& c) { return starts_with_nocase(c, typed); }))
+    std::erase_if(out, [&](const std::string& c) { return !starts_with_nocase(c, typed); });
   if (out.empty()) {
     for (std::string_view c : candidates)
       if (c != typed && starts_with_nocase(c, typed) && std::find(out.begin(), out.end(), c) == out.end())

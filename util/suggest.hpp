@@ -4,8 +4,8 @@
 // substitution, insertion or deletion does), on lower-case text. A name is
 // offered when it lies within a distance that grows with the length of what
 // was typed (one edit up to three characters, two up to six, three beyond);
-// failing that, the names that begin with what was typed are offered, so
-// "--fa" leads to "--fault". Leading dashes do not count towards the length.
+// of several equally close, those that begin with what was typed; failing
+// any within reach, the names that begin with it, so "--fa" leads to "--fault". Leading dashes do not count towards the length.
 #pragma once
 
 #include <cstddef>
