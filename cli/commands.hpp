@@ -46,7 +46,7 @@ bool list_words(std::string_view kind, std::string& out);
 
 // sbst.1: one page with a section for each subcommand.      cli/man.cpp
 std::string man_page();
-// The completion script for "bash"; empty for another shell.  cli/completion.cpp
+// The completion script for "bash" or "zsh"; empty for another shell.  cli/completion.cpp
 std::string completion_script(std::string_view shell);
 
 }  // namespace sbst::cli

@@ -28,9 +28,28 @@ std::string_view value_kind(const Option& o) {
 }
 
 // What a word that is no option stands for.
+// The first word of the synopsis that is neither an option nor an option's
+// value ("IMAGE" in "[IMAGE] [OPTIONS]", none in "[--seed N] [-o FILE]").
+std::string positional_word(const Command& c) {
+  std::string_view args = c.args, previous;
+  while (!args.empty()) {
+    const std::size_t space = args.find(' ');
+    std::string_view w = args.substr(0, space);
+    args = space == std::string_view::npos ? std::string_view() : args.substr(space + 1);
+    while (!w.empty() && (w.front() == '[' || w.front() == '|')) w.remove_prefix(1);
+    while (!w.empty() && (w.back() == ']' || w.back() == '|')) w.remove_suffix(1);
+    const std::string_view before = previous;
+    previous = w;
+    if (w.empty() || w.starts_with('-') || w == "OPTIONS" || before.starts_with('-')) continue;
+    return std::string(w);
+  }
+  return {};
+}
+
 std::string_view positional_kind(const Command& c) {
-  if (c.args.find("COMMAND") != std::string_view::npos) return "commands";
-  if (c.args.find("FILE") != std::string_view::npos || c.args.find("IMAGE") != std::string_view::npos) return "file";
+  const std::string w = positional_word(c);
+  if (w == "COMMAND") return "commands";
+  if (w == "FILE" || w == "IMAGE") return "file";
   return "none";
 }
 
@@ -190,10 +209,128 @@ complete -F _sbst sbst
   return s;
 }
 
+// Text as it stands inside '...[TEXT]...' in a zsh script.
+std::string zsh_text(std::string_view text) {
+  // The first clause is enough for a menu line.
+  if (const auto semi = text.find("; "); semi != std::string_view::npos) text = text.substr(0, semi);
+  std::string out;
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else if (c == '[' || c == ']' || c == ':' || c == '\\') out += std::string("\\") + c;
+    else out += c;
+  }
+  return out;
+}
+
+// The action of an option's value, as _arguments calls it.
+std::string zsh_action(std::string_view kind) {
+  if (kind == "file") return "_files";
+  if (kind == "faults") return "_sbst_fault";
+  if (kind == "formats-list") return "_sbst_format_list";
+  if (kind == "none") return " ";
+  return "_sbst_words " + std::string(kind);
+}
+
+std::string zsh_spec(const Option& o, std::string_view name, bool exclusive) {
+  std::string s = "'";
+  if (o.repeatable) s += "*";
+  else if (exclusive) s += "(" + std::string(o.short_name) + " " + std::string(o.name) + ")";
+  s += name;
+  const bool takes_value = !o.metavar.empty();
+  if (takes_value && name.starts_with("--")) s += "=";
+  s += "[" + zsh_text(o.help) + "]";
+  if (takes_value) s += ":" + zsh_text(o.metavar) + ":" + zsh_action(value_kind(o));
+  return s + "'";
+}
+
+std::string zsh_script() {
+  std::string s =
+      "#compdef sbst\n"
+      "# zsh completion for sbst. Made by 'sbst help --completion zsh' from the\n"
+      "# option tables of sbst; the names of faults, units and formats are asked of\n"
+      "# the sbst being completed ('sbst help --words KIND') as you type.\n";
+  s += R"ZSH(
+# Offers the words of the kind named last from the sbst on the command line;
+# the words before it are options for compadd (_arguments puts its own there).
+_sbst_words() {
+  local -a w
+  w=(${(f)"$("$_sbst_bin" help --words ${@[-1]} 2>/dev/null)"})
+  compadd "${@[1,-2]}" -a w
+}
+
+# NAME[=N][@SCOPE]: a fault, then a scope, then after iut: or unit: a unit.
+_sbst_fault() {
+  if compset -P '*@'; then
+    if compset -P '(iut|unit):'; then
+      _sbst_words units
+    else
+      local -a s
+      s=(${(f)"$("$_sbst_bin" help --words scopes 2>/dev/null)"})
+      compadd -S '' -- ${(M)s:#*:}
+      compadd -- ${s:#*:}
+    fi
+  else
+    _sbst_words faults
+  fi
+}
+
+# A comma-separated list of formats.
+_sbst_format_list() {
+  compset -P '*,'
+  _sbst_words -q -S , formats
+}
+
+_sbst() {
+  local _sbst_bin=${words[1]/#\~/$HOME}
+  if (( CURRENT == 2 )); then
+    local -a cmds
+    cmds=(
+)ZSH";
+  for (const Command& c : commands()) s += "      '" + std::string(c.name) + ":" + zsh_text(c.summary) + "'\n";
+  s += R"ZSH(    )
+    if [[ $PREFIX == -* ]]; then
+      compadd -- --help --version
+    else
+      _describe -t commands 'sbst command' cmds
+    fi
+    return
+  fi
+  local cmd=$words[2]
+  shift words
+  (( CURRENT-- ))
+  curcontext="${curcontext%:*:*}:sbst-$cmd:"
+  case $cmd in
+)ZSH";
+  for (const Command& c : commands()) {
+    s += "    " + std::string(c.name) + ")\n      _arguments -S \\\n";
+    for (const Option& o : c.options()) {
+      const bool pair = !o.short_name.empty();
+      if (pair) s += "        " + zsh_spec(o, o.short_name, true) + " \\\n";
+      s += "        " + zsh_spec(o, o.name, pair) + " \\\n";
+    }
+    s += "        '(- *)'{-h,--help}'[show the help]'";
+    const std::string_view pk = positional_kind(c);
+    if (pk != "none") {
+      const std::string what = positional_word(c);
+      const bool optional = c.args.find("[" + what) != std::string_view::npos;
+      const std::string action = pk == "commands" ? "_sbst_words commands" : "_files";
+      s += " \\\n        '" + std::string(optional ? "::" : ":") + what + ":" + action + "'";
+    }
+    s += "\n      ;;\n";
+  }
+  s += R"ZSH(  esac
+}
+
+_sbst "$@"
+)ZSH";
+  return s;
+}
+
 }  // namespace
 
 std::string completion_script(std::string_view shell) {
   if (shell == "bash") return bash_script();
+  if (shell == "zsh") return zsh_script();
   return {};
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 constexpr Option kOptions[] = {
     {"--man", "", "", "write the man page, sbst.1, made from the same option tables as every --help"},
-    {"--completion", "", "SHELL", "write the completion script for SHELL (bash)"},
+    {"--completion", "", "SHELL", "write the completion script for SHELL: bash or zsh"},
     {"--words", "", "KIND", "list the words a completion offers for KIND: commands, faults, scopes, units, formats, "
                             "input-formats, pipelines, orders, shells, kinds"},
     {"--output", "-o", "FILE", "with --man, --completion or --words: write to FILE (atomically), not to standard "
@@ -29,7 +29,7 @@ constexpr Option kOptions[] = {
 
 constexpr std::string_view kKinds[] = {"commands", "formats", "faults",  "input-formats", "kinds",
                                        "orders",   "pipelines", "scopes", "shells",        "units"};
-constexpr std::string_view kShells[] = {"bash"};
+constexpr std::string_view kShells[] = {"bash", "zsh"};
 
 void add_line(std::string& out, std::string_view word) {
   out += word;
@@ -128,7 +128,7 @@ int help_main(int argc, char** argv) {
       const std::string shell = p.get("--completion");
       text = completion_script(shell);
       if (text.empty())
-        throw UsageError("--completion: '" + shell + "' is not a shell sbst completes for (bash)" + util::did_you_mean(shell, kShells));
+        throw UsageError("--completion: '" + shell + "' is not a shell sbst completes for (bash, zsh)" + util::did_you_mean(shell, kShells));
     } else {
       const std::string kind = p.get("--words");
       if (!list_words(kind, text))

@@ -2,6 +2,8 @@
 // and completing a command line in bash with a completion script.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -57,6 +59,35 @@ inline std::vector<std::string> complete(const std::string& script, const std::s
   const auto r = testutil::run("PATH='" + path + "':\"$PATH\" bash --norc --noprofile " + driver + " '" + script +
                                "' '" + line + "'");
   if (r.status != 0) return {"<bash failed: " + r.err + ">"};
+  return lines_of(r.out);
+}
+
+// Types each line and one TAB into one interactive zsh that has the
+// completion function `_sbst` from `script` on its fpath, and returns each
+// line as it then stands; `path` is the PATH of that zsh.
+inline std::vector<std::string> complete_in_zsh(const std::string& script, const std::vector<std::string>& lines,
+                                                const std::string& path) {
+  testutil::TempDir d;
+  std::filesystem::copy_file(script, d.file("_sbst"));
+  const std::string driver = d.file("drive.zsh"), buffer = d.file("buffer");
+  {
+    std::ofstream f(driver);
+    f << "zmodload zsh/zpty\n"
+         "zpty z env -i HOME=" << d.path().string() << " TERM=dumb PATH=" << path << " zsh -f -i\n"
+         "zpty -w z \"PS1='>'; fpath=(" << d.path().string() << " \\$fpath); autoload -Uz compinit; compinit -u -D\"\n"
+         // A key that adds the line to a file, and clears it, shows what each TAB left.
+         "zpty -w z \"_dump() { print -r -- \\\"\\$BUFFER\\\" >>" << buffer << "; BUFFER=; }; zle -N _dump; "
+         "bindkey '^T' _dump\"\n"
+         "for l in \"$@\"; do zpty -w -n z \"$l\"$'\\t'$'\\x14'; done\n"
+         "for i in {1..200}; do [[ -f " << buffer << " && $(wc -l <" << buffer << ") -ge $# ]] && break; "
+         "sleep 0.05; done\n"
+         "zpty -d z\n"
+         "cat " << buffer << "\n";
+  }
+  std::string cmd = "zsh -f " + driver;
+  for (const std::string& l : lines) cmd += " '" + l + "'";
+  const auto r = testutil::run(cmd);
+  if (r.status != 0) return {"<zsh failed: " + r.err + ">"};
   return lines_of(r.out);
 }
 

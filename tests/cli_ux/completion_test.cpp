@@ -54,7 +54,7 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
       {"sbst build --format hex,c", {"hex,cases", "hex,coe"}},
       {"sbst build --format=elf,hex,m", {"elf,hex,mif"}},
       {"sbst disasm --input-format c", {"coe"}},
-      {"sbst help --completion ", {"bash"}},
+      {"sbst help --completion ", {"bash", "zsh"}},
       {"sbst help --words u", {"units"}},
       {"sbst build --seed ", {}},  // a number: nothing to offer
       {"sbst build --frob", {}},
@@ -80,6 +80,32 @@ TEST(BashCompletion, CompletesFileNames) {
   EXPECT_EQ(complete_here("sbst disasm --cases " + dir + "/c"), std::vector<std::string>{dir + "/cases.tsv"});
   EXPECT_EQ(complete_here("sbst run " + dir + "/boot.e"), std::vector<std::string>{dir + "/boot.elf"});
   EXPECT_EQ(complete_here("sbst build -o " + dir + "/boot.e"), std::vector<std::string>{dir + "/boot.elf"});
+}
+
+TEST(ZshCompletion, CompletesCommandsOptionsAndValues) {
+  if (run("command -v zsh").status != 0) GTEST_SKIP() << "zsh is not installed";
+  const std::string script = kBuildDir + "/generated/sbst.zsh";
+  const std::string path = dir_of(kSbst) + ":/usr/bin:/bin";
+  struct Row {
+    std::string line, want;  // the line after one TAB
+  };
+  const Row rows[] = {
+      {"sbst b", "sbst build "},
+      {"sbst run --fa", "sbst run --fault="},
+      {"sbst run --fault slt-uns", "sbst run --fault slt-unsigned "},
+      {"sbst run --fault slt-unsigned@iut:n9_sl", "sbst run --fault slt-unsigned@iut:n9_slti "},
+      {"sbst run --fault=slt-unsigned@un", "sbst run --fault=slt-unsigned@unit:"},
+      {"sbst build --format hex,co", "sbst build --format hex,coe,"},
+      {"sbst build --endian l", "sbst build --endian little "},
+      {"sbst help ru", "sbst help run "},
+      {"sbst build --seed 1", "sbst build --seed 1"},  // a number: nothing to add
+  };
+  std::vector<std::string> lines, want;
+  for (const Row& r : rows) {
+    lines.push_back(r.line);
+    want.push_back(r.want);
+  }
+  EXPECT_EQ(complete_in_zsh(script, lines, path), want);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(Help, ANearMissGetsAHint) {
       {"build --sed 3", 64, "sbst build: unknown option '--sed' (did you mean '--seed'?)"},
       {"disasm --no-alias x.bin", 64, "unknown option '--no-alias' (did you mean '--no-aliases'?)"},
       {"help --words fault", 64, "unknown kind 'fault' (did you mean 'faults'?)"},
-      {"help --completion bsh", 64, "'bsh' is not a shell sbst completes for (bash) (did you mean 'bash'?)"},
+      {"help --completion bahs", 64, "'bahs' is not a shell sbst completes for (bash, zsh) (did you mean 'bash'?)"},
   };
   for (const Mistake& m : rows) {
     const auto r = run(kSbst + " " + m.args);

@@ -16,7 +16,8 @@ TEST(Install, PutsSbstItsManPageAndItsCompletionUnderThePrefix) {
   const std::string p = prefix.path().string();
   const auto inst = run(std::string(SBST_CMAKE) + " --install " + kBuildDir + " --prefix " + p);
   ASSERT_EQ(inst.status, 0) << inst.out << inst.err;
-  for (const char* f : {"bin/sbst", "share/man/man1/sbst.1", "share/bash-completion/completions/sbst"})
+  for (const char* f :
+       {"bin/sbst", "share/man/man1/sbst.1", "share/bash-completion/completions/sbst", "share/zsh/site-functions/_sbst"})
     EXPECT_TRUE(std::filesystem::is_regular_file(p + "/" + f)) << f;
 
   // The installed binary builds and runs the image.
