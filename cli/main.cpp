@@ -1,10 +1,16 @@
-// sbst: dispatch to a subcommand.
+// sbst: dispatch to a subcommand. Whatever a subcommand lets escape ends here
+// as one line on stderr and a documented exit code: no input ends in terminate.
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "util/file.hpp"
+#include "util/suggest.hpp"
 
 #ifndef SBST_VERSION
 #define SBST_VERSION "0.0.0"
@@ -12,47 +18,58 @@
 
 namespace {
 
-struct Command {
-  std::string_view name;
-  std::string_view summary;
-  int (*main)(int, char**);
-};
+using namespace sbst::cli;
 
-constexpr Command kCommands[] = {
-    {"build", "generate the boot image (ELF, and ROM files with -o DIR)", sbst::cli::build_main},
-    {"run", "run an image on the reference core and report what happened", sbst::cli::run_main},
-    {"disasm", "list an image with symbols, units and cases", sbst::cli::disasm_main},
-};
-
-void usage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: sbst COMMAND [OPTIONS]\n\n"
-               "Self-checking boot test image for MIPS-I cores without forwarding or interlocks.\n\n"
-               "commands:\n");
-  for (const auto& c : kCommands)
-    std::fprintf(out, "  %-10.*s%.*s\n", static_cast<int>(c.name.size()), c.name.data(),
-                 static_cast<int>(c.summary.size()), c.summary.data());
-  std::fprintf(out, "\n'sbst COMMAND --help' describes a command; 'sbst --version' prints the version.\n");
+int dispatch(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(usage_text().c_str(), stderr);
+    return kExitUsage;
+  }
+  const std::string_view cmd = argv[1];
+  if (cmd == "--help" || cmd == "-h") {
+    std::fputs(usage_text().c_str(), stdout);
+    return kExitOk;
+  }
+  if (cmd == "--version") {
+    std::printf("sbst %s\n", SBST_VERSION);
+    return kExitOk;
+  }
+  if (const Command* c = find_command(cmd)) return c->main(argc, argv);
+  if (cmd.starts_with('-')) {
+    constexpr std::string_view kTopOptions[] = {"--help", "--version", "-h"};
+    throw UsageError("unknown option '" + std::string(cmd) + "'" + sbst::util::did_you_mean(cmd, kTopOptions) +
+                     " (see 'sbst --help')");
+  }
+  std::vector<std::string_view> names;
+  for (const Command& c : commands()) names.push_back(c.name);
+  throw UsageError("unknown command '" + std::string(cmd) + "'" + sbst::util::did_you_mean(cmd, names) +
+                   " (see 'sbst --help')");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    usage(stderr);
-    return sbst::cli::kExitUsage;
+  // "sbst run: ..." once the command is known, "sbst: ..." before.
+  std::string who = "sbst";
+  if (argc >= 2 && find_command(argv[1])) who += " " + std::string(argv[1]);
+  auto fail = [&](const std::string& what, int code) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", who.c_str(), what.c_str());
+    return code;
+  };
+  try {
+    return dispatch(argc, argv);
+  } catch (const UsageError& e) {
+    return fail(e.what(), kExitUsage);
+  } catch (const sbst::util::InputError& e) {
+    return fail(e.what(), kExitBadInput);
+  } catch (const sbst::util::OutputError& e) {
+    return fail(e.what(), kExitCantWrite);
+  } catch (const std::bad_alloc&) {
+    return fail("internal error: out of memory", kExitSoftware);
+  } catch (const std::exception& e) {
+    return fail(std::string("internal error: ") + e.what(), kExitSoftware);
+  } catch (...) {
+    return fail("internal error: an exception of unknown type", kExitSoftware);
   }
-  const std::string_view cmd = argv[1];
-  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-    usage(stdout);
-    return sbst::cli::kExitOk;
-  }
-  if (cmd == "--version") {
-    std::printf("sbst %s\n", SBST_VERSION);
-    return sbst::cli::kExitOk;
-  }
-  for (const auto& c : kCommands)
-    if (c.name == cmd) return c.main(argc, argv);
-  std::fprintf(stderr, "sbst: unknown command '%s' (see 'sbst --help')\n", argv[1]);
-  return sbst::cli::kExitUsage;
 }

@@ -1,5 +1,7 @@
 #include "cli/options.hpp"
 
+#include "util/suggest.hpp"
+
 namespace sbst::cli {
 
 std::string Parsed::get(std::string_view name, std::string fallback) const {
@@ -40,7 +42,16 @@ Parsed parse(std::span<const Option> options, int argc, char** argv, int first) 
     const Option* opt = nullptr;
     for (const Option& o : options)
       if (o.name == key || (!o.short_name.empty() && o.short_name == key)) opt = &o;
-    if (!opt) throw UsageError("unknown option '" + std::string(key) + "'");
+    if (!opt) {
+      std::vector<std::string_view> known;
+      for (const Option& o : options) {
+        known.push_back(o.name);
+        if (!o.short_name.empty()) known.push_back(o.short_name);
+      }
+      known.push_back("--help");
+      known.push_back("-h");
+      throw UsageError("unknown option '" + std::string(key) + "'" + util::did_you_mean(key, known));
+    }
     const std::string name(opt->name);
     std::string value;
     if (!opt->metavar.empty()) {
@@ -106,6 +117,62 @@ std::uint32_t parse_u32(std::string_view t, std::string_view option) {
   const std::uint64_t v = parse_u64(t, option);
   if (v > 0xFFFFFFFFull) throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' does not fit 32 bits");
   return static_cast<std::uint32_t>(v);
+}
+
+namespace {
+
+constexpr std::uint64_t kKi = 1024;
+
+// "4096 (4K)", "532676608 (508M)", "7": a limit as a user would write it too.
+std::string size_words(std::uint64_t v) {
+  std::string s = std::to_string(v);
+  for (const auto& [unit, letter] : {std::pair{kKi * kKi * kKi, 'G'}, std::pair{kKi * kKi, 'M'}, std::pair{kKi, 'K'}})
+    if (v >= unit && v % unit == 0) return s + " (" + std::to_string(v / unit) + letter + ")";
+  return s;
+}
+
+}  // namespace
+
+std::uint64_t parse_size(std::string_view text, std::string_view option, std::uint64_t min, std::uint64_t max,
+                         std::uint64_t multiple) {
+  const std::string quoted = "option '" + std::string(option) + "': '" + std::string(text) + "'";
+  const std::string not_size = quoted + " is not a size (a decimal or 0x-hex number with an optional K, M or G, "
+                               "as in 4096, 0x1000, 64K or 1M)";
+  // The suffix: K, M or G, alone or followed by "iB".
+  std::string_view digits = text;
+  std::uint64_t scale = 1;
+  const bool ib = digits.size() >= 3 && (digits.ends_with("iB") || digits.ends_with("ib") || digits.ends_with("IB"));
+  if (ib) digits.remove_suffix(2);
+  if (!digits.empty()) {
+    const char c = digits.back();
+    scale = (c == 'K' || c == 'k') ? kKi : (c == 'M' || c == 'm') ? kKi * kKi : (c == 'G' || c == 'g') ? kKi * kKi * kKi : 1;
+    if (scale > 1) digits.remove_suffix(1);
+    else if (ib) throw UsageError(not_size);
+  }
+  int base = 10;
+  if (digits.starts_with("0x") || digits.starts_with("0X")) {
+    digits.remove_prefix(2);
+    base = 16;
+  }
+  if (digits.empty() || digits.front() == '_' || digits.back() == '_') throw UsageError(not_size);
+  const std::string too_large = quoted + " is too large (at most " + size_words(max) + ")";
+  std::uint64_t v = 0;
+  for (char c : digits) {
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else if (c == '_') continue;
+    else throw UsageError(not_size);
+    if (v > (UINT64_MAX - d) / static_cast<unsigned>(base)) throw UsageError(too_large);
+    v = v * static_cast<unsigned>(base) + d;
+  }
+  if (v > UINT64_MAX / scale) throw UsageError(too_large);
+  v *= scale;
+  if (v > max) throw UsageError(too_large);
+  if (v < min) throw UsageError(quoted + " is too small (at least " + size_words(min) + ")");
+  if (multiple > 1 && v % multiple) throw UsageError(quoted + " is not a multiple of " + std::to_string(multiple));
+  return v;
 }
 
 }  // namespace sbst::cli

@@ -55,4 +55,13 @@ std::string help_text(std::string_view command, std::string_view args, std::stri
 std::uint64_t parse_u64(std::string_view text, std::string_view option);
 std::uint32_t parse_u32(std::string_view text, std::string_view option);
 
+// Sizes as users write them, the same for every size option: a number
+// (decimal or 0x-hex, '_' between digits allowed) with an optional K, M or G
+// (KiB, MiB, GiB; either case), each 1024 times the one before: 4096, 0x1000,
+// 4K, 1M. The value must lie in [min, max] and be a multiple of `multiple`.
+// UsageError names the option and quotes the text as it was typed; a value
+// that overflows is refused, never wrapped.
+std::uint64_t parse_size(std::string_view text, std::string_view option, std::uint64_t min, std::uint64_t max,
+                         std::uint64_t multiple = 1);
+
 }  // namespace sbst::cli

@@ -208,3 +208,4 @@ int run_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
+std::span<const sbst::cli::Option> sbst::cli::run_options() { return kOptions; }

@@ -1,0 +1,111 @@
+// Bash completion, run in bash on command lines as a user types them: the
+// commands, each command's options, and the values that follow them, with
+// the names of faults, units and formats asked of sbst as it completes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cli_ux.hpp"
+
+namespace {
+
+using namespace sbst::cli_ux;
+using sbst::testutil::run;
+
+const std::string kScript = kBuildDir + "/generated/sbst.bash";
+
+std::vector<std::string> complete_here(const std::string& line) { return complete(kScript, line, dir_of(kSbst)); }
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
+  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  struct Row {
+    std::string line;
+    std::vector<std::string> want;  // what bash puts in place of the word after the last break
+  };
+  const std::vector<Row> rows = {
+      {"sbst ", {"build", "disasm", "help", "run"}},
+      {"sbst b", {"build"}},
+      {"sbst --v", {"--version"}},
+      {"sbst help r", {"run"}},
+      {"sbst run --fa", {"--fault"}},
+      {"sbst run --seed 3 --li", {"--list-faults"}},
+      {"sbst build -", sorted({"--seed", "--output", "-o", "--format", "--endian", "--rom-words", "--data-file",
+                               "--quiet", "-q", "--help", "-h"})},
+      {"sbst run --fault slt-u", {"slt-unsigned"}},
+      {"sbst run --fault jal-link", {"jal-link-off"}},
+      {"sbst run --fault bne-unequal", {"bne-unequal-not-taken"}},  // an alias
+      // '@' breaks no word: the whole argument is replaced.
+      {"sbst run --fault slt-unsigned@", {"slt-unsigned@core", "slt-unsigned@iut", "slt-unsigned@iut:",
+                                          "slt-unsigned@unit:"}},
+      {"sbst run --fault slt-unsigned@un", {"slt-unsigned@unit:"}},
+      // After "iut:" bash's word is what follows the colon.
+      {"sbst run --fault slt-unsigned@iut:n9_sl", {"n9_slti"}},
+      {"sbst run --fault jal-link-off=8@unit:n14", {"n14_jal"}},
+      {"sbst run --fault=slt-uns", {"slt-unsigned"}},
+      {"sbst run --pipeline ", {"ideal", "no-forwarding"}},
+      {"sbst run --pipeline=n", {"no-forwarding"}},
+      {"sbst build --endian ", {"big", "little"}},
+      {"sbst build --format ", {"asm", "bin", "cases", "coe", "data", "elf", "hex", "lst", "mif"}},
+      {"sbst build --format hex,c", {"hex,cases", "hex,coe"}},
+      {"sbst build --format=elf,hex,m", {"elf,hex,mif"}},
+      {"sbst disasm --input-format c", {"coe"}},
+      {"sbst help --completion ", {"bash", "zsh"}},
+      {"sbst help --words u", {"units"}},
+      {"sbst build --seed ", {}},  // a number: nothing to offer
+      {"sbst build --frob", {}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(sorted(complete_here(r.line)), sorted(r.want)) << "'" << r.line << "'";
+}
+
+TEST(BashCompletion, OffersEveryOptionOfEveryCommand) {
+  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  for (const std::string& c : lines_of(run(kSbst + " help --words commands").out)) {
+    const auto want = help_options(run(kSbst + " " + c + " --help").out);
+    const auto got = complete_here("sbst " + c + " -");
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << c;
+  }
+}
+
+TEST(BashCompletion, CompletesFileNames) {
+  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  sbst::testutil::TempDir d;
+  for (const char* f : {"boot.elf", "boot.hex", "cases.tsv"}) std::ofstream(d.file(f)) << "x";
+  const std::string dir = d.path().string();
+  EXPECT_EQ(sorted(complete_here("sbst disasm " + dir + "/bo")), sorted({dir + "/boot.elf", dir + "/boot.hex"}));
+  EXPECT_EQ(complete_here("sbst disasm --cases " + dir + "/c"), std::vector<std::string>{dir + "/cases.tsv"});
+  EXPECT_EQ(complete_here("sbst run " + dir + "/boot.e"), std::vector<std::string>{dir + "/boot.elf"});
+  EXPECT_EQ(complete_here("sbst build -o " + dir + "/boot.e"), std::vector<std::string>{dir + "/boot.elf"});
+}
+
+TEST(ZshCompletion, CompletesCommandsOptionsAndValues) {
+  if (run("command -v zsh").status != 0) GTEST_SKIP() << "zsh is not installed";
+  const std::string script = kBuildDir + "/generated/sbst.zsh";
+  const std::string path = dir_of(kSbst) + ":/usr/bin:/bin";
+  struct Row {
+    std::string line, want;  // the line after one TAB
+  };
+  const Row rows[] = {
+      {"sbst b", "sbst build "},
+      {"sbst run --fa", "sbst run --fault="},
+      {"sbst run --fault slt-uns", "sbst run --fault slt-unsigned "},
+      {"sbst run --fault slt-unsigned@iut:n9_sl", "sbst run --fault slt-unsigned@iut:n9_slti "},
+      {"sbst run --fault=slt-unsigned@un", "sbst run --fault=slt-unsigned@unit:"},
+      {"sbst build --format hex,co", "sbst build --format hex,coe,"},
+      {"sbst build --endian l", "sbst build --endian little "},
+      {"sbst help ru", "sbst help run "},
+      {"sbst build --seed 1", "sbst build --seed 1"},  // a number: nothing to add
+  };
+  std::vector<std::string> lines, want;
+  for (const Row& r : rows) {
+    lines.push_back(r.line);
+    want.push_back(r.want);
+  }
+  EXPECT_EQ(complete_in_zsh(script, lines, path), want);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The front door: help for each command, the hint after a near-miss, and no
+// input that ends anywhere but in one line and a documented exit code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cli_ux.hpp"
+
+namespace {
+
+using namespace sbst::cli_ux;
+using sbst::testutil::run;
+
+std::vector<std::string> commands() { return lines_of(run(kSbst + " help --words commands").out); }
+
+TEST(Help, HelpCommandPrintsWhatCommandHelpPrints) {
+  const auto names = commands();
+  ASSERT_EQ(names, (std::vector<std::string>{"build", "run", "disasm", "help"}));
+  for (const std::string& c : names) {
+    const auto via_help = run(kSbst + " help " + c);
+    const auto direct = run(kSbst + " " + c + " --help");
+    EXPECT_EQ(via_help.status, 0) << c << ": " << via_help.err;
+    EXPECT_EQ(via_help.out, direct.out) << c;
+    EXPECT_EQ(via_help.out.rfind("usage: sbst " + c, 0), 0u) << c << ": " << via_help.out;
+  }
+  // Without a command: the list of commands, the same as --help.
+  const auto top = run(kSbst + " help");
+  EXPECT_EQ(top.status, 0);
+  EXPECT_EQ(top.out, run(kSbst + " --help").out);
+  for (const std::string& c : names) EXPECT_NE(top.out.find("\n  " + c + " "), std::string::npos) << c;
+}
+
+struct Mistake {
+  std::string args;
+  int status;
+  std::string says;  // the whole of stderr is one line that holds this
+};
+
+TEST(Help, ANearMissGetsAHint) {
+  const Mistake rows[] = {
+      {"bulid", 64, "sbst: unknown command 'bulid' (did you mean 'build'?)"},
+      {"rn", 64, "unknown command 'rn' (did you mean 'run'?)"},
+      {"frobnicate", 64, "unknown command 'frobnicate' (see 'sbst --help')"},
+      {"--verison", 64, "sbst: unknown option '--verison' (did you mean '--version'?)"},
+      {"help rnu", 64, "sbst help: unknown command 'rnu' (did you mean 'run'?)"},
+      {"run --fualt slt-unsigned", 64, "sbst run: unknown option '--fualt' (did you mean '--fault'?)"},
+      {"run --fa", 64, "unknown option '--fa' (did you mean '--fault'?)"},
+      {"build --sed 3", 64, "sbst build: unknown option '--sed' (did you mean '--seed'?)"},
+      {"disasm --no-alias x.bin", 64, "unknown option '--no-alias' (did you mean '--no-aliases'?)"},
+      {"help --words fault", 64, "unknown kind 'fault' (did you mean 'faults'?)"},
+      {"help --completion bahs", 64, "'bahs' is not a shell sbst completes for (bash, zsh) (did you mean 'bash'?)"},
+  };
+  for (const Mistake& m : rows) {
+    const auto r = run(kSbst + " " + m.args);
+    EXPECT_EQ(r.status, m.status) << m.args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << m.args << ": " << r.err;
+    EXPECT_NE(r.err.find(m.says), std::string::npos) << m.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << m.args;
+  }
+  // Nothing close: no hint at all.
+  EXPECT_EQ(run(kSbst + " frobnicate").err.find("did you mean"), std::string::npos);
+}
+
+TEST(Help, BadHelpLinesAreUsageErrorsAndWriteNothing) {
+  sbst::testutil::TempDir d;
+  const Mistake rows[] = {
+      {"help run build", 64, "at most one COMMAND"},
+      {"help --man --words faults", 64, "one of"},
+      {"help run --man", 64, "one of"},
+      {"help -o " + d.file("x"), 64, "--output goes with"},
+      {"help --words", 64, "needs a value"},
+      {"help --man -o " + d.file("no/such/dir/sbst.1"), 73, "sbst.1"},
+  };
+  for (const Mistake& m : rows) {
+    const auto r = run(kSbst + " " + m.args);
+    EXPECT_EQ(r.status, m.status) << m.args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << m.args << ": " << r.err;
+    EXPECT_NE(r.err.find(m.says), std::string::npos) << m.args << ": " << r.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(d.path()));
+}
+
+TEST(Help, WordsForTheCompletionFollowTheirCatalogues) {
+  // Every fault --list-faults prints is a word of the completion.
+  const auto faults = lines_of(run(kSbst + " help --words faults").out);
+  const auto listed = run(kSbst + " run --list-faults").out;
+  ASSERT_GT(faults.size(), 10u);
+  // The table: a header, one line per fault (an alias on an indented line),
+  // then a blank line and the scopes.
+  const auto table = lines_of(listed);
+  ASSERT_FALSE(table.empty());
+  for (std::size_t i = 1; i < table.size() && !table[i].empty(); ++i) {
+    const std::string& l = table[i];
+    if (l.starts_with(' ')) continue;
+    std::string name = l.substr(0, l.find(' '));
+    if (name.ends_with("[=N]")) name.resize(name.size() - 4);
+    EXPECT_NE(std::find(faults.begin(), faults.end(), name), faults.end()) << name;
+  }
+  // The units of the image: the start unit and the twenty tests, the one the
+  // faults' unit scopes name among them.
+  const auto units = lines_of(run(kSbst + " help --words units").out);
+  EXPECT_EQ(units.size(), 21u);
+  EXPECT_NE(std::find(units.begin(), units.end(), "n9_slti"), units.end());
+  EXPECT_NE(std::find(units.begin(), units.end(), "start"), units.end());
+  // Every format the build's help lists.
+  const auto formats = lines_of(run(kSbst + " help --words formats").out);
+  const auto build_help = run(kSbst + " build --help").out;
+  for (const std::string& f : formats) EXPECT_NE(build_help.find("\n  " + f + " "), std::string::npos) << f;
+  EXPECT_NE(std::find(formats.begin(), formats.end(), "coe"), formats.end());
+  // -o writes the same words to a file.
+  sbst::testutil::TempDir d;
+  ASSERT_EQ(run(kSbst + " help --words faults -o " + d.file("f")).status, 0);
+  EXPECT_EQ(lines_of(sbst::testutil::slurp(d.file("f"))), faults);
+}
+
+// An exception no subcommand expects (here, memory running out for a large
+// RAM) ends as one line and exit 70, not in terminate.
+TEST(Main, AnUnexpectedFailureIsOneLineAndExit70) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit this test sets";
+#else
+  const auto r = run("ulimit -v 300000; " + kSbst + " run --ram-size 0x1FC00000");
+  EXPECT_EQ(r.status, 70) << r.err;
+  EXPECT_EQ(r.err, "sbst run: internal error: out of memory\n");
+#endif
+}
+
+}  // namespace
