@@ -2,9 +2,7 @@
 #include <cstdio>
 #include <map>
 
-#include "image/include/frame.hpp"
-#include "image/include/image.hpp"
-#include "image/include/tests.hpp"
+#include "image/include/unit.hpp"
 #include "util/file.hpp"
 
 namespace sbst::image {
@@ -21,11 +19,6 @@ std::string where(const Unit& u, std::uint32_t i) {
 }
 
 }  // namespace
-
-const std::vector<int>& placement_order() {
-  static const std::vector<int> order = {7, 9, 11, 16, 17, 15, 20, 3, 12, 1, 6, 5, 19, 18, 4, 10, 13, 8, 2, 14};
-  return order;
-}
 
 Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
   Image img;
@@ -137,26 +130,6 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
   add("__DTOR_LIST__", kDataBase + 8, Symbol::Section::Data, 8, true);
   add("_edata", data_end, Symbol::Section::Data);
   return img;
-}
-
-Image build_image(std::uint64_t seed) {
-  std::vector<Unit> units;
-  units.push_back(make_start_unit());
-  for (int t : placement_order()) units.push_back(make_test_unit(t, seed));
-  return link(std::move(units), seed);
-}
-
-Unit make_test_unit(int test, std::uint64_t seed) {
-  using Maker = Unit (*)(std::uint64_t);
-  static constexpr Maker makers[kTestCount] = {
-      make_n1_lui,     make_n2_addu,   make_n3_addiu,    make_n4_beq,      make_n5_bne,
-      make_n6_lw,      make_n7_or,     make_n8_slt,      make_n9_slti,     make_n10_sltiu,
-      make_n11_sll,    make_n12_sw,    make_n13_j,       make_n14_jal,     make_n15_jr,
-      make_n16_beq_ds, make_n17_bne_ds, make_n18_j_ds,   make_n19_jal_ds,  make_n20_jr_ds};
-  if (test < 1 || test > kTestCount) throw BuildError("no test " + std::to_string(test));
-  Unit u = makers[test - 1](seed);
-  if (u.in_case()) throw BuildError(u.name() + ": a case is still open at the end of the unit");
-  return u;
 }
 
 // ---------------------------------------------------------------- Image queries
