@@ -35,6 +35,9 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
     addr = (addr + kUnitAlign - 1) & ~(kUnitAlign - 1);
   }
   img.text.assign((addr - base) / 4, isa::kNop);
+  std::size_t case_count = 0;
+  for (const Unit& u : units) case_count += u.cases().size();
+  img.cases.reserve(case_count);
 
   // Global symbols first, so that any unit may jump to any other.
   std::map<std::string, std::uint32_t> globals;
@@ -46,9 +49,11 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
       }
 
   for (std::size_t k = 0; k < units.size(); ++k) {
-    const Unit& u = units[k];
+    Unit& u = units[k];
     const std::uint32_t ub = start[k];
-    std::vector<std::uint32_t> words = u.words();
+    // The unit's words are patched where they land in the text.
+    const auto words = img.text.begin() + (ub - base) / 4;
+    std::copy(u.words().begin(), u.words().end(), words);
     for (const Fixup& f : u.fixups()) {
       const std::uint32_t pc = ub + f.index * 4;
       std::uint32_t target;
@@ -78,13 +83,12 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
         words[f.index] = (words[f.index] & 0xFC000000u) | ((target >> 2) & 0x03FFFFFFu);
       }
     }
-    std::copy(words.begin(), words.end(), img.text.begin() + (ub - base) / 4);
 
     PlacedUnit pu;
     pu.name = u.name();
     pu.test = u.test();
     pu.begin = ub;
-    pu.end = ub + static_cast<std::uint32_t>(words.size() * 4);
+    pu.end = ub + static_cast<std::uint32_t>(u.words().size() * 4);
     pu.padded_end = k + 1 < units.size() ? start[k + 1] : addr;
     pu.ram = u.ram();
     for (const auto& s : u.symbols()) {
@@ -99,7 +103,7 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
     }
     img.units.push_back(pu);
 
-    for (CaseRecord c : u.cases()) {
+    for (CaseRecord& c : u.take_cases()) {
       c.begin = ub + c.begin * 4;
       c.end = ub + c.end * 4;
       for (auto& i : c.iut) i = ub + i * 4;
@@ -107,8 +111,11 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
       img.cases.push_back(std::move(c));
     }
   }
-  std::sort(img.cases.begin(), img.cases.end(),
-            [](const CaseRecord& a, const CaseRecord& b) { return a.begin < b.begin; });
+  // Units are placed in order and cases in order within them, so the
+  // records are already by address unless a unit made them out of order.
+  const auto by_address = [](const CaseRecord& a, const CaseRecord& b) { return a.begin < b.begin; };
+  if (!std::is_sorted(img.cases.begin(), img.cases.end(), by_address))
+    std::sort(img.cases.begin(), img.cases.end(), by_address);
 
   // The data segment: two empty constructor and destructor lists.
   img.data.assign(4, 0);

@@ -104,6 +104,8 @@ class Unit {
   const std::vector<UnitSymbol>& symbols() const { return symbols_; }
   const std::vector<Fixup>& fixups() const { return fixups_; }
   const std::vector<CaseRecord>& cases() const { return cases_; }
+  // Hands the case records over (the linker's move); the unit keeps none.
+  std::vector<CaseRecord> take_cases() { return std::move(cases_); }
   // Word index a label is bound to; BuildError naming unit and label if unbound.
   std::uint32_t label_index(Label l) const;
   const std::string& label_name(Label l) const;
