@@ -56,6 +56,10 @@ Image build_image(std::uint64_t seed, const Selection& selection, TestTable tabl
   return img;
 }
 
+int case_count(int test, std::uint64_t seed) {
+  return static_cast<int>(make_test_unit(test, seed).cases().size());
+}
+
 Image build_image(std::uint64_t seed, const Selection& selection) { return build_image(seed, selection, kTests); }
 Image build_image(std::uint64_t seed) { return build_image(seed, Selection::all(), kTests); }
 

@@ -126,6 +126,9 @@ struct Selection {
   bool ranged() const { return first_case != 1 || last_case != INT_MAX; }
 };
 
+// How many cases test n of the boot image has for a seed (its vector table's rows).
+int case_count(int test, std::uint64_t seed = kDefaultSeed);
+
 // The whole boot image for a seed: the start unit, then the twenty test units
 // in their placement order.
 Image build_image(std::uint64_t seed = kDefaultSeed);
