@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the reference RTL core's test bench under Icarus Verilog or
+# Verilator and runs a boot ROM file on it.
+#
+#   hdl/sim.sh [options] ROM.hex
+#     --sim icarus|verilator   simulator (default icarus)
+#     --define NAME            a +define+ for the core (repeatable), e.g. SBST_BUG_SLT_UNSIGNED
+#     --build DIR              where the simulator's build goes (default build-hdl/<sim>[-defines]);
+#                              an existing build with the same sources is reused
+#     --skip HEX               what skip_delay_reg reads (default 1)
+#     --log FILE               the commit log (default commit.log)
+#     --max-cycles N           stop after N cycles (default 2000000)
+#
+# The board accesses, any exception and the end of the run are printed on
+# standard output (lines starting "sbst_board:" and "sbst_tb:").
+# Exit status: 0 the simulation ran, 64 bad usage, 69 the simulator is
+# missing, 70 the build failed.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+sim=icarus
+defines=()
+build=""
+skip=1
+log=commit.log
+max_cycles=2000000
+rom=""
+
+usage() { echo "usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] ROM.hex" >&2; exit 64; }
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sim) [ $# -ge 2 ] || usage; sim="$2"; shift 2 ;;
+    --define) [ $# -ge 2 ] || usage; defines+=("$2"); shift 2 ;;
+    --build) [ $# -ge 2 ] || usage; build="$2"; shift 2 ;;
+    --skip) [ $# -ge 2 ] || usage; skip="$2"; shift 2 ;;
+    --log) [ $# -ge 2 ] || usage; log="$2"; shift 2 ;;
+    --max-cycles) [ $# -ge 2 ] || usage; max_cycles="$2"; shift 2 ;;
+    -h|--help) usage ;;
+    -*) echo "hdl/sim.sh: unknown option $1" >&2; usage ;;
+    *) [ -z "$rom" ] || usage; rom="$1"; shift ;;
+  esac
+done
+[ -n "$rom" ] || usage
+[ -r "$rom" ] || { echo "hdl/sim.sh: $rom: cannot read the ROM file" >&2; exit 65; }
+case "$sim" in icarus|verilator) ;; *) echo "hdl/sim.sh: unknown simulator $sim" >&2; usage ;; esac
+
+sources=("$here/sbst_board.v" "$here/sbst_memsys.v" "$here/sbst_commit_log.v" "$here/core/sbst_core.v" "$here/core/sbst_tb.v")
+tag="$sim"
+for d in "${defines[@]+"${defines[@]}"}"; do tag="$tag-$(echo "$d" | tr 'A-Z_' 'a-z-')"; done
+[ -n "$build" ] || build="build-hdl/$tag"
+mkdir -p "$build"
+
+# A stamp of the sources and the options decides whether the build is current.
+stamp="$(cat "${sources[@]}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}"
+
+plusargs=("+rom=$rom" "+skip_delay=$skip" "+commit_log=$log" "+max_cycles=$max_cycles")
+
+case "$sim" in
+  icarus)
+    command -v iverilog >/dev/null && command -v vvp >/dev/null || { echo "hdl/sim.sh: iverilog not found" >&2; exit 69; }
+    if [ ! -f "$build/sbst_tb.vvp" ] || [ "$(cat "$build/stamp" 2>/dev/null)" != "$stamp" ]; then
+      dflags=()
+      for d in "${defines[@]+"${defines[@]}"}"; do dflags+=("-D$d"); done
+      iverilog -g2001 -Wall -Wno-timescale -o "$build/sbst_tb.vvp.tmp" -s sbst_tb "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" \
+        || { echo "hdl/sim.sh: iverilog failed" >&2; exit 70; }
+      mv "$build/sbst_tb.vvp.tmp" "$build/sbst_tb.vvp"
+      echo "$stamp" >"$build/stamp"
+    fi
+    exec vvp -n "$build/sbst_tb.vvp" "${plusargs[@]}"
+    ;;
+  verilator)
+    command -v verilator >/dev/null || { echo "hdl/sim.sh: verilator not found" >&2; exit 69; }
+    if [ ! -x "$build/obj/Vsbst_tb" ] || [ "$(cat "$build/stamp" 2>/dev/null)" != "$stamp" ]; then
+      dflags=()
+      for d in "${defines[@]+"${defines[@]}"}"; do dflags+=("+define+$d"); done
+      # -O1 C++ and fast X assignment keep the build short; no tracing.
+      verilator --binary --top-module sbst_tb -Mdir "$build/obj" -j 2 --x-assign fast --x-initial fast \
+        -CFLAGS -O1 -OPT_FAST -O1 -OPT_SLOW -O1 -Wno-STMTDLY \
+        "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" >"$build/verilator.log" 2>&1 \
+        || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
+      echo "$stamp" >"$build/stamp"
+    fi
+    exec "$build/obj/Vsbst_tb" "${plusargs[@]}"
+    ;;
+esac
