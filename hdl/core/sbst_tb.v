@@ -11,7 +11,6 @@
 //
 // Plusargs: +rom=FILE (boot.hex), +skip_delay=HEX (1), +commit_log=FILE
 // (commit.log), +max_cycles=N (2000000).
-`timescale 1ns/1ns
 module sbst_tb;
   localparam [31:0] TEST_FINISH = 32'hBFC00100;
   localparam [31:0] EXC_VECTOR  = 32'hBFC00380;
