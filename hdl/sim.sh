@@ -50,6 +50,9 @@ tag="$sim"
 for d in "${defines[@]+"${defines[@]}"}"; do tag="$tag-$(echo "$d" | tr 'A-Z_' 'a-z-')"; done
 [ -n "$build" ] || build="build-hdl/$tag"
 mkdir -p "$build"
+# Runs that share a build wait for each other while it is made.
+exec 9>"$build/lock"
+flock 9
 
 # A stamp of the sources and the options decides whether the build is current.
 stamp="$(cat "${sources[@]}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}"
@@ -67,6 +70,7 @@ case "$sim" in
       mv "$build/sbst_tb.vvp.tmp" "$build/sbst_tb.vvp"
       echo "$stamp" >"$build/stamp"
     fi
+    flock -u 9
     exec vvp -n "$build/sbst_tb.vvp" "${plusargs[@]}"
     ;;
   verilator)
@@ -81,6 +85,7 @@ case "$sim" in
         || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
       echo "$stamp" >"$build/stamp"
     fi
+    flock -u 9
     exec "$build/obj/Vsbst_tb" "${plusargs[@]}"
     ;;
 esac
