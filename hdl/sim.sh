@@ -13,8 +13,8 @@
 #
 # The board accesses, any exception and the end of the run are printed on
 # standard output (lines starting "sbst_board:" and "sbst_tb:").
-# Exit status: 0 the simulation ran, 64 bad usage, 69 the simulator is
-# missing, 70 the build failed.
+# Exit status: 0 the simulation ran, 64 bad usage, 65 the ROM file cannot be
+# read, 69 the simulator is missing, 70 the build failed.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -26,24 +26,31 @@ log=commit.log
 max_cycles=2000000
 rom=""
 
-usage() { echo "usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] ROM.hex" >&2; exit 64; }
+usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] ROM.hex"
+usage() { echo "$usage_line" >&2; exit 64; }
+bad() { echo "hdl/sim.sh: $1 (hdl/sim.sh --help)" >&2; exit 64; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --sim) [ $# -ge 2 ] || usage; sim="$2"; shift 2 ;;
-    --define) [ $# -ge 2 ] || usage; defines+=("$2"); shift 2 ;;
-    --build) [ $# -ge 2 ] || usage; build="$2"; shift 2 ;;
-    --skip) [ $# -ge 2 ] || usage; skip="$2"; shift 2 ;;
-    --log) [ $# -ge 2 ] || usage; log="$2"; shift 2 ;;
-    --max-cycles) [ $# -ge 2 ] || usage; max_cycles="$2"; shift 2 ;;
-    -h|--help) usage ;;
-    -*) echo "hdl/sim.sh: unknown option $1" >&2; usage ;;
-    *) [ -z "$rom" ] || usage; rom="$1"; shift ;;
+    --sim|--define|--build|--skip|--log|--max-cycles)
+      [ $# -ge 2 ] || bad "$1 needs a value"
+      case "$1" in
+        --sim) sim="$2" ;;
+        --define) defines+=("$2") ;;
+        --build) build="$2" ;;
+        --skip) skip="$2" ;;
+        --log) log="$2" ;;
+        --max-cycles) max_cycles="$2" ;;
+      esac
+      shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) bad "unknown option $1" ;;
+    *) [ -z "$rom" ] || bad "more than one ROM file"; rom="$1"; shift ;;
   esac
 done
+case "$sim" in icarus|verilator) ;; *) bad "unknown simulator $sim" ;; esac
 [ -n "$rom" ] || usage
 [ -r "$rom" ] || { echo "hdl/sim.sh: $rom: cannot read the ROM file" >&2; exit 65; }
-case "$sim" in icarus|verilator) ;; *) echo "hdl/sim.sh: unknown simulator $sim" >&2; usage ;; esac
 
 sources=("$here/sbst_board.v" "$here/sbst_memsys.v" "$here/sbst_commit_log.v" "$here/core/sbst_core.v" "$here/core/sbst_tb.v")
 tag="$sim"

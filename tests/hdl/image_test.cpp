@@ -177,3 +177,30 @@ INSTANTIATE_TEST_SUITE_P(Defines, HdlBugs, ::testing::ValuesIn(kBugs),
                          [](const ::testing::TestParamInfo<Bug>& i) { return std::string(i.param.define).substr(9); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- sim.sh as a user meets it
+
+TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
+  const std::string script = (sbst::hdltest::repo_root() / "hdl" / "sim.sh").string();
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"--sim ghdl x.hex", 64, "unknown simulator ghdl"},
+      {"--frobnicate x.hex", 64, "unknown option --frobnicate"},
+      {"", 64, "usage: hdl/sim.sh"},
+      {"/nonexistent/boot.hex", 65, "/nonexistent/boot.hex: cannot read the ROM file"},
+  };
+  for (const Case& c : cases) {
+    const sbst::testutil::Result r = sbst::testutil::run(script + " " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.args;
+  }
+}
+
+}  // namespace
