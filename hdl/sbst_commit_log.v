@@ -57,7 +57,6 @@ module sbst_commit_log #(
     begin
       $fdisplay(fd, "# retired %0d", retired);
       $fclose(fd);
-      fd = 0;
     end
   endtask
 

@@ -70,6 +70,8 @@ module sbst_memsys #(
   end
 
   // ---- decode: which device a virtual address reaches
+  // (the functions look at some bits only, and an index only at its low bits)
+  /* verilator lint_off UNUSEDSIGNAL */
   function is_kseg01;
     input [31:0] a;
     is_kseg01 = a[31:30] == 2'b10;
@@ -92,6 +94,7 @@ module sbst_memsys #(
   wire [31:0] d_phys = {3'b000, d_addr[28:0]};
   wire [31:0] i_ram_ix = i_phys >> 2, d_ram_ix = d_phys >> 2;
   wire [31:0] i_rom_ix = (i_phys - ROM_BASE) >> 2, d_rom_ix = (d_phys - ROM_BASE) >> 2;
+  /* verilator lint_on UNUSEDSIGNAL */
 
   // ---- instruction port
   wire i_ram = is_ram(i_addr), i_rom = is_rom(i_addr);

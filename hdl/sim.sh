@@ -86,7 +86,7 @@ case "$sim" in
       dflags=()
       for d in "${defines[@]+"${defines[@]}"}"; do dflags+=("+define+$d"); done
       # -O1 C++ and fast X assignment keep the build short; no tracing.
-      verilator --binary --top-module sbst_tb -Mdir "$build/obj" -j 2 --x-assign fast --x-initial fast \
+      verilator --binary -Wall --top-module sbst_tb -Mdir "$build/obj" -j 2 --x-assign fast --x-initial fast \
         --timescale 1ns/1ns -CFLAGS -O1 -MAKEFLAGS OPT_FAST=-O1 -MAKEFLAGS OPT_SLOW=-O1 -MAKEFLAGS OPT_GLOBAL=-O1 \
         "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" >"$build/verilator.log" 2>&1 \
         || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }

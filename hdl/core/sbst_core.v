@@ -321,7 +321,9 @@ module sbst_core (
   assign d_addr  = mem_addr;
   assign d_wdata = mem_wd;
 
-  wire [31:0] ld_shift = d_rdata >> {mem_addr[1:0], 3'b000};
+  /* verilator lint_off UNUSEDSIGNAL */
+  wire [31:0] ld_shift = d_rdata >> {mem_addr[1:0], 3'b000};  // a byte or halfword load uses the low bits
+  /* verilator lint_on UNUSEDSIGNAL */
   reg  [31:0] mem_ld;
   always @(*) begin
     case (mem_size)

@@ -3,7 +3,7 @@
 // the first instruction at test_finish (0xBFC00100) or at the exception
 // vector (0xBFC00380), or until the cycle limit, and then prints
 //   sbst_tb: end finished pc 0xbfc00100 instructions 96789 cycles 96801
-//   sbst_tb: board mask 0x0000ffff a 0x00000001 b 0x00000001 progress 0x14000014 done 0x000000ff written 11111
+//   sbst_tb: board mask 0x0000ffff a 0x00000001 b 0x00000001 progress 0x14000014 done 0x000000ff written 11111 skip 0x00000001
 // "instructions" counts the instructions retired before that one, as
 // `sbst run` counts them. The end is "finished", "exception" (the vector was
 // reached after an exception, which was printed as it was taken),
@@ -20,6 +20,7 @@ module sbst_tb;
   reg [63:0] cycles = 64'd0;
   reg [63:0] max_cycles;
   reg        had_exception = 1'b0;
+  reg        exc_report = 1'b0;
   reg        ended = 1'b0;
 
   wire        i_req, i_err, d_req, d_we, d_err;
@@ -67,16 +68,16 @@ module sbst_tb;
     if (!$value$plusargs("max_cycles=%d", max_cycles)) max_cycles = 64'd2000000;
   end
 
-  always #5 clk = !clk;
+  initial forever #5 clk = !clk;
 
   task finish_run;
     input [8*16-1:0] why;
     input [31:0] pc;
     begin
-      ended = 1'b1;
+      ended <= 1'b1;
       $display("sbst_tb: end %0s pc 0x%08h instructions %0d cycles %0d", why, pc, retired, cycles);
-      $display("sbst_tb: board mask 0x%08h a 0x%08h b 0x%08h progress 0x%08h done 0x%08h written %b",
-               mask, ind_a, ind_b, progress, done, written);
+      $display("sbst_tb: board mask 0x%08h a 0x%08h b 0x%08h progress 0x%08h done 0x%08h written %b skip 0x%08h",
+               mask, ind_a, ind_b, progress, done, written, skip);
       log.close;
       $finish;
     end
@@ -86,11 +87,12 @@ module sbst_tb;
     cycles <= cycles + 64'd1;
     if (cycles == 64'd3) rst <= 1'b0;
     if (!rst && !ended) begin
-      if (exc_taken) begin
-        had_exception <= 1'b1;
-        // CP0 is written at this edge: print what the core is about to keep.
-        $display("sbst_tb: exception code %0d pc 0x%08h bd %0d", core.mem_exc_now, core.mem_pc, core.mem_bd);
-      end
+      // CP0 is written at the edge that takes the exception: report it a cycle later.
+      exc_report <= exc_taken;
+      if (exc_taken) had_exception <= 1'b1;
+      if (exc_report)
+        $display("sbst_tb: exception code %0d pc 0x%08h epc 0x%08h bd %0d badvaddr 0x%08h", exc_code,
+                 exc_bd ? exc_epc + 32'd4 : exc_epc, exc_epc, exc_bd, exc_badvaddr);
       if (at_end && ret_pc == TEST_FINISH) finish_run("finished", ret_pc);
       else if (at_end) finish_run(had_exception ? "exception" : "exception-vector", ret_pc);
       else if (cycles >= max_cycles) finish_run("limit", i_addr);

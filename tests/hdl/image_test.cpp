@@ -135,7 +135,47 @@ TEST(HdlImage, SkipDelayZeroPauses) {
 struct Bug {
   const char* define;
   const char* fault;  // the reference core's matching fault, NAME@SCOPE
+  // What the RTL run must show while the fault is pending, or nullptr.
+  void (*pending_check)(const SimRun&) = nullptr;
 };
+
+// The progress words of a run that reaches the verdict with exactly the given
+// tests failing.
+std::vector<std::uint32_t> progress_with_failures(std::vector<int> failing) {
+  std::vector<std::uint32_t> words{0};
+  std::uint32_t passes = 0;
+  for (int n = 1; n <= 20; ++n) {
+    bool fails = false;
+    for (int f : failing) fails = fails || f == n;
+    if (!fails) ++passes;
+    words.push_back((static_cast<std::uint32_t>(n) << 24) | passes);
+  }
+  return words;
+}
+
+std::vector<std::uint32_t> progress_words(const SimRun& r) {
+  std::vector<std::uint32_t> w;
+  for (const auto& b : r.board)
+    if (b.store && b.reg == "progress_reg") w.push_back(b.value);
+  return w;
+}
+
+// Loads from RAM that drop bit 2 break the lw test and the sw test (which
+// reads its stores back); the delay-slot tests' RAM words have bit 2 clear.
+void loads_ignore_bit2(const SimRun& r) {
+  EXPECT_EQ(r.end, "finished");
+  EXPECT_EQ(progress_words(r), progress_with_failures({6, 12}));
+}
+
+// With a reader needing five slots every li_spaced constant comes out wrong,
+// and the first pause loads from an address that is no board register.
+void late_writeback(const SimRun& r) {
+  EXPECT_EQ(r.end, "exception");
+  ASSERT_TRUE(r.exc_code.has_value());
+  EXPECT_EQ(*r.exc_code, 7u) << "data bus error";
+  EXPECT_EQ(r.exc_pc, testutil::built_image().symbol("wait_1s") + 0x20) << "the load of skip_delay_reg";
+  EXPECT_LE(progress_words(r).size(), 2u);
+}
 
 void PrintTo(const Bug& b, std::ostream* os) { *os << b.define; }
 
@@ -149,8 +189,8 @@ const Bug kBugs[] = {
     {"SBST_BUG_BNE_NEVER_TAKEN", "bne-never-taken@core"},
     {"SBST_BUG_SQUASH_TAKEN_SLOT", "no-delay-slot-taken@core"},
     {"SBST_BUG_JAL_NO_LINK", "jal-no-link@core"},
-    {"SBST_BUG_LOAD_ADDR_BIT2", "mem-addr-bit:2:ignored:load@core"},
-    {"SBST_BUG_LATE_WRITEBACK", "pipeline:late-writeback@core"},
+    {"SBST_BUG_LOAD_ADDR_BIT2", "mem-addr-bit:2:ignored:load@core", loads_ignore_bit2},
+    {"SBST_BUG_LATE_WRITEBACK", "pipeline:late-writeback@core", late_writeback},
 };
 
 TEST_P(HdlBugs, EndsAsTheMatchingFaultOfTheReferenceCore) {
@@ -165,6 +205,9 @@ TEST_P(HdlBugs, EndsAsTheMatchingFaultOfTheReferenceCore) {
   try {
     fault = testutil::fault(bug.fault);
   } catch (const sim::FaultError&) {
+    ASSERT_NE(bug.pending_check, nullptr) << bug.fault << " is no fault of the reference core";
+    bug.pending_check(rtl);
+    if (HasFailure()) return;
     GTEST_SKIP() << "pending: the reference core has no fault " << bug.fault << " yet; the RTL run ended "
                  << rtl.end << " with progress " << hex32(rtl.progress);
   }
