@@ -58,7 +58,8 @@ struct SimRun {
   std::uint32_t end_pc = 0;
   std::uint64_t instructions = 0, cycles = 0;
   std::optional<unsigned> exc_code;   // the first exception taken
-  std::uint32_t exc_pc = 0;
+  std::uint32_t exc_pc = 0, exc_epc = 0;
+  bool exc_bd = false;
   std::uint32_t mask = 0, a = 0, b = 0, progress = 0, done = 0;
   std::string written;                // {done, progress, b, a, mask} as 0/1
   std::vector<std::string> log;       // commit log lines that are not comments
@@ -98,10 +99,12 @@ inline SimRun parse_run(const testutil::Result& r, const std::string& log_path) 
       s.instructions = std::stoull(ins);
       s.cycles = std::stoull(cyc);
     } else if (who == "sbst_tb:" && kind == "exception" && !s.exc_code) {
-      std::string code_word, code, pc_word, pc;
-      w >> code_word >> code >> pc_word >> pc;
+      std::string code_word, code, pc_word, pc, epc_word, epc, bd_word, bd;
+      w >> code_word >> code >> pc_word >> pc >> epc_word >> epc >> bd_word >> bd;
       s.exc_code = static_cast<unsigned>(std::stoul(code));
       s.exc_pc = hex(pc);
+      s.exc_epc = hex(epc);
+      s.exc_bd = bd == "1";
     } else if (who == "sbst_tb:" && kind == "board") {
       std::string k, v;
       while (w >> k >> v) {

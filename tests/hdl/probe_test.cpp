@@ -213,6 +213,8 @@ const BusCase kBusCases[] = {
                   "  addu $zero,$zero,$zero\n  sw $t0, 0($t0)\n", 7, "store 0xfffff00c"},
     {"BoardByteStore", "addiu $t0, $zero, -0xFF0\n  addu $zero,$zero,$zero\n  addu $zero,$zero,$zero\n"
                        "  addu $zero,$zero,$zero\n  sb $t0, 0($t0)\n", 7, "store 0xfffff010"},
+    {"StoreInADelaySlot", "lui $t0, 0\n  addu $zero,$zero,$zero\n  addu $zero,$zero,$zero\n  addu $zero,$zero,$zero\n"
+                          "  beq $zero, $zero, 1f\n  sw $t0, 0($t0)\n1:\n", 7, ""},
     {"FetchFromKuseg", "lui $t0, 0x0040\n  addu $zero,$zero,$zero\n  addu $zero,$zero,$zero\n"
                        "  addu $zero,$zero,$zero\n  jr $t0\n  nop\n", 6, ""},
     {"FetchFromBoard", "addiu $t0, $zero, -0x1000\n  addu $zero,$zero,$zero\n  addu $zero,$zero,$zero\n"
@@ -248,6 +250,8 @@ TEST_P(HdlBus, AnUnansweredAccessIsABusErrorAsOnTheReferenceCore) {
   ASSERT_TRUE(ref.exception.has_value());
   EXPECT_EQ(ref.exception->code, c.code);
   EXPECT_EQ(rtl.exc_pc, ref.exception->pc);
+  EXPECT_EQ(rtl.exc_epc, ref.exception->epc);
+  EXPECT_EQ(rtl.exc_bd, ref.exception->bd);
   EXPECT_EQ(rtl.instructions, ref.instructions);
 }
 
