@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the reference RTL core's test bench under Icarus Verilog or
+# Verilator and runs a boot ROM file on it.
+#
+#   hdl/sim.sh [options] ROM.hex
+#     --sim icarus|verilator   simulator (default icarus)
+#     --define NAME            a +define+ for the core (repeatable), e.g. SBST_BUG_SLT_UNSIGNED
+#     --build DIR              where the simulator's build goes (default build-hdl/<sim>[-defines]);
+#                              an existing build with the same sources is reused
+#     --skip HEX               what skip_delay_reg reads (default 1)
+#     --log FILE               the commit log (default commit.log)
+#     --max-cycles N           stop after N cycles (default 2000000)
+#
+# The board accesses, any exception and the end of the run are printed on
+# standard output (lines starting "sbst_board:" and "sbst_tb:").
+# Exit status: 0 the simulation ran, 64 bad usage, 65 the ROM file cannot be
+# read, 69 the simulator is missing, 70 the build failed.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+sim=icarus
+defines=()
+build=""
+skip=1
+log=commit.log
+max_cycles=2000000
+rom=""
+
+usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] ROM.hex"
+usage() { echo "$usage_line" >&2; exit 64; }
+bad() { echo "hdl/sim.sh: $1 (hdl/sim.sh --help)" >&2; exit 64; }
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sim|--define|--build|--skip|--log|--max-cycles)
+      [ $# -ge 2 ] || bad "$1 needs a value"
+      case "$1" in
+        --sim) sim="$2" ;;
+        --define) defines+=("$2") ;;
+        --build) build="$2" ;;
+        --skip) skip="$2" ;;
+        --log) log="$2" ;;
+        --max-cycles) max_cycles="$2" ;;
+      esac
+      shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) bad "unknown option $1" ;;
+    *) [ -z "$rom" ] || bad "more than one ROM file"; rom="$1"; shift ;;
+  esac
+done
+case "$sim" in icarus|verilator) ;; *) bad "unknown simulator $sim" ;; esac
+[ -n "$rom" ] || usage
+[ -r "$rom" ] || { echo "hdl/sim.sh: $rom: cannot read the ROM file" >&2; exit 65; }
+
+sources=("$here/sbst_board.v" "$here/sbst_memsys.v" "$here/sbst_commit_log.v" "$here/core/sbst_core.v" "$here/core/sbst_tb.v")
+tag="$sim"
+for d in "${defines[@]+"${defines[@]}"}"; do tag="$tag-$(echo "$d" | tr 'A-Z_' 'a-z-')"; done
+[ -n "$build" ] || build="build-hdl/$tag"
+mkdir -p "$build"
+# Runs that share a build wait for each other while it is made.
+exec 9>"$build/lock"
+flock 9
+
+# A stamp of the sources and the options decides whether the build is current.
+stamp="$(cat "${sources[@]}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}"
+
+plusargs=("+rom=$rom" "+skip_delay=$skip" "+commit_log=$log" "+max_cycles=$max_cycles")
+
+case "$sim" in
+  icarus)
+    command -v iverilog >/dev/null && command -v vvp >/dev/null || { echo "hdl/sim.sh: iverilog not found" >&2; exit 69; }
+    if [ ! -f "$build/sbst_tb.vvp" ] || [ "$(cat "$build/stamp" 2>/dev/null)" != "$stamp" ]; then
+      dflags=()
+      for d in "${defines[@]+"${defines[@]}"}"; do dflags+=("-D$d"); done
+      iverilog -g2001 -Wall -Wno-timescale -o "$build/sbst_tb.vvp.tmp" -s sbst_tb "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" \
+        || { echo "hdl/sim.sh: iverilog failed" >&2; exit 70; }
+      mv "$build/sbst_tb.vvp.tmp" "$build/sbst_tb.vvp"
+      echo "$stamp" >"$build/stamp"
+    fi
+    flock -u 9
+    exec vvp -n "$build/sbst_tb.vvp" "${plusargs[@]}"
+    ;;
+  verilator)
+    command -v verilator >/dev/null || { echo "hdl/sim.sh: verilator not found" >&2; exit 69; }
+    if [ ! -x "$build/obj/Vsbst_tb" ] || [ "$(cat "$build/stamp" 2>/dev/null)" != "$stamp" ]; then
+      dflags=()
+      for d in "${defines[@]+"${defines[@]}"}"; do dflags+=("+define+$d"); done
+      # -O1 C++ and fast X assignment keep the build short; no tracing.
+      verilator --binary -Wall --top-module sbst_tb -Mdir "$build/obj" -j 2 --x-assign fast --x-initial fast \
+        --timescale 1ns/1ns -CFLAGS -O1 -MAKEFLAGS OPT_FAST=-O1 -MAKEFLAGS OPT_SLOW=-O1 -MAKEFLAGS OPT_GLOBAL=-O1 \
+        "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" >"$build/verilator.log" 2>&1 \
+        || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
+      echo "$stamp" >"$build/stamp"
+    fi
+    flock -u 9
+    exec "$build/obj/Vsbst_tb" "${plusargs[@]}"
+    ;;
+esac
