@@ -89,7 +89,7 @@ void check_cases_match(const rom::CasesImage& ci, std::uint32_t base, std::span<
                                    std::to_string(*file_seed));
     throw rom::ParseError(0, "describes " + of_seed + " (text sha256 " + short_digest(ci.sha256) + "), but " + path +
                                  " holds other words (sha256 " + short_digest(digest) +
-                                 "): give the cases.tsv built with FILE's image");
+                                 "): give the cases.tsv written with that image");
   }
   const auto tail = words.subspan(ci.words);
   if (const auto it = std::find_if(tail.begin(), tail.end(), [](std::uint32_t w) { return w != 0; }); it != tail.end())
