@@ -250,4 +250,4 @@ int build_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::build_options() { return kOptions; }
+std::span<const sbst::cli::Option> sbst::cli::build_options() { return sbst::cli::options(); }

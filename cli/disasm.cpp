@@ -243,4 +243,4 @@ int disasm_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::disasm_options() { return kOptions; }
+std::span<const sbst::cli::Option> sbst::cli::disasm_options() { return sbst::cli::options(); }

@@ -8,9 +8,10 @@
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 #include "image/include/image.hpp"
+#include "rom/formats.hpp"
 #include "rom/rom.hpp"
-#include "sim/core.hpp"
-#include "sim/faults.hpp"
+#include "run/machine.hpp"
+#include "run/faults.hpp"
 #include "util/file.hpp"
 #include "util/suggest.hpp"
 
@@ -58,7 +59,7 @@ bool list_words(std::string_view kind, std::string& out) {
   if (kind == "commands") {
     for (const Command& c : commands()) add_line(out, c.name);
   } else if (kind == "faults") {
-    for (const auto& k : sim::fault_catalogue()) {
+    for (const auto& k : run::fault_catalogue()) {
       add_line(out, k.name);
       if (!k.alias.empty()) add_line(out, k.alias);
     }
@@ -70,9 +71,10 @@ bool list_words(std::string_view kind, std::string& out) {
   } else if (kind == "formats") {
     for (const auto& f : rom::formats()) add_line(out, f.name);
   } else if (kind == "input-formats") {
-    for (std::string_view f : {"elf", "bin", "hex", "coe", "mif"}) add_line(out, f);
+    for (const auto& f : rom::formats())
+      if (f.read != nullptr) add_line(out, f.name);
   } else if (kind == "pipelines") {
-    for (const auto p : {sim::Pipeline::NoForwarding, sim::Pipeline::Ideal}) add_line(out, sim::pipeline_name(p));
+    for (const auto p : {run::Pipeline::NoForwarding, run::Pipeline::Ideal}) add_line(out, run::pipeline_name(p));
   } else if (kind == "orders") {
     for (std::string_view o : {"little", "big"}) add_line(out, o);
   } else if (kind == "shells") {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "rom/formats.hpp"
 #include "rom/rom.hpp"
-#include "sim/faults.hpp"
+#include "run/faults.hpp"
 
 #ifndef SBST_VERSION
 #define SBST_VERSION "0.0.0"
@@ -46,7 +47,7 @@ void build_extras(std::string& m) {
   m += ".PP\nThe outputs that " + bold("--format") + " names (" + bold("-o") + " " + italic("DIR/") +
        " without " + bold("--format") + " writes those marked default):\n";
   for (const auto& f : rom::formats()) {
-    m += ".TP\n" + bold(f.name) + " (" + esc(f.files) + (f.by_default ? ", default" : "") + ")\n";
+    m += ".TP\n" + bold(f.name) + " (" + esc(f.file_names()) + (f.by_default ? ", default" : "") + ")\n";
     m += esc(f.summary) + "\n";
   }
 }
@@ -55,9 +56,9 @@ void run_extras(std::string& m) {
   m += ".PP\nThe faults that " + bold("--fault") + " " + italic("NAME") +
        "[=N][@SCOPE] names; each changes one behaviour of the core (" +
        bold("sbst run --list-faults") + " lists them too):\n";
-  for (const auto& k : sim::fault_catalogue()) {
+  for (const auto& k : run::fault_catalogue()) {
     m += ".TP\n" + bold(k.name) + (k.has_param ? "[=" + italic("N") + "]" : "") + " (scope " +
-         (k.default_scope == sim::Scope::Kind::Iut ? "iut" : "core") + ")\n";
+         (k.default_scope == run::Scope::Kind::Iut ? "iut" : "core") + ")\n";
     m += esc(k.description);
     if (!k.alias.empty()) m += "; also known as " + bold(k.alias);
     m += "\n";

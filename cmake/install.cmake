@@ -37,7 +37,13 @@ install(FILES ${SBST_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zs
 # generated files; they also test the option parser directly.
 if(TARGET test_cli_ux)
   add_dependencies(test_cli_ux sbst_docs)
+  # The test's sources compile in an object library of their own when the
+  # test build has one; the definitions go where the sources are.
+  set(cli_ux_sources test_cli_ux)
+  if(TARGET test_cli_ux_objects)
+    set(cli_ux_sources test_cli_ux_objects)
+  endif()
   target_sources(test_cli_ux PRIVATE ${CMAKE_SOURCE_DIR}/cli/options.cpp)
-  target_compile_definitions(test_cli_ux PRIVATE SBST_BUILD_DIR="${CMAKE_BINARY_DIR}"
+  target_compile_definitions(${cli_ux_sources} PRIVATE SBST_BUILD_DIR="${CMAKE_BINARY_DIR}"
                              SBST_CMAKE="${CMAKE_COMMAND}")
 endif()

@@ -6,9 +6,9 @@
 
 #include "elf/elf.hpp"
 #include "fuzz/common.hpp"
-#include "sim/machine.hpp"
-#include "sim/program.hpp"
-#include "sim/report.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
+#include "run/report.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace sbst;
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const elf::ElfError&) {
     return 0;
   }
-  sim::Program program;
+  run::Program program;
   try {
     // The case records come into play only when the text is the built
     // image's; a copy of the image for every other input would be most of
@@ -27,18 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<image::Image> rebuilt;
     for (const elf::Segment& s : elf.segments)
       if (s.vaddr == img.text_base && s.bytes.size() == img.text.size() * 4) rebuilt = img;
-    program = sim::Program::from_elf(elf, "fuzz.elf", std::move(rebuilt));
-  } catch (const sim::ProgramError&) {
+    program = run::Program::from_elf(elf, "fuzz.elf", std::move(rebuilt));
+  } catch (const run::ProgramError&) {
     return 0;
   }
-  sim::RunOptions o;
+  run::RunOptions o;
   o.max_instructions = 20000;
   try {
-    sim::Machine m(program, o);
-    const sim::RunResult r = m.run();
-    const sim::Report rep = sim::make_report(program, o, r);
-    if (sim::report_text(rep).empty() || sim::report_json(rep).empty()) fuzz::broken("an empty report");
-  } catch (const sim::ProgramError&) {
+    run::Machine m(program, o);
+    const run::RunResult r = m.run();
+    const run::Report rep = run::make_report(program, o, r);
+    if (run::report_text(rep).empty() || run::report_json(rep).empty()) fuzz::broken("an empty report");
+  } catch (const run::ProgramError&) {
     // a RAM segment that does not fit the RAM
   }
   // What sbst disasm lists: the segment that holds the entry, as words.

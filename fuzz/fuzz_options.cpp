@@ -7,9 +7,9 @@
 
 #include "cli/options.hpp"
 #include "fuzz/common.hpp"
-#include "sim/core.hpp"
-#include "sim/faults.hpp"
-#include "sim/program.hpp"
+#include "run/machine.hpp"
+#include "run/faults.hpp"
+#include "run/program.hpp"
 
 namespace {
 
@@ -28,8 +28,8 @@ constexpr Option kOptions[] = {
     {"--quiet", "-q", "", "quiet"},
 };
 
-const sbst::sim::Program& program() {
-  static const sbst::sim::Program p = sbst::sim::Program::from_image(sbst::fuzz::built_image());
+const sbst::run::Program& program() {
+  static const sbst::run::Program p = sbst::run::Program::from_image(sbst::fuzz::built_image());
   return p;
 }
 
@@ -70,17 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       } catch (const cli::UsageError&) {
       }
-      (void)sim::parse_pipeline(v);
+      (void)run::parse_pipeline(v);
       try {
-        (void)sim::parse_fault(v, program());
-      } catch (const sim::FaultError&) {
+        (void)run::parse_fault(v, program());
+      } catch (const run::FaultError&) {
       }
     }
   }
   for (const std::string& pos : p.positionals) {
     try {
-      (void)sim::parse_fault(pos, program());
-    } catch (const sim::FaultError&) {
+      (void)run::parse_fault(pos, program());
+    } catch (const run::FaultError&) {
     }
   }
   (void)cli::help_text("cmd", "[OPTIONS]", "summary", kOptions);

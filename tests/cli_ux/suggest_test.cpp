@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "image/include/image.hpp"
-#include "sim/faults.hpp"
-#include "sim/program.hpp"
+#include "run/faults.hpp"
+#include "run/program.hpp"
 #include "util/suggest.hpp"
 
 namespace {
@@ -75,11 +75,11 @@ TEST(Suggest, TheHintReadsAsASentence) {
 // The names a run's fault text refers to, as the user mistypes them: units
 // of the image, fault names from the catalogue.
 TEST(Suggest, FindsTheUnitAndTheFaultMeant) {
-  const auto program = sbst::sim::Program::from_image(sbst::image::build_image(1));
-  EXPECT_EQ(did_you_mean("n9_slt", program.units, &sbst::sim::UnitRange::name),
+  const auto program = sbst::run::Program::from_image(sbst::image::build_image(1));
+  EXPECT_EQ(did_you_mean("n9_slt", program.units, &sbst::run::UnitRange::name),
             " (did you mean 'n9_slti'?)");
-  EXPECT_EQ(did_you_mean("n14_jl", program.units, &sbst::sim::UnitRange::name), " (did you mean 'n14_jal'?)");
-  EXPECT_EQ(did_you_mean("slt-unsinged", sbst::sim::fault_catalogue(), &sbst::sim::FaultKind::name),
+  EXPECT_EQ(did_you_mean("n14_jl", program.units, &sbst::run::UnitRange::name), " (did you mean 'n14_jal'?)");
+  EXPECT_EQ(did_you_mean("slt-unsinged", sbst::run::fault_catalogue(), &sbst::run::FaultKind::name),
             " (did you mean 'slt-unsigned'?)");
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/tools.hpp"
 
 namespace sbst::hdltest {
 
@@ -165,9 +166,9 @@ inline std::vector<std::uint32_t> assemble(const testutil::TempDir& dir, const s
                                            std::string* why) {
   const std::string s = dir.file("p.S"), o = dir.file("p.o"), e = dir.file("p.elf"), b = dir.file("p.bin");
   std::ofstream(s) << source;
-  const testutil::Result r = testutil::run(std::string(MIPSEL_AS) + " -EL -mips1 -mabi=32 -mno-pdr -o " + o + " " + s +
-                                           " && " + MIPSEL_LD + " -EL -Ttext=0xBFC00000 -e 0xBFC00000 -o " + e + " " +
-                                           o + " && " + MIPSEL_OBJCOPY + " -O binary -j .text " + e + " " + b);
+  const testutil::Result r = testutil::run(tools::path("mipsel-linux-gnu-as") + " -EL -mips1 -mabi=32 -mno-pdr -o " + o + " " + s +
+                                           " && " + tools::path("mipsel-linux-gnu-ld") + " -EL -Ttext=0xBFC00000 -e 0xBFC00000 -o " + e + " " +
+                                           o + " && " + tools::path("mipsel-linux-gnu-objcopy") + " -O binary -j .text " + e + " " + b);
   if (r.status != 0) {
     if (why) *why = r.out + r.err;
     return {};
@@ -181,9 +182,9 @@ inline std::vector<std::uint32_t> assemble(const testutil::TempDir& dir, const s
 
 #define SBST_REQUIRE_BINUTILS()                                                          \
   do {                                                                                   \
-    if (std::string(MIPSEL_AS).empty() || std::string(MIPSEL_LD).empty() ||              \
-        std::string(MIPSEL_OBJCOPY).empty())                                             \
-      GTEST_SKIP() << "mipsel-linux-gnu-as/ld/objcopy not found";                        \
+    SBST_REQUIRE_TOOL("mipsel-linux-gnu-as");                                          \
+    SBST_REQUIRE_TOOL("mipsel-linux-gnu-ld");                                          \
+    SBST_REQUIRE_TOOL("mipsel-linux-gnu-objcopy");                                     \
   } while (0)
 
 // The frame every small program shares: the reset jump to main, the finish

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/faults.hpp"
+#include "run/faults.hpp"
 #include "support/image_run.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
 
@@ -38,21 +38,21 @@ std::string hex32(std::uint32_t v) {
 }
 
 // The RTL board's answered accesses against the reference core's, one for one.
-void expect_same_accesses(const SimRun& rtl, const sim::RunResult& ref) {
+void expect_same_accesses(const SimRun& rtl, const run::RunResult& ref) {
   ASSERT_EQ(rtl.board.size(), ref.accesses.size()) << rtl.out;
   for (std::size_t i = 0; i < rtl.board.size(); ++i) {
     SCOPED_TRACE("board access " + std::to_string(i + 1));
-    const sim::BoardAccess& want = ref.accesses[i];
+    const run::BoardAccess& want = ref.accesses[i];
     EXPECT_EQ(rtl.board[i].store, want.store);
     EXPECT_EQ(rtl.board[i].addr, want.addr) << hex32(rtl.board[i].addr);
-    EXPECT_EQ(rtl.board[i].reg, std::string(sim::board_register_name(want.addr)));
+    EXPECT_EQ(rtl.board[i].reg, std::string(run::board_register_name(want.addr)));
     EXPECT_EQ(rtl.board[i].value, want.value) << hex32(rtl.board[i].value) << " vs " << hex32(want.value);
   }
 }
 
 // What the board shows at the end, and how the run ended.
-void expect_same_outcome(const SimRun& rtl, const sim::RunResult& ref) {
-  EXPECT_EQ(rtl.end, std::string(sim::end_name(ref.end)));
+void expect_same_outcome(const SimRun& rtl, const run::RunResult& ref) {
+  EXPECT_EQ(rtl.end, std::string(run::end_name(ref.end)));
   EXPECT_EQ(rtl.end_pc, ref.pc) << hex32(rtl.end_pc);
   EXPECT_EQ(rtl.mask, ref.board.mask);
   EXPECT_EQ(rtl.a, ref.board.a);
@@ -76,7 +76,7 @@ TEST_P(HdlImage, PassesWithTheReferenceCoresBoardAccessesAndInstructionCount) {
   const SimRun rtl = hdltest::simulate(boot_hex(), SimOptions{GetParam(), {}, 1, 400'000});
   ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
   const testutil::Outcome ref = testutil::run_image(testutil::options());
-  ASSERT_EQ(ref.report.verdict, "passed");
+  ASSERT_EQ(ref.report.verdict, run::Verdict::Passed);
 
   EXPECT_EQ(rtl.end, "finished") << rtl.out;
   EXPECT_EQ(rtl.board.size(), 47u) << "27 stores and 20 loads of skip_delay_reg";
@@ -201,10 +201,10 @@ TEST_P(HdlBugs, EndsAsTheMatchingFaultOfTheReferenceCore) {
   // Whatever the reference core says, the image must not pass this core.
   EXPECT_FALSE(rtl.end == "finished" && rtl.progress == 0x14000014u) << bug.define << " passed the image";
 
-  std::optional<sim::Fault> fault;
+  std::optional<run::Fault> fault;
   try {
     fault = testutil::fault(bug.fault);
-  } catch (const sim::FaultError&) {
+  } catch (const run::FaultError&) {
     ASSERT_NE(bug.pending_check, nullptr) << bug.fault << " is no fault of the reference core";
     bug.pending_check(rtl);
     if (HasFailure()) return;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/machine.hpp"
-#include "sim/program.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
 
 namespace {
@@ -177,9 +177,9 @@ TEST_P(HdlProbe, AReaderSeesAWriteOnlyFromItsSlotOn) {
 
   // The reference core in its no-forwarding model agrees with the good core.
   if (c.slots == 4) {
-    const sim::Program prog = sim::Program::from_words(words);
-    const sim::RunResult ref = sim::run_program(prog, {});
-    EXPECT_EQ(ref.end, sim::End::Finished);
+    const run::Program prog = run::Program::from_words(words);
+    const run::RunResult ref = run::run_program(prog, {});
+    EXPECT_EQ(ref.end, run::End::Finished);
     EXPECT_EQ(ref.instructions, rtl.instructions);
   }
 }
@@ -245,8 +245,8 @@ TEST_P(HdlBus, AnUnansweredAccessIsABusErrorAsOnTheReferenceCore) {
     EXPECT_TRUE(rtl.refused.empty()) << rtl.out;
   }
 
-  const sim::Program prog = sim::Program::from_words(words);
-  const sim::RunResult ref = sim::run_program(prog, {});
+  const run::Program prog = run::Program::from_words(words);
+  const run::RunResult ref = run::run_program(prog, {});
   ASSERT_TRUE(ref.exception.has_value());
   EXPECT_EQ(ref.exception->code, c.code);
   EXPECT_EQ(rtl.exc_pc, ref.exception->pc);
