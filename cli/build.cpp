@@ -105,7 +105,7 @@ Options parse_options(int argc, char** argv, bool& help) {
     else throw UsageError("--endian: '" + e + "' is not little or big");
   }
   if (p.has("--rom-words")) {
-    o.rom.rom_words = parse_u32(p.get("--rom-words"), "--rom-words");
+    o.rom.rom_words = static_cast<std::uint32_t>(parse_size(p.get("--rom-words"), "--rom-words", 0, 0xFFFFFFFF));
     if (*o.rom.rom_words == 0) throw UsageError("--rom-words: a ROM needs at least one word");
     if (*o.rom.rom_words > rom::kMaxRomWords)
       throw UsageError("--rom-words: " + std::to_string(*o.rom.rom_words) + " words from the reset address would reach "
