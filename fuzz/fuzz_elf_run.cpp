@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   sim::RunOptions o;
   o.max_instructions = 20000;
+  // Clearing the default 1 MiB of RAM would be most of every run; a segment
+  // that does not fit 64 KiB takes the ProgramError path.
+  o.ram_size = 64 * 1024;
   try {
     sim::Machine m(program, o);
     const sim::RunResult r = m.run();
