@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   run::RunOptions o;
   o.max_instructions = 20000;
+  // Clearing the default 1 MiB of RAM would be most of every run; a segment
+  // that does not fit 64 KiB takes the ProgramError path.
+  o.ram_size = 64 * 1024;
   try {
     run::Machine m(program, o);
     const run::RunResult r = m.run();

@@ -1,6 +1,6 @@
 // The command-line parsers: the shared option parser over a table like the
 // subcommands' (flags, values, short names, repeatable options), the number
-// and size parsers, the pipeline names and the fault specifications. The
+// parsers, the pipeline names and the fault texts (NAME[=N][@SCOPE]). The
 // input is the argument list, one argument per NUL-separated piece.
 #include <string>
 #include <vector>
