@@ -236,8 +236,10 @@ int build_main(int argc, char** argv) {
       if (ec || !std::filesystem::is_directory(o.output))
         throw util::OutputError(o.output + ": cannot create the directory: " +
                                 (ec ? ec.message() : std::string("a file of that name exists")));
-      for (const auto& f : files)
-        util::write_file_atomic((std::filesystem::path(o.output) / f.name).string(), f.bytes);
+      // The whole set or nothing: every temporary is written before any file is replaced.
+      std::vector<util::OutputFile> out;
+      for (const auto& f : files) out.push_back({(std::filesystem::path(o.output) / f.name).string(), f.bytes});
+      util::write_files_atomic(out);
     } else {
       util::write_file_atomic(o.output, files.front().bytes);
     }

@@ -117,5 +117,37 @@ TEST_F(CliFiles, LinksAndFifosAsOutputsStayWhatTheyAre) {
   EXPECT_EQ(testutil::names_in(d.path().string()), (std::vector<std::string>{"boot.elf", "fifo", "old.elf", "stdout"}));
 }
 
+
+// sbst build -o DIR/ onto a disk that fills up part way through the set: the
+// old set of seed 1 stays whole, byte for byte, and no temporary is left.
+TEST(CliFullDisk, ABuildThatDoesNotFitLeavesTheOldSetWhole) {
+  TempDir d;
+  const std::string dir = d.path().string();
+  const std::string out = testutil::in_private_tmpfs(dir, "6m", [&]() -> std::string {
+    const std::string fmt = " --format elf,bin,hex,coe,mif -q";
+    const auto first = run(kSbst + " build --seed 1 -o " + dir + "/" + fmt);
+    if (first.status != 0) return "the first build failed: " + first.err;
+    std::vector<std::pair<std::string, std::string>> old;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      old.emplace_back(e.path().filename().string(), testutil::slurp(e.path().string()));
+    const auto second = run(kSbst + " build --seed 2 -o " + dir + "/" + fmt);
+    std::string why;
+    if (second.status != 73) why += "exit " + std::to_string(second.status) + ", not 73: " + second.err + "\n";
+    if (std::count(second.err.begin(), second.err.end(), '\n') != 1) why += "not one line: " + second.err;
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      ++files;
+      const std::string name = e.path().filename().string();
+      const auto it = std::find_if(old.begin(), old.end(), [&](const auto& o) { return o.first == name; });
+      if (it == old.end()) why += "left behind: " + name + "\n";
+      else if (testutil::slurp(e.path().string()) != it->second) why += "replaced: " + name + "\n";
+    }
+    if (files != old.size()) why += "the directory holds " + std::to_string(files) + " files\n";
+    return why;
+  });
+  if (out.rfind("skip: ", 0) == 0) GTEST_SKIP() << out;
+  EXPECT_EQ(out, "");
+}
+
 }  // namespace
 }  // namespace sbst
