@@ -35,8 +35,8 @@ Unit begin_test_unit(const TestDescriptor& test);
 Unit begin_test_unit(int test);
 // The pass epilogue and inst_error; sizes the procedure symbol to cover them.
 void end_test_unit(Unit& u);
-// Prologue, pass epilogue and inst_error with no case between: the unit of a
-// test a small image leaves out. It passes at once.
+// Prologue, three spacers, pass epilogue and inst_error: the unit of a test
+// a small image leaves out, 18 words. It passes at once.
 Unit frame_only_unit(const TestDescriptor& test);
 
 // A unit whose body is one case per kept row of its vector table, in table
