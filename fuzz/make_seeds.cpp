@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "elf/elf.hpp"
+#include "rom/rom.hpp"
 #include "elf/format.hpp"
 #include "image/include/image.hpp"
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   }
   const image::Image full = image::build_image(image::kDefaultSeed);
   for (const std::size_t words : {64u, 256u}) {
-    const auto bytes = compact(elf::write(cut(full, words)));
+    const auto bytes = compact(rom::elf_bytes(cut(full, words)));
     const elf::Program check = elf::read(bytes);  // a seed the reader refuses would be no seed
     if (check.segments.empty()) return 70;
     const std::string path = std::string(argv[1]) + "/first" + std::to_string(words) + ".elf";
