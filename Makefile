@@ -16,6 +16,7 @@ all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
+	@scripts/install-deps.sh build
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 sbst: configure
