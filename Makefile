@@ -6,16 +6,22 @@
 #                       (scripts/install-deps.sh), configures, builds everything
 #                       and runs every test, printing a summary
 #   make test-sanitize  the same tests under AddressSanitizer and UBSan
+#   make hdl-test       the image on the reference RTL core, Icarus and Verilator
+#   make fuzz           every fuzz target for FUZZ_SECONDS, all at once
+#   make install        sbst, its man page and completions under PREFIX
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
 
-.PHONY: all configure sbst run deps test test-sanitize bench clean
+.PHONY: all configure sbst run deps test test-sanitize hdl-test fuzz install bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
+	@scripts/install-deps.sh build
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 sbst: configure
@@ -34,9 +40,20 @@ test: deps
 test-sanitize: deps
 	@scripts/test.sh $(ASAN_BUILD) $(JOBS) -DCMAKE_BUILD_TYPE=Debug -DSBST_SANITIZE=ON
 
+# The boot image on the reference RTL core under Icarus Verilog and Verilator.
+hdl-test: configure
+	BUILD=$(BUILD) JOBS=$(JOBS) hdl/run-tests.sh
+
+# The fuzz targets (clang, libFuzzer, ASan+UBSan) in build-fuzz/, all at once.
+fuzz:
+	fuzz/run.sh $(FUZZ_SECONDS)
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sbst_bench
 	./$(BUILD)/bench/sbst_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

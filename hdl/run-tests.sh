@@ -10,4 +10,4 @@ BUILD="${BUILD:-build}"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD" -j "$JOBS" --target sbst test_hdl
-ctest --test-dir "$BUILD" -R '(^|/)Hdl' --output-on-failure -j "$JOBS"
+ctest --test-dir "$BUILD" -R '^hdl\.' --output-on-failure -j "$JOBS"

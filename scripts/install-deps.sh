@@ -27,7 +27,7 @@ done
 packages=(cmake g++ make)
 if [ "$group" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev binutils-mipsel-linux-gnu libunicorn-dev srecord iverilog
-             verilator clang chromium gtkwave groff)
+             verilator clang chromium gtkwave groff bash-completion zsh)
 fi
 
 # The packages of the list that are not installed, one per line.
@@ -56,8 +56,8 @@ fi
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
   echo "install-deps: missing ${missing[*]}; install them as root with: apt-get install ${missing[*]}" >&2
-  echo "install-deps: going on; the tests that need them will skip" >&2
   [ $require = 1 ] && exit 69
+  echo "install-deps: going on; the tests that need them will skip" >&2
   exit 0
 fi
 
