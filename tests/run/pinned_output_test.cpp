@@ -56,8 +56,9 @@ class PinnedReport : public ::testing::TestWithParam<Report> {};
 TEST_P(PinnedReport, IsTheRecordedOneByteForByte) {
   const Report& p = GetParam();
   TempDir dir;
-  if (std::string(p.args).find("seed1/") != std::string::npos)
+  if (std::string(p.args).find("seed1/") != std::string::npos) {
     ASSERT_EQ(sbst_in(dir, "build --seed 1 -o seed1/").status, 0);
+  }
   const auto r = sbst_in(dir, p.args);
   EXPECT_EQ(r.status, p.status) << r.err;
   EXPECT_EQ(r.out, testutil::slurp((kPinned / p.file).string())) << "sbst " << p.args;
