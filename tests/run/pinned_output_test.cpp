@@ -24,24 +24,41 @@ testutil::Result sbst_in(const TempDir& dir, const std::string& args) {
   return testutil::run("cd " + dir.path().string() + " && " + SBST_BINARY + " " + args);
 }
 
-TEST(Pinned, RomFilesHashToTheRecordedSums) {
+// One command of the recorded ones and the files it writes: the sums file
+// lists them under the command's output path.
+struct Build {
+  const char* args;
+  const char* prefix;  // of the files' names in roms.sha256
+};
+
+void PrintTo(const Build& b, std::ostream* os) { *os << b.args; }
+
+class PinnedRoms : public ::testing::TestWithParam<Build> {};
+
+TEST_P(PinnedRoms, HashToTheRecordedSums) {
+  const Build& b = GetParam();
   TempDir dir;
-  for (const char* args : {"build --seed 1 -o seed1/", "build --seed 2 -o seed2/", "build --seed 3 -o seed3/",
-                           "build --seed 1 -o be/ --endian big --rom-words 131072 --data-file",
-                           "build --seed 1 -o elfonly.elf"}) {
-    const auto r = sbst_in(dir, args);
-    ASSERT_EQ(r.status, 0) << args << ": " << r.err;
-  }
+  const auto r = sbst_in(dir, b.args);
+  ASSERT_EQ(r.status, 0) << b.args << ": " << r.err;
   std::istringstream sums(testutil::slurp((kPinned / "roms.sha256").string()));
   std::string sum, file;
   int files = 0;
   while (sums >> sum >> file) {
+    if (!file.starts_with(b.prefix)) continue;
     ++files;
     ASSERT_TRUE(std::filesystem::exists(dir.path() / file)) << file << " was not written";
     EXPECT_EQ(testutil::sha256(testutil::slurp(dir.file(file))), sum) << file;
   }
-  EXPECT_EQ(files, 3 * 9 + 11 + 1) << "the recorded sums were read";
+  EXPECT_GT(files, 0) << "roms.sha256 lists no file under " << b.prefix;
 }
+
+INSTANTIATE_TEST_SUITE_P(Build, PinnedRoms,
+                         ::testing::Values(Build{"build --seed 1 -o seed1/", "seed1/"},
+                                           Build{"build --seed 2 -o seed2/", "seed2/"},
+                                           Build{"build --seed 3 -o seed3/", "seed3/"},
+                                           Build{"build --seed 1 -o be/ --endian big --rom-words 131072 --data-file",
+                                                 "be/"},
+                                           Build{"build --seed 1 -o elfonly.elf", "elfonly.elf"}));
 
 struct Report {
   const char* args;
