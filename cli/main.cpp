@@ -22,6 +22,9 @@ constexpr Command kCommands[] = {
     {"build", "generate the boot image (ELF, and ROM files with -o DIR)", sbst::cli::build_main},
     {"run", "run an image on the reference core and report what happened", sbst::cli::run_main},
     {"disasm", "list an image with symbols, units and cases", sbst::cli::disasm_main},
+    {"trace", "the reference core's commit trace (one line per retired instruction) and waveform", sbst::cli::trace_main},
+    {"diff", "compare an RTL commit log with the reference core; explain the first divergence", sbst::cli::diff_main},
+    {"explain", "what stands at an address, or what a progress word read off the board means", sbst::cli::explain_main},
 };
 
 void usage(std::FILE* out) {

@@ -1,0 +1,61 @@
+#include "cosim/reference.hpp"
+
+namespace sbst::cosim {
+
+// Takes the commits of one block (the core asks to stop after the first and
+// finishes its block).
+class ReferenceStream::Buffer : public sim::CommitSink {
+ public:
+  explicit Buffer(ReferenceStream& s) : s_(s) {}
+  bool commit(const sim::Commit& c) override {
+    Retired r;
+    static_cast<sim::Commit&>(r) = c;
+    r.ordinal = ++s_.produced_;
+    s_.queue_.push_back(r);
+    return false;
+  }
+
+ private:
+  ReferenceStream& s_;
+};
+
+ReferenceStream::ReferenceStream(const sim::Program& program, sim::RunOptions options, bool follow)
+    : program_(program), buffer_(std::make_unique<Buffer>(*this)) {
+  machine_ = std::make_unique<sim::Machine>(program_, std::move(options));
+  if (follow) {
+    sim::Core& core = machine_->core();
+    core.remove_stop(program_.test_finish);
+    core.remove_stop(sim::kExceptionVector);
+    core.remove_stop(sim::kGeneralVector);
+  }
+}
+
+ReferenceStream::~ReferenceStream() = default;
+
+bool ReferenceStream::refill() {
+  while (queue_.empty() && end_ == End::Running) {
+    sim::Core& core = machine_->core();
+    const sim::Core::Stop stop = core.run_traced(*buffer_);
+    if (stop == sim::Core::Stop::Sink) continue;
+    end_pc_ = core.pc();
+    if (stop == sim::Core::Stop::Limit) end_ = End::Limit;
+    else if (end_pc_ == program_.test_finish) end_ = End::Finished;
+    else end_ = End::Exception;
+  }
+  return !queue_.empty();
+}
+
+bool ReferenceStream::next(Retired& out) {
+  if (queue_.empty() && !refill()) return false;
+  out = queue_.front();
+  queue_.pop_front();
+  ++retired_;
+  return true;
+}
+
+const Retired* ReferenceStream::peek() {
+  if (queue_.empty() && !refill()) return nullptr;
+  return &queue_.front();
+}
+
+}  // namespace sbst::cosim
