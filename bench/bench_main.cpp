@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "image/include/image.hpp"
-#include "sim/machine.hpp"
+#include "run/machine.hpp"
 
 #ifdef SBST_HAVE_UNICORN
 #include <unicorn/unicorn.h>
@@ -41,21 +41,21 @@ struct Variant {
   bool exact = false;
 };
 
-Figure run_ours(const sim::Program& prog, sim::Pipeline p, std::uint32_t skip, int repeat, std::uint64_t& hazards,
+Figure run_ours(const run::Program& prog, run::Pipeline p, std::uint32_t skip, int repeat, std::uint64_t& hazards,
                 bool& finished, Variant v = {}) {
   Figure best;
   for (int i = 0; i < repeat; ++i) {
-    sim::RunOptions o;
+    run::RunOptions o;
     o.pipeline = p;
     o.skip_delay = skip;
     o.loop_kernels = v.kernels;
     o.exact_only = v.exact;
-    sim::Machine m(prog, o);
+    run::Machine m(prog, o);
     const auto t0 = Clock::now();
-    const sim::RunResult r = m.run();
+    const run::RunResult r = m.run();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     hazards = r.hazard_count;
-    finished = r.end == sim::End::Finished;
+    finished = r.end == run::End::Finished;
     if (i == 0 || s < best.seconds) best = {s, r.instructions};
   }
   return best;
@@ -135,22 +135,22 @@ int main(int argc, char** argv) {
     }
   }
   const image::Image img = image::build_image(seed);
-  const sim::Program prog = sim::Program::from_image(img);
+  const run::Program prog = run::Program::from_image(img);
   std::printf("sbst_bench: image seed %llu, skip_delay_reg %u, best of %d runs\n",
               static_cast<unsigned long long>(seed), skip, repeat);
 
   std::uint64_t hz = 0;
   bool fin = false;
-  const Figure nf = run_ours(prog, sim::Pipeline::NoForwarding, skip, repeat, hz, fin);
+  const Figure nf = run_ours(prog, run::Pipeline::NoForwarding, skip, repeat, hz, fin);
   print("reference core, no-forwarding, monitor on", nf);
   std::printf("    %s, %llu hazards\n", fin ? "reached test_finish" : "did NOT reach test_finish",
               static_cast<unsigned long long>(hz));
-  const Figure id = run_ours(prog, sim::Pipeline::Ideal, skip, repeat, hz, fin);
+  const Figure id = run_ours(prog, run::Pipeline::Ideal, skip, repeat, hz, fin);
   print("reference core, ideal, monitor on", id);
   if (paths) {
     print("  no-forwarding without loop kernels",
-          run_ours(prog, sim::Pipeline::NoForwarding, skip, repeat, hz, fin, {false, false}));
-    print("  no-forwarding, exact path only", run_ours(prog, sim::Pipeline::NoForwarding, skip, 1, hz, fin, {true, true}));
+          run_ours(prog, run::Pipeline::NoForwarding, skip, repeat, hz, fin, {false, false}));
+    print("  no-forwarding, exact path only", run_ours(prog, run::Pipeline::NoForwarding, skip, 1, hz, fin, {true, true}));
   }
 
 #ifdef SBST_HAVE_UNICORN

@@ -7,10 +7,10 @@
 #include "cli/options.hpp"
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
-#include "sim/faults.hpp"
-#include "sim/machine.hpp"
-#include "sim/program.hpp"
-#include "sim/report.hpp"
+#include "run/faults.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
+#include "run/report.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
@@ -32,7 +32,7 @@ constexpr Option kOptions[] = {
 struct Options {
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
-  sim::RunOptions run;
+  run::RunOptions run;
   std::vector<std::string> faults;
   bool list_faults = false;
   bool json = false;
@@ -58,7 +58,7 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (!p.positionals.empty()) o.image = p.positionals.front();
   if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
   if (p.has("--pipeline")) {
-    const auto m = sim::parse_pipeline(p.get("--pipeline"));
+    const auto m = run::parse_pipeline(p.get("--pipeline"));
     if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get("--pipeline") + "'");
     o.run.pipeline = *m;
   }
@@ -66,7 +66,7 @@ Options parse_options(int argc, char** argv, bool& help) {
   for (const std::string& s : p.all("--skip-delay-after")) {
     const auto eq = s.find('=');
     if (eq == std::string::npos) throw UsageError("--skip-delay-after expects K=V, as in 5=1, not '" + s + "'");
-    sim::SkipChange c;
+    run::SkipChange c;
     c.from_read = parse_u64(std::string_view(s).substr(0, eq), "--skip-delay-after");
     c.value = parse_u32(std::string_view(s).substr(eq + 1), "--skip-delay-after");
     if (c.from_read == 0) throw UsageError("--skip-delay-after counts reads from 1");
@@ -85,10 +85,10 @@ Options parse_options(int argc, char** argv, bool& help) {
 
 void list_faults() {
   std::printf("%-26s %-6s %s\n", "fault", "scope", "what it changes");
-  for (const auto& k : sim::fault_catalogue()) {
+  for (const auto& k : run::fault_catalogue()) {
     std::string name(k.name);
     if (k.has_param) name += "[=N]";
-    const char* scope = k.default_scope == sim::Scope::Kind::Iut ? "iut" : "core";
+    const char* scope = k.default_scope == run::Scope::Kind::Iut ? "iut" : "core";
     std::printf("%-26s %-6s %.*s\n", name.c_str(), scope, static_cast<int>(k.description.size()), k.description.data());
     if (!k.alias.empty())
       std::printf("%-26s %-6s also known as %.*s\n", "", "", static_cast<int>(k.alias.size()), k.alias.data());
@@ -100,8 +100,8 @@ void list_faults() {
 
 // The program to run: the built-in image, or an ELF file with the case
 // records of the image for the seed when its text is that image's.
-sim::Program load_program(const Options& o) {
-  if (!o.image) return sim::Program::from_image(image::build_image(o.seed), "built-in image");
+run::Program load_program(const Options& o) {
+  if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
   const auto bytes = util::read_file(*o.image);
   const elf::Program elf = elf::read(bytes);
   std::optional<image::Image> rebuilt;
@@ -109,7 +109,7 @@ sim::Program load_program(const Options& o) {
     rebuilt = image::build_image(o.seed);
   } catch (const image::BuildError&) {
   }
-  return sim::Program::from_elf(elf, *o.image, std::move(rebuilt));
+  return run::Program::from_elf(elf, *o.image, std::move(rebuilt));
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ int run_main(int argc, char** argv) {
     return kExitOk;
   }
 
-  sim::Program program;
+  run::Program program;
   try {
     program = load_program(o);
   } catch (const util::InputError& e) {
@@ -149,7 +149,7 @@ int run_main(int argc, char** argv) {
   } catch (const elf::ElfError& e) {
     std::fprintf(stderr, "sbst run: %s: %s\n", o.image->c_str(), e.what());
     return kExitBadInput;
-  } catch (const sim::ProgramError& e) {
+  } catch (const run::ProgramError& e) {
     std::fprintf(stderr, "sbst run: %s: %s\n", o.image ? o.image->c_str() : "built-in image", e.what());
     return kExitBadInput;
   } catch (const image::BuildError& e) {
@@ -157,25 +157,25 @@ int run_main(int argc, char** argv) {
     return kExitSoftware;
   }
   try {
-    for (const std::string& f : o.faults) o.run.faults.push_back(sim::parse_fault(f, program));
-  } catch (const sim::FaultError& e) {
+    for (const std::string& f : o.faults) o.run.faults.push_back(run::parse_fault(f, program));
+  } catch (const run::FaultError& e) {
     std::fprintf(stderr, "sbst run: %s\n", e.what());
     return kExitUsage;
   }
 
-  std::unique_ptr<sim::Machine> machine;
+  std::unique_ptr<run::Machine> machine;
   try {
-    machine = std::make_unique<sim::Machine>(program, o.run);
-  } catch (const sim::ProgramError& e) {
+    machine = std::make_unique<run::Machine>(program, o.run);
+  } catch (const run::ProgramError& e) {
     std::fprintf(stderr, "sbst run: %s: %s\n", program.source.c_str(), e.what());
     return kExitBadInput;
   }
 
   // In text mode each progress word is printed as the core writes it.
-  std::optional<sim::ProgressLine> previous;
+  std::optional<run::ProgressLine> previous;
   std::size_t printed = 0;
   if (!o.json) {
-    sim::Report head;
+    run::Report head;
     head.source = program.source;
     head.seed = program.seed;
     head.records = program.has_records();
@@ -183,27 +183,27 @@ int run_main(int argc, char** argv) {
     head.skip_delay = o.run.skip_delay;
     head.skip_changes = o.run.skip_changes;
     head.max_instructions = o.run.max_instructions;
-    const sim::FaultSet none;
+    const run::FaultSet none;
     for (const auto& f : o.run.faults)
-      head.faults.push_back({f.name(), f.scope.text(), f.description(), none.words_changed(f, sim::kResetVector, program.rom)});
-    std::fputs(sim::header_text(head).c_str(), stdout);
+      head.faults.push_back({f.name(), f.scope.text(), f.description(), none.words_changed(f, run::kResetVector, program.rom)});
+    std::fputs(run::header_text(head).c_str(), stdout);
     std::fflush(stdout);
-    machine->on_board_access([&](const sim::BoardAccess& a, const sim::BranchRecord& br) {
-      if (!a.store || a.addr != sim::kBoardBase + sim::reg::kProgress) return;
+    machine->on_board_access([&](const run::BoardAccess& a, const run::BranchRecord& br) {
+      if (!a.store || a.addr != image::board::kProgress) return;
       // A core that loops through inst_error writes progress_reg forever: the
       // first lines are listed, the summary counts the rest.
-      if (printed >= sim::kProgressListed) return;
-      sim::ProgressLine line = sim::describe_progress(program, a, br, previous ? &*previous : nullptr);
-      std::printf("%s\n", sim::progress_text(line).c_str());
+      if (printed >= run::kProgressListed) return;
+      run::ProgressLine line = run::describe_progress(program, a, br, previous ? &*previous : nullptr);
+      std::printf("%s\n", run::progress_text(line).c_str());
       std::fflush(stdout);
       ++printed;
       previous = std::move(line);
     });
   }
-  const sim::RunResult result = machine->run();
-  const sim::Report report = sim::make_report(program, o.run, result);
-  if (o.json) std::fputs(sim::report_json(report).c_str(), stdout);
-  else std::fputs(sim::summary_text(report).c_str(), stdout);
+  const run::RunResult result = machine->run();
+  const run::Report report = run::make_report(program, o.run, result);
+  if (o.json) std::fputs(run::report_json(report).c_str(), stdout);
+  else std::fputs(run::summary_text(report).c_str(), stdout);
   return report.exit_status;
 }
 

@@ -14,7 +14,7 @@
 #include "cosim/trace.hpp"
 #include "cosim/vcd.hpp"
 #include "image/include/image.hpp"
-#include "sim/faults.hpp"
+#include "run/faults.hpp"
 
 namespace sbst::cli {
 
@@ -73,7 +73,7 @@ class AtomicOut {
 int trace_main(int argc, char** argv) {
   std::optional<std::string> image, output, vcd;
   std::uint64_t seed = image::kDefaultSeed;
-  sim::RunOptions run;
+  run::RunOptions run;
   cosim::TraceOptions topt;
   std::vector<std::string> faults;
   try {
@@ -102,7 +102,7 @@ int trace_main(int argc, char** argv) {
     if (topt.to < topt.from) throw UsageError("--to must not be below --from");
     topt.writes_only = p.has("--writes-only");
     if (p.has("--pipeline")) {
-      const auto m = sim::parse_pipeline(p.get("--pipeline"));
+      const auto m = run::parse_pipeline(p.get("--pipeline"));
       if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get("--pipeline") + "'");
       run.pipeline = *m;
     }
@@ -116,7 +116,7 @@ int trace_main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  sim::Program program;
+  run::Program program;
   try {
     program = cosim::load_program(image, seed);
   } catch (const cosim::LoadError& e) {
@@ -124,8 +124,8 @@ int trace_main(int argc, char** argv) {
     return e.status();
   }
   try {
-    for (const std::string& f : faults) run.faults.push_back(sim::parse_fault(f, program));
-  } catch (const sim::FaultError& e) {
+    for (const std::string& f : faults) run.faults.push_back(run::parse_fault(f, program));
+  } catch (const run::FaultError& e) {
     std::fprintf(stderr, "sbst trace: %s\n", e.what());
     return kExitUsage;
   }
@@ -140,7 +140,7 @@ int trace_main(int argc, char** argv) {
     if (out) out->commit();
     if (wave) wave->commit();
     if (!out && std::fflush(stdout) != 0) throw std::runtime_error("standard output: cannot write the trace");
-  } catch (const sim::ProgramError& e) {
+  } catch (const run::ProgramError& e) {
     std::fprintf(stderr, "sbst trace: %s: %s\n", program.source.c_str(), e.what());
     return kExitBadInput;
   } catch (const std::runtime_error& e) {

@@ -6,9 +6,9 @@
 
 namespace sbst::cosim {
 
-sim::Program load_program(const std::optional<std::string>& path, std::uint64_t seed) {
+run::Program load_program(const std::optional<std::string>& path, std::uint64_t seed) {
   try {
-    if (!path) return sim::Program::from_image(image::build_image(seed), "built-in image");
+    if (!path) return run::Program::from_image(image::build_image(seed), "built-in image");
     const auto bytes = util::read_file(*path);
     elf::Program elf;
     try {
@@ -22,13 +22,13 @@ sim::Program load_program(const std::optional<std::string>& path, std::uint64_t 
     } catch (const image::BuildError&) {
     }
     try {
-      return sim::Program::from_elf(elf, *path, std::move(rebuilt));
-    } catch (const sim::ProgramError& e) {
+      return run::Program::from_elf(elf, *path, std::move(rebuilt));
+    } catch (const run::ProgramError& e) {
       throw LoadError(65, *path + ": " + e.what());
     }
   } catch (const util::InputError& e) {
     throw LoadError(65, e.what());
-  } catch (const sim::ProgramError& e) {
+  } catch (const run::ProgramError& e) {
     throw LoadError(65, std::string("built-in image: ") + e.what());
   } catch (const image::BuildError& e) {
     throw LoadError(70, std::string("the image could not be built: ") + e.what());

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sim/program.hpp"
+#include "run/program.hpp"
 
 namespace sbst::cosim {
 
@@ -22,6 +22,6 @@ class LoadError : public std::runtime_error {
   int status_;
 };
 
-sim::Program load_program(const std::optional<std::string>& path, std::uint64_t seed);
+run::Program load_program(const std::optional<std::string>& path, std::uint64_t seed);
 
 }  // namespace sbst::cosim

@@ -4,12 +4,12 @@ namespace sbst::cosim {
 
 // Takes the commits of one block (the core asks to stop after the first and
 // finishes its block).
-class ReferenceStream::Buffer : public sim::CommitSink {
+class ReferenceStream::Buffer : public core::CommitSink {
  public:
   explicit Buffer(ReferenceStream& s) : s_(s) {}
-  bool commit(const sim::Commit& c) override {
+  bool commit(const core::Commit& c) override {
     Retired r;
-    static_cast<sim::Commit&>(r) = c;
+    static_cast<core::Commit&>(r) = c;
     r.ordinal = ++s_.produced_;
     s_.queue_.push_back(r);
     return false;
@@ -19,14 +19,14 @@ class ReferenceStream::Buffer : public sim::CommitSink {
   ReferenceStream& s_;
 };
 
-ReferenceStream::ReferenceStream(const sim::Program& program, sim::RunOptions options, bool follow)
+ReferenceStream::ReferenceStream(const run::Program& program, run::RunOptions options, bool follow)
     : program_(program), buffer_(std::make_unique<Buffer>(*this)) {
-  machine_ = std::make_unique<sim::Machine>(program_, std::move(options));
+  machine_ = std::make_unique<run::Machine>(program_, std::move(options));
   if (follow) {
-    sim::Core& core = machine_->core();
+    core::Core& core = machine_->core();
     core.remove_stop(program_.test_finish);
-    core.remove_stop(sim::kExceptionVector);
-    core.remove_stop(sim::kGeneralVector);
+    core.remove_stop(core::kExceptionVector);
+    core.remove_stop(core::kGeneralVector);
   }
 }
 
@@ -34,11 +34,11 @@ ReferenceStream::~ReferenceStream() = default;
 
 bool ReferenceStream::refill() {
   while (queue_.empty() && end_ == End::Running) {
-    sim::Core& core = machine_->core();
-    const sim::Core::Stop stop = core.run_traced(*buffer_);
-    if (stop == sim::Core::Stop::Sink) continue;
+    core::Core& core = machine_->core();
+    const core::Core::Stop stop = core.run_traced(*buffer_);
+    if (stop == core::Core::Stop::Sink) continue;
     end_pc_ = core.pc();
-    if (stop == sim::Core::Stop::Limit) end_ = End::Limit;
+    if (stop == core::Core::Stop::Limit) end_ = End::Limit;
     else if (end_pc_ == program_.test_finish) end_ = End::Finished;
     else end_ = End::Exception;
   }

@@ -7,18 +7,18 @@
 #include <deque>
 #include <memory>
 
-#include "sim/commit.hpp"
-#include "sim/machine.hpp"
-#include "sim/program.hpp"
+#include "core/commit.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
 
 namespace sbst::cosim {
 
-struct Retired : sim::Commit {
+struct Retired : core::Commit {
   std::uint64_t ordinal = 0;  // 1 for the first retired instruction
 };
 
 // A register write to $1-$31 or a store: what a testbench logs at writeback.
-inline bool is_logged(const sim::Commit& c) { return c.rd != 0 || c.mem == sim::Commit::Mem::Store; }
+inline bool is_logged(const core::Commit& c) { return c.rd != 0 || c.mem == core::Commit::Mem::Store; }
 
 class ReferenceStream {
  public:
@@ -26,7 +26,7 @@ class ReferenceStream {
 
   // follow: run on through the spin loops at test_finish and at the exception
   // vector (as a real core does) instead of ending at their first fetch.
-  ReferenceStream(const sim::Program& program, sim::RunOptions options, bool follow);
+  ReferenceStream(const run::Program& program, run::RunOptions options, bool follow);
   ~ReferenceStream();
 
   // The next retired instruction; false once the run has ended.
@@ -37,14 +37,14 @@ class ReferenceStream {
   End end() const { return end_; }
   std::uint32_t end_pc() const { return end_pc_; }
   std::uint64_t retired() const { return retired_; }  // handed out by next() so far
-  sim::Machine& machine() { return *machine_; }
-  const sim::Program& program() const { return program_; }
+  run::Machine& machine() { return *machine_; }
+  const run::Program& program() const { return program_; }
 
  private:
   bool refill();
   class Buffer;
-  const sim::Program& program_;
-  std::unique_ptr<sim::Machine> machine_;
+  const run::Program& program_;
+  std::unique_ptr<run::Machine> machine_;
   std::unique_ptr<Buffer> buffer_;
   std::deque<Retired> queue_;
   std::uint64_t produced_ = 0, retired_ = 0;

@@ -29,11 +29,11 @@ void decimal(std::string& out, std::uint64_t v) {
 
 }  // namespace
 
-DisasmCache::DisasmCache(const sim::Program& program) : rom_(program.rom.size()), done_(program.rom.size()) {}
+DisasmCache::DisasmCache(const run::Program& program) : rom_(program.rom.size()), done_(program.rom.size()) {}
 
 const std::string& DisasmCache::at(std::uint32_t pc, std::uint32_t word) {
-  const std::uint32_t i = (sim::canonical(pc) - sim::kResetVector) >> 2;
-  if (sim::canonical(pc) >= sim::kResetVector && i < rom_.size() && !(pc & 3)) {
+  const std::uint32_t i = (core::canonical(pc) - core::kResetVector) >> 2;
+  if (core::canonical(pc) >= core::kResetVector && i < rom_.size() && !(pc & 3)) {
     if (!done_[i]) {
       rom_[i] = isa::disassemble(word, pc);
       done_[i] = true;
@@ -44,7 +44,7 @@ const std::string& DisasmCache::at(std::uint32_t pc, std::uint32_t word) {
   return other_;
 }
 
-void append_trace_line(std::string& out, std::uint64_t ordinal, const sim::Commit& c, const std::string& disasm) {
+void append_trace_line(std::string& out, std::uint64_t ordinal, const core::Commit& c, const std::string& disasm) {
   decimal(out, ordinal);
   out.push_back('\t');
   hex8(out, c.pc);
@@ -62,10 +62,10 @@ void append_trace_line(std::string& out, std::uint64_t ordinal, const sim::Commi
     out.push_back('-');
   }
   out.push_back('\t');
-  if (c.mem == sim::Commit::Mem::None) {
+  if (c.mem == core::Commit::Mem::None) {
     out.push_back('-');
   } else {
-    out += c.mem == sim::Commit::Mem::Load ? "load " : "store ";
+    out += c.mem == core::Commit::Mem::Load ? "load " : "store ";
     hex8(out, c.addr);
     out.push_back('=');
     hex8(out, c.data);
@@ -73,8 +73,8 @@ void append_trace_line(std::string& out, std::uint64_t ordinal, const sim::Commi
   out.push_back('\n');
 }
 
-void append_log_line(std::string& out, const sim::Commit& c) {
-  if (c.mem == sim::Commit::Mem::Store) {
+void append_log_line(std::string& out, const core::Commit& c) {
+  if (c.mem == core::Commit::Mem::Store) {
     hex8(out, c.pc);
     out += " M ";
     hex8(out, c.addr);
@@ -92,7 +92,7 @@ void append_log_line(std::string& out, const sim::Commit& c) {
   }
 }
 
-TraceResult write_trace(const sim::Program& program, const sim::RunOptions& run, const TraceOptions& options,
+TraceResult write_trace(const run::Program& program, const run::RunOptions& run, const TraceOptions& options,
                         std::FILE* out, VcdWriter* vcd) {
   ReferenceStream ref(program, run, false);
   DisasmCache dis(program);

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "cosim/reference.hpp"
-#include "sim/program.hpp"
+#include "run/program.hpp"
 
 namespace sbst::cosim {
 
@@ -29,7 +29,7 @@ class VcdWriter;
 // Disassembly of the words a run retires, made once per address.
 class DisasmCache {
  public:
-  explicit DisasmCache(const sim::Program& program);
+  explicit DisasmCache(const run::Program& program);
   const std::string& at(std::uint32_t pc, std::uint32_t word);
 
  private:
@@ -39,8 +39,8 @@ class DisasmCache {
 };
 
 // One line of each form, appended to out with its newline.
-void append_trace_line(std::string& out, std::uint64_t ordinal, const sim::Commit& c, const std::string& disasm);
-void append_log_line(std::string& out, const sim::Commit& c);
+void append_trace_line(std::string& out, std::uint64_t ordinal, const core::Commit& c, const std::string& disasm);
+void append_log_line(std::string& out, const core::Commit& c);
 
 struct TraceOptions {
   std::uint64_t from = 1;           // first ordinal printed
@@ -58,7 +58,7 @@ struct TraceResult {
 // Runs the program to test_finish, the exception vector or the limit and
 // writes the trace to out (when not null) and the waveform to vcd (when not
 // null). std::runtime_error when out cannot be written.
-TraceResult write_trace(const sim::Program& program, const sim::RunOptions& run, const TraceOptions& options,
+TraceResult write_trace(const run::Program& program, const run::RunOptions& run, const TraceOptions& options,
                         std::FILE* out, VcdWriter* vcd);
 
 }  // namespace sbst::cosim

@@ -77,13 +77,13 @@ void VcdWriter::commit(const Retired& c) {
     v[kRdAddr] = c.rd;
     v[kRdData] = c.value;
   }
-  v[kMemRe] = c.mem == sim::Commit::Mem::Load;
-  v[kMemWe] = c.mem == sim::Commit::Mem::Store;
-  if (c.mem != sim::Commit::Mem::None) {
+  v[kMemRe] = c.mem == core::Commit::Mem::Load;
+  v[kMemWe] = c.mem == core::Commit::Mem::Store;
+  if (c.mem != core::Commit::Mem::None) {
     v[kMemAddr] = c.addr;
     v[kMemData] = c.data;
   }
-  if (c.mem == sim::Commit::Mem::Store)
+  if (c.mem == core::Commit::Mem::Store)
     for (unsigned k = 0; k < 5; ++k)
       if (c.addr == kBoard[k]) v[kMask + k] = c.data;
   if (!started_) {

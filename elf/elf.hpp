@@ -1,5 +1,5 @@
-// ELF32 little-endian MIPS: the writer for the boot image and a reader for any
-// image a user hands us.
+// ELF32 little-endian MIPS: a writer for executables described section by
+// section, and a reader for any executable a user hands us.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "image/include/image.hpp"
-
 namespace sbst::elf {
 
 class ElfError : public std::runtime_error {
@@ -21,11 +19,6 @@ class ElfError : public std::runtime_error {
 
 inline constexpr std::uint32_t kFlags = 0x00001001;  // MIPS-I, o32, noreorder
 inline constexpr std::uint32_t kSegmentAlign = 0x10000;
-
-// The boot image as an executable: text at 0xBFC00000 (R+X), data at
-// 0x80000000 loaded directly after the text (R+W), section headers and a
-// symbol table. The same image gives the same bytes.
-std::vector<std::uint8_t> write(const image::Image& img);
 
 struct Segment {
   std::uint32_t vaddr = 0, paddr = 0, memsz = 0, flags = 0, offset = 0;
@@ -47,6 +40,29 @@ struct Program {
   const Segment* segment_containing(std::uint32_t vaddr) const;
   std::optional<std::uint32_t> symbol(std::string_view name) const;  // first of that name
 };
+
+// What the writer lays out: each section becomes one PT_LOAD segment of its
+// own, in the order given, aligned to kSegmentAlign in the file as in memory.
+struct LoadSection {
+  std::string name;                 // ".text"
+  std::uint32_t vaddr = 0, paddr = 0;
+  std::uint32_t flags = 0;          // PF_R | PF_X, ...: also gives the section's SHF_* flags
+  std::vector<std::uint8_t> bytes;  // file and memory size alike
+};
+
+struct Executable {
+  std::uint32_t entry = 0;
+  std::uint32_t flags = kFlags;
+  std::vector<LoadSection> sections;
+  // shndx: 1 + the index of the symbol's section, or SHN_ABS (0xFFF1). The
+  // writer puts the locals first, each group in the order given.
+  std::vector<Sym> symbols;
+};
+
+// The executable's bytes: ELF header, program headers, the sections, the
+// symbol table and its strings, the section headers. The same description
+// gives the same bytes.
+std::vector<std::uint8_t> write(const Executable& exe);
 
 // Reads a 32-bit little-endian MIPS executable. ElfError says what is wrong
 // ("not an ELF file", "big-endian", "truncated: ..."), without the file name.

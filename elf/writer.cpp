@@ -25,41 +25,41 @@ void align(std::vector<std::uint8_t>& out, std::size_t a) {
 
 }  // namespace
 
-std::vector<std::uint8_t> write(const image::Image& img) {
-  const std::uint32_t text_size = static_cast<std::uint32_t>(img.text.size() * 4);
-  const std::uint32_t data_size = static_cast<std::uint32_t>(img.data.size() * 4);
+std::vector<std::uint8_t> write(const Executable& exe) {
+  const auto n = static_cast<std::uint32_t>(exe.sections.size());
 
   // Symbols: locals first, as the format requires.
   StrTab strtab;
   std::vector<Elf32_Sym> syms(1);  // the null symbol
-  auto push = [&](const image::Symbol& s) {
+  auto push = [&](const Sym& s) {
     Elf32_Sym e{};
     e.st_name = strtab.add(s.name);
-    e.st_value = s.addr;
+    e.st_value = s.value;
     e.st_size = s.size;
-    const std::uint8_t type = s.function ? STT_FUNC : s.object ? STT_OBJECT : STT_NOTYPE;
-    e.st_info = static_cast<std::uint8_t>(((s.global ? STB_GLOBAL : STB_LOCAL) << 4) | type);
-    e.st_shndx = s.section == image::Symbol::Section::Text ? 1 : s.section == image::Symbol::Section::Data ? 2 : SHN_ABS;
+    e.st_info = static_cast<std::uint8_t>((s.bind << 4) | (s.type & 0xF));
+    e.st_shndx = s.shndx;
     syms.push_back(e);
   };
-  for (const auto& s : img.symbols)
-    if (!s.global) push(s);
+  for (const auto& s : exe.symbols)
+    if (s.bind == STB_LOCAL) push(s);
   const auto first_global = static_cast<std::uint32_t>(syms.size());
-  for (const auto& s : img.symbols)
-    if (s.global) push(s);
+  for (const auto& s : exe.symbols)
+    if (s.bind != STB_LOCAL) push(s);
 
   StrTab shstr;
-  const std::uint32_t n_text = shstr.add(".text"), n_data = shstr.add(".data"), n_symtab = shstr.add(".symtab"),
-                      n_strtab = shstr.add(".strtab"), n_shstrtab = shstr.add(".shstrtab");
+  std::vector<std::uint32_t> names;
+  for (const auto& sec : exe.sections) names.push_back(shstr.add(sec.name));
+  const std::uint32_t n_symtab = shstr.add(".symtab"), n_strtab = shstr.add(".strtab"),
+                      n_shstrtab = shstr.add(".shstrtab");
 
-  std::vector<std::uint8_t> out(sizeof(Elf32_Ehdr) + 2 * sizeof(Elf32_Phdr), 0);
-  // Text, aligned in the file as in memory.
-  align(out, kSegmentAlign);
-  const auto text_off = static_cast<std::uint32_t>(out.size());
-  for (std::uint32_t w : img.text) put32(out, w);
-  align(out, kSegmentAlign);
-  const auto data_off = static_cast<std::uint32_t>(out.size());
-  for (std::uint32_t w : img.data) put32(out, w);
+  std::vector<std::uint8_t> out(sizeof(Elf32_Ehdr) + n * sizeof(Elf32_Phdr), 0);
+  // Each section aligned in the file as in memory.
+  std::vector<std::uint32_t> offsets;
+  for (const auto& sec : exe.sections) {
+    align(out, kSegmentAlign);
+    offsets.push_back(static_cast<std::uint32_t>(out.size()));
+    out.insert(out.end(), sec.bytes.begin(), sec.bytes.end());
+  }
   align(out, 4);
   const auto sym_off = static_cast<std::uint32_t>(out.size());
   for (const auto& s : syms) {
@@ -82,9 +82,15 @@ std::vector<std::uint8_t> write(const image::Image& img) {
     for (std::uint32_t v : {name, type, flags, addr, off, size, link, info, al, entsize}) put32(out, v);
   };
   section(0, SHT_NULL, 0, 0, 0, 0, 0, 0, 0, 0);
-  section(n_text, SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR, img.text_base, text_off, text_size, 0, 0, 16, 0);
-  section(n_data, SHT_PROGBITS, SHF_ALLOC | SHF_WRITE, img.data_base, data_off, data_size, 0, 0, 16, 0);
-  section(n_symtab, SHT_SYMTAB, 0, 0, sym_off, static_cast<std::uint32_t>(syms.size() * 16), 4, first_global, 4, 16);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const LoadSection& sec = exe.sections[i];
+    const std::uint32_t shf = SHF_ALLOC | ((sec.flags & PF_X) ? SHF_EXECINSTR : 0u) | ((sec.flags & PF_W) ? SHF_WRITE : 0u);
+    section(names[i], SHT_PROGBITS, shf, sec.vaddr, offsets[i], static_cast<std::uint32_t>(sec.bytes.size()), 0, 0, 16,
+            0);
+  }
+  const std::uint32_t strtab_index = n + 2;
+  section(n_symtab, SHT_SYMTAB, 0, 0, sym_off, static_cast<std::uint32_t>(syms.size() * 16), strtab_index, first_global,
+          4, 16);
   section(n_strtab, SHT_STRTAB, 0, 0, str_off, static_cast<std::uint32_t>(strtab.bytes.size()), 0, 0, 1, 0);
   section(n_shstrtab, SHT_STRTAB, 0, 0, shstr_off, static_cast<std::uint32_t>(shstr.bytes.size()), 0, 0, 1, 0);
 
@@ -95,22 +101,22 @@ std::vector<std::uint8_t> write(const image::Image& img) {
   put16(head, ET_EXEC);
   put16(head, EM_MIPS);
   put32(head, EV_CURRENT);
-  put32(head, img.text_base);  // entry: the reset address
+  put32(head, exe.entry);
   put32(head, sizeof(Elf32_Ehdr));
   put32(head, sh_off);
-  put32(head, kFlags);
+  put32(head, exe.flags);
   put16(head, sizeof(Elf32_Ehdr));
   put16(head, sizeof(Elf32_Phdr));
-  put16(head, 2);
+  put16(head, n);
   put16(head, 40);
-  put16(head, 6);
-  put16(head, 5);
-  auto phdr = [&](std::uint32_t off, std::uint32_t vaddr, std::uint32_t paddr, std::uint32_t size, std::uint32_t flags) {
-    for (std::uint32_t v : {std::uint32_t{PT_LOAD}, off, vaddr, paddr, size, size, flags, kSegmentAlign}) put32(head, v);
-  };
-  phdr(text_off, img.text_base, img.text_base, text_size, PF_R | PF_X);
-  // The data segment's load address is directly after the text in the ROM.
-  phdr(data_off, img.data_base, img.text_base + text_size, data_size, PF_R | PF_W);
+  put16(head, n + 4);
+  put16(head, n + 3);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const LoadSection& sec = exe.sections[i];
+    const auto size = static_cast<std::uint32_t>(sec.bytes.size());
+    for (std::uint32_t v : {std::uint32_t{PT_LOAD}, offsets[i], sec.vaddr, sec.paddr, size, size, sec.flags, kSegmentAlign})
+      put32(head, v);
+  }
   std::memcpy(out.data(), head.data(), head.size());
   return out;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "elf/elf.hpp"
 #include "image/include/image.hpp"
 
 namespace sbst::rom {
@@ -50,6 +51,9 @@ std::string word_bytes(std::span<const std::uint32_t> words, Endian e);
 
 // ---- one writer per format (each in its own file)
 std::string write_elf(const image::Image& img, const RomOptions& o);        // rom/elf_file.cpp
+// The image as the ELF writer takes it, and the executable's bytes (rom/elf_file.cpp).
+elf::Executable elf_executable(const image::Image& img);
+std::vector<std::uint8_t> elf_bytes(const image::Image& img);
 std::string write_bin(const image::Image& img, const RomOptions& o);        // rom/bin.cpp
 std::string write_hex(const image::Image& img, const RomOptions& o);        // rom/hex.cpp
 std::string write_coe(const image::Image& img, const RomOptions& o);        // rom/coe.cpp

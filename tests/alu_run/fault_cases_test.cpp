@@ -17,14 +17,14 @@
 #include "image/include/frame.hpp"
 #include "image/inst/alu.hpp"
 #include "isa/isa.hpp"
-#include "sim/core.hpp"
+#include "core/core.hpp"
 #include "tests/alu_run/run_support.hpp"
 
 namespace {
 
 using namespace alurun;
 namespace img = sbst::image;
-namespace sim = sbst::sim;
+namespace run = sbst::run;
 
 // The run ended the way a fault in the target test alone predicts: that test
 // fails at the predicted case (or traps there) and every other test passes.
@@ -35,9 +35,9 @@ void expect_only_target_fails(const Row& row, std::uint64_t seed, const Outcome&
   if (p.faulty.traps) {
     // Overflow in the case under test: the exception loop, no verdict, and
     // progress_reg keeps the word of the test before.
-    ASSERT_EQ(out.result.end, sim::End::Exception);
+    ASSERT_EQ(out.result.end, run::End::Exception);
     ASSERT_TRUE(out.result.exception.has_value());
-    EXPECT_EQ(out.result.exception->code, sim::exc::kOv);
+    EXPECT_EQ(out.result.exception->code, run::exc::kOv);
     EXPECT_EQ(out.result.exception->pc, iut_address(seed, row.test, p.index));
     EXPECT_EQ(out.result.board.progress, progress_word(row.test - 1, static_cast<std::uint32_t>(row.test - 1)));
     EXPECT_EQ(out.result.progress_count, static_cast<std::uint64_t>(row.test));  // locate's word and tests before
@@ -51,7 +51,7 @@ void expect_only_target_fails(const Row& row, std::uint64_t seed, const Outcome&
     EXPECT_NE(rep.exception_text.find(where), std::string::npos) << rep.exception_text;
     return;
   }
-  ASSERT_EQ(out.result.end, sim::End::Finished);
+  ASSERT_EQ(out.result.end, run::End::Finished);
   EXPECT_EQ(rep.verdict, "failed");
   EXPECT_EQ(rep.passes, 19u);
   ASSERT_EQ(rep.progress.size(), 21u);
@@ -107,19 +107,19 @@ TEST_P(FaultRow, FailsAtThePredictedCaseAtTheInstructionUnderTest) {
 TEST_P(FaultRow, FailsAtThePredictedCaseAtEveryInstructionUnderTest) {
   const auto& [row, seed] = GetParam();
   const auto& prog = program_for(seed);
-  const sim::Fault f = sim::parse_fault(std::string(row.fault) + "@iut", prog);
+  const run::Fault f = run::parse_fault(std::string(row.fault) + "@iut", prog);
   const auto out = run_image(program_for(seed), options({f}));
   const Prediction p = predict(row, seed);
   if (p.faulty.traps) {
-    ASSERT_EQ(out.result.end, sim::End::Exception);
+    ASSERT_EQ(out.result.end, run::End::Exception);
     EXPECT_EQ(out.result.exception->pc, iut_address(seed, row.test, p.index));
     return;
   }
-  ASSERT_EQ(out.result.end, sim::End::Finished);
+  ASSERT_EQ(out.result.end, run::End::Finished);
   std::set<int> targets;
   for (const Row& r : rows())
     if (std::string(r.fault) == row.fault) targets.insert(r.test);
-  const sim::FaultSet applied(std::vector<sim::Fault>{f});
+  const run::FaultSet applied(std::vector<run::Fault>{f});
   bool seen = false;
   for (const auto* line : failed_lines(out.report)) {
     if (line->test == row.test) {
@@ -162,7 +162,7 @@ class SameInTheWholeCore : public ::testing::TestWithParam<Row> {};
 TEST_P(SameInTheWholeCore, EndsTheRunAsTheFaultAtTheInstructionUnderTestDoes) {
   const Row& row = GetParam();
   const auto out =
-      run_image(program_for(1), options({sim::parse_fault(std::string(row.fault) + "@core", program_for(1))}));
+      run_image(program_for(1), options({run::parse_fault(std::string(row.fault) + "@core", program_for(1))}));
   expect_only_target_fails(row, 1, out);
 }
 
@@ -182,13 +182,13 @@ constexpr std::uint32_t zero_extended_load(std::uint32_t v) { return (img::li_hi
 
 TEST(WholeCore, ZeroExtendedImmediatesBreakTheFirstBoardStoreInLocate) {
   const auto& image = image_for(1);
-  const auto out = run_image(program_for(1), options({sim::parse_fault("imm-zero-extend@core", program_for(1))}));
-  ASSERT_EQ(out.result.end, sim::End::Exception);
+  const auto out = run_image(program_for(1), options({run::parse_fault("imm-zero-extend@core", program_for(1))}));
+  ASSERT_EQ(out.result.end, run::End::Exception);
   ASSERT_TRUE(out.result.exception.has_value());
   const auto& e = *out.result.exception;
   // The board addresses have bit 15 set: loaded without the sign of their low
   // half they point into kuseg, where nothing answers.
-  EXPECT_EQ(e.code, sim::exc::kDBE);
+  EXPECT_EQ(e.code, run::exc::kDBE);
   ASSERT_TRUE(e.has_address);
   std::set<std::uint32_t> wrong;
   for (std::uint32_t r : {img::board::kIndicatorA, img::board::kIndicatorB, img::board::kIndicatorMask,
@@ -208,9 +208,9 @@ TEST(WholeCore, ZeroExtendedImmediatesBreakTheFirstBoardStoreInLocate) {
 // together and are never both 0: the first pause never ends.
 TEST(WholeCore, AnAdderWithoutTheCarryFromBit15NeverLeavesTheFirstPause) {
   const auto& image = image_for(1);
-  const auto out = run_image(program_for(1), options({sim::parse_fault("addiu-no-carry@core", program_for(1))},
-                                                     sim::Pipeline::NoForwarding, 300'000));
-  ASSERT_EQ(out.result.end, sim::End::Limit);
+  const auto out = run_image(program_for(1), options({run::parse_fault("addiu-no-carry@core", program_for(1))},
+                                                     run::Pipeline::NoForwarding, 300'000));
+  ASSERT_EQ(out.result.end, run::End::Limit);
   const auto* wait = image.find_symbol("wait_1s");
   ASSERT_NE(wait, nullptr);
   EXPECT_GE(out.result.pc, wait->addr);
@@ -242,7 +242,7 @@ int first_broken_case(const img::Image& image, int test, Fails fails) {
 
 TEST(WholeCore, ALowHalfLuiMovesTheTestNumberAndFailsTheLoadsOfLaterTests) {
   const auto& image = image_for(1);
-  const auto out = run_image(program_for(1), options({sim::parse_fault("lui-low-half@core", program_for(1))}));
+  const auto out = run_image(program_for(1), options({run::parse_fault("lui-low-half@core", program_for(1))}));
 
   // Test 1 builds its reference with lui too, so both sides agree and it
   // passes. Tests 2 and 3 compare the sum of two faulty loads (or of one and
@@ -273,8 +273,8 @@ TEST(WholeCore, ALowHalfLuiMovesTheTestNumberAndFailsTheLoadsOfLaterTests) {
   // Which case of tests 2 and 3 took the branch: the watched branch before
   // their progress stores.
   ASSERT_GE(out.result.progress_branches.size(), 4u);
-  const auto* c2 = image.case_at(sim::canonical(out.result.progress_branches[2].pc));
-  const auto* c3 = image.case_at(sim::canonical(out.result.progress_branches[3].pc));
+  const auto* c2 = image.case_at(run::canonical(out.result.progress_branches[2].pc));
+  const auto* c3 = image.case_at(run::canonical(out.result.progress_branches[3].pc));
   ASSERT_NE(c2, nullptr);
   ASSERT_NE(c3, nullptr);
   EXPECT_EQ(c2->test, 2);
@@ -283,12 +283,12 @@ TEST(WholeCore, ALowHalfLuiMovesTheTestNumberAndFailsTheLoadsOfLaterTests) {
   EXPECT_EQ(c3->index, fail3);
 
   // Test 6 stores to base + offset with a faulty base: far below RAM.
-  ASSERT_EQ(out.result.end, sim::End::Exception);
+  ASSERT_EQ(out.result.end, run::End::Exception);
   const auto& e = *out.result.exception;
   const auto* first_lw = image.find_case(6, 1);
   ASSERT_NE(first_lw, nullptr);
   const std::uint32_t addr = low_half_load(field(*first_lw, "base")) + field(*first_lw, "offset");
-  EXPECT_EQ(e.code, (addr & 3) ? sim::exc::kAdES : sim::exc::kDBE);
+  EXPECT_EQ(e.code, (addr & 3) ? run::exc::kAdES : run::exc::kDBE);
   EXPECT_EQ(e.address, addr);
   EXPECT_GE(e.pc, first_lw->begin);
   EXPECT_LT(e.pc, first_lw->end);

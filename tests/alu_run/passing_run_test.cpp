@@ -15,7 +15,7 @@
 namespace {
 
 using namespace alurun;
-using sbst::sim::Pipeline;
+using sbst::run::Pipeline;
 
 // Every word of these templates executes on a passing case: straight-line
 // code whose only branch is the compare, not taken.
@@ -74,10 +74,10 @@ std::uint32_t return_point(const sbst::image::Image& img, std::uint32_t entry) {
 class WholeImage : public ::testing::TestWithParam<Pipeline> {};
 
 TEST_P(WholeImage, PassesWithNoHazardAndEveryArithmeticTestCountsItsPass) {
-  sbst::sim::RunOptions o;
+  sbst::run::RunOptions o;
   o.pipeline = GetParam();
   const auto out = run_image(program_for(1), o);
-  ASSERT_EQ(out.result.end, sbst::sim::End::Finished);
+  ASSERT_EQ(out.result.end, sbst::run::End::Finished);
   EXPECT_EQ(out.result.hazard_count, 0u);
   EXPECT_EQ(out.report.verdict, "passed");
   EXPECT_EQ(out.result.board.progress, progress_word(20, 20));
@@ -112,20 +112,20 @@ TEST_P(Procedure, ExecutesItsLayoutFromEntryToReturnAndWritesItsProgressWord) {
   const std::uint32_t back = return_point(img, entry);
   ASSERT_NE(back, 0u) << "no jal to " << sbst::image::procedure_name(test) << " in inst_test";
 
-  sbst::sim::RunOptions o;
+  sbst::run::RunOptions o;
   o.pipeline = GetParam().pipeline;
-  sbst::sim::Machine to_entry(prog, o);
+  sbst::run::Machine to_entry(prog, o);
   to_entry.core().add_stop(entry);
   const auto a = to_entry.run();
-  ASSERT_EQ(a.end, sbst::sim::End::Stopped);
+  ASSERT_EQ(a.end, sbst::run::End::Stopped);
   ASSERT_EQ(a.pc, entry);
   // Nothing of this test has been reported yet.
   EXPECT_EQ(a.progress_count, static_cast<std::uint64_t>(test));
 
-  sbst::sim::Machine to_return(prog, o);
+  sbst::run::Machine to_return(prog, o);
   to_return.core().add_stop(back);
   const auto b = to_return.run();
-  ASSERT_EQ(b.end, sbst::sim::End::Stopped);
+  ASSERT_EQ(b.end, sbst::run::End::Stopped);
   ASSERT_EQ(b.pc, back);
 
   const std::uint64_t expected = layout_count(img, test);

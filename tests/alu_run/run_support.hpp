@@ -13,7 +13,7 @@
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
 #include "image/inst/alu.hpp"
-#include "sim/faults.hpp"
+#include "run/faults.hpp"
 #include "support/image_run.hpp"
 
 namespace alurun {
@@ -31,8 +31,8 @@ inline const std::vector<int>& alu_tests() {
 // iut scope reaches every unit that runs the instruction under test (the
 // delay-slot tests run lui, addiu and sltiu in their slots), this one stops
 // at the unit's own cases.
-inline sim::Fault fault_at_iut_of(const char* name, int test, std::uint64_t seed) {
-  sim::Fault f = sim::parse_fault(std::string(name) + "@iut", program_for(seed));
+inline run::Fault fault_at_iut_of(const char* name, int test, std::uint64_t seed) {
+  run::Fault f = run::parse_fault(std::string(name) + "@iut", program_for(seed));
   f.scope.words.clear();
   for (const auto* c : image_for(seed).cases_of(test))
     for (std::uint32_t a : c->iut) f.scope.words.insert(a);
@@ -40,8 +40,8 @@ inline sim::Fault fault_at_iut_of(const char* name, int test, std::uint64_t seed
 }
 
 // The progress lines of tests that did not pass, in the order written.
-inline std::vector<const sim::ProgressLine*> failed_lines(const sim::Report& r) {
-  std::vector<const sim::ProgressLine*> v;
+inline std::vector<const run::ProgressLine*> failed_lines(const run::Report& r) {
+  std::vector<const run::ProgressLine*> v;
   for (const auto& l : r.progress)
     if (l.test != 0 && !l.passed) v.push_back(&l);
   return v;

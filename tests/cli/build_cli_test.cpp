@@ -8,6 +8,7 @@
 
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
+#include "rom/rom.hpp"
 #include "support/process.hpp"
 #include "util/file.hpp"
 
@@ -23,7 +24,7 @@ TEST(CliBuild, WritesTheSameBytesAsTheLibrary) {
   const auto r = run(kSbst + " build --seed 7 -o " + d.file("x.elf"));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto bytes = util::read_file(d.file("x.elf"));
-  EXPECT_EQ(bytes, elf::write(image::build_image(7)));
+  EXPECT_EQ(bytes, rom::elf_bytes(image::build_image(7)));
   EXPECT_NE(r.out.find("seed 7"), std::string::npos);
   EXPECT_NE(r.out.find("n14_jal"), std::string::npos) << "summary lists the units";
   // No temporary file is left beside the output.

@@ -14,11 +14,11 @@ using namespace sbst::testutil;
 
 // The registers as they stand when the run from reset first reaches test
 // N's procedure, under the same options.
-inline Registers entry_registers(int test, sim::RunOptions o) {
-  sim::Machine m(program(), std::move(o));
+inline Registers entry_registers(int test, run::RunOptions o) {
+  run::Machine m(program(), std::move(o));
   m.core().add_stop(built_image().symbol(image::procedure_name(test)));
-  const sim::RunResult r = m.run();
-  if (r.end != sim::End::Stopped) throw std::logic_error("the run never reached " + image::procedure_name(test));
+  const run::RunResult r = m.run();
+  if (r.end != run::End::Stopped) throw std::logic_error("the run never reached " + image::procedure_name(test));
   return registers(m.core());
 }
 

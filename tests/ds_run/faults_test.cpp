@@ -17,9 +17,9 @@ namespace {
 
 using namespace dsrun;
 namespace ds = sbst::image::ds;
-namespace sim = sbst::sim;
+namespace run = sbst::run;
 namespace isa = sbst::isa;
-using sim::Pipeline;
+using run::Pipeline;
 
 // ---------------------------------------------------------------- predictions
 
@@ -157,7 +157,7 @@ class CaughtWherePredicted : public ::testing::TestWithParam<FaultRow> {};
 
 TEST_P(CaughtWherePredicted, FailsExactlyThoseTestsAtThoseCases) {
   const FaultRow& row = GetParam();
-  const sim::RunOptions o = options({row.fault}, row.pipeline);
+  const run::RunOptions o = options({row.fault}, row.pipeline);
   std::vector<Failure> expected;
   for (const auto& p : row.failures) {
     const auto index = p.where(entry_registers(p.test, o));
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(DelaySlot, CaughtWherePredicted, ::testing::ValuesIn(fa
 // pass counter holds the earlier passes, and $s7 the sequencer's link that
 // test 14 saved last.
 TEST(EntryRegisters, AreWhatEarlierCodeLeavesThere) {
-  const sim::RunOptions o = options();
+  const run::RunOptions o = options();
   const Registers at18 = entry_registers(18, o);
   EXPECT_EQ(at18[isa::t0], 0u);
   EXPECT_EQ(at18[sbst::image::role::kPassCount], 17u);
@@ -220,12 +220,12 @@ TEST(JalNoJump, WithoutTheRestoreInTheFailureJumpsSlotTheRunNeverEnds) {
     ASSERT_EQ(img.word_at(slot), restore) << "case " << c->index;
     img.text[(slot - img.text_base) / 4] = isa::kNop;
   }
-  const sim::Program p = sim::Program::from_image(img);
-  sim::RunOptions o;
+  const run::Program p = run::Program::from_image(img);
+  run::RunOptions o;
   o.max_instructions = kShortLimit;
-  o.faults.push_back(sim::parse_fault("jal-no-jump@unit:n19_jal_ds", p));
-  const sim::RunResult r = sim::run_program(p, o);
-  EXPECT_EQ(r.end, sim::End::Limit);
+  o.faults.push_back(run::parse_fault("jal-no-jump@unit:n19_jal_ds", p));
+  const run::RunResult r = run::run_program(p, o);
+  EXPECT_EQ(r.end, run::End::Limit);
   EXPECT_GT(r.progress_count, 21u);
   EXPECT_FALSE(r.board.done_written);
   EXPECT_EQ(r.board.progress, 0x13000012u);

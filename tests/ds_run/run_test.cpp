@@ -14,7 +14,7 @@
 namespace {
 
 using namespace dsrun;
-using sbst::sim::Pipeline;
+using sbst::run::Pipeline;
 namespace ds = sbst::image::ds;
 
 // ---------------------------------------------------------------- what a passing run adds up to
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Pipelines, WholeImage, ::testing::Values(Pipeline::NoFo
 
 // The one full-length run: every pause counts down from 0x200001.
 TEST(PausedRun, TwentyFullPausesAddTheirCountAndTheRunStillPasses) {
-  sbst::sim::RunOptions o = options();
+  sbst::run::RunOptions o = options();
   o.skip_delay = 0;
   const Outcome out = run_image(o);
   expect_run(out, {});
@@ -136,7 +136,7 @@ TEST_P(DelaySlotProcedure, PassesWithAnyPassCountAndLeavesEachSlotResultInItsReg
   const std::uint32_t ram_word = ds::slot_result(1, before) + sbst::isa::imm16_sext(table[2].word());
   const Driven d = drive(test, options({}, pipeline), before, {ram_word});
   const auto& r = d.result;
-  ASSERT_EQ(r.end, sbst::sim::End::Stopped) << sbst::sim::end_name(r.end);
+  ASSERT_EQ(r.end, sbst::run::End::Stopped) << sbst::run::end_name(r.end);
   EXPECT_EQ(r.pc, kReturn) << "the procedure did not return to its caller";
   EXPECT_EQ(r.instructions, derived_count(test));
   EXPECT_EQ(r.hazard_count, 0u);

@@ -8,6 +8,7 @@
 #include "image/include/image.hpp"
 #include "support/process.hpp"
 #include "util/file.hpp"
+#include "rom/rom.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ class ElfImage : public ::testing::Test {
     return i;
   }
   static const std::vector<std::uint8_t>& bytes() {
-    static const std::vector<std::uint8_t> b = elf::write(img());
+    static const std::vector<std::uint8_t> b = rom::elf_bytes(img());
     return b;
   }
 };
@@ -55,7 +56,7 @@ TEST_F(ElfImage, ReaderSeesWhatTheWriterWrote) {
 }
 
 TEST_F(ElfImage, TwoBuildsAreByteIdentical) {
-  EXPECT_EQ(elf::write(image::build_image()), bytes());
+  EXPECT_EQ(rom::elf_bytes(image::build_image()), bytes());
 }
 
 // What `readelf -h -l -S -s` says, line by line.

@@ -12,6 +12,7 @@
 #include "image/include/image.hpp"
 #include "support/process.hpp"
 #include "util/file.hpp"
+#include "rom/rom.hpp"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_F(ObjdumpTest, EveryTableRowMatchesWithoutAliases) {
 TEST_F(ObjdumpTest, WholeImageMatchesObjdumpDefaultStyle) {
   testutil::TempDir dir;
   const image::Image img = image::build_image();
-  util::write_file_atomic(dir.file("boot.elf"), elf::write(img));
+  util::write_file_atomic(dir.file("boot.elf"), rom::elf_bytes(img));
   const auto res = testutil::run(std::string(MIPSEL_OBJDUMP) + " -d " + dir.file("boot.elf"));
   ASSERT_EQ(res.status, 0) << res.err;
   EXPECT_EQ(res.err, "") << "objdump warned";

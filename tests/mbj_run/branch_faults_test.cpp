@@ -17,7 +17,7 @@ namespace {
 
 using namespace mbjrun;
 using namespace sbst::image;
-namespace sim = sbst::sim;
+namespace run = sbst::run;
 
 // The backward jal stands 8 words after the exit jal, so their links are 32 bytes apart.
 constexpr std::uint32_t kLinkGap = 32;
@@ -78,19 +78,19 @@ Failure failure_jump_in_case_1(int test) { return {test, 1, "failure jump"}; }
 
 struct FaultRow {
   const char* name;
-  std::function<sim::Fault()> fault;
+  std::function<run::Fault()> fault;
   std::function<std::vector<Failure>()> failures;
 };
 
 void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.name; }
 
-sim::Fault named(const char* text) { return fault(text); }
+run::Fault named(const char* text) { return fault(text); }
 
 // jal-no-jump on the entry jal of every case only.
-sim::Fault entry_jal_no_jump() {
-  sim::Fault f;
-  f.kind = sim::find_fault_kind("jal-no-jump");
-  f.scope.kind = sim::Scope::Kind::Iut;
+run::Fault entry_jal_no_jump() {
+  run::Fault f;
+  f.kind = run::find_fault_kind("jal-no-jump");
+  f.scope.kind = run::Scope::Kind::Iut;
   for (const CaseRecord* c : built_image().cases_of(14)) f.scope.words.insert(c->begin + 13 * 4);
   return f;
 }
@@ -183,7 +183,7 @@ TEST(BranchFaultCases, AreTheFirstCasesOfTheirBlocks) {
 // lamps show a pass that the progress word contradicts.
 TEST(WholeCore, BeqUnequalTakenLightsThePassLampsOverAFailedRun) {
   const Outcome o = run_image({fault("beq-unequal-taken@core")});
-  ASSERT_EQ(o.result.end, sim::End::Finished);
+  ASSERT_EQ(o.result.end, run::End::Finished);
   const auto& r = o.report;
   ASSERT_EQ(r.progress.size(), 21u);
   const Failure t4 = branch_failure(4, beq_vectors(kDefaultSeed), always);
@@ -207,7 +207,7 @@ TEST(WholeCore, BeqUnequalTakenLightsThePassLampsOverAFailedRun) {
 // in all, with no board register ever written.
 TEST(WholeCore, JNotTakenFallsThroughTheResetJumpIntoTestFinish) {
   const Outcome o = run_image({fault("j-not-taken@core")});
-  EXPECT_EQ(o.result.end, sim::End::Finished);
+  EXPECT_EQ(o.result.end, run::End::Finished);
   EXPECT_EQ(o.result.instructions, 0x100u / 4);
   EXPECT_TRUE(o.result.accesses.empty());
   EXPECT_EQ(o.report.lamps, "dark");
@@ -219,8 +219,8 @@ TEST(WholeCore, JNotTakenFallsThroughTheResetJumpIntoTestFinish) {
 // test 1 runs and passes, and its return fetches from address 0, where
 // nothing is mapped.
 TEST(WholeCore, JalNoLinkReturnsFromTest1ToAddressZero) {
-  const Outcome o = run_image({fault("jal-no-link@core")}, sim::Pipeline::NoForwarding, kShortLimit);
-  ASSERT_EQ(o.result.end, sim::End::Exception);
+  const Outcome o = run_image({fault("jal-no-link@core")}, run::Pipeline::NoForwarding, kShortLimit);
+  ASSERT_EQ(o.result.end, run::End::Exception);
   ASSERT_TRUE(o.result.exception.has_value());
   EXPECT_TRUE(o.result.exception->fetch);
   EXPECT_EQ(o.result.exception->pc, 0u);
@@ -233,7 +233,7 @@ TEST(WholeCore, JalNoLinkReturnsFromTest1ToAddressZero) {
 // entering a procedure and test_end finds no pass.
 TEST(WholeCore, JalNoJumpCallsNoProcedure) {
   const Outcome o = run_image({fault("jal-no-jump@core")});
-  ASSERT_EQ(o.result.end, sim::End::Finished);
+  ASSERT_EQ(o.result.end, run::End::Finished);
   ASSERT_EQ(o.report.progress.size(), 1u) << "only locate's word";
   EXPECT_EQ(o.report.lamps, "failed");
   EXPECT_EQ(o.report.verdict, "failed");

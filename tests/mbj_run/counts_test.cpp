@@ -19,7 +19,7 @@ namespace {
 
 using namespace mbjrun;
 using namespace sbst::image;
-using sbst::sim::Pipeline;
+using sbst::run::Pipeline;
 
 // Prologue; pass epilogue and inst_error together.
 constexpr std::uint64_t kPrologue = 2;
@@ -96,8 +96,8 @@ TEST_P(ProcedureCount, RunsItsTemplatePathsAndCountsAPass) {
 
   // Entered as thirteen earlier tests had passed.
   constexpr std::uint32_t kBefore = 13;
-  const sbst::sim::RunResult r = drive(row.test, options({}, pipeline), kBefore).result;
-  ASSERT_EQ(r.end, sbst::sim::End::Stopped);
+  const sbst::run::RunResult r = drive(row.test, options({}, pipeline), kBefore).result;
+  ASSERT_EQ(r.end, sbst::run::End::Stopped);
   EXPECT_EQ(r.pc, kReturn) << "the procedure did not return to its caller";
   EXPECT_EQ(r.instructions, derived);
   EXPECT_EQ(r.hazard_count, 0u);

@@ -14,7 +14,7 @@ namespace {
 
 using namespace mbjrun;
 using namespace sbst::image;
-namespace sim = sbst::sim;
+namespace run = sbst::run;
 
 struct LateRow {
   const char* name;
@@ -109,8 +109,8 @@ TEST(LateOrNever, JalLinkOff12SkipsEveryPauseUnnoticed) {
 // bne taken on equal registers, on the whole core: test 1's first check
 // already goes to inst_error, and then the pause loop's bnez goes for ever.
 TEST(LateOrNever, BneAlwaysTakenOnTheCoreFailsTest1AndNeverLeavesThePause) {
-  const Outcome o = run_image({fault("bne-always-taken@core")}, sim::Pipeline::NoForwarding, kShortLimit);
-  EXPECT_EQ(o.result.end, sim::End::Limit);
+  const Outcome o = run_image({fault("bne-always-taken@core")}, run::Pipeline::NoForwarding, kShortLimit);
+  EXPECT_EQ(o.result.end, run::End::Limit);
   const auto& r = o.report;
   ASSERT_EQ(r.progress.size(), 2u);
   EXPECT_EQ(r.progress[1].word, 0x01000000u);
@@ -142,7 +142,7 @@ Failure early_failure(int test, const std::vector<BranchVector>& table, BranchCo
 
 TEST(LateOrNever, BranchTargetEarlyFailsBothBranchTestsAndMakesEveryPauseFull) {
   const Outcome o = run_image_early_landings(options({fault("branch-target-early@core")}));
-  ASSERT_EQ(o.result.end, sim::End::Finished);
+  ASSERT_EQ(o.result.end, run::End::Finished);
   const auto& r = o.report;
   ASSERT_EQ(r.progress.size(), 21u);
   const Failure t4 = early_failure(4, beq_vectors(kDefaultSeed), beq_taken);

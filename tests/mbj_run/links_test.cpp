@@ -13,7 +13,7 @@ namespace {
 
 using namespace mbjrun;
 using namespace sbst::image;
-using sbst::sim::Pipeline;
+using sbst::run::Pipeline;
 namespace isa = sbst::isa;
 
 constexpr int kJalTest = 14;
@@ -25,12 +25,12 @@ constexpr std::uint32_t kLinkGap = 32;
 
 // Runs from reset up to the first fetch of `stop`.
 struct Stopped {
-  sbst::sim::RunResult result;
+  sbst::run::RunResult result;
   std::uint32_t regs[32] = {};
 };
 
 Stopped run_to(std::uint32_t stop, Pipeline p) {
-  sbst::sim::Machine m(program(), options({}, p));
+  sbst::run::Machine m(program(), options({}, p));
   m.core().add_stop(stop);
   Stopped s;
   s.result = m.run();
@@ -53,7 +53,7 @@ TEST_P(JalLinks, HoldTheWordsAfterEachDelaySlot) {
     ASSERT_EQ(isa::decode(built_image().word_at(case_word(kJalTest, index, w))), isa::Op::JAL) << "word " << w;
 
   const Stopped before = run_to(case_word(kJalTest, index, kAddition), pipeline);
-  ASSERT_EQ(before.result.end, sbst::sim::End::Stopped);
+  ASSERT_EQ(before.result.end, sbst::run::End::Stopped);
   EXPECT_EQ(before.result.hazard_count, 0u);
   // Each link is its jal's address plus 8.
   EXPECT_EQ(before.regs[isa::a0], case_word(kJalTest, index, kEntryJal + 2));
@@ -68,7 +68,7 @@ TEST_P(JalLinks, HoldTheWordsAfterEachDelaySlot) {
 
   // At the link-distance check both operands are the backward jal's link.
   const Stopped at_check = run_to(case_word(kJalTest, index, kLinkCheck), pipeline);
-  ASSERT_EQ(at_check.result.end, sbst::sim::End::Stopped);
+  ASSERT_EQ(at_check.result.end, sbst::run::End::Stopped);
   const std::uint32_t check = built_image().word_at(case_word(kJalTest, index, kLinkCheck));
   ASSERT_EQ(isa::decode(check), isa::Op::BNE);
   ASSERT_EQ(isa::rs(check), static_cast<unsigned>(isa::a2));

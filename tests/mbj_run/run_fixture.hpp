@@ -18,14 +18,14 @@ using namespace sbst::testutil;
 // branches land one word early reaches inst_error through that word (the
 // pass epilogue's last spacer), and the report can then still name the
 // failing check.
-inline Outcome run_image_early_landings(const sim::RunOptions& o) {
-  sim::Machine m(program(), o);
+inline Outcome run_image_early_landings(const run::RunOptions& o) {
+  run::Machine m(program(), o);
   std::vector<std::uint32_t> watched = program().inst_errors();
   for (std::uint32_t a : program().inst_errors()) watched.push_back(a - 4);
   m.core().set_watched(watched);
   Outcome out;
   out.result = m.run();
-  out.report = sim::make_report(program(), o, out.result);
+  out.report = run::make_report(program(), o, out.result);
   return out;
 }
 

@@ -46,7 +46,7 @@ TEST(BuildDir, WritesTheWholeSetIntoANewDirectory) {
   const auto r = run(kSbst + " build -o " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files_in(out), kDefaultSet);
-  EXPECT_EQ(util::read_file(out + "boot.elf"), elf::write(seed1()));
+  EXPECT_EQ(util::read_file(out + "boot.elf"), rom::elf_bytes(seed1()));
   EXPECT_EQ(romtest::view(util::read_file(out + "boot.bin")), le_bytes(seed1().text));
   EXPECT_NE(r.out.find("little-endian"), std::string::npos) << "the summary records the byte order";
   // Each file is its writer's output, unchanged (the text formats stand for

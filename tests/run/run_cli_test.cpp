@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/faults.hpp"
+#include "run/faults.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -193,7 +193,7 @@ TEST(RunCli, AFailureIsExplainedAndLyingLampsAreCalledSo) {
 TEST(RunCli, ListFaultsNamesEveryFault) {
   const Result r = sbst("run --list-faults");
   EXPECT_EQ(r.status, 0);
-  for (const auto& k : sbst::sim::fault_catalogue()) EXPECT_NE(r.out.find(std::string(k.name)), std::string::npos) << k.name;
+  for (const auto& k : sbst::run::fault_catalogue()) EXPECT_NE(r.out.find(std::string(k.name)), std::string::npos) << k.name;
 }
 
 TEST(RunCli, JsonIsOneDocumentWithTheReport) {

@@ -11,7 +11,7 @@ namespace {
 
 using namespace simtest;
 using namespace sbst::isa;
-namespace exc = sbst::sim::exc;
+namespace exc = sbst::run::exc;
 
 struct Row {
   const char* name;
@@ -64,7 +64,7 @@ TEST_P(Exceptions, EndAtTheVectorWithCauseAndEpc) {
   const std::uint32_t v0_before = 0x5A5A5A5A;
   m->core().set_reg(v0, v0_before);
   const auto& r = m->run();
-  ASSERT_EQ(r.end, sbst::sim::End::Exception) << row.name;
+  ASSERT_EQ(r.end, sbst::run::End::Exception) << row.name;
   EXPECT_EQ(r.pc, 0xBFC00380u) << row.name;
   ASSERT_TRUE(r.exception) << row.name;
   const auto& e = *r.exception;
@@ -74,15 +74,15 @@ TEST_P(Exceptions, EndAtTheVectorWithCauseAndEpc) {
   EXPECT_EQ(e.word, row.words[row.at]) << row.name;
   EXPECT_EQ(e.bd, row.bd) << row.name;
   EXPECT_EQ(e.epc, row.bd ? pc - 4 : pc) << row.name;
-  EXPECT_EQ(m->core().cp0(sbst::sim::cp0::kEpc), e.epc) << row.name;
-  const std::uint32_t cause = m->core().cp0(sbst::sim::cp0::kCause);
+  EXPECT_EQ(m->core().cp0(sbst::run::cp0::kEpc), e.epc) << row.name;
+  const std::uint32_t cause = m->core().cp0(sbst::run::cp0::kCause);
   EXPECT_EQ((cause >> 2) & 31, row.code) << row.name;
   EXPECT_EQ(cause >> 31, row.bd ? 1u : 0u) << row.name;
   if (row.badvaddr) {
-    EXPECT_EQ(m->core().cp0(sbst::sim::cp0::kBadVAddr), *row.badvaddr) << row.name;
+    EXPECT_EQ(m->core().cp0(sbst::run::cp0::kBadVAddr), *row.badvaddr) << row.name;
   }
   // The boot vectors stay selected; the instructions before the faulting one completed.
-  EXPECT_TRUE(m->core().cp0(sbst::sim::cp0::kStatus) & sbst::sim::cp0::kStatusBev) << row.name;
+  EXPECT_TRUE(m->core().cp0(sbst::run::cp0::kStatus) & sbst::run::cp0::kStatusBev) << row.name;
   EXPECT_EQ(r.instructions, row.at) << row.name;
   EXPECT_EQ(m->core().reg(v0), v0_before) << row.name << ": the faulting instruction wrote its destination";
 }
@@ -101,14 +101,14 @@ TEST(FetchExceptions, NameTheTargetThatCouldNotBeFetched) {
                        Case{0x00400000, exc::kIBE}}) {
     auto m = mini({isa::jr(t0), 0}, {{t0, c.target}});
     const auto& r = m->run();
-    ASSERT_EQ(r.end, sbst::sim::End::Exception) << std::hex << c.target;
+    ASSERT_EQ(r.end, sbst::run::End::Exception) << std::hex << c.target;
     EXPECT_EQ(r.exception->code, c.code) << std::hex << c.target;
     EXPECT_TRUE(r.exception->fetch);
     EXPECT_EQ(r.exception->epc, c.target);
     EXPECT_FALSE(r.exception->bd);
     EXPECT_EQ(r.instructions, 2u) << "the jr and its delay slot ran";
     if (c.code == exc::kAdEL) {
-      EXPECT_EQ(m->core().cp0(sbst::sim::cp0::kBadVAddr), c.target);
+      EXPECT_EQ(m->core().cp0(sbst::run::cp0::kBadVAddr), c.target);
     }
   }
 }
@@ -118,7 +118,7 @@ TEST(FetchExceptions, NameTheTargetThatCouldNotBeFetched) {
 TEST(FetchExceptions, RomThroughKseg0AndItsEnd) {
   auto m = mini({isa::jr(t0), 0, i_type(Op::ADDIU, v0, 0, 7), 0}, {{t0, 0x9FC00008}});
   const auto& r = m->run();
-  ASSERT_EQ(r.end, sbst::sim::End::Exception);
+  ASSERT_EQ(r.end, sbst::run::End::Exception);
   EXPECT_EQ(m->core().reg(v0), 7u) << "the word at 0x9FC00008 is the ROM's third word";
   EXPECT_EQ(r.exception->code, exc::kIBE);
   EXPECT_EQ(r.exception->epc, 0x9FC00010u);
@@ -128,7 +128,7 @@ TEST(FetchExceptions, RomThroughKseg0AndItsEnd) {
 TEST(ExceptionEntry, PushesTheKernelUserInterruptStack) {
   auto m = mini({encode(Op::MTC0, {.rt = t0, .rd = 12}), kSpacer, encode(Op::SYSCALL, {})}, {{t0, 0x00400003}});
   m->run();
-  EXPECT_EQ(m->core().cp0(sbst::sim::cp0::kStatus), 0x0040000Cu);
+  EXPECT_EQ(m->core().cp0(sbst::run::cp0::kStatus), 0x0040000Cu);
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 
 #include <optional>
 
-#include "sim/report.hpp"
+#include "run/report.hpp"
 #include "tests/sim/support.hpp"
 
 namespace {
 
 using namespace simtest;
 using namespace sbst::isa;
-namespace exc = sbst::sim::exc;
+namespace exc = sbst::run::exc;
 
 constexpr std::uint32_t kRam = 0x80000100;
 
@@ -96,18 +96,18 @@ std::vector<Row> rows() {
 
 void expect(const Row& row, const Outcome& want, bool faulty) {
   const char* which = faulty ? "faulty" : "correct";
-  sbst::sim::RunOptions o;
+  sbst::run::RunOptions o;
   // The fault's scope is resolved against the program it runs in.
-  if (faulty) o.faults.push_back(sbst::sim::parse_fault(row.fault, sbst::sim::Program::from_words(row.words)));
+  if (faulty) o.faults.push_back(sbst::run::parse_fault(row.fault, sbst::run::Program::from_words(row.words)));
   auto m = mini(row.words, {}, o);
   for (const auto& [r, v] : row.regs) m->core().set_reg(r, v);
   for (const auto& [a, v] : row.ram_in) m->set_ram_word(a, v);
   const auto& r = m->run();
   if (want.exception) {
-    ASSERT_EQ(r.end, sbst::sim::End::Exception) << row.fault << " " << which;
+    ASSERT_EQ(r.end, sbst::run::End::Exception) << row.fault << " " << which;
     EXPECT_EQ(r.exception->code, *want.exception) << row.fault << " " << which;
   } else {
-    ASSERT_EQ(r.end, sbst::sim::End::Finished) << row.fault << " " << which;
+    ASSERT_EQ(r.end, sbst::run::End::Finished) << row.fault << " " << which;
   }
   for (const auto& [reg, v] : want.regs) EXPECT_EQ(m->core().reg(reg), v) << row.fault << " " << which << " reg " << reg;
   for (const auto& [a, v] : want.ram) EXPECT_EQ(m->ram_word(a), v) << row.fault << " " << which << std::hex << " at " << a;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, FaultEffect, ::testing::ValuesIn(rows()),
                          [](const ::testing::TestParamInfo<Row>& i) { return "row" + std::to_string(i.index); });
 
 TEST(Catalogue, EveryFaultHasARowAbove) {
-  for (const auto& k : sbst::sim::fault_catalogue()) {
+  for (const auto& k : sbst::run::fault_catalogue()) {
     bool found = false;
     for (const Row& r : rows()) found |= std::string(r.fault).rfind(k.name, 0) == 0;
     EXPECT_TRUE(found) << k.name;
@@ -138,8 +138,8 @@ TEST(Catalogue, EveryFaultHasARowAbove) {
 TEST(DelaySlotFaults, ASquashedSlotStillTakesItsSlot) {
   const std::vector<std::uint32_t> words = {i_type(Op::ADDIU, t0, 0, 7), kSpacer, branch(Op::BEQ, 0, 0, 1),
                                             i_type(Op::ADDIU, v1, 0, 1), r_type(Op::ADDU, v0, t0, 0)};
-  sbst::sim::RunOptions o;
-  o.faults.push_back(sbst::sim::parse_fault("no-delay-slot-taken", sbst::sim::Program::from_words(words)));
+  sbst::run::RunOptions o;
+  o.faults.push_back(sbst::run::parse_fault("no-delay-slot-taken", sbst::run::Program::from_words(words)));
   auto m = mini(words, {{t0, 5}}, o);
   const auto& r = m->run();
   EXPECT_EQ(m->core().reg(v1), 0u) << "the slot was squashed";
@@ -152,7 +152,7 @@ TEST(DelaySlotFaults, ASquashedSlotStillTakesItsSlot) {
 
 TEST(FaultNames, ParseNameParameterAndScope) {
   const auto& p = program();
-  const auto f = sbst::sim::parse_fault("jal-link-off=-4@unit:n14_jal", p);
+  const auto f = sbst::run::parse_fault("jal-link-off=-4@unit:n14_jal", p);
   EXPECT_EQ(f.kind->name, "jal-link-off");
   EXPECT_EQ(f.param, -4);
   EXPECT_EQ(f.name(), "jal-link-off=-4");
@@ -164,19 +164,19 @@ TEST(FaultNames, ParseNameParameterAndScope) {
   EXPECT_FALSE(f.scope.contains(u->end));
   EXPECT_FALSE(f.scope.contains(u->begin - 4));
   // The same unit by test number and by procedure name; the default scopes.
-  EXPECT_EQ(sbst::sim::parse_fault("store-lost@unit:14", p).scope.text(), "unit:n14_jal");
-  EXPECT_EQ(sbst::sim::parse_fault("store-lost@unit:n14_jal_test", p).scope.text(), "unit:n14_jal");
-  EXPECT_EQ(sbst::sim::parse_fault("store-lost", p).scope.text(), "core");
-  EXPECT_EQ(sbst::sim::parse_fault("lui-low-half", p).scope.text(), "iut");
-  EXPECT_EQ(sbst::sim::parse_fault("bne-unequal-not-taken", p).kind->name, "bne-never-taken");
+  EXPECT_EQ(sbst::run::parse_fault("store-lost@unit:14", p).scope.text(), "unit:n14_jal");
+  EXPECT_EQ(sbst::run::parse_fault("store-lost@unit:n14_jal_test", p).scope.text(), "unit:n14_jal");
+  EXPECT_EQ(sbst::run::parse_fault("store-lost", p).scope.text(), "core");
+  EXPECT_EQ(sbst::run::parse_fault("lui-low-half", p).scope.text(), "iut");
+  EXPECT_EQ(sbst::run::parse_fault("bne-unequal-not-taken", p).kind->name, "bne-never-taken");
 }
 
 TEST(FaultNames, RejectWhatCannotApply) {
   const auto& p = program();
-  const sbst::sim::Program bare = sbst::sim::Program::from_words({0});
+  const sbst::run::Program bare = sbst::run::Program::from_words({0});
   struct Bad {
     const char* text;
-    const sbst::sim::Program* prog;
+    const sbst::run::Program* prog;
     const char* says;
   };
   for (const Bad b : {Bad{"no-such-fault", &p, "unknown fault"}, Bad{"store-lost@everywhere", &p, "unknown scope"},
@@ -184,9 +184,9 @@ TEST(FaultNames, RejectWhatCannotApply) {
                       Bad{"jal-link-off=x", &p, "not a small integer"}, Bad{"store-lost@", &p, "empty scope"},
                       Bad{"slt-unsigned@iut", &bare, "case records"}, Bad{"lui-low-half", &bare, "case records"}}) {
     try {
-      sbst::sim::parse_fault(b.text, *b.prog);
+      sbst::run::parse_fault(b.text, *b.prog);
       ADD_FAILURE() << b.text << " was accepted";
-    } catch (const sbst::sim::FaultError& e) {
+    } catch (const sbst::run::FaultError& e) {
       EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << b.text << ": " << e.what();
     }
   }
@@ -200,8 +200,8 @@ TEST(FaultScope, IutHoldsTheWordsUnderTest) {
   std::size_t slt = 0;
   for (const auto& c : img.cases)
     for (std::uint32_t a : c.iut) slt += decode(img.word_at(a)) == Op::SLT;
-  const auto f = sbst::sim::parse_fault("slt-unsigned@iut", p);
-  EXPECT_EQ(sbst::sim::FaultSet().words_changed(f, kBase, p.rom), slt);
+  const auto f = sbst::run::parse_fault("slt-unsigned@iut", p);
+  EXPECT_EQ(sbst::run::FaultSet().words_changed(f, kBase, p.rom), slt);
   const auto first = img.cases_of(8).front();
   EXPECT_TRUE(f.scope.contains(first->iut.front()));
   EXPECT_FALSE(f.scope.contains(first->iut.front() + 4));
@@ -212,7 +212,7 @@ TEST(FaultScope, IutHoldsTheWordsUnderTest) {
 TEST(FaultScope, IutOfOneUnitTakesOnlyThatUnitsWords) {
   const auto& img = built_image();
   const auto& p = program();
-  const auto f = sbst::sim::parse_fault("lui-low-half@iut:n1_lui", p);
+  const auto f = sbst::run::parse_fault("lui-low-half@iut:n1_lui", p);
   EXPECT_EQ(f.scope.text(), "iut:n1_lui");
   std::size_t in_unit = 0, elsewhere = 0;
   for (const auto& c : img.cases)
@@ -223,35 +223,35 @@ TEST(FaultScope, IutOfOneUnitTakesOnlyThatUnitsWords) {
     }
   EXPECT_EQ(in_unit, 192u);
   EXPECT_GT(elsewhere, 0u) << "the delay-slot tests also have lui under test";
-  EXPECT_EQ(sbst::sim::FaultSet().words_changed(f, kBase, p.rom), in_unit);
-  EXPECT_EQ(sbst::sim::parse_fault("lui-low-half@iut:1", p).scope.text(), "iut:n1_lui");
-  EXPECT_THROW(sbst::sim::parse_fault("lui-low-half@iut:n99_x", p), sbst::sim::FaultError);
+  EXPECT_EQ(sbst::run::FaultSet().words_changed(f, kBase, p.rom), in_unit);
+  EXPECT_EQ(sbst::run::parse_fault("lui-low-half@iut:1", p).scope.text(), "iut:n1_lui");
+  EXPECT_THROW(sbst::run::parse_fault("lui-low-half@iut:n99_x", p), sbst::run::FaultError);
 }
 
 // ---------------------------------------------------------------- the boot image with faults
 
-sbst::sim::RunOptions with(const char* fault) {
-  sbst::sim::RunOptions o;
-  o.faults.push_back(sbst::sim::parse_fault(fault, program()));
+sbst::run::RunOptions with(const char* fault) {
+  sbst::run::RunOptions o;
+  o.faults.push_back(sbst::run::parse_fault(fault, program()));
   return o;
 }
 
-sbst::sim::Report report_of(const sbst::sim::RunOptions& o) {
-  return sbst::sim::make_report(program(), o, sbst::sim::run_program(program(), o));
+sbst::run::Report report_of(const sbst::run::RunOptions& o) {
+  return sbst::run::make_report(program(), o, sbst::run::run_program(program(), o));
 }
 
 // A core that sets the error flag during one test: that test fails, the run
 // goes on, and the end shows the failed state with 19 passes.
 TEST(ImageWithFaults, ACorruptedErrorFlagFailsThatTestOnly) {
   const auto o = with("s2-corrupted@unit:n8_slt");
-  const auto r = sbst::sim::run_program(program(), o);
-  ASSERT_EQ(r.end, sbst::sim::End::Finished);
+  const auto r = sbst::run::run_program(program(), o);
+  ASSERT_EQ(r.end, sbst::run::End::Finished);
   EXPECT_EQ(r.board.mask, 0u);
   EXPECT_EQ(r.board.a, 2u);
   EXPECT_EQ(r.board.b, 2u);
   EXPECT_EQ(r.board.done, 0xFFu);
   EXPECT_EQ(r.board.progress, 0x14000000u + 19);
-  const auto rep = sbst::sim::make_report(program(), o, r);
+  const auto rep = sbst::run::make_report(program(), o, r);
   EXPECT_EQ(rep.exit_status, 1);
   EXPECT_EQ(rep.verdict, "failed");
   EXPECT_TRUE(rep.lamps_agree);
@@ -320,18 +320,18 @@ TEST(ImageWithFaults, AFailureJumpSaysTheTransferUnderTestWentWrong) {
 // loop with no verdict; progress_reg keeps the last completed test's word.
 TEST(ImageWithFaults, AReservedInstructionEndsAtTheVectorWithNoVerdict) {
   const auto& img = built_image();
-  sbst::sim::Program p = program();
+  sbst::run::Program p = program();
   const std::uint32_t at = img.cases_of(3).front()->iut.front();
   p.rom[(at - kBase) / 4] = 0xFC000000;  // no MIPS-I instruction
-  const sbst::sim::RunOptions o;
-  const auto r = sbst::sim::run_program(p, o);
-  ASSERT_EQ(r.end, sbst::sim::End::Exception);
+  const sbst::run::RunOptions o;
+  const auto r = sbst::run::run_program(p, o);
+  ASSERT_EQ(r.end, sbst::run::End::Exception);
   EXPECT_EQ(r.pc, 0xBFC00380u);
   EXPECT_EQ(r.exception->code, exc::kRI);
   EXPECT_EQ(r.exception->epc, at);
   EXPECT_EQ(r.board.progress, 0x02000002u);
   EXPECT_FALSE(r.board.done_written);
-  const auto rep = sbst::sim::make_report(p, o, r);
+  const auto rep = sbst::run::make_report(p, o, r);
   EXPECT_EQ(rep.exit_status, 2);
   EXPECT_EQ(rep.verdict, "none");
   char epc[32];
@@ -344,16 +344,16 @@ TEST(ImageWithFaults, AReservedInstructionEndsAtTheVectorWithNoVerdict) {
 // A store to a board register that raises an exception, in test 5's inst_error.
 TEST(ImageWithFaults, ABoardStoreExceptionKeepsTheLastCompletedProgressWord) {
   const auto o = with("board-store-exception@unit:n5_bne");
-  const auto r = sbst::sim::run_program(program(), o);
-  ASSERT_EQ(r.end, sbst::sim::End::Exception);
+  const auto r = sbst::run::run_program(program(), o);
+  ASSERT_EQ(r.end, sbst::run::End::Exception);
   EXPECT_EQ(r.exception->code, exc::kDBE);
   EXPECT_EQ(r.exception->address, sbst::image::board::kProgress);
   EXPECT_EQ(decode(r.exception->word), Op::SW);
   EXPECT_EQ(r.board.progress, 0x04000004u);
-  EXPECT_EQ(sbst::sim::make_report(program(), o, r).exit_status, 2);
+  EXPECT_EQ(sbst::run::make_report(program(), o, r).exit_status, 2);
   // At core scope the very first store of locate fails: no register is ever written.
-  const auto all = sbst::sim::run_program(program(), with("board-store-exception"));
-  EXPECT_EQ(all.end, sbst::sim::End::Exception);
+  const auto all = sbst::run::run_program(program(), with("board-store-exception"));
+  EXPECT_EQ(all.end, sbst::run::End::Exception);
   EXPECT_TRUE(all.accesses.empty());
 }
 
@@ -363,11 +363,11 @@ TEST(ImageWithFaults, ABoardStoreExceptionKeepsTheLastCompletedProgressWord) {
 // register written.
 TEST(ImageWithFaults, AResetJumpNotTakenRunsIntoTestFinishWithoutABoardAccess) {
   const auto o = with("reset-jump-not-taken");
-  const auto r = sbst::sim::run_program(program(), o);
-  ASSERT_EQ(r.end, sbst::sim::End::Finished);
+  const auto r = sbst::run::run_program(program(), o);
+  ASSERT_EQ(r.end, sbst::run::End::Finished);
   EXPECT_EQ(r.instructions, 2u + 5 + 52 + 5);
   EXPECT_TRUE(r.accesses.empty());
-  const auto rep = sbst::sim::make_report(program(), o, r);
+  const auto rep = sbst::run::make_report(program(), o, r);
   EXPECT_EQ(rep.lamps, "dark");
   EXPECT_EQ(rep.exit_status, 1);
   EXPECT_FALSE(rep.lamps_agree);

@@ -14,8 +14,8 @@ namespace {
 
 using namespace simtest;
 namespace board = sbst::image::board;
-using sbst::sim::BoardAccess;
-using sbst::sim::Pipeline;
+using sbst::run::BoardAccess;
+using sbst::run::Pipeline;
 
 struct Access {
   bool store;
@@ -43,10 +43,10 @@ class PassingRun : public ::testing::TestWithParam<Pipeline> {};
 
 TEST_P(PassingRun, ShowsTheBoardProtocolAndCounts) {
   const auto& img = built_image();
-  sbst::sim::RunOptions o;
+  sbst::run::RunOptions o;
   o.pipeline = GetParam();
-  const auto r = sbst::sim::run_program(program(), o);
-  ASSERT_EQ(r.end, sbst::sim::End::Finished);
+  const auto r = sbst::run::run_program(program(), o);
+  ASSERT_EQ(r.end, sbst::run::End::Finished);
   EXPECT_EQ(r.pc, img.symbol("test_finish"));
   EXPECT_EQ(r.hazard_count, 0u) << "the image obeys the spacing rule";
   EXPECT_FALSE(r.exception);
@@ -126,7 +126,7 @@ TEST(Procedures, EachPassesAndExecutesItsPath) {
   for (int t = 1; t <= 20; ++t) {
     for (const std::uint32_t passes : {0u, static_cast<std::uint32_t>(t - 1)}) {
       const auto r = drive(program(), img.symbol(sbst::image::procedure_name(t)), passes);
-      ASSERT_EQ(r.end, sbst::sim::End::Stopped) << t;
+      ASSERT_EQ(r.end, sbst::run::End::Stopped) << t;
       EXPECT_EQ(r.pc, kReturn) << t;
       EXPECT_EQ(r.instructions, procedure_path(img, t)) << "test " << t << " with " << passes << " passes";
       EXPECT_EQ(r.board.progress, (static_cast<std::uint32_t>(t) << 24) | (passes + 1)) << t;
@@ -140,11 +140,11 @@ TEST(StartUnit, LocateTestEndAndWaitExecuteTheirLayouts) {
   const auto& img = built_image();
   const auto& prog = program();
   {
-    sbst::sim::Machine m(prog, {});
+    sbst::run::Machine m(prog, {});
     m.core().add_stop(img.symbol("inst_test"));
     m.core().set_pc(img.symbol("locate"));
     const auto r = m.run();
-    EXPECT_EQ(r.end, sbst::sim::End::Stopped);
+    EXPECT_EQ(r.end, sbst::run::End::Stopped);
     EXPECT_EQ(r.instructions, kLocatePath);
     EXPECT_EQ(r.accesses.size(), 4u);
     EXPECT_EQ(m.core().reg(sbst::image::role::kProgressAddr), board::kProgress);
@@ -156,13 +156,13 @@ TEST(StartUnit, LocateTestEndAndWaitExecuteTheirLayouts) {
     std::uint32_t a, b, mask;
   };
   for (const End e : {End{20, kTestEndPass, 1, 1, 0x0000FFFF}, End{19, kTestEndFail, 2, 2, 0}}) {
-    sbst::sim::Machine m(prog, {});
+    sbst::run::Machine m(prog, {});
     m.core().set_pc(img.symbol("test_end"));
     m.core().set_reg(sbst::image::role::kPassCount, e.passes);
     // What locate left: the running state.
     m.bus().store(board::kIndicatorMask, 4, 0x0000FFFF, {});
     const auto r = m.run();
-    ASSERT_EQ(r.end, sbst::sim::End::Finished);
+    ASSERT_EQ(r.end, sbst::run::End::Finished);
     EXPECT_EQ(r.instructions, e.instructions) << e.passes;
     EXPECT_EQ(r.board.a, e.a);
     EXPECT_EQ(r.board.b, e.b);
@@ -176,15 +176,15 @@ TEST(StartUnit, LocateTestEndAndWaitExecuteTheirLayouts) {
 TEST(Wait, AnyNonZeroSkipValueSkipsAndZeroPausesFor0x200001Passes) {
   const std::uint32_t wait = built_image().symbol("wait_1s");
   for (const std::uint32_t v : {1u, 2u, 0x80000000u, 0xFFFFFFFFu}) {
-    sbst::sim::RunOptions o;
+    sbst::run::RunOptions o;
     o.skip_delay = v;
     const auto r = drive(program(), wait, 0, o);
-    ASSERT_EQ(r.end, sbst::sim::End::Stopped);
+    ASSERT_EQ(r.end, sbst::run::End::Stopped);
     EXPECT_EQ(r.instructions, kWaitSkip) << std::hex << v;
     EXPECT_EQ(r.instructions, 23u + 6u * 1) << std::hex << v;
     EXPECT_EQ(r.skip_reads, 1u);
   }
-  sbst::sim::RunOptions o;
+  sbst::run::RunOptions o;
   o.skip_delay = 0;
   const auto r = drive(program(), wait, 0, o);
   EXPECT_EQ(r.instructions, kWaitPause);
@@ -198,12 +198,12 @@ TEST(Wait, AnyNonZeroSkipValueSkipsAndZeroPausesFor0x200001Passes) {
 TEST(Wait, ASkipValueChangedDuringTheRunChangesThePausesThatFollow) {
   const auto& img = built_image();
   const auto& prog = program();
-  sbst::sim::RunOptions quick, paused, switched;
+  sbst::run::RunOptions quick, paused, switched;
   paused.skip_delay = 0;
   switched.skip_delay = 0;
   switched.skip_changes = {{5, 1}};
-  const auto q = sbst::sim::run_program(prog, quick), p = sbst::sim::run_program(prog, paused),
-             s = sbst::sim::run_program(prog, switched);
+  const auto q = sbst::run::run_program(prog, quick), p = sbst::run::run_program(prog, paused),
+             s = sbst::run::run_program(prog, switched);
   const std::uint64_t extra = kWaitPause - kWaitSkip;
   EXPECT_EQ(extra, 12'582'913u);
   EXPECT_EQ(p.instructions, run_path(img, kWaitPause));
@@ -219,7 +219,7 @@ TEST(Wait, ASkipValueChangedDuringTheRunChangesThePausesThatFollow) {
 }
 
 TEST(Board, SkipScheduleTakesTheLatestChangeThatHasBegun) {
-  sbst::sim::Board b(0, {{5, 1}, {3, 7}, {9, 0}});
+  sbst::run::Board b(0, {{5, 1}, {3, 7}, {9, 0}});
   const std::uint32_t want[] = {0, 0, 7, 7, 1, 1, 1, 1, 0, 0};
   for (std::uint64_t n = 1; n <= 10; ++n) EXPECT_EQ(b.skip_value(n), want[n - 1]) << n;
 }

@@ -9,17 +9,17 @@
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
 #include "image/include/unit.hpp"
-#include "sim/report.hpp"
+#include "run/report.hpp"
 #include "tests/sim/support.hpp"
 
 namespace {
 
 using namespace simtest;
 using namespace sbst::isa;
-using sbst::sim::Pipeline;
+using sbst::run::Pipeline;
 
-sbst::sim::RunOptions model(Pipeline p) {
-  sbst::sim::RunOptions o;
+sbst::run::RunOptions model(Pipeline p) {
+  sbst::run::RunOptions o;
   o.pipeline = p;
   return o;
 }
@@ -64,9 +64,9 @@ TEST_P(Distance, NoForwardingSeesAWriteFromTheFourthSlotOn) {
   for (const Pipeline p : {Pipeline::NoForwarding, Pipeline::Ideal}) {
     auto m = mini(words, {{t0, 5}}, model(p));
     const auto& r = m->run();
-    ASSERT_EQ(r.end, sbst::sim::End::Finished) << s.name;
+    ASSERT_EQ(r.end, sbst::run::End::Finished) << s.name;
     const bool stale = p == Pipeline::NoForwarding && s.distance < 4;
-    EXPECT_EQ(m->core().reg(v0), stale ? 5u : 7u) << s.name << " in " << sbst::sim::pipeline_name(p);
+    EXPECT_EQ(m->core().reg(v0), stale ? 5u : 7u) << s.name << " in " << sbst::run::pipeline_name(p);
     // The monitor counts the close read in both models.
     ASSERT_EQ(r.hazard_count, s.distance < 4 ? 1u : 0u) << s.name;
     if (s.distance < 4) {
@@ -113,11 +113,11 @@ TEST(StaleValue, ALoopThatReadsItsOwnDelaySlotTooSoon) {
   for (const Want w : {Want{Pipeline::Ideal, 9, 6, 3}, Want{Pipeline::NoForwarding, 15, 12, 3}}) {
     auto m = mini(loop, {{t3, 2}}, model(w.p));
     const auto& r = m->run();
-    ASSERT_EQ(r.end, sbst::sim::End::Finished);
-    EXPECT_EQ(r.instructions, w.instructions) << sbst::sim::pipeline_name(w.p);
-    EXPECT_EQ(r.hazard_count, w.hazards) << sbst::sim::pipeline_name(w.p);
-    EXPECT_EQ(m->core().reg(t2), w.t2) << sbst::sim::pipeline_name(w.p);
-    EXPECT_EQ(m->core().reg(t3), 0xFFFFFFFFu) << sbst::sim::pipeline_name(w.p);
+    ASSERT_EQ(r.end, sbst::run::End::Finished);
+    EXPECT_EQ(r.instructions, w.instructions) << sbst::run::pipeline_name(w.p);
+    EXPECT_EQ(r.hazard_count, w.hazards) << sbst::run::pipeline_name(w.p);
+    EXPECT_EQ(m->core().reg(t2), w.t2) << sbst::run::pipeline_name(w.p);
+    EXPECT_EQ(m->core().reg(t3), 0xFFFFFFFFu) << sbst::run::pipeline_name(w.p);
   }
 }
 
@@ -162,16 +162,16 @@ Demo stale_demo() {
 
 TEST(StaleReadDemo, FailsWithoutForwardingPassesInIdealAndTheMonitorNamesThePair) {
   const Demo d = stale_demo();
-  const sbst::sim::Program prog = sbst::sim::Program::from_image(d.img);
+  const sbst::run::Program prog = sbst::run::Program::from_image(d.img);
   struct Want {
     Pipeline p;
     std::uint32_t progress;
   };
   for (const Want w : {Want{Pipeline::NoForwarding, 0x01000000}, Want{Pipeline::Ideal, 0x01000001}}) {
-    const auto r = sbst::sim::run_program(prog, model(w.p));
-    ASSERT_EQ(r.end, sbst::sim::End::Finished) << sbst::sim::pipeline_name(w.p);
-    EXPECT_EQ(r.board.progress, w.progress) << sbst::sim::pipeline_name(w.p);
-    ASSERT_EQ(r.hazard_count, 1u) << sbst::sim::pipeline_name(w.p);
+    const auto r = sbst::run::run_program(prog, model(w.p));
+    ASSERT_EQ(r.end, sbst::run::End::Finished) << sbst::run::pipeline_name(w.p);
+    EXPECT_EQ(r.board.progress, w.progress) << sbst::run::pipeline_name(w.p);
+    ASSERT_EQ(r.hazard_count, 1u) << sbst::run::pipeline_name(w.p);
     EXPECT_EQ(r.hazards[0].writer_pc, d.writer);
     EXPECT_EQ(r.hazards[0].reader_pc, d.reader);
     EXPECT_EQ(r.hazards[0].reg, v0);
@@ -179,8 +179,8 @@ TEST(StaleReadDemo, FailsWithoutForwardingPassesInIdealAndTheMonitorNamesThePair
   }
   // The report says so in words.
   const auto opts = model(Pipeline::NoForwarding);
-  const auto rep = sbst::sim::make_report(prog, opts, sbst::sim::run_program(prog, opts));
-  const std::string text = sbst::sim::summary_text(rep);
+  const auto rep = sbst::run::make_report(prog, opts, sbst::run::run_program(prog, opts));
+  const std::string text = sbst::run::summary_text(rep);
   char pair[96];
   std::snprintf(pair, sizeof pair, "$v0 written at 0x%08X, read at 0x%08X 3 slots later", d.writer, d.reader);
   EXPECT_NE(text.find(pair), std::string::npos) << text;
@@ -193,14 +193,14 @@ TEST(FastPath, AgreesWithTheExactPathOnTheWholeImage) {
   const auto& prog = program();
   for (const Pipeline p : {Pipeline::NoForwarding, Pipeline::Ideal}) {
     for (const char* fault : {"", "beq-unequal-taken", "no-delay-slot-taken", "jal-link-off", "addr-bit3-ignored"}) {
-      sbst::sim::RunOptions fast = model(p), exact = model(p);
+      sbst::run::RunOptions fast = model(p), exact = model(p);
       fast.max_instructions = exact.max_instructions = 2'000'000;  // a fault may loop for ever
       if (*fault) {
-        fast.faults.push_back(sbst::sim::parse_fault(fault, prog));
-        exact.faults.push_back(sbst::sim::parse_fault(fault, prog));
+        fast.faults.push_back(sbst::run::parse_fault(fault, prog));
+        exact.faults.push_back(sbst::run::parse_fault(fault, prog));
       }
       exact.exact_only = true;
-      const auto a = sbst::sim::run_program(prog, fast), b = sbst::sim::run_program(prog, exact);
+      const auto a = sbst::run::run_program(prog, fast), b = sbst::run::run_program(prog, exact);
       EXPECT_EQ(a.end, b.end) << fault;
       EXPECT_EQ(a.instructions, b.instructions) << fault;
       EXPECT_EQ(a.hazard_count, b.hazard_count) << fault;
@@ -218,18 +218,18 @@ TEST(FastPath, AgreesWithTheExactPathOnTheWholeImage) {
 // happened up to then is what a full run shows up to then.
 TEST(Limit, StopsAfterExactlyThatManyInstructions) {
   const auto& prog = program();
-  sbst::sim::RunOptions full;
+  sbst::run::RunOptions full;
   full.skip_delay = 0;
   full.skip_changes = {{3, 1}};  // two long pauses, then none
-  const auto all = sbst::sim::run_program(prog, full);
-  ASSERT_EQ(all.end, sbst::sim::End::Finished);
+  const auto all = sbst::run::run_program(prog, full);
+  ASSERT_EQ(all.end, sbst::run::End::Finished);
   for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{41}, std::uint64_t{42},
                                 std::uint64_t{1991}, std::uint64_t{5'000'000}, std::uint64_t{12'600'001},
                                 all.instructions - 1}) {
-    sbst::sim::RunOptions o = full;
+    sbst::run::RunOptions o = full;
     o.max_instructions = n;
-    const auto r = sbst::sim::run_program(prog, o);
-    EXPECT_EQ(r.end, sbst::sim::End::Limit) << n;
+    const auto r = sbst::run::run_program(prog, o);
+    EXPECT_EQ(r.end, sbst::run::End::Limit) << n;
     EXPECT_EQ(r.instructions, n);
     std::size_t k = 0;
     while (k < all.accesses.size() && all.accesses[k].at <= n) ++k;

@@ -155,16 +155,16 @@ class Semantics : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Semantics, GivesTheArchitecturalResult) {
   const Row& row = GetParam();
-  for (const sbst::sim::Pipeline p : {sbst::sim::Pipeline::NoForwarding, sbst::sim::Pipeline::Ideal}) {
-    sbst::sim::RunOptions o;
+  for (const sbst::run::Pipeline p : {sbst::run::Pipeline::NoForwarding, sbst::run::Pipeline::Ideal}) {
+    sbst::run::RunOptions o;
     o.pipeline = p;
     auto m = mini(row.words, row.regs, o);
     for (const auto& [a, v] : row.ram_in) m->set_ram_word(a, v);
     const auto& r = m->run();
-    ASSERT_EQ(r.end, sbst::sim::End::Finished) << row.name;
+    ASSERT_EQ(r.end, sbst::run::End::Finished) << row.name;
     for (const auto& [reg, want] : row.want) {
       const std::uint32_t got = reg == kHiReg ? m->core().hi() : reg == kLoReg ? m->core().lo() : m->core().reg(reg);
-      EXPECT_EQ(got, want) << row.name << ": register " << reg << " in " << sbst::sim::pipeline_name(p);
+      EXPECT_EQ(got, want) << row.name << ": register " << reg << " in " << sbst::run::pipeline_name(p);
     }
     for (const auto& [a, want] : row.ram_want) EXPECT_EQ(m->ram_word(a), want) << row.name;
   }
@@ -189,14 +189,14 @@ TEST(Decoding, EveryTableRowRunsAndOtherWordsAreReserved) {
     // Loads and stores of address 0 meet nothing (a bus error), transfers may
     // go where nothing is fetched; none may be refused as reserved.
     if (r.exception) {
-      EXPECT_NE(r.exception->code, sbst::sim::exc::kRI) << info.name;
+      EXPECT_NE(r.exception->code, sbst::run::exc::kRI) << info.name;
     }
   }
   for (std::uint32_t w : {0xFC000000u, 0x4C000000u, 0x0000003Fu, 0x7C000000u}) {
     auto m = mini({w});
     const auto& r = m->run();
-    ASSERT_EQ(r.end, sbst::sim::End::Exception) << std::hex << w;
-    EXPECT_EQ(r.exception->code, sbst::sim::exc::kRI) << std::hex << w;
+    ASSERT_EQ(r.end, sbst::run::End::Exception) << std::hex << w;
+    EXPECT_EQ(r.exception->code, sbst::run::exc::kRI) << std::hex << w;
   }
 }
 

@@ -13,7 +13,7 @@
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
 #include "isa/isa.hpp"
-#include "sim/machine.hpp"
+#include "run/machine.hpp"
 #include "support/image_run.hpp"
 
 namespace simtest {
@@ -27,12 +27,12 @@ inline constexpr std::uint32_t kReturn = 0x9FC0F000;  // where a driven procedur
 // A program of a few words at the reset address; the run stops at the first
 // fetch past them. The machine is built and its registers preset; call run().
 struct Mini {
-  sim::Program program;
-  std::unique_ptr<sim::Machine> machine;
-  sim::RunResult result;
+  run::Program program;
+  std::unique_ptr<run::Machine> machine;
+  run::RunResult result;
 
-  sim::Core& core() { return machine->core(); }
-  sim::RunResult& run() { return result = machine->run(); }
+  run::Core& core() { return machine->core(); }
+  run::RunResult& run() { return result = machine->run(); }
   std::uint32_t ram_word(std::uint32_t vaddr) {
     std::uint32_t v = 0;
     machine->bus().load(vaddr, 4, v, {});
@@ -43,11 +43,11 @@ struct Mini {
 
 inline std::unique_ptr<Mini> mini(std::vector<std::uint32_t> words,
                                   const std::vector<std::pair<unsigned, std::uint32_t>>& regs = {},
-                                  sim::RunOptions o = {}) {
+                                  run::RunOptions o = {}) {
   auto m = std::make_unique<Mini>();
   const auto end = kBase + static_cast<std::uint32_t>(words.size() * 4);
-  m->program = sim::Program::from_words(std::move(words), end);
-  m->machine = std::make_unique<sim::Machine>(m->program, std::move(o));
+  m->program = run::Program::from_words(std::move(words), end);
+  m->machine = std::make_unique<run::Machine>(m->program, std::move(o));
   for (const auto& [r, v] : regs) m->core().set_reg(r, v);
   return m;
 }
@@ -110,9 +110,9 @@ inline std::uint64_t run_path(const image::Image& img, std::uint64_t wait = kWai
 
 // Runs one procedure of the image through the core's own API, entered as the
 // sequencer enters it, and returns what the run did.
-inline sim::RunResult drive(const sim::Program& prog, std::uint32_t entry, std::uint32_t passes,
-                            sim::RunOptions o = {}) {
-  sim::Machine m(prog, std::move(o));
+inline run::RunResult drive(const run::Program& prog, std::uint32_t entry, std::uint32_t passes,
+                            run::RunOptions o = {}) {
+  run::Machine m(prog, std::move(o));
   testutil::enter_procedure(m, entry, passes, kReturn);
   return m.run();
 }

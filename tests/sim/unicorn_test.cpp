@@ -80,7 +80,7 @@ UcTrace run_unicorn(const std::vector<std::uint32_t>& rom_words, std::uint32_t f
   return t;
 }
 
-std::vector<Seen> ours(const sbst::sim::RunResult& r) {
+std::vector<Seen> ours(const sbst::run::RunResult& r) {
   std::vector<Seen> v;
   for (const auto& a : r.accesses) v.push_back({a.store, a.addr, a.value});
   return v;
@@ -88,8 +88,8 @@ std::vector<Seen> ours(const sbst::sim::RunResult& r) {
 
 TEST(Unicorn, MakesTheSameBoardAccessesAndInstructionCountAsTheReferenceCore) {
   const auto& img = built_image();
-  const auto r = sbst::sim::run_program(program(), {});
-  ASSERT_EQ(r.end, sbst::sim::End::Finished);
+  const auto r = sbst::run::run_program(program(), {});
+  ASSERT_EQ(r.end, sbst::run::End::Finished);
   const UcTrace u = run_unicorn(img.text, img.symbol("test_finish"), 1, true);
   EXPECT_EQ(u.accesses, ours(r));
   EXPECT_EQ(u.accesses.size(), 47u);
@@ -100,15 +100,15 @@ TEST(Unicorn, MakesTheSameBoardAccessesAndInstructionCountAsTheReferenceCore) {
 // or under test made an xor): both cores see the same failing test.
 TEST(Unicorn, AgreesWithPausesAndOnABrokenImage) {
   const auto& img = built_image();
-  sbst::sim::Program broken = program();
+  sbst::run::Program broken = program();
   const std::uint32_t at = img.cases_of(7).front()->iut.front();
   std::uint32_t& w = broken.rom[(at - kBase) / 4];
   ASSERT_EQ(sbst::isa::decode(w), sbst::isa::Op::OR);
   w = (w & ~0x3Fu) | 0x26;  // the funct field of xor
-  sbst::sim::RunOptions o;
+  sbst::run::RunOptions o;
   o.skip_delay = 0;
-  const auto r = sbst::sim::run_program(broken, o);
-  ASSERT_EQ(r.end, sbst::sim::End::Finished);
+  const auto r = sbst::run::run_program(broken, o);
+  ASSERT_EQ(r.end, sbst::run::End::Finished);
   EXPECT_NE(r.board.progress, 0x14000014u);
   const UcTrace u = run_unicorn(broken.rom, img.symbol("test_finish"), 0, false);
   EXPECT_EQ(u.accesses, ours(r));

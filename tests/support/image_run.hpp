@@ -21,8 +21,8 @@
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
 #include "isa/isa.hpp"
-#include "sim/machine.hpp"
-#include "sim/report.hpp"
+#include "run/machine.hpp"
+#include "run/report.hpp"
 
 namespace sbst::testutil {
 
@@ -36,23 +36,23 @@ inline const image::Image& image_for(std::uint64_t seed) {
   return *slot;
 }
 
-inline const sim::Program& program_for(std::uint64_t seed) {
-  static std::map<std::uint64_t, std::unique_ptr<sim::Program>> cache;
+inline const run::Program& program_for(std::uint64_t seed) {
+  static std::map<std::uint64_t, std::unique_ptr<run::Program>> cache;
   auto& slot = cache[seed];
-  if (!slot) slot = std::make_unique<sim::Program>(sim::Program::from_image(image_for(seed)));
+  if (!slot) slot = std::make_unique<run::Program>(run::Program::from_image(image_for(seed)));
   return *slot;
 }
 
 inline const image::Image& built_image() { return image_for(image::kDefaultSeed); }
-inline const sim::Program& program() { return program_for(image::kDefaultSeed); }
+inline const run::Program& program() { return program_for(image::kDefaultSeed); }
 
-inline sim::Fault fault(std::string_view text) { return sim::parse_fault(text, program()); }
+inline run::Fault fault(std::string_view text) { return run::parse_fault(text, program()); }
 
 // A fault as a test names it: already parsed, or its text, parsed against the
 // default image's program.
 struct FaultArg {
-  sim::Fault value;
-  FaultArg(sim::Fault f) : value(std::move(f)) {}
+  run::Fault value;
+  FaultArg(run::Fault f) : value(std::move(f)) {}
   FaultArg(const char* text) : value(fault(text)) {}
   FaultArg(const std::string& text) : value(fault(text)) {}
 };
@@ -63,9 +63,9 @@ struct FaultArg {
 // core that never leaves a loop is stopped well after that.
 inline constexpr std::uint64_t kShortLimit = 400'000;
 
-inline sim::RunOptions options(std::vector<FaultArg> faults = {}, sim::Pipeline p = sim::Pipeline::NoForwarding,
-                               std::uint64_t limit = sim::kDefaultMaxInstructions) {
-  sim::RunOptions o;
+inline run::RunOptions options(std::vector<FaultArg> faults = {}, run::Pipeline p = run::Pipeline::NoForwarding,
+                               std::uint64_t limit = run::kDefaultMaxInstructions) {
+  run::RunOptions o;
   o.pipeline = p;
   for (auto& f : faults) o.faults.push_back(std::move(f.value));
   o.max_instructions = limit;
@@ -73,21 +73,21 @@ inline sim::RunOptions options(std::vector<FaultArg> faults = {}, sim::Pipeline 
 }
 
 struct Outcome {
-  sim::RunResult result;
-  sim::Report report;
+  run::RunResult result;
+  run::Report report;
 };
 
-inline Outcome run_image(const sim::Program& prog, const sim::RunOptions& o) {
+inline Outcome run_image(const run::Program& prog, const run::RunOptions& o) {
   Outcome out;
-  out.result = sim::run_program(prog, o);
-  out.report = sim::make_report(prog, o, out.result);
+  out.result = run::run_program(prog, o);
+  out.report = run::make_report(prog, o, out.result);
   return out;
 }
 
-inline Outcome run_image(const sim::RunOptions& o) { return run_image(program(), o); }
+inline Outcome run_image(const run::RunOptions& o) { return run_image(program(), o); }
 
-inline Outcome run_image(std::vector<FaultArg> faults = {}, sim::Pipeline p = sim::Pipeline::NoForwarding,
-                         std::uint64_t limit = sim::kDefaultMaxInstructions) {
+inline Outcome run_image(std::vector<FaultArg> faults = {}, run::Pipeline p = run::Pipeline::NoForwarding,
+                         std::uint64_t limit = run::kDefaultMaxInstructions) {
   return run_image(options(std::move(faults), p, limit));
 }
 
@@ -100,7 +100,7 @@ inline constexpr std::uint32_t kReturn = 0xBFC00040;
 // Sets a machine up as inst_test's jal leaves it at a procedure's first
 // word: $ra, $s1 and $s3 set, every other register as reset leaves it; the
 // run stops when the procedure returns.
-inline void enter_procedure(sim::Machine& m, std::uint32_t entry, std::uint32_t passes_before,
+inline void enter_procedure(run::Machine& m, std::uint32_t entry, std::uint32_t passes_before,
                             std::uint32_t return_to = kReturn) {
   m.core().add_stop(return_to);
   m.core().set_reg(isa::ra, return_to);
@@ -111,22 +111,22 @@ inline void enter_procedure(sim::Machine& m, std::uint32_t entry, std::uint32_t 
 
 using Registers = std::array<std::uint32_t, 32>;
 
-inline Registers registers(const sim::Core& c) {
+inline Registers registers(const run::Core& c) {
   Registers r{};
   for (unsigned i = 0; i < 32; ++i) r[i] = c.reg(i);
   return r;
 }
 
 struct Driven {
-  sim::RunResult result;
+  run::RunResult result;
   Registers regs{};
   std::vector<std::uint32_t> ram;  // the words asked for, after the run
 };
 
 // Test N's procedure of the built image, entered as inst_test enters it.
-inline Driven drive(int test, sim::RunOptions o, std::uint32_t passes_before,
+inline Driven drive(int test, run::RunOptions o, std::uint32_t passes_before,
                     const std::vector<std::uint32_t>& ram_words = {}) {
-  sim::Machine m(program(), std::move(o));
+  run::Machine m(program(), std::move(o));
   enter_procedure(m, built_image().symbol(image::procedure_name(test)), passes_before);
   Driven d;
   d.result = m.run();
@@ -169,7 +169,7 @@ inline std::string describe(const std::vector<Failure>& fs) {
 }
 
 // The progress line of test n must say it failed there, or that it passed.
-inline void expect_line(const sim::ProgressLine& line, int n, const Failure* f) {
+inline void expect_line(const run::ProgressLine& line, int n, const Failure* f) {
   SCOPED_TRACE("test " + std::to_string(n));
   EXPECT_EQ(line.test, n);
   EXPECT_EQ(line.passed, f == nullptr);
@@ -196,14 +196,14 @@ inline void expect_line(const sim::ProgressLine& line, int n, const Failure* f) 
 // Each pause reads skip_delay_reg once.
 inline void expect_run(const Outcome& o, const std::vector<Failure>& failures, std::uint64_t skip_reads = 20) {
   SCOPED_TRACE("expected: " + describe(failures));
-  const sim::Report& r = o.report;
-  ASSERT_EQ(o.result.end, sim::End::Finished) << sim::end_name(o.result.end) << " at 0x" << std::hex << o.result.pc;
+  const run::Report& r = o.report;
+  ASSERT_EQ(o.result.end, run::End::Finished) << run::end_name(o.result.end) << " at 0x" << std::hex << o.result.pc;
   EXPECT_EQ(o.result.pc, built_image().symbol("test_finish"));
   ASSERT_EQ(r.progress.size(), 21u) << "locate's word and one word per test";
   EXPECT_EQ(r.progress[0].word, 0u);
   std::uint32_t passes = 0;
   for (int n = 1; n <= image::kTestCount; ++n) {
-    const sim::ProgressLine& line = r.progress[static_cast<std::size_t>(n)];
+    const run::ProgressLine& line = r.progress[static_cast<std::size_t>(n)];
     const Failure* f = nullptr;
     for (const auto& x : failures)
       if (x.test == n) f = &x;

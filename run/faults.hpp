@@ -16,11 +16,16 @@
 #include <utility>
 #include <vector>
 
-#include "sim/predecode.hpp"
+#include "core/fault_hook.hpp"
+#include "core/predecode.hpp"
 
-namespace sbst::sim {
+namespace sbst::run {
 
 struct Program;
+using core::Insn;
+using core::K;
+using core::Site;
+using core::Uop;
 
 class FaultError : public std::runtime_error {
  public:
@@ -78,7 +83,7 @@ struct Fault {
 // have, an iut scope without case records).
 Fault parse_fault(std::string_view text, const Program& program);
 
-class FaultSet {
+class FaultSet : public core::FaultHook {
  public:
   FaultSet() = default;
   explicit FaultSet(std::vector<Fault> faults) : faults_(std::move(faults)) {}
@@ -86,7 +91,7 @@ class FaultSet {
   const std::vector<Fault>& faults() const { return faults_; }
 
   // Applies every fault whose scope holds the site; true if any changed insn.
-  bool apply(Insn& insn, const Site& site) const;
+  bool apply(Insn& insn, const Site& site) const override;
   // How many of the given words (at base, consecutive) a fault changes.
   std::size_t words_changed(const Fault& f, std::uint32_t base, const std::vector<std::uint32_t>& words) const;
 
@@ -94,4 +99,4 @@ class FaultSet {
   std::vector<Fault> faults_;
 };
 
-}  // namespace sbst::sim
+}  // namespace sbst::run

@@ -1,6 +1,6 @@
-#include "sim/predecode.hpp"
+#include "core/predecode.hpp"
 
-namespace sbst::sim {
+namespace sbst::core {
 
 using isa::Op;
 
@@ -189,4 +189,4 @@ unsigned lower(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads) {
   return w;
 }
 
-}  // namespace sbst::sim
+}  // namespace sbst::core

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace sbst::sim {
+namespace sbst::core {
 
 // Register file slots beyond the 32 architectural registers.
 inline constexpr unsigned kSink = 32;  // destination of writes to $zero that have side effects
@@ -50,7 +50,7 @@ enum MemFault : std::uint32_t {
   kMemLoadZero = 1u << 1,       // a load from RAM returns 0
   kMemIgnoreBit2 = 1u << 2,     // RAM sees the address with bit 2 clear
   kMemIgnoreBit3 = 1u << 3,     // RAM sees the address with bit 3 clear
-  kMemBoardStoreError = 1u << 4,  // a store to a board register raises a bus error
+  kMemDeviceStoreError = 1u << 4,  // a store to a register device (not memory) raises a bus error
   kMemStoreLowHalf = 1u << 5,   // a word store to RAM writes only its low halfword
 };
 
@@ -67,4 +67,4 @@ constexpr bool is_control(K k) { return k >= K::Beq && k <= K::Jalr; }
 constexpr bool is_load(K k) { return k >= K::Lb && k <= K::Lwr; }
 constexpr bool is_store(K k) { return k >= K::Sb && k <= K::Swr; }
 
-}  // namespace sbst::sim
+}  // namespace sbst::core

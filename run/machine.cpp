@@ -1,8 +1,8 @@
-#include "sim/machine.hpp"
+#include "run/machine.hpp"
 
 #include <cstdio>
 
-namespace sbst::sim {
+namespace sbst::run {
 
 std::string_view end_name(End e) {
   switch (e) {
@@ -16,7 +16,9 @@ std::string_view end_name(End e) {
 }
 
 Machine::Machine(const Program& program, RunOptions options) : program_(program), options_(std::move(options)) {
-  bus_ = std::make_unique<Bus>(program_.rom, options_.ram_size, options_.skip_delay, options_.skip_changes);
+  board_ = std::make_unique<Board>(options_.skip_delay, options_.skip_changes);
+  bus_ = std::make_unique<Bus>(program_.rom, options_.ram_size);
+  bus_->attach(*board_);
   for (const auto& seg : program_.ram_init) {
     if (seg.phys + seg.bytes.size() > options_.ram_size) {
       char b[96];
@@ -32,16 +34,17 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
   cfg.hazards_kept = options_.hazards_kept;
   cfg.exact_only = options_.exact_only;
   cfg.loop_kernels = options_.loop_kernels;
-  core_ = std::make_unique<Core>(*bus_, FaultSet(options_.faults), cfg);
+  faults_ = FaultSet(options_.faults);
+  core_ = std::make_unique<Core>(*bus_, faults_.empty() ? nullptr : &faults_, cfg);
   core_->add_stop(program_.test_finish);
   core_->set_watched(program_.inst_errors());
   // The two spin loops read $t0 three slots after writing it; nothing uses the value.
   core_->add_hazard_exempt(program_.test_finish, program_.test_finish + 12);
   core_->add_hazard_exempt(kExceptionVector, kExceptionVector + 12);
 
-  bus_->board().on_access([this](const BoardAccess& a) {
+  board_->on_access([this](const BoardAccess& a) {
     const BranchRecord& br = core_->last_watched_branch();
-    if (a.store && a.addr == kBoardBase + reg::kProgress) {
+    if (a.store && a.addr == image::board::kProgress) {
       ++progress_count_;
       if (progress_branches_.size() < Board::kLogLimit) progress_branches_.push_back(br);
     }
@@ -69,12 +72,12 @@ RunResult Machine::run() {
   if (!r.exception && core_->exception_count()) r.exception = core_->exceptions().front();
   r.hazard_count = core_->hazard_count();
   r.hazards = core_->hazards();
-  r.board = bus_->board().state();
-  r.accesses = bus_->board().log();
-  r.access_count = bus_->board().accesses();
+  r.board = board_->state();
+  r.accesses = board_->log();
+  r.access_count = board_->accesses();
   r.progress_count = progress_count_;
   r.progress_branches = progress_branches_;
-  r.skip_reads = bus_->board().skip_reads();
+  r.skip_reads = board_->skip_reads();
   return r;
 }
 
@@ -83,4 +86,4 @@ RunResult run_program(const Program& program, const RunOptions& options) {
   return m.run();
 }
 
-}  // namespace sbst::sim
+}  // namespace sbst::run

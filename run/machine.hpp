@@ -1,13 +1,13 @@
 // A whole board (the program must outlive it): the program in its boot ROM, data RAM, the board control
 // registers and the reference core, wired together and run from reset.
 //
-//   sim::Program prog = sim::Program::from_image(image::build_image(1));
-//   sim::Machine m(prog, {});            // default options: no-forwarding, skip 1
-//   sim::RunResult r = m.run();          // to test_finish, the exception vector or the limit
+//   run::Program prog = run::Program::from_image(image::build_image(1));
+//   run::Machine m(prog, {});            // default options: no-forwarding, skip 1
+//   run::RunResult r = m.run();          // to test_finish, the exception vector or the limit
 //   r.board.progress, r.accesses, r.instructions, r.hazard_count ...
 //
 // Faults are parsed against the program (their scopes need its units and case
-// records): opts.faults.push_back(sim::parse_fault("slt-unsigned@iut", prog)).
+// records): opts.faults.push_back(run::parse_fault("slt-unsigned@iut", prog)).
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,26 @@
 #include <optional>
 #include <vector>
 
-#include "sim/bus.hpp"
-#include "sim/core.hpp"
-#include "sim/faults.hpp"
-#include "sim/program.hpp"
+#include "core/bus.hpp"
+#include "core/core.hpp"
+#include "run/board.hpp"
+#include "run/faults.hpp"
+#include "run/program.hpp"
 
-namespace sbst::sim {
+namespace sbst::run {
+
+namespace cp0 = core::cp0;
+namespace exc = core::exc;
+using core::BranchRecord;
+using core::Bus;
+using core::Core;
+using core::ExceptionInfo;
+using core::Hazard;
+using core::kDefaultMaxInstructions;
+using core::Pipeline;
+using core::parse_pipeline;
+using core::pipeline_name;
+inline constexpr std::uint32_t kDefaultRamSize = core::kDefaultRamSize;
 
 struct RunOptions {
   Pipeline pipeline = Pipeline::NoForwarding;
@@ -76,12 +90,15 @@ class Machine {
 
   Core& core() { return *core_; }
   Bus& bus() { return *bus_; }
+  Board& board() { return *board_; }
   const Program& program() const { return program_; }
   const RunOptions& options() const { return options_; }
 
  private:
   const Program& program_;
   RunOptions options_;
+  FaultSet faults_;
+  std::unique_ptr<Board> board_;
   std::unique_ptr<Bus> bus_;
   std::unique_ptr<Core> core_;
   std::vector<BranchRecord> progress_branches_;
@@ -92,4 +109,4 @@ class Machine {
 // Convenience: one run of a program.
 RunResult run_program(const Program& program, const RunOptions& options);
 
-}  // namespace sbst::sim
+}  // namespace sbst::run

@@ -1,11 +1,13 @@
-#include "sim/faults.hpp"
+#include "run/faults.hpp"
 
 #include <cstdlib>
 
 #include "image/include/frame.hpp"
-#include "sim/program.hpp"
+#include "run/program.hpp"
 
-namespace sbst::sim {
+namespace sbst::run {
+
+using namespace sbst::core;
 
 using isa::Op;
 using SK = Scope::Kind;
@@ -48,7 +50,7 @@ bool s2_corrupted(Insn& in, const Site&, int) {
 }
 
 bool board_store_exception(Insn& in, const Site&, int) {
-  return is_store(original_kind(in.uop)) && mem_flag(in, kMemBoardStoreError);
+  return is_store(original_kind(in.uop)) && mem_flag(in, kMemDeviceStoreError);
 }
 
 bool lui_low_half(Insn& in, const Site& s, int) {
@@ -425,4 +427,4 @@ std::size_t FaultSet::words_changed(const Fault& f, std::uint32_t base, const st
   return n;
 }
 
-}  // namespace sbst::sim
+}  // namespace sbst::run

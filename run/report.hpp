@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/machine.hpp"
+#include "run/machine.hpp"
 
-namespace sbst::sim {
+namespace sbst::run {
 
 // Why a test failed, from the branch that took it to inst_error.
 struct Explanation {
@@ -101,4 +101,4 @@ inline int exit_status(const Report& r) { return r.exit_status; }
 // "Overflow (ExcCode 12) at 0xBFC0xxxx: add $v0, $t0, $t1 ..." for an exception.
 std::string describe_exception(const Program& program, const ExceptionInfo& e);
 
-}  // namespace sbst::sim
+}  // namespace sbst::run

@@ -1,13 +1,13 @@
-#include "sim/program.hpp"
+#include "run/program.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "image/include/frame.hpp"
-#include "sim/bus.hpp"
+#include "run/board.hpp"
 #include "util/file.hpp"
 
-namespace sbst::sim {
+namespace sbst::run {
 
 namespace {
 
@@ -88,12 +88,12 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   // load address below 0x20000000 is taken as physical.
   auto load_phys = [](std::uint32_t paddr) -> std::optional<std::uint32_t> {
     if (paddr < 0x20000000u) return paddr;
-    return translate(paddr);
+    return core::translate(paddr);
   };
   std::uint32_t rom_end = 0;
   for (const auto& s : elf.segments) {
     const auto phys = load_phys(s.paddr);
-    if (phys && *phys >= kRomPhys) rom_end = std::max<std::uint32_t>(rom_end, *phys - kRomPhys + s.memsz);
+    if (phys && *phys >= core::kRomPhys) rom_end = std::max<std::uint32_t>(rom_end, *phys - core::kRomPhys + s.memsz);
   }
   if (rom_end > kRomLimit)
     throw ProgramError("the segments reach " + hex32(rom_end) + " bytes into the boot ROM, past its 4 MiB");
@@ -102,8 +102,8 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
     const auto phys = load_phys(s.paddr);
     if (!phys || *phys >= kBoardBase)
       throw ProgramError("a loadable segment at " + hex32(s.paddr) + " lies outside the boot ROM and data RAM");
-    if (*phys >= kRomPhys) {
-      const std::uint32_t off = *phys - kRomPhys;
+    if (*phys >= core::kRomPhys) {
+      const std::uint32_t off = *phys - core::kRomPhys;
       for (std::size_t i = 0; i < s.bytes.size(); ++i)
         p.rom[(off + i) / 4] |= static_cast<std::uint32_t>(s.bytes[i]) << (8 * ((off + i) % 4));
     } else {
@@ -150,4 +150,4 @@ Program Program::from_words(std::vector<std::uint32_t> words, std::uint32_t test
   return p;
 }
 
-}  // namespace sbst::sim
+}  // namespace sbst::run

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "isa/isa.hpp"
-#include "sim/uop.hpp"
+#include "core/uop.hpp"
 
-namespace sbst::sim {
+namespace sbst::core {
 
 // Where a word stands, as far as faults care.
 struct Site {
@@ -41,4 +41,4 @@ unsigned uop_writes(const Uop& u);
 // (none for a filler that reads nothing) and returns the register it writes.
 unsigned lower(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads);
 
-}  // namespace sbst::sim
+}  // namespace sbst::core

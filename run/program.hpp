@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "core/core.hpp"
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
 
-namespace sbst::sim {
+namespace sbst::run {
 
-inline constexpr std::uint32_t kResetVector = 0xBFC00000;
-inline constexpr std::uint32_t kExceptionVector = 0xBFC00380;  // boot exception vectors (Status.BEV)
-inline constexpr std::uint32_t kGeneralVector = 0x80000180;    // the vector once Status.BEV is cleared
+using core::canonical;
+using core::kExceptionVector;
+using core::kGeneralVector;
+using core::kResetVector;
 inline constexpr std::uint32_t kDefaultTestFinish = 0xBFC00100;
 
 // The input cannot be run: "no loadable segment at 0xBFC00000", ...
@@ -64,9 +66,4 @@ struct Program {
   static Program from_words(std::vector<std::uint32_t> words, std::uint32_t test_finish = kDefaultTestFinish);
 };
 
-// kseg0 alias of an address folded onto kseg1, where the image is linked.
-constexpr std::uint32_t canonical(std::uint32_t pc) {
-  return (pc - 0x80000000u < 0x20000000u) ? pc + 0x20000000u : pc;
-}
-
-}  // namespace sbst::sim
+}  // namespace sbst::run

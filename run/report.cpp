@@ -1,4 +1,4 @@
-#include "sim/report.hpp"
+#include "run/report.hpp"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "isa/isa.hpp"
 #include "util/file.hpp"
 
-namespace sbst::sim {
+namespace sbst::run {
 
 namespace {
 
@@ -249,7 +249,7 @@ std::string progress_text(const ProgressLine& l) {
 // ---------------------------------------------------------------- exceptions
 
 std::string describe_exception(const Program& p, const ExceptionInfo& e) {
-  std::string s = std::string(exception_name(e.code)) + " (ExcCode " + std::to_string(e.code) + ")";
+  std::string s = std::string(core::exception_name(e.code)) + " (ExcCode " + std::to_string(e.code) + ")";
   if (e.fetch) {
     s += " fetching " + hex32(e.pc);
   } else {
@@ -288,7 +288,7 @@ Report make_report(const Program& p, const RunOptions& o, const RunResult& res) 
   std::size_t k = 0;
   std::optional<ProgressLine> prev;
   for (const BoardAccess& a : res.accesses) {
-    if (!a.store || a.addr != kBoardBase + reg::kProgress) continue;
+    if (!a.store || a.addr != image::board::kProgress) continue;
     const BranchRecord br = k < res.progress_branches.size() ? res.progress_branches[k] : BranchRecord{};
     ++k;
     prev = describe_progress(p, a, br, prev ? &*prev : nullptr);
@@ -525,7 +525,7 @@ std::string report_json(const Report& r) {
     const ExceptionInfo& e = *r.exception;
     j.open('{');
     j.kn("code", e.code);
-    j.kv("name", std::string(exception_name(e.code)));
+    j.kv("name", std::string(core::exception_name(e.code)));
     j.kh("pc", e.pc);
     j.kh("word", e.word);
     j.kv("instruction", e.fetch ? std::string() : isa::disassemble(e.word, e.pc));
@@ -574,4 +574,4 @@ std::string report_json(const Report& r) {
   return j.out + "\n";
 }
 
-}  // namespace sbst::sim
+}  // namespace sbst::run

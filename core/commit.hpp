@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace sbst::sim {
+namespace sbst::core {
 
 struct Commit {
   enum class Mem : std::uint8_t { None, Load, Store };
@@ -28,4 +28,4 @@ class CommitSink {
   virtual bool commit(const Commit& c) = 0;
 };
 
-}  // namespace sbst::sim
+}  // namespace sbst::core

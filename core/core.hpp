@@ -29,12 +29,12 @@
 #include <utility>
 #include <vector>
 
-#include "sim/bus.hpp"
-#include "sim/commit.hpp"
-#include "sim/faults.hpp"
-#include "sim/uop.hpp"
+#include "core/bus.hpp"
+#include "core/commit.hpp"
+#include "core/fault_hook.hpp"
+#include "core/uop.hpp"
 
-namespace sbst::sim {
+namespace sbst::core {
 
 enum class Pipeline : std::uint8_t { NoForwarding, Ideal };
 std::string_view pipeline_name(Pipeline p);  // "no-forwarding", "ideal"
@@ -83,13 +83,22 @@ struct Hazard {
   std::uint64_t at = 0;       // ordinal of the reading instruction
 };
 
-// A taken branch into a watched address (each unit's inst_error): where it
+// A taken branch into a watched address (set by the caller): where it
 // stood and the two operand values it read.
 struct BranchRecord {
   bool valid = false;
   std::uint32_t pc = 0, a = 0, b = 0;  // a: rs, b: rt as the branch read them
   std::uint64_t at = 0;
 };
+
+inline constexpr std::uint32_t kResetVector = 0xBFC00000;
+inline constexpr std::uint32_t kExceptionVector = 0xBFC00380;  // boot exception vectors (Status.BEV)
+inline constexpr std::uint32_t kGeneralVector = 0x80000180;    // the vector once Status.BEV is cleared
+
+// kseg0 alias of an address folded onto kseg1, where boot code is linked.
+constexpr std::uint32_t canonical(std::uint32_t pc) {
+  return (pc - 0x80000000u < 0x20000000u) ? pc + 0x20000000u : pc;
+}
 
 inline constexpr std::uint64_t kDefaultMaxInstructions = 1'000'000'000;
 
@@ -103,7 +112,8 @@ class Core {
     bool loop_kernels = true;   // a block looping onto itself runs in a loop of its own
   };
 
-  Core(Bus& bus, FaultSet faults, Config config);
+  // faults: nullptr for a working core; else it must outlive the core.
+  Core(Bus& bus, const FaultHook* faults, Config config);
   ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -111,9 +121,10 @@ class Core {
   // Registers 0, pc 0xBFC00000, Status with BEV set; counters cleared.
   void reset();
 
-  // run() ends at the first fetch of any of these addresses.
+  // run() ends at the first fetch of any of these addresses (and of the two
+  // exception vectors, always).
   void add_stop(std::uint32_t pc);
-  // The address is no longer a stop (the exception vectors are stops from the start).
+  // The address is no longer a stop (the exception vectors included).
   void remove_stop(std::uint32_t pc);
   // Taken branches to these addresses are recorded (see last_watched_branch).
   void set_watched(const std::vector<std::uint32_t>& targets);
@@ -127,8 +138,8 @@ class Core {
     Sink,     // run_traced: the sink asked to stop; pc() is the next block
   };
   Stop run();
-  // As run(), on the exact path, reporting every retired instruction to sink.
-  // Much slower than run(), which it leaves untouched.
+  // As run(), on the exact path, reporting every retired instruction to sink
+  // (core/traced.cpp). Much slower than run(), which it leaves untouched.
   Stop run_traced(CommitSink& sink);
 
   // ---- state
@@ -173,6 +184,9 @@ class Core {
   Block* run_fast(Block* b);
   // A block that loops onto itself, pass after pass while its branch is taken
   // and the limit allows; nullptr, or the exception vector's block.
+  // The kernel for b's branch condition: pass after pass while the branch is
+  // taken and the limit allows; nullptr, or the exception vector's block.
+  Block* run_kernel(Block* b, std::uint64_t& slot, bool& taken);
   template <K Cond>
   Block* spin(Block* b, std::uint64_t& slot, bool& taken);
   template <K Op, K Cond>
@@ -213,7 +227,7 @@ class Core {
   void mtc0(unsigned r, std::uint32_t v);
 
   Bus& bus_;
-  FaultSet faults_;
+  const FaultHook* faults_;
   Config cfg_;
 
   // Architectural state.
@@ -259,4 +273,4 @@ class Core {
   std::uint64_t exact_runs_ = 0;
 };
 
-}  // namespace sbst::sim
+}  // namespace sbst::core

@@ -1,0 +1,221 @@
+// Block building: predecoding a basic block once (faults applied then), its
+// static hazard analysis and entry masks, and the links between blocks.
+#include <algorithm>
+#include <bit>
+
+#include "core/block.hpp"
+#include "core/predecode.hpp"
+
+namespace sbst::core {
+
+namespace {
+
+constexpr std::uint32_t kMaxBlock = 1024;               // instructions in one block at most
+
+bool decides(K cond, std::uint32_t a, std::uint32_t b) {
+  switch (cond) {
+    case K::Beq: return holds<K::Beq>(a, b);
+    case K::Bne: return holds<K::Bne>(a, b);
+    case K::Blez: return holds<K::Blez>(a, b);
+    case K::Bgtz: return holds<K::Bgtz>(a, b);
+    case K::Bltz: return holds<K::Bltz>(a, b);
+    case K::Bgez: return holds<K::Bgez>(a, b);
+    case K::Never: return holds<K::Never>(a, b);
+    default: return holds<K::Always>(a, b);
+  }
+}
+
+// The decision of cond for each outcome_index, from operands that produce it.
+std::uint8_t truth_table(K cond) {
+  std::uint8_t t = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    const std::uint32_t a = (i & 2) ? 0xFFFFFFFFu : (i & 4) ? 0u : 1u;
+    const std::uint32_t b = (i & 1) ? a : a + 1;
+    if (decides(cond, a, b)) t = static_cast<std::uint8_t>(t | (1u << i));
+  }
+  return t;
+}
+
+}  // namespace
+
+Core::Block* Core::lookup(std::uint32_t pc) {
+  auto it = blocks_.find(pc);
+  if (it != blocks_.end()) return it->second.get();
+  return build(pc);
+}
+
+Core::Block* Core::build(std::uint32_t pc) {
+  auto owned = std::make_unique<Block>();
+  Block* b = owned.get();
+  b->pc = pc;
+  blocks_.emplace(pc, std::move(owned));
+  ++blocks_built_;
+
+  // Fetching a word for predecoding; RAM pages that hold code are noted so
+  // that a store into them throws the predecoded blocks away.
+  auto fetch = [&](std::uint32_t a, std::uint32_t& w) {
+    if (a & 3) return false;
+    if (!bus_.fetch(a, w)) return false;
+    const auto phys = translate(a);
+    if (phys && *phys < ram_size_) {
+      ram_code_pages_[*phys >> 12] = 1;
+      ram_has_code_ = true;
+    }
+    return true;
+  };
+
+  if (is_stop(pc)) {
+    b->kind = Block::Kind::Stop;
+    return b;
+  }
+  std::uint32_t w = 0;
+  if (!fetch(pc, w)) {
+    b->kind = Block::Kind::FetchFault;
+    b->fault_code = (pc & 3) ? exc::kAdEL : exc::kIBE;
+    return b;
+  }
+
+  struct Pos {
+    std::uint32_t reads = 0;
+    unsigned write = 0;
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<Pos> pos;
+  std::vector<Uop> tmp;
+  auto add = [&](const Insn& in) {
+    Pos p;
+    p.first = tmp.size();
+    p.write = lower(in, tmp, p.reads);
+    p.count = tmp.size() - p.first;
+    pos.push_back(p);
+  };
+
+  std::uint32_t a = pc;
+  for (;;) {
+    const Site site{a, w, isa::decode(w), false};
+    Insn in = decode_insn(w, a);
+    if (faults_) faults_->apply(in, site);
+    add(in);
+    if (is_control(in.uop.kind)) {
+      b->term = (in.uop.kind == K::Jr || in.uop.kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
+      b->target = in.uop.imm;
+      if (in.annul_taken) b->flags |= Block::kAnnulTaken;
+      if (in.annul_not_taken) b->flags |= Block::kAnnulNotTaken;
+      const std::uint32_t ds = a + 4;
+      b->delay_pc = ds;
+      b->fall_pc = ds + 4;
+      std::uint32_t dw = 0;
+      if (!fetch(ds, dw)) {
+        b->flags |= Block::kDelayFetchFault;
+        b->fault_code = exc::kIBE;
+        break;
+      }
+      const Site dsite{ds, dw, isa::decode(dw), true};
+      Insn din = decode_insn(dw, ds);
+      if (is_control(din.uop.kind)) {
+        // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
+        din = Insn{};
+        din.uop.kind = K::Reserved;
+        din.uop.pc = ds;
+      } else {
+        if (faults_) faults_->apply(din, dsite);
+      }
+      add(din);
+      break;
+    }
+    a += 4;
+    if (pos.size() >= kMaxBlock || is_stop(a) || !fetch(a, w)) {
+      b->term = Block::Term::Fall;
+      b->fall_pc = a;
+      break;
+    }
+  }
+  b->len = static_cast<std::uint32_t>(pos.size());
+
+  // Static hazard analysis: distances inside the block are fixed.
+  int last[32];
+  std::fill(std::begin(last), std::end(last), -1);
+  bool hazard = false;
+  for (std::uint32_t p = 0; p < b->len; ++p) {
+    for (std::uint32_t m = pos[p].reads; m; m &= m - 1) {
+      const unsigned r = static_cast<unsigned>(std::countr_zero(m));
+      if (last[r] >= 0) {
+        if (static_cast<int>(p) - last[r] < 4) hazard = true;
+      } else {
+        if (p <= 2) b->m1 |= 1u << r;
+        if (p <= 1) b->m2 |= 1u << r;
+        if (p == 0) b->m3 |= 1u << r;
+      }
+    }
+    if (pos[p].write) last[pos[p].write] = static_cast<int>(p);
+  }
+  for (std::uint32_t k = 1; k <= 3 && k <= b->len; ++k) {
+    const std::uint32_t p = b->len - k;
+    b->tail |= pos[p].write << (8 * (k - 1));
+    b->tail_pc[k - 1] = pc + 4 * p;
+  }
+
+  // The micro-ops, with a Save before each write of the last three slots.
+  b->uops.reserve(tmp.size() + 3);
+  for (std::uint32_t p = 0; p < b->len; ++p) {
+    if (p + 3 >= b->len && pos[p].write) {
+      Uop sv;
+      sv.kind = K::Save;
+      sv.s = static_cast<std::uint8_t>(pos[p].write);
+      sv.imm = b->len - 1 - p;
+      sv.pc = pc + 4 * p;
+      b->uops.push_back(sv);
+    }
+    b->uops.insert(b->uops.end(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[p].first),
+                   tmp.begin() + static_cast<std::ptrdiff_t>(pos[p].first + pos[p].count));
+  }
+
+  b->self_ok = !(((b->m1 >> (b->tail & 0xFF)) | (b->m2 >> ((b->tail >> 8) & 0xFF)) | (b->m3 >> (b->tail >> 16))) & 1u);
+  // Defer a plain branch's decision to the end of the block when its delay
+  // slot leaves the operands alone: one micro-op fewer on the fast path.
+  b->fast = b->uops;
+  if (b->delay_pc && !(b->flags & Block::kDelayFetchFault)) {
+    const Uop* ct = nullptr;
+    for (const Uop& u : b->uops)
+      if (is_control(u.kind)) ct = &u;
+    const unsigned slot_write = pos.back().write;
+    const bool plain = ct && (ct->kind == K::Beq || ct->kind == K::Bne || ct->kind == K::Blez || ct->kind == K::Bgtz ||
+                              ct->kind == K::Bltz || ct->kind == K::Bgez || ct->kind == K::Always ||
+                              ct->kind == K::Never || ct->kind == K::J);
+    if (plain && (slot_write == 0 || (slot_write != ct->s && slot_write != ct->t))) {
+      b->cond = ct->kind;
+      b->cs = ct->s;
+      b->ct = ct->t;
+      b->cond_table = truth_table(ct->kind);
+      b->fast.erase(b->fast.begin() + (ct - b->uops.data()));
+    }
+  }
+
+  if (hazard || b->len < 3 || (b->flags & (Block::kAnnulTaken | Block::kAnnulNotTaken | Block::kDelayFetchFault)))
+    b->flags |= Block::kExact;
+  if (b->term == Block::Term::Static &&
+      std::find(watched_.begin(), watched_.end(), canonical(b->target)) != watched_.end())
+    b->flags |= Block::kWatch;
+  if (cfg_.loop_kernels && !(b->flags & (Block::kExact | Block::kWatch)) && b->cond != K::Count &&
+      b->term == Block::Term::Static && b->target == pc && b->self_ok)
+    b->spins = std::all_of(b->fast.begin(), b->fast.end(), [](const Uop& u) { return spins_with(u.kind); });
+  return b;
+}
+
+Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
+  if ((b->flags & Block::kWatch) && taken) [[unlikely]]
+    last_branch_ = {true, b->delay_pc - 4, a, bv, slot_ - 1};
+  if (flush_pending_) [[unlikely]] {
+    flush();
+    return lookup(taken ? target : b->fall_pc);
+  }
+  if (!taken) return b->next_fall ? b->next_fall : (b->next_fall = lookup(b->fall_pc));
+  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : (b->next_taken = lookup(target));
+  if (target != b->dyn_pc) {
+    b->dyn_block = lookup(target);
+    b->dyn_pc = target;
+  }
+  return b->dyn_block;
+}
+
+}  // namespace sbst::core

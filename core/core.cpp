@@ -1,0 +1,168 @@
+// The core's state, CP0, stops and exceptions.
+#include "core/core.hpp"
+
+#include <algorithm>
+
+#include "core/block.hpp"
+
+namespace sbst::core {
+
+namespace {
+constexpr std::size_t kExceptionsKept = 16;
+}  // namespace
+
+std::string_view pipeline_name(Pipeline p) { return p == Pipeline::Ideal ? "ideal" : "no-forwarding"; }
+
+std::optional<Pipeline> parse_pipeline(std::string_view s) {
+  if (s == "no-forwarding") return Pipeline::NoForwarding;
+  if (s == "ideal") return Pipeline::Ideal;
+  return std::nullopt;
+}
+
+std::string_view exception_name(unsigned code) {
+  switch (code) {
+    case 0: return "Interrupt";
+    case exc::kAdEL: return "Address Error (load or fetch)";
+    case exc::kAdES: return "Address Error (store)";
+    case exc::kIBE: return "Bus Error (instruction fetch)";
+    case exc::kDBE: return "Bus Error (data)";
+    case exc::kSys: return "Syscall";
+    case exc::kBp: return "Breakpoint";
+    case exc::kRI: return "Reserved Instruction";
+    case 11: return "Coprocessor Unusable";
+    case exc::kOv: return "Overflow";
+    default: return "exception";
+  }
+}
+
+Core::Core(Bus& bus, const FaultHook* faults, Config config) : bus_(bus), faults_(faults), cfg_(config) {
+  ram_ = bus_.ram().words();
+  ram_size_ = bus_.ram().size() & ~3u;
+  ram_code_pages_.assign((ram_size_ >> 12) + 1, 0);
+  // An exception ends the run where it enters, so the core never spins there.
+  stops_ = {kExceptionVector, kGeneralVector};
+  reset();
+}
+
+Core::~Core() = default;
+
+void Core::reset() {
+  std::fill(std::begin(regs_), std::end(regs_), 0u);
+  pc_ = kResetVector;
+  status_ = cp0::kStatusBev;
+  cause_ = epc_ = badvaddr_ = 0;
+  slot_ = 0;
+  tail_ = 0;
+  tail_src_ = nullptr;
+  std::fill(std::begin(ring_slot_), std::end(ring_slot_), kNoSlot);
+  exception_count_ = 0;
+  exceptions_.clear();
+  hazard_count_ = 0;
+  hazards_.clear();
+  last_hazard_at_ = UINT64_MAX;
+  last_branch_ = {};
+  exact_runs_ = 0;
+  if (ram_has_code_) flush();
+}
+
+void Core::set_reg(unsigned r, std::uint32_t v) {
+  if (r == 0 || r >= 32) return;
+  regs_[r] = v;
+  tail_ = 0;
+  tail_src_ = nullptr;
+}
+
+std::uint32_t Core::cp0(unsigned r) const {
+  switch (r) {
+    case cp0::kBadVAddr: return badvaddr_;
+    case cp0::kStatus: return status_;
+    case cp0::kCause: return cause_;
+    case cp0::kEpc: return epc_;
+    default: return 0;  // PRId and the rest read 0
+  }
+}
+
+void Core::mtc0(unsigned r, std::uint32_t v) {
+  switch (r) {
+    case cp0::kStatus: status_ = v; break;
+    case cp0::kCause: cause_ = (cause_ & ~0x300u) | (v & 0x300u); break;  // only the two software interrupt bits
+    case cp0::kEpc: epc_ = v; break;
+    default: break;
+  }
+}
+
+void Core::add_stop(std::uint32_t pc) {
+  if (std::find(stops_.begin(), stops_.end(), pc) == stops_.end()) stops_.push_back(pc);
+  flush();  // a cached block may run over the new stop
+}
+
+void Core::set_watched(const std::vector<std::uint32_t>& targets) {
+  watched_.clear();
+  for (std::uint32_t t : targets) watched_.push_back(canonical(t));
+  flush();
+}
+
+void Core::add_hazard_exempt(std::uint32_t begin, std::uint32_t end) { exempt_.push_back({begin, end}); }
+
+bool Core::is_stop(std::uint32_t pc) const { return std::find(stops_.begin(), stops_.end(), pc) != stops_.end(); }
+
+void Core::flush() {
+  if (tail_src_) {
+    std::copy(std::begin(tail_src_->tail_pc), std::end(tail_src_->tail_pc), tail_pc_);
+    tail_src_ = nullptr;
+  }
+  blocks_.clear();
+  std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
+  ram_has_code_ = false;
+  flush_pending_ = false;
+}
+
+// ---------------------------------------------------------------- exceptions
+
+Core::Block* Core::enter_exception(ExceptionInfo e) {
+  // KUc/IEc pushed onto the previous and old pairs; kernel mode, interrupts off.
+  status_ = (status_ & ~0x3Fu) | ((status_ << 2) & 0x3Cu);
+  cause_ = (cause_ & 0x0000FF00u) | (e.code << 2) | (e.bd ? cp0::kCauseBd : 0u);
+  epc_ = e.epc;
+  if (e.code == exc::kAdEL || e.code == exc::kAdES) badvaddr_ = e.address;
+  e.status = status_;
+  e.cause = cause_;
+  e.badvaddr = badvaddr_;
+  ++exception_count_;
+  if (exceptions_.size() < kExceptionsKept) exceptions_.push_back(e);
+  // The exception empties the pipeline: every earlier write is visible.
+  tail_ = 0;
+  tail_src_ = nullptr;
+  pc_ = (status_ & cp0::kStatusBev) ? kExceptionVector : kGeneralVector;
+  return lookup(pc_);
+}
+
+Core::Block* Core::raise(unsigned code, const Uop* u, const Block* b, std::uint64_t start, bool has_addr,
+                         std::uint32_t addr) {
+  ExceptionInfo e;
+  e.code = code;
+  e.pc = u->pc;
+  bus_.fetch(u->pc, e.word);
+  e.bd = b->delay_pc != 0 && u->pc == b->delay_pc;
+  e.epc = e.bd ? u->pc - 4 : u->pc;
+  e.has_address = has_addr;
+  e.address = addr;
+  e.at = start + ((u->pc - b->pc) >> 2);
+  slot_ = e.at;
+  return enter_exception(e);
+}
+
+Core::Block* Core::raise_fetch(unsigned code, std::uint32_t pc, bool bd, std::uint32_t branch_pc) {
+  ExceptionInfo e;
+  e.code = code;
+  e.pc = pc;
+  e.fetch = true;
+  e.bd = bd;
+  e.epc = bd ? branch_pc : pc;
+  e.has_address = true;
+  e.address = pc;
+  e.at = slot_;
+  return enter_exception(e);
+}
+
+}  // namespace sbst::core

@@ -1,0 +1,195 @@
+// The semantics of the micro-ops, written once for both paths: the fast
+// path reads the register file as it stands, the exact path through the
+// pipeline ring (the Regs parameter). Included by the files that execute.
+#pragma once
+
+#include <cstdint>
+
+#include "core/block.hpp"
+
+namespace sbst::core {
+
+template <class Regs>
+[[gnu::always_inline]] inline unsigned Core::step(Regs& rg, const Uop* u, std::uint64_t start, const Block* b,
+                                                  Flow& f) {
+  auto R = [&](unsigned r) { return rg.read(r, u); };
+  auto W = [&](unsigned r, std::uint32_t v) { rg.write(r, v, u); };
+  auto who = [&] { return Access{u->pc, start + ((u->pc - b->pc) >> 2) + 1}; };
+  auto failed = [&](unsigned code, std::uint32_t addr) {
+    f.has_addr = true;
+    f.addr = addr;
+    return code;
+  };
+  // An aligned word in data RAM, or nullptr for what the slow access handles.
+  auto ram = [&](std::uint32_t a) -> std::uint32_t* {
+    const std::uint32_t p = a & 0x1FFFFFFFu;
+    return (a - 0x80000000u < 0x40000000u && p < ram_size_ && !(a & 3)) ? ram_ + (p >> 2) : nullptr;
+  };
+  using I = std::int32_t;
+  using U = std::uint32_t;
+
+  switch (u->kind) {
+    case K::Nop: R(u->s); R(u->t); break;
+    case K::Addu: W(u->d, alu<K::Addu>(R(u->s), R(u->t), 0)); break;
+    case K::Add: {
+      const U x = R(u->s), y = R(u->t), r = x + y;
+      if (((x ^ r) & (y ^ r)) >> 31) return exc::kOv;
+      W(u->d, r);
+      break;
+    }
+    case K::Subu: W(u->d, alu<K::Subu>(R(u->s), R(u->t), 0)); break;
+    case K::Sub: {
+      const U x = R(u->s), y = R(u->t), r = x - y;
+      if (((x ^ y) & (x ^ r)) >> 31) return exc::kOv;
+      W(u->d, r);
+      break;
+    }
+    case K::And: W(u->d, alu<K::And>(R(u->s), R(u->t), 0)); break;
+    case K::Or: W(u->d, alu<K::Or>(R(u->s), R(u->t), 0)); break;
+    case K::Xor: W(u->d, alu<K::Xor>(R(u->s), R(u->t), 0)); break;
+    case K::Nor: W(u->d, alu<K::Nor>(R(u->s), R(u->t), 0)); break;
+    case K::Slt: W(u->d, alu<K::Slt>(R(u->s), R(u->t), 0)); break;
+    case K::Sltu: W(u->d, alu<K::Sltu>(R(u->s), R(u->t), 0)); break;
+    case K::Sllv: W(u->d, alu<K::Sllv>(R(u->s), R(u->t), 0)); break;
+    case K::Srlv: W(u->d, alu<K::Srlv>(R(u->s), R(u->t), 0)); break;
+    case K::Srav: W(u->d, alu<K::Srav>(R(u->s), R(u->t), 0)); break;
+    case K::Sll: W(u->d, alu<K::Sll>(0, R(u->t), u->imm)); break;
+    case K::Srl: W(u->d, alu<K::Srl>(0, R(u->t), u->imm)); break;
+    case K::Sra: W(u->d, alu<K::Sra>(0, R(u->t), u->imm)); break;
+    case K::Rotl: W(u->d, alu<K::Rotl>(0, R(u->t), u->imm)); break;
+    case K::Addiu: W(u->d, alu<K::Addiu>(R(u->s), 0, u->imm)); break;
+    case K::Addi: {
+      const U x = R(u->s), r = x + u->imm;
+      if (((x ^ r) & (u->imm ^ r)) >> 31) return exc::kOv;
+      W(u->d, r);
+      break;
+    }
+    case K::Slti: W(u->d, alu<K::Slti>(R(u->s), 0, u->imm)); break;
+    case K::Sltiu: W(u->d, alu<K::Sltiu>(R(u->s), 0, u->imm)); break;
+    case K::Andi: W(u->d, alu<K::Andi>(R(u->s), 0, u->imm)); break;
+    case K::Ori: W(u->d, alu<K::Ori>(R(u->s), 0, u->imm)); break;
+    case K::Xori: W(u->d, alu<K::Xori>(R(u->s), 0, u->imm)); break;
+    case K::Li: W(u->d, alu<K::Li>(0, 0, u->imm)); break;
+    case K::AddiuNoCarry: W(u->d, alu<K::AddiuNoCarry>(R(u->s), 0, u->imm)); break;
+    case K::OrImmAfter: W(u->d, regs_[u->d] | u->imm); break;
+    case K::Mult: {
+      const std::int64_t p = static_cast<std::int64_t>(static_cast<I>(R(u->s))) * static_cast<I>(R(u->t));
+      regs_[kHi] = static_cast<U>(static_cast<std::uint64_t>(p) >> 32);
+      regs_[kLo] = static_cast<U>(p);
+      break;
+    }
+    case K::Multu: {
+      const std::uint64_t p = static_cast<std::uint64_t>(R(u->s)) * R(u->t);
+      regs_[kHi] = static_cast<U>(p >> 32);
+      regs_[kLo] = static_cast<U>(p);
+      break;
+    }
+    case K::Div: {
+      const I n = static_cast<I>(R(u->s)), q = static_cast<I>(R(u->t));
+      // The architecture leaves division by zero undefined: this core gives
+      // quotient -1 (1 for a negative dividend) and the dividend as remainder.
+      if (q == 0) {
+        regs_[kLo] = n >= 0 ? 0xFFFFFFFFu : 1u;
+        regs_[kHi] = static_cast<U>(n);
+      } else if (n == INT32_MIN && q == -1) {
+        regs_[kLo] = static_cast<U>(n);
+        regs_[kHi] = 0;
+      } else {
+        regs_[kLo] = static_cast<U>(n / q);
+        regs_[kHi] = static_cast<U>(n % q);
+      }
+      break;
+    }
+    case K::Divu: {
+      const U n = R(u->s), q = R(u->t);
+      regs_[kLo] = q ? n / q : 0xFFFFFFFFu;
+      regs_[kHi] = q ? n % q : n;
+      break;
+    }
+    case K::Mfhi: W(u->d, regs_[kHi]); break;
+    case K::Mflo: W(u->d, regs_[kLo]); break;
+    case K::Mthi: regs_[kHi] = R(u->s); break;
+    case K::Mtlo: regs_[kLo] = R(u->s); break;
+    case K::Mfc0: W(u->d, cp0(u->imm)); break;
+    case K::Mtc0: mtc0(u->imm, R(u->t)); break;
+    case K::Rfe: status_ = (status_ & ~0xFu) | ((status_ >> 2) & 0xFu); break;
+    case K::Lw: {
+      const U a = R(u->s) + u->imm;
+      U v = 0;
+      if (const U* p = ram(a)) v = *p;
+      else if (const unsigned e = access(K::Lw, 0, a, 0, v, who())) return failed(e, a);
+      W(u->d, v);
+      break;
+    }
+    case K::Sw: {
+      const U a = R(u->s) + u->imm, v = R(u->t);
+      if (U* p = ram(a)) {
+        *p = v;
+        if (ram_has_code_) note_ram_store(a & 0x1FFFFFFFu);
+      } else {
+        U unused = 0;
+        if (const unsigned e = access(K::Sw, 0, a, v, unused, who())) return failed(e, a);
+      }
+      break;
+    }
+    case K::Lb: case K::Lbu: case K::Lh: case K::Lhu: case K::Lwl: case K::Lwr: {
+      const U a = R(u->s) + u->imm;
+      const U old = (u->kind == K::Lwl || u->kind == K::Lwr) ? R(u->t) : 0;
+      U v = 0;
+      if (const unsigned e = access(u->kind, 0, a, old, v, who())) return failed(e, a);
+      W(u->d, v);
+      break;
+    }
+    case K::Sb: case K::Sh: case K::Swl: case K::Swr: {
+      const U a = R(u->s) + u->imm, v = R(u->t);
+      U unused = 0;
+      if (const unsigned e = access(u->kind, 0, a, v, unused, who())) return failed(e, a);
+      break;
+    }
+    case K::MemFaulty: {
+      const K ok = static_cast<K>(u->imm2 >> 16);
+      const U a = R(u->s) + u->imm;
+      const U tv = (is_store(ok) || ok == K::Lwl || ok == K::Lwr) ? R(u->t) : 0;
+      U v = 0;
+      if (const unsigned e = access(ok, u->imm2 & 0xFFFFu, a, tv, v, who())) return failed(e, a);
+      if (is_load(ok)) W(u->d, v);
+      break;
+    }
+    case K::Syscall: return exc::kSys;
+    case K::Break: return exc::kBp;
+    case K::Reserved: return exc::kRI;
+    case K::Save:
+      if constexpr (!Regs::kExact) tail_old_[u->imm] = regs_[u->s];
+      break;
+    case K::Beq: f.a = R(u->s); f.b = R(u->t); f.taken = holds<K::Beq>(f.a, f.b); f.target = u->imm; break;
+    case K::Bne: f.a = R(u->s); f.b = R(u->t); f.taken = holds<K::Bne>(f.a, f.b); f.target = u->imm; break;
+    case K::Blez: f.a = R(u->s); f.taken = holds<K::Blez>(f.a, 0); f.target = u->imm; break;
+    case K::Bgtz: f.a = R(u->s); f.taken = holds<K::Bgtz>(f.a, 0); f.target = u->imm; break;
+    case K::Bltz: f.a = R(u->s); f.taken = holds<K::Bltz>(f.a, 0); f.target = u->imm; break;
+    case K::Bgez: f.a = R(u->s); f.taken = holds<K::Bgez>(f.a, 0); f.target = u->imm; break;
+    case K::Bltzal:
+      f.a = R(u->s);
+      f.taken = holds<K::Bltz>(f.a, 0);
+      W(u->d, u->imm2);
+      f.target = u->imm;
+      break;
+    case K::Bgezal:
+      f.a = R(u->s);
+      f.taken = holds<K::Bgez>(f.a, 0);
+      W(u->d, u->imm2);
+      f.target = u->imm;
+      break;
+    case K::Always: f.a = R(u->s); f.b = R(u->t); f.taken = true; f.target = u->imm; break;
+    case K::Never: f.a = R(u->s); f.b = R(u->t); f.taken = false; f.target = u->imm; break;
+    case K::AlwaysLink: f.a = R(u->s); f.b = R(u->t); W(u->d, u->imm2); f.taken = true; f.target = u->imm; break;
+    case K::NeverLink: f.a = R(u->s); f.b = R(u->t); W(u->d, u->imm2); f.taken = false; f.target = u->imm; break;
+    case K::J: f.taken = true; f.target = u->imm; break;
+    case K::Jal: W(u->d, u->imm2); f.taken = true; f.target = u->imm; break;
+    case K::Jr: f.target = R(u->s); f.taken = true; break;
+    case K::Jalr: f.target = R(u->s); W(u->d, u->imm2); f.taken = true; break;
+    case K::Count: break;
+  }
+  return 0;
+}
+
+}  // namespace sbst::core
