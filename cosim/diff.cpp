@@ -235,6 +235,7 @@ DiffEngine::Verdict DiffEngine::finish() {
     finished_ = true;
     return Verdict::Match;
   }
+  fill(kLookahead);
   Observed none;
   ++ref_logged_;
   diverge(Diagnosis::LogEndedEarly, none, &ahead_.front(),
