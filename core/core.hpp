@@ -182,17 +182,15 @@ class Core {
   Block* run_traced_block(Block* b, CommitSink& sink, bool& more);
   // Fast blocks back to back, until one needs the exact path, a stop or a fault.
   Block* run_fast(Block* b);
-  // A block that loops onto itself, pass after pass while its branch is taken
-  // and the limit allows; nullptr, or the exception vector's block.
-  // The kernel for b's branch condition: pass after pass while the branch is
+  // A block that loops onto itself, pass after pass while its branch is
   // taken and the limit allows; nullptr, or the exception vector's block.
   Block* run_kernel(Block* b, std::uint64_t& slot, bool& taken);
-  template <K Cond>
-  Block* spin(Block* b, std::uint64_t& slot, bool& taken);
+  template <K Op>
+  void spin1(const Block* b, std::uint64_t& slot, bool& taken);
   template <K Op, K Cond>
   void spin1(const Block* b, std::uint64_t& slot, bool& taken);
   // One block on the exact path; nullptr when the instruction limit is reached in it.
-  template <Pipeline P, bool Limited>
+  template <Pipeline P, bool limited>
   Block* run_exact(Block* b);
   // One micro-op: 0, or the exception it raises. The semantics live here only.
   template <class Regs>

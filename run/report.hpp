@@ -1,7 +1,7 @@
-// What a run showed, as a person watching the board would want it: a line per
-// progress word, the lamps, the done marker, the verdict, and for a failed
-// test the case that failed with its vector, the expected value and what the
-// core had. The image itself records none of this; the case records do.
+// What a run showed, as data and as text: a line per progress word, the
+// lamps, the done marker, the verdict, and for a failed test the case that
+// failed. make_report (run/report.cpp) gathers it; the text (report_text.cpp)
+// and the JSON (report_json.cpp) only format it.
 #pragma once
 
 #include <cstdint>
@@ -9,41 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "run/explain.hpp"
 #include "run/machine.hpp"
+#include "run/verdict.hpp"
 
 namespace sbst::run {
-
-// Why a test failed, from the branch that took it to inst_error.
-struct Explanation {
-  int test = 0;
-  int case_index = 0;         // 1-based; 0 when no case holds the branch (or no records)
-  std::string tmpl;           // "case_slt"
-  std::string check;          // "comparison", "first comparison", "failure jump", ...
-  bool failure_jump = false;  // the unconditional branch that only a wrong transfer reaches
-  bool error_flag = false;    // the pass epilogue found $s2 non-zero
-  std::uint32_t branch_pc = 0;
-  unsigned got_reg = 0, want_reg = 0;
-  std::uint32_t got = 0, expected = 0;
-  std::string text;           // one line, as printed
-};
-
-struct ProgressLine {
-  std::uint32_t word = 0;
-  int test = 0;               // bits 31..24
-  std::uint32_t passes = 0;   // bits 23..0
-  std::string name;           // "slt"; empty for test 0 (the word locate writes)
-  bool passed = false;        // the pass count grew by one with this word
-  std::uint64_t at = 0;       // ordinal of the store
-  std::uint32_t pc = 0;
-  std::string note;           // out of order, a count that jumped, ...
-  std::optional<Explanation> why;  // for a test that did not pass
-};
-
-// One progress store, described against the previous one (the first store
-// of a run follows "no test, no pass").
-ProgressLine describe_progress(const Program& program, const BoardAccess& store, const BranchRecord& last_branch,
-                               const ProgressLine* previous);
-std::string progress_text(const ProgressLine& line);  // one or two lines, no trailing newline
 
 struct FaultLine {
   std::string name, scope, description;
@@ -63,11 +33,11 @@ struct Report {
   // What the board showed.
   std::vector<ProgressLine> progress;
   BoardState board;
-  std::string lamps;         // "running", "passed", "failed", "dark" (never set), "unknown"
-  std::string verdict;       // "passed", "failed", "none"
+  Lamps lamps = Lamps::Dark;
+  Verdict verdict = Verdict::None;
   std::uint32_t passes = 0;  // from the last progress word
   int last_test = 0;
-  std::string verdict_text;
+  std::string verdict_reason;  // "all 20 tests passed"
   bool lamps_agree = true;
   std::string lamps_note;    // said plainly when the lamps disagree with the progress word
   // How it ended.
@@ -90,15 +60,16 @@ struct Report {
 inline constexpr std::size_t kProgressListed = 200;
 Report make_report(const Program& program, const RunOptions& options, const RunResult& result);
 
+// "passed: all 20 tests passed", "no verdict: an exception ended the run"
+std::string verdict_text(const Report& r);
+
 std::string header_text(const Report& r);   // what ran, before the progress lines
+std::string progress_text(const ProgressLine& line);  // one or two lines, no trailing newline
 std::string summary_text(const Report& r);  // lamps, done, verdict, end, hazards
 std::string report_text(const Report& r);   // header, progress lines, summary
 std::string report_json(const Report& r);   // the same as one JSON document
 
 // Exit status of sbst run for a report: 0 passed, 1 failed, 2 no verdict.
 inline int exit_status(const Report& r) { return r.exit_status; }
-
-// "Overflow (ExcCode 12) at 0xBFC0xxxx: add $v0, $t0, $t1 ..." for an exception.
-std::string describe_exception(const Program& program, const ExceptionInfo& e);
 
 }  // namespace sbst::run

@@ -42,7 +42,7 @@ void expect_only_target_fails(const Row& row, std::uint64_t seed, const Outcome&
     EXPECT_EQ(out.result.board.progress, progress_word(row.test - 1, static_cast<std::uint32_t>(row.test - 1)));
     EXPECT_EQ(out.result.progress_count, static_cast<std::uint64_t>(row.test));  // locate's word and tests before
     EXPECT_FALSE(out.result.board.done_written);
-    EXPECT_EQ(rep.verdict, "none");
+    EXPECT_EQ(rep.verdict, run::Verdict::None);
     EXPECT_EQ(rep.exit_status, 2);
     const std::string where = "in test " + std::to_string(row.test) + " (" + std::string(img::mnemonic(row.test)) +
                               "), case " + std::to_string(p.index) + " with $t0 = " + hex(p.vec.x) +
@@ -52,7 +52,7 @@ void expect_only_target_fails(const Row& row, std::uint64_t seed, const Outcome&
     return;
   }
   ASSERT_EQ(out.result.end, run::End::Finished);
-  EXPECT_EQ(rep.verdict, "failed");
+  EXPECT_EQ(rep.verdict, run::Verdict::Failed);
   EXPECT_EQ(rep.passes, 19u);
   ASSERT_EQ(rep.progress.size(), 21u);
   for (int n = 1; n <= 20; ++n) {
@@ -199,8 +199,8 @@ TEST(WholeCore, ZeroExtendedImmediatesBreakTheFirstBoardStoreInLocate) {
   EXPECT_LT(e.pc, image.symbol("inst_test"));
   // Nothing reached the board: no progress word, no lamp.
   EXPECT_EQ(out.result.access_count, 0u);
-  EXPECT_EQ(out.report.lamps, "dark");
-  EXPECT_EQ(out.report.verdict, "none");
+  EXPECT_EQ(out.report.lamps, run::Lamps::Dark);
+  EXPECT_EQ(out.report.verdict, run::Verdict::None);
 }
 
 // The pause counts $t0 down with addiu $t0, $t0, -1. Without the carry out of
@@ -219,7 +219,7 @@ TEST(WholeCore, AnAdderWithoutTheCarryFromBit15NeverLeavesTheFirstPause) {
   EXPECT_EQ(out.result.progress_count, 2u);
   EXPECT_EQ(out.result.board.progress, progress_word(1, 1));
   EXPECT_EQ(out.result.skip_reads, 1u);
-  EXPECT_EQ(out.report.verdict, "none");
+  EXPECT_EQ(out.report.verdict, run::Verdict::None);
 }
 
 // li_spaced as a core whose lui writes the low half executes it.
@@ -292,7 +292,7 @@ TEST(WholeCore, ALowHalfLuiMovesTheTestNumberAndFailsTheLoadsOfLaterTests) {
   EXPECT_EQ(e.address, addr);
   EXPECT_GE(e.pc, first_lw->begin);
   EXPECT_LT(e.pc, first_lw->end);
-  EXPECT_EQ(out.report.verdict, "none");
+  EXPECT_EQ(out.report.verdict, run::Verdict::None);
 }
 
 }  // namespace

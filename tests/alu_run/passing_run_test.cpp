@@ -79,7 +79,7 @@ TEST_P(WholeImage, PassesWithNoHazardAndEveryArithmeticTestCountsItsPass) {
   const auto out = run_image(program_for(1), o);
   ASSERT_EQ(out.result.end, sbst::run::End::Finished);
   EXPECT_EQ(out.result.hazard_count, 0u);
-  EXPECT_EQ(out.report.verdict, "passed");
+  EXPECT_EQ(out.report.verdict, run::Verdict::Passed);
   EXPECT_EQ(out.result.board.progress, progress_word(20, 20));
   EXPECT_EQ(out.result.board.done, 0xFFu);
   // The progress words in order: locate's 0, then (N << 24) | N for every test.

@@ -206,7 +206,7 @@ TEST(JalNoJump, Test19ReturnsThroughTheFailureJumpToTheSequencer) {
   EXPECT_EQ(line.word, 0x13000000u | 18);
   EXPECT_EQ(o.report.progress[20].word, 0x14000000u | 19);
   EXPECT_EQ(o.report.board.progress, 0x14000013u);
-  EXPECT_EQ(o.report.verdict, "failed");
+  EXPECT_EQ(o.report.verdict, run::Verdict::Failed);
 }
 
 // Without the restore in the failure jump's slot the same core never gets

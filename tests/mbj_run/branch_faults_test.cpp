@@ -194,12 +194,12 @@ TEST(WholeCore, BeqUnequalTakenLightsThePassLampsOverAFailedRun) {
   EXPECT_TRUE(r.progress[16].why->failure_jump);
   EXPECT_EQ(r.progress[16].why->case_index, 1);
   EXPECT_EQ(r.board.progress, 0x14000012u) << "18 of 20 passed";
-  EXPECT_EQ(r.lamps, "passed");
+  EXPECT_EQ(r.lamps, run::Lamps::Passed);
   EXPECT_EQ(r.board.a, 1u);
   EXPECT_EQ(r.board.b, 1u);
   EXPECT_EQ(r.board.mask, 0x0000FFFFu);
   EXPECT_FALSE(r.lamps_agree);
-  EXPECT_EQ(r.verdict, "failed") << "the report goes by the progress word";
+  EXPECT_EQ(r.verdict, run::Verdict::Failed) << "the report goes by the progress word";
 }
 
 // The reset jump is a j: falling through it runs the first guard block, the
@@ -210,8 +210,8 @@ TEST(WholeCore, JNotTakenFallsThroughTheResetJumpIntoTestFinish) {
   EXPECT_EQ(o.result.end, run::End::Finished);
   EXPECT_EQ(o.result.instructions, 0x100u / 4);
   EXPECT_TRUE(o.result.accesses.empty());
-  EXPECT_EQ(o.report.lamps, "dark");
-  EXPECT_EQ(o.report.verdict, "failed");
+  EXPECT_EQ(o.report.lamps, run::Lamps::Dark);
+  EXPECT_EQ(o.report.verdict, run::Verdict::Failed);
   EXPECT_FALSE(o.report.lamps_agree);
 }
 
@@ -226,7 +226,7 @@ TEST(WholeCore, JalNoLinkReturnsFromTest1ToAddressZero) {
   EXPECT_EQ(o.result.exception->pc, 0u);
   ASSERT_EQ(o.report.progress.size(), 2u);
   EXPECT_EQ(o.report.progress[1].word, 0x01000001u);
-  EXPECT_EQ(o.report.verdict, "none");
+  EXPECT_EQ(o.report.verdict, run::Verdict::None);
 }
 
 // A jal that never jumps: inst_test runs through all forty calls without
@@ -235,8 +235,8 @@ TEST(WholeCore, JalNoJumpCallsNoProcedure) {
   const Outcome o = run_image({fault("jal-no-jump@core")});
   ASSERT_EQ(o.result.end, run::End::Finished);
   ASSERT_EQ(o.report.progress.size(), 1u) << "only locate's word";
-  EXPECT_EQ(o.report.lamps, "failed");
-  EXPECT_EQ(o.report.verdict, "failed");
+  EXPECT_EQ(o.report.lamps, run::Lamps::Failed);
+  EXPECT_EQ(o.report.verdict, run::Verdict::Failed);
   EXPECT_EQ(o.result.skip_reads, 0u);
   // Reset 2, locate 40, inst_test 80 and test_end's fail path 53.
   EXPECT_EQ(o.result.instructions, 2u + 40 + 80 + 53);

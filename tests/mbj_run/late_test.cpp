@@ -123,7 +123,7 @@ TEST(LateOrNever, BneAlwaysTakenOnTheCoreFailsTest1AndNeverLeavesThePause) {
   const std::uint32_t wait = built_image().symbol("wait_1s");
   EXPECT_GE(o.result.pc, wait);
   EXPECT_LT(o.result.pc, wait + 30 * 4);
-  EXPECT_EQ(r.verdict, "none");
+  EXPECT_EQ(r.verdict, run::Verdict::None);
 }
 
 // Conditional branches that land one word early. The forward branch to the
@@ -157,7 +157,7 @@ TEST(LateOrNever, BranchTargetEarlyFailsBothBranchTestsAndMakesEveryPauseFull) {
     EXPECT_EQ(line.why->expected, 0u);
   }
   EXPECT_EQ(r.board.progress, 0x14000012u);
-  EXPECT_EQ(r.verdict, "failed");
+  EXPECT_EQ(r.verdict, run::Verdict::Failed);
   EXPECT_EQ(o.result.skip_reads, 20u);
   // Six or seven slots a pass, 0x200001 passes, twenty pauses.
   EXPECT_GT(o.result.instructions, 20ull * 6 * 0x200001);

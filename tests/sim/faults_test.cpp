@@ -253,7 +253,7 @@ TEST(ImageWithFaults, ACorruptedErrorFlagFailsThatTestOnly) {
   EXPECT_EQ(r.board.progress, 0x14000000u + 19);
   const auto rep = sbst::run::make_report(program(), o, r);
   EXPECT_EQ(rep.exit_status, 1);
-  EXPECT_EQ(rep.verdict, "failed");
+  EXPECT_EQ(rep.verdict, run::Verdict::Failed);
   EXPECT_TRUE(rep.lamps_agree);
   for (const auto& l : rep.progress) {
     if (l.test == 0) continue;
@@ -333,7 +333,7 @@ TEST(ImageWithFaults, AReservedInstructionEndsAtTheVectorWithNoVerdict) {
   EXPECT_FALSE(r.board.done_written);
   const auto rep = sbst::run::make_report(p, o, r);
   EXPECT_EQ(rep.exit_status, 2);
-  EXPECT_EQ(rep.verdict, "none");
+  EXPECT_EQ(rep.verdict, run::Verdict::None);
   char epc[32];
   std::snprintf(epc, sizeof epc, "EPC 0x%08X", at);
   EXPECT_NE(rep.exception_text.find("Reserved Instruction"), std::string::npos) << rep.exception_text;
@@ -368,7 +368,7 @@ TEST(ImageWithFaults, AResetJumpNotTakenRunsIntoTestFinishWithoutABoardAccess) {
   EXPECT_EQ(r.instructions, 2u + 5 + 52 + 5);
   EXPECT_TRUE(r.accesses.empty());
   const auto rep = sbst::run::make_report(program(), o, r);
-  EXPECT_EQ(rep.lamps, "dark");
+  EXPECT_EQ(rep.lamps, run::Lamps::Dark);
   EXPECT_EQ(rep.exit_status, 1);
   EXPECT_FALSE(rep.lamps_agree);
 }
@@ -379,7 +379,7 @@ TEST(ImageWithFaults, AResetJumpNotTakenRunsIntoTestFinishWithoutABoardAccess) {
 TEST(ImageWithFaults, LampsThatDisagreeWithThePassCountAreCalledWrong) {
   {
     const auto rep = report_of(with("beq-unequal-taken"));
-    EXPECT_EQ(rep.lamps, "passed");
+    EXPECT_EQ(rep.lamps, run::Lamps::Passed);
     EXPECT_LT(rep.passes, 20u);
     EXPECT_FALSE(rep.lamps_agree);
     EXPECT_NE(rep.lamps_note.find("the lamps are wrong"), std::string::npos) << rep.lamps_note;
@@ -387,7 +387,7 @@ TEST(ImageWithFaults, LampsThatDisagreeWithThePassCountAreCalledWrong) {
   }
   {
     const auto rep = report_of(with("beq-equal-not-taken@unit:start"));
-    EXPECT_EQ(rep.lamps, "failed");
+    EXPECT_EQ(rep.lamps, run::Lamps::Failed);
     EXPECT_EQ(rep.passes, 20u);
     EXPECT_FALSE(rep.lamps_agree);
     EXPECT_NE(rep.lamps_note.find("20 of 20"), std::string::npos) << rep.lamps_note;

@@ -212,10 +212,10 @@ inline void expect_run(const Outcome& o, const std::vector<Failure>& failures, s
     expect_line(line, n, f);
   }
   const bool all = failures.empty();
-  EXPECT_EQ(r.verdict, all ? "passed" : "failed");
+  EXPECT_EQ(r.verdict, all ? run::Verdict::Passed : run::Verdict::Failed);
   EXPECT_EQ(r.exit_status, all ? 0 : 1);
   EXPECT_TRUE(r.lamps_agree) << r.lamps_note;
-  EXPECT_EQ(r.lamps, all ? "passed" : "failed");
+  EXPECT_EQ(r.lamps, all ? run::Lamps::Passed : run::Lamps::Failed);
   EXPECT_EQ(r.board.mask, all ? 0x0000FFFFu : 0u);
   EXPECT_EQ(r.board.a, all ? 1u : 2u);
   EXPECT_EQ(r.board.b, all ? 1u : 2u);

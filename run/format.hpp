@@ -1,0 +1,20 @@
+// Small text helpers the explanation and the reports share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "isa/isa.hpp"
+
+namespace sbst::run {
+
+// 1234567 -> "1,234,567"
+inline std::string grouped(std::uint64_t v) {
+  std::string s = std::to_string(v);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
+  return s;
+}
+
+inline std::string reg_text(unsigned r) { return "$" + std::string(isa::reg_name(r)); }
+
+}  // namespace sbst::run
