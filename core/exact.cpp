@@ -21,8 +21,4 @@ Core::Stop Core::run() {
   return cfg_.pipeline == Pipeline::Ideal ? loop<Pipeline::Ideal>() : loop<Pipeline::NoForwarding>();
 }
 
-// The traced path (core/traced.cpp) reads through the same ring.
-template std::uint32_t Core::xread<Pipeline::NoForwarding>(unsigned, const Uop*, std::uint64_t);
-template std::uint32_t Core::xread<Pipeline::Ideal>(unsigned, const Uop*, std::uint64_t);
-
 }  // namespace sbst::core

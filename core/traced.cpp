@@ -3,8 +3,7 @@
 // tracing costs the fast path nothing.
 #include <algorithm>
 
-#include "core/block.hpp"
-#include "core/semantics.hpp"
+#include "core/exact_path.hpp"
 
 namespace sbst::core {
 

@@ -116,6 +116,8 @@ struct FaultRow {
   Diagnosis diagnosis;
 };
 
+void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.fault; }
+
 class DiffOfFaultyCore : public ::testing::TestWithParam<FaultRow> {};
 
 TEST_P(DiffOfFaultyCore, DivergesWhereTheEffectFirstShowsWithTheRightDiagnosis) {
@@ -283,6 +285,8 @@ const EditRow kEdits[] = {
        return i + 1;
      }},
 };
+
+void PrintTo(const EditRow& r, std::ostream* os) { *os << r.name; }
 
 class DiffOfEditedLog : public ::testing::TestWithParam<EditRow> {};
 

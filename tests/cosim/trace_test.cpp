@@ -66,6 +66,8 @@ struct AgreeRow {
   std::vector<const char*> faults;
 };
 
+void PrintTo(const AgreeRow& r, std::ostream* os) { *os << r.name; }
+
 class TraceAgreesWithRun : public ::testing::TestWithParam<AgreeRow> {};
 
 TEST_P(TraceAgreesWithRun, BoardAccessesAndRegistersMatch) {
