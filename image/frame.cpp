@@ -1,33 +1,20 @@
-#include "image/include/frame.hpp"
-
-#include <array>
+#include "image/include/procedure.hpp"
 
 namespace sbst::image {
 
 using isa::Op;
 
-namespace {
-constexpr std::array<std::string_view, kTestCount + 1> kMnemonics = {
-    "",      "lui",  "addu",   "addiu",  "beq",    "bne", "lw",
-    "or",    "slt",  "slti",   "sltiu",  "sll",    "sw",  "j",
-    "jal",   "jr",   "beq_ds", "bne_ds", "j_ds",   "jal_ds", "jr_ds"};
-}
+UnitRequest full_request(int test, std::uint64_t seed) { return UnitRequest{descriptor(test), seed}; }
 
-std::string_view mnemonic(int test) {
-  if (test < 1 || test > kTestCount) throw BuildError("no test " + std::to_string(test));
-  return kMnemonics[static_cast<std::size_t>(test)];
-}
-
-std::string unit_name(int test) { return "n" + std::to_string(test) + "_" + std::string(mnemonic(test)); }
-std::string procedure_name(int test) { return unit_name(test) + "_test"; }
-
-Unit begin_test_unit(int test) {
-  Unit u(unit_name(test), test);
-  u.global(procedure_name(test), /*function=*/true);
-  u.emit(isa::i_type(Op::LUI, role::kTestId, 0, static_cast<std::uint32_t>(test) << 8));
+Unit begin_test_unit(const TestDescriptor& test) {
+  Unit u(test.unit_name(), test.number);
+  u.global(test.procedure_name(), /*function=*/true);
+  u.emit(isa::i_type(Op::LUI, role::kTestId, 0, static_cast<std::uint32_t>(test.number) << 8));
   u.emit(isa::i_type(Op::ADDIU, role::kErrorFlag, isa::zero, 0));
   return u;
 }
+
+Unit begin_test_unit(int test) { return begin_test_unit(descriptor(test)); }
 
 void end_test_unit(Unit& u) {
   const Label err = u.inst_error();
@@ -42,7 +29,13 @@ void end_test_unit(Unit& u) {
   u.spacer(3);
   u.emit(isa::mem(Op::SW, isa::t0, 0, role::kProgressAddr));
   u.jr(isa::ra);
-  u.set_symbol_size(procedure_name(u.test()), u.here());
+  u.set_symbol_size(u.name() + "_test", u.here());  // the procedure covers the unit up to here
+}
+
+Unit frame_only_unit(const TestDescriptor& test) {
+  Unit u = begin_test_unit(test);
+  end_test_unit(u);
+  return u;
 }
 
 }  // namespace sbst::image

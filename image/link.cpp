@@ -2,9 +2,7 @@
 #include <cstdio>
 #include <map>
 
-#include "image/include/frame.hpp"
-#include "image/include/image.hpp"
-#include "image/include/tests.hpp"
+#include "image/include/unit.hpp"
 #include "util/file.hpp"
 
 namespace sbst::image {
@@ -22,11 +20,6 @@ std::string where(const Unit& u, std::uint32_t i) {
 
 }  // namespace
 
-const std::vector<int>& placement_order() {
-  static const std::vector<int> order = {7, 9, 11, 16, 17, 15, 20, 3, 12, 1, 6, 5, 19, 18, 4, 10, 13, 8, 2, 14};
-  return order;
-}
-
 Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
   Image img;
   img.seed = seed;
@@ -42,6 +35,9 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
     addr = (addr + kUnitAlign - 1) & ~(kUnitAlign - 1);
   }
   img.text.assign((addr - base) / 4, isa::kNop);
+  std::size_t case_count = 0;
+  for (const Unit& u : units) case_count += u.cases().size();
+  img.cases.reserve(case_count);
 
   // Global symbols first, so that any unit may jump to any other.
   std::map<std::string, std::uint32_t> globals;
@@ -53,9 +49,11 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
       }
 
   for (std::size_t k = 0; k < units.size(); ++k) {
-    const Unit& u = units[k];
+    Unit& u = units[k];
     const std::uint32_t ub = start[k];
-    std::vector<std::uint32_t> words = u.words();
+    // The unit's words are patched where they land in the text.
+    const auto words = img.text.begin() + (ub - base) / 4;
+    std::copy(u.words().begin(), u.words().end(), words);
     for (const Fixup& f : u.fixups()) {
       const std::uint32_t pc = ub + f.index * 4;
       std::uint32_t target;
@@ -85,13 +83,12 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
         words[f.index] = (words[f.index] & 0xFC000000u) | ((target >> 2) & 0x03FFFFFFu);
       }
     }
-    std::copy(words.begin(), words.end(), img.text.begin() + (ub - base) / 4);
 
     PlacedUnit pu;
     pu.name = u.name();
     pu.test = u.test();
     pu.begin = ub;
-    pu.end = ub + static_cast<std::uint32_t>(words.size() * 4);
+    pu.end = ub + static_cast<std::uint32_t>(u.words().size() * 4);
     pu.padded_end = k + 1 < units.size() ? start[k + 1] : addr;
     pu.ram = u.ram();
     for (const auto& s : u.symbols()) {
@@ -106,7 +103,7 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
     }
     img.units.push_back(pu);
 
-    for (CaseRecord c : u.cases()) {
+    for (CaseRecord& c : u.take_cases()) {
       c.begin = ub + c.begin * 4;
       c.end = ub + c.end * 4;
       for (auto& i : c.iut) i = ub + i * 4;
@@ -114,8 +111,11 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
       img.cases.push_back(std::move(c));
     }
   }
-  std::sort(img.cases.begin(), img.cases.end(),
-            [](const CaseRecord& a, const CaseRecord& b) { return a.begin < b.begin; });
+  // Units are placed in order and cases in order within them, so the
+  // records are already by address unless a unit made them out of order.
+  const auto by_address = [](const CaseRecord& a, const CaseRecord& b) { return a.begin < b.begin; };
+  if (!std::is_sorted(img.cases.begin(), img.cases.end(), by_address))
+    std::sort(img.cases.begin(), img.cases.end(), by_address);
 
   // The data segment: two empty constructor and destructor lists.
   img.data.assign(4, 0);
@@ -137,26 +137,6 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
   add("__DTOR_LIST__", kDataBase + 8, Symbol::Section::Data, 8, true);
   add("_edata", data_end, Symbol::Section::Data);
   return img;
-}
-
-Image build_image(std::uint64_t seed) {
-  std::vector<Unit> units;
-  units.push_back(make_start_unit());
-  for (int t : placement_order()) units.push_back(make_test_unit(t, seed));
-  return link(std::move(units), seed);
-}
-
-Unit make_test_unit(int test, std::uint64_t seed) {
-  using Maker = Unit (*)(std::uint64_t);
-  static constexpr Maker makers[kTestCount] = {
-      make_n1_lui,     make_n2_addu,   make_n3_addiu,    make_n4_beq,      make_n5_bne,
-      make_n6_lw,      make_n7_or,     make_n8_slt,      make_n9_slti,     make_n10_sltiu,
-      make_n11_sll,    make_n12_sw,    make_n13_j,       make_n14_jal,     make_n15_jr,
-      make_n16_beq_ds, make_n17_bne_ds, make_n18_j_ds,   make_n19_jal_ds,  make_n20_jr_ds};
-  if (test < 1 || test > kTestCount) throw BuildError("no test " + std::to_string(test));
-  Unit u = makers[test - 1](seed);
-  if (u.in_case()) throw BuildError(u.name() + ": a case is still open at the end of the unit");
-  return u;
 }
 
 // ---------------------------------------------------------------- Image queries

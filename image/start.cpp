@@ -2,8 +2,7 @@
 // guard blocks, locate, inst_test, test_end and wait_1s. Its layout is fixed;
 // every block is padded to its offset and a block that would overrun the next
 // one is a build error.
-#include "image/include/frame.hpp"
-#include "image/include/tests.hpp"
+#include "image/include/procedure.hpp"
 
 namespace sbst::image {
 
@@ -20,14 +19,27 @@ constexpr std::uint32_t kFinish = 0x100;
 constexpr std::uint32_t kGuard3 = 0x10C;
 constexpr std::uint32_t kException = 0x380;
 constexpr std::uint32_t kLocate = 0x38C;
-constexpr std::uint32_t kInstTest = 0x42C;
-constexpr std::uint32_t kTestEnd = 0x56C;
-constexpr std::uint32_t kWait = 0x68C;
-constexpr std::uint32_t kEnd = 0x704;
 static_assert(kGuard2 + 5 * 4 == kFinish);
 static_assert(kLocate == kException + 3 * 4);
-static_assert(kInstTest == kLocate + 40 * 4 && kTestEnd == kInstTest + 80 * 4);
-static_assert(kWait == kTestEnd + 72 * 4 && kEnd == kWait + 30 * 4);
+
+// From inst_test on the blocks follow one another, and inst_test holds four
+// words (jal, nop, jal wait_1s, nop) per test of the table.
+struct Layout {
+  std::uint32_t inst_test, test_end, wait, end;
+};
+constexpr Layout layout_for(std::size_t tests) {
+  Layout l{};
+  l.inst_test = kLocate + 40 * 4;
+  l.test_end = l.inst_test + static_cast<std::uint32_t>(tests) * 4 * 4;
+  l.wait = l.test_end + 72 * 4;
+  l.end = l.wait + 30 * 4;
+  return l;
+}
+// The boot image's twenty tests give the fixed layout of the start unit.
+static_assert(layout_for(kTests.size()).inst_test == 0x42C);
+static_assert(layout_for(kTests.size()).test_end == 0x56C);
+static_assert(layout_for(kTests.size()).wait == 0x68C);
+static_assert(layout_for(kTests.size()).end == 0x704);
 
 // Zero words up to a fixed offset; a block that ran past it is a layout error.
 void pad_to(Unit& u, std::uint32_t offset) {
@@ -63,7 +75,8 @@ void spin_loop(Unit& u, const char* name) {
 
 }  // namespace
 
-Unit make_start_unit() {
+Unit make_start_unit(TestTable tests) {
+  const Layout at = layout_for(tests.size());
   Unit u("start");
   Label locate = u.label("locate");
   Label finish = u.label("test_finish");
@@ -110,19 +123,19 @@ Unit make_start_unit() {
   u.emit(mem(Op::SW, role::kPassCount, 0, role::kProgressAddr));
 
   // inst_test: twenty calls, each followed by the pause.
-  expect_at(u, kInstTest, "locate");
+  expect_at(u, at.inst_test, "locate");
   u.global("inst_test");
-  for (int n = 1; n <= kTestCount; ++n) {
-    u.jal(procedure_name(n));
+  for (const TestDescriptor& t : tests) {
+    u.jal(t.procedure_name());
     u.jal(std::string("wait_1s"));
   }
 
   // test_end: the verdict.
-  expect_at(u, kTestEnd, "inst_test");
+  expect_at(u, at.test_end, "inst_test");
   u.global("test_end");
   Label pass = u.label("test_end.pass");
   Label common = u.label("test_end.done");
-  u.li_spaced(role::kTestId, kTestCount);
+  u.li_spaced(role::kTestId, static_cast<std::uint32_t>(tests.size()));
   u.spacer(3);
   u.beq(role::kTestId, role::kPassCount, pass);
   // Failed: mask 0, both indicators 2.
@@ -153,7 +166,7 @@ Unit make_start_unit() {
 
   // wait_1s: one read of skip_delay_reg, then 1 or 0x200001 passes of a
   // six-slot loop.
-  expect_at(u, kWait, "test_end");
+  expect_at(u, at.wait, "test_end");
   u.global("wait_1s", /*function=*/true);
   Label count = u.label("wait_1s.count");
   Label loop = u.label("wait_1s.loop");
@@ -174,7 +187,7 @@ Unit make_start_unit() {
   u.bne(t0, zero, loop);
   u.jr(ra);
   u.set_symbol_size("wait_1s", u.here());
-  expect_at(u, kEnd, "wait_1s");
+  expect_at(u, at.end, "wait_1s");
   return u;
 }
 

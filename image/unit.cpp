@@ -124,7 +124,7 @@ void Unit::begin_case(std::string tmpl, std::vector<VectorField> vector) {
   if (in_case_) throw BuildError(name_ + ": case begun inside a case");
   CaseRecord c;
   c.test = test_;
-  c.index = static_cast<int>(cases_.size()) + 1;
+  c.index = next_case_++;
   c.tmpl = std::move(tmpl);
   c.begin = here();
   c.vector = std::move(vector);

@@ -42,4 +42,11 @@ std::uint32_t Rng::half2() {
   }
 }
 
+std::uint32_t DistinctWords::next() {
+  for (;;) {
+    const std::uint32_t w = rng_.word3();
+    if (used_.insert(w).second) return w;
+  }
+}
+
 }  // namespace sbst::image

@@ -117,21 +117,54 @@ constexpr bool table_is_well_formed() {
 }
 static_assert(table_is_well_formed(), "every row in Op order, every pattern 32 bits");
 
-// Places value v into the bits of the pattern marked with letter c.
-std::uint32_t place(std::string_view pattern, char c, std::uint32_t v) {
-  // Walk from the least significant bit up.
-  std::uint32_t out = 0;
-  int bit = 0;
+// Where a field letter sits in a pattern: its lowest bit and its width (0
+// when the row has no such field). Every field of the table is one run of
+// bits, so encoding places a field with one shift and one mask.
+struct Place {
+  std::uint8_t shift = 0, width = 0;
+  bool contiguous = true;
+};
+constexpr Place find_place(std::string_view pattern, char c) {
+  Place p;
+  int bit = 0, last = -2;
   for (auto it = pattern.rbegin(); it != pattern.rend(); ++it) {
     if (*it == ' ') continue;
     if (*it == c) {
-      out |= (v & 1u) << bit;
-      v >>= 1;
+      if (p.width == 0) p.shift = static_cast<std::uint8_t>(bit);
+      else if (last != bit - 1) p.contiguous = false;
+      ++p.width;
+      last = bit;
     }
     ++bit;
   }
+  return p;
+}
+
+constexpr char kFieldLetters[] = {'s', 't', 'd', 'a', 'i', 'j', 'c'};
+using RowPlaces = std::array<Place, std::size(kFieldLetters)>;
+
+constexpr std::array<RowPlaces, static_cast<std::size_t>(Op::COUNT)> places_of(
+    const std::array<OpInfo, static_cast<std::size_t>(Op::COUNT)>& ops) {
+  std::array<RowPlaces, static_cast<std::size_t>(Op::COUNT)> out{};
+  for (std::size_t r = 0; r < ops.size(); ++r)
+    for (std::size_t f = 0; f < std::size(kFieldLetters); ++f) out[r][f] = find_place(ops[r].pattern, kFieldLetters[f]);
   return out;
 }
+
+constexpr std::uint32_t put(const Place& p, std::uint32_t v) {
+  if (p.width == 0) return 0;
+  const std::uint32_t mask = p.width >= 32 ? ~0u : ((1u << p.width) - 1u);
+  return (v & mask) << p.shift;
+}
+
+constexpr auto kPlaces = places_of(kOps);
+constexpr bool all_fields_contiguous() {
+  for (const RowPlaces& r : kPlaces)
+    for (const Place& p : r)
+      if (!p.contiguous) return false;
+  return true;
+}
+static_assert(all_fields_contiguous(), "a field of the table is split; encode places fields as one run of bits");
 
 }  // namespace
 
@@ -183,15 +216,15 @@ Op decode(std::uint32_t w) {
 }
 
 std::uint32_t encode(Op op, const Fields& f) {
-  const OpInfo& r = info(op);
-  std::uint32_t w = r.match;
-  w |= place(r.pattern, 's', f.rs);
-  w |= place(r.pattern, 't', f.rt);
-  w |= place(r.pattern, 'd', f.rd);
-  w |= place(r.pattern, 'a', f.sa);
-  w |= place(r.pattern, 'i', f.imm);
-  w |= place(r.pattern, 'j', f.target);
-  w |= place(r.pattern, 'c', f.code);
+  const RowPlaces& p = kPlaces[static_cast<std::size_t>(op)];
+  std::uint32_t w = info(op).match;
+  w |= put(p[0], f.rs);
+  w |= put(p[1], f.rt);
+  w |= put(p[2], f.rd);
+  w |= put(p[3], f.sa);
+  w |= put(p[4], f.imm);
+  w |= put(p[5], f.target);
+  w |= put(p[6], f.code);
   return w;
 }
 

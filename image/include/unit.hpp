@@ -5,18 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "image/include/image.hpp"
 #include "isa/isa.hpp"
 
 namespace sbst::image {
-
-class BuildError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct Label {
   std::uint32_t id = UINT32_MAX;
@@ -29,37 +24,6 @@ struct Slot {
 };
 inline Slot slot(std::uint32_t w) { return Slot{w, false}; }
 inline Slot iut_slot(std::uint32_t w) { return Slot{w, true}; }
-
-// One named value of a case's vector; reg says which register it is loaded
-// into (or is an operand of the instruction under test), -1 if none.
-struct VectorField {
-  std::string name;
-  std::uint32_t value = 0;
-  int reg = -1;
-};
-
-// A branch that leaves the case for inst_error.
-struct Check {
-  enum class Kind : std::uint8_t {
-    Compare,      // bne/beq got, want: taken on mismatch
-    FailureJump,  // unconditional branch reached only when a control transfer went wrong
-  };
-  Kind kind = Kind::Compare;
-  std::uint32_t at = 0;  // word index in the unit; an address once linked
-  unsigned got = 0;      // register holding the value the core computed
-  unsigned want = 0;     // register holding the expected (or reference) value
-  std::string what;      // "first comparison", "link-distance check", ...
-};
-
-struct CaseRecord {
-  int test = 0;
-  int index = 0;          // 1-based, in vector order
-  std::string tmpl;       // "case_lui"
-  std::uint32_t begin = 0, end = 0;  // [begin, end): word indices, addresses once linked
-  std::vector<VectorField> vector;
-  std::vector<std::uint32_t> iut;    // each word that holds an instruction under test
-  std::vector<Check> checks;
-};
 
 struct UnitSymbol {
   std::string name;
@@ -122,6 +86,9 @@ class Unit {
   void failure_jump(std::string what, Slot delay = {});
   void end_case();
   bool in_case() const { return in_case_; }
+  // The number the next case gets (1 for the first by default; a small
+  // image that keeps cases N-M numbers its first case N).
+  void number_next_case(int index) { next_case_ = index; }
 
   // Data RAM bytes [lo, hi] that this unit's cases store to or load from; the
   // build summary reports them and tests check them against the RAM the run
@@ -137,6 +104,8 @@ class Unit {
   const std::vector<UnitSymbol>& symbols() const { return symbols_; }
   const std::vector<Fixup>& fixups() const { return fixups_; }
   const std::vector<CaseRecord>& cases() const { return cases_; }
+  // Hands the case records over (the linker's move); the unit keeps none.
+  std::vector<CaseRecord> take_cases() { return std::move(cases_); }
   // Word index a label is bound to; BuildError naming unit and label if unbound.
   std::uint32_t label_index(Label l) const;
   const std::string& label_name(Label l) const;
@@ -158,9 +127,15 @@ class Unit {
   std::vector<Fixup> fixups_;
   std::vector<CaseRecord> cases_;
   bool in_case_ = false;
+  int next_case_ = 1;
   Label inst_error_{};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ram_;
 };
+
+// Places the units one after another from base, each on a 16-byte boundary
+// (the first at base), resolves every fixup and builds the symbol table.
+// BuildError names the unit and label of any fixup that cannot be resolved.
+Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base = kTextBase);
 
 // li_spaced's two halves: the high half absorbs the sign extension of the low.
 constexpr std::uint32_t li_hi(std::uint32_t v) { return ((v + 0x8000u) >> 16) & 0xFFFFu; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 
 namespace sbst::image {
 
@@ -31,6 +32,18 @@ class Rng {
 
  private:
   std::mt19937_64 engine_;
+};
+
+// Three-factor random words of which each occurs once: a word already handed
+// out is redrawn.
+class DistinctWords {
+ public:
+  explicit DistinctWords(Rng& rng) : rng_(rng) {}
+  std::uint32_t next();
+
+ private:
+  Rng& rng_;
+  std::set<std::uint32_t> used_;
 };
 
 }  // namespace sbst::image

@@ -51,65 +51,61 @@ struct LuiVector {
   std::uint32_t v = 0;     // V = B + k, the immediate under test
 };
 
-// The 192 vectors, group by group. Not random: the same for every seed.
-std::vector<LuiVector> lui_table();
-std::uint32_t lui_expected(std::uint32_t v);  // V << 16
-// 10 words: reference lui $a0, B; lui $t0, V under test; $a0 += $t1 (the
-// running offset); $t1 += $t2 (the step); bne $t0, $a0.
-void case_lui(Unit& u, const LuiVector& v);
-
-// ---------------------------------------------------------------- tests 2, 7, 8
-// Three-register vectors: A in $t0, B in $t1, E in $v1, the result in $v0.
+// Three-register vectors (tests 2, 7, 8): A in $t0, B in $t1, E in $v1, the
+// result in $v0.
 struct RegVector {
   std::uint32_t a = 0, b = 0, e = 0;
 };
 
-std::uint32_t addu_expected(std::uint32_t a, std::uint32_t b);  // (A + B) mod 2^32
-std::uint32_t or_expected(std::uint32_t a, std::uint32_t b);    // A | B
-std::uint32_t slt_expected(std::uint32_t a, std::uint32_t b);   // signed A < B
-
-std::vector<RegVector> addu_table(std::uint64_t seed);
-std::vector<RegVector> or_table(std::uint64_t seed);
-std::vector<RegVector> slt_table(std::uint64_t seed);
-
-// 21 words each: three li_spaced loads, the instruction under test, three
-// spacers, bne $v0, $v1, nop.
-void case_addu(Unit& u, const RegVector& v);
-void case_or(Unit& u, const RegVector& v);
-void case_slt(Unit& u, const RegVector& v);
-
-// ---------------------------------------------------------------- tests 3, 9, 10
-// Immediate vectors: A in $t0, I in the instruction word, E in $v1.
+// Immediate vectors (tests 3, 9, 10): A in $t0, I in the instruction word, E in $v1.
 struct ImmVector {
   std::uint32_t a = 0;
   std::uint32_t imm = 0;  // the 16-bit immediate field
   std::uint32_t e = 0;
 };
 
-std::uint32_t addiu_expected(std::uint32_t a, std::uint32_t imm);  // (A + sext(I)) mod 2^32
-std::uint32_t slti_expected(std::uint32_t a, std::uint32_t imm);   // signed A < sext(I)
-std::uint32_t sltiu_expected(std::uint32_t a, std::uint32_t imm);  // unsigned A < sext(I)
-
-std::vector<ImmVector> addiu_table(std::uint64_t seed);
-std::vector<ImmVector> slti_table(std::uint64_t seed);
-std::vector<ImmVector> sltiu_table(std::uint64_t seed);
-
-// 16 words each: two li_spaced loads, the instruction under test, three
-// spacers, bne $v0, $v1, nop.
-void case_addiu(Unit& u, const ImmVector& v);
-void case_slti(Unit& u, const ImmVector& v);
-void case_sltiu(Unit& u, const ImmVector& v);
-
-// ---------------------------------------------------------------- test 11: sll
+// Shift vectors (test 11): A in $t0, sa in the instruction word, E in $v1.
 struct SllVector {
   std::uint32_t a = 0;
   unsigned sa = 0;  // 0..31, the shift-amount field
   std::uint32_t e = 0;
 };
 
-std::uint32_t sll_expected(std::uint32_t a, unsigned sa);  // (A * 2^sa) mod 2^32
+// ---------------------------------------------------------------- golden rules
+// The MIPS-I result each case expects.
+std::uint32_t lui_expected(std::uint32_t v);                       // V << 16
+std::uint32_t addu_expected(std::uint32_t a, std::uint32_t b);     // (A + B) mod 2^32
+std::uint32_t or_expected(std::uint32_t a, std::uint32_t b);       // A | B
+std::uint32_t slt_expected(std::uint32_t a, std::uint32_t b);      // signed A < B
+std::uint32_t addiu_expected(std::uint32_t a, std::uint32_t imm);  // (A + sext(I)) mod 2^32
+std::uint32_t slti_expected(std::uint32_t a, std::uint32_t imm);   // signed A < sext(I)
+std::uint32_t sltiu_expected(std::uint32_t a, std::uint32_t imm);  // unsigned A < sext(I)
+std::uint32_t sll_expected(std::uint32_t a, unsigned sa);          // (A * 2^sa) mod 2^32
+
+// ---------------------------------------------------------------- vector tables
+std::vector<LuiVector> lui_table();  // the 192 vectors, group by group; the same for every seed
+std::vector<RegVector> addu_table(std::uint64_t seed);
+std::vector<ImmVector> addiu_table(std::uint64_t seed);
+std::vector<RegVector> or_table(std::uint64_t seed);
+std::vector<RegVector> slt_table(std::uint64_t seed);
+std::vector<ImmVector> slti_table(std::uint64_t seed);
+std::vector<ImmVector> sltiu_table(std::uint64_t seed);
 std::vector<SllVector> sll_table(std::uint64_t seed);
-// 16 words, the immediate template's shape with sll $v0, $t0, sa under test.
+
+// ---------------------------------------------------------------- case templates
+// case_lui, 10 words: reference lui $a0, B; lui $t0, V under test; $a0 += $t1
+// (the running offset); $t1 += $t2 (the step); bne $t0, $a0.
+void case_lui(Unit& u, const LuiVector& v);
+// 21 words each: three li_spaced loads, the instruction under test, three
+// spacers, bne $v0, $v1, nop.
+void case_addu(Unit& u, const RegVector& v);
+void case_or(Unit& u, const RegVector& v);
+void case_slt(Unit& u, const RegVector& v);
+// 16 words each: two li_spaced loads, the instruction under test (sll's in
+// the immediate template's place), three spacers, bne $v0, $v1, nop.
+void case_addiu(Unit& u, const ImmVector& v);
+void case_slti(Unit& u, const ImmVector& v);
+void case_sltiu(Unit& u, const ImmVector& v);
 void case_sll(Unit& u, const SllVector& v);
 
 }  // namespace sbst::image

@@ -1,7 +1,6 @@
-// What the three-register units (addu, or, slt) and the three immediate units
-// (addiu, slti, sltiu) share: one case template per shape and one way of
-// drawing a 301-case table. Each unit supplies only its instruction and its
-// golden rule.
+// What the arithmetic and logic units share: one case template per shape and
+// one way of drawing a 301-case table. Each unit supplies only its
+// instruction and its golden rule.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "image/include/unit.hpp"
-#include "image/include/vectors.hpp"
+#include "image/include/procedure.hpp"
 #include "image/inst/alu.hpp"
 #include "isa/isa.hpp"
 
@@ -34,15 +32,20 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> draw_operands(DrawFirst fir
 
 using RegRule = std::uint32_t (*)(std::uint32_t a, std::uint32_t b);
 using ImmRule = std::uint32_t (*)(std::uint32_t a, std::uint32_t imm);
+using ShiftRule = std::uint32_t (*)(std::uint32_t a, unsigned sa);
 
-// A and B three-factor random words; E = rule(A, B).
-std::vector<RegVector> draw_register_table(Rng rng, RegRule rule);
-// A a three-factor random word, I a two-factor random halfword; E = rule(A, I).
-std::vector<ImmVector> draw_immediate_table(Rng rng, ImmRule rule);
+// Test n's table from its own engine. A a three-factor random word; B a
+// three-factor random word, I a two-factor random halfword, sa uniform on
+// 0..31 (a random sa may be 0); E the rule's result.
+std::vector<RegVector> draw_register_table(std::uint64_t seed, int test, RegRule rule);
+std::vector<ImmVector> draw_immediate_table(std::uint64_t seed, int test, ImmRule rule);
+std::vector<SllVector> draw_shift_table(std::uint64_t seed, int test, ShiftRule rule);
 
 // The 21-word three-register template; op is the R-type instruction under test.
 void register_case(Unit& u, std::string tmpl, isa::Op op, const RegVector& v);
 // The 16-word immediate template; op is the I-type instruction under test.
 void immediate_case(Unit& u, std::string tmpl, isa::Op op, const ImmVector& v);
+// The immediate template's shape with a shift by sa under test.
+void shift_case(Unit& u, std::string tmpl, isa::Op op, const SllVector& v);
 
 }  // namespace sbst::image

@@ -1,13 +1,24 @@
 #include "image/inst/branch_templates.hpp"
 
-#include <set>
-
 namespace sbst::image {
 
 using isa::Op;
 using namespace isa;
 
-namespace {
+void tag_setup(Unit& u, std::uint32_t tag_a, std::uint32_t tag_b) {
+  u.li_spaced(t4, tag_a);
+  u.li_spaced(t5, tag_b);
+  u.emit(i_type(Op::LUI, v0, 0, 0));
+  u.emit(i_type(Op::LUI, v1, 0, 0));
+}
+
+void compare_tags(Unit& u, std::uint32_t want_v0, std::uint32_t want_v1) {
+  u.li_spaced(s5, want_v0);
+  u.li_spaced(s6, want_v1);
+  u.check_bne(v0, s5, "first comparison");
+  u.spacer(2);  // $s6 is read five slots after its write
+  u.check_bne(v1, s6, "second comparison");
+}
 
 void branch_case(Unit& u, const char* tmpl, Op op, const BranchVector& v) {
   u.begin_case(tmpl, {{"tag A", v.tag_a, t4},
@@ -21,10 +32,7 @@ void branch_case(Unit& u, const char* tmpl, Op op, const BranchVector& v) {
   const Label tag_b_block = u.label("tag_b");
   const Label check_block = u.label("check");
 
-  u.li_spaced(t4, v.tag_a);
-  u.li_spaced(t5, v.tag_b);
-  u.emit(i_type(Op::LUI, v0, 0, 0));
-  u.emit(i_type(Op::LUI, v1, 0, 0));
+  tag_setup(u, v.tag_a, v.tag_b);
   u.b(operand_block);
 
   // Reached only through the backward branch under test.
@@ -46,25 +54,14 @@ void branch_case(Unit& u, const char* tmpl, Op op, const BranchVector& v) {
   u.li_spaced(v1, v.tag_b);
 
   u.bind(check_block);
-  u.li_spaced(s5, v.expect_v0);
-  u.li_spaced(s6, v.expect_v1);
-  u.check_bne(v0, s5, "first comparison");
-  u.spacer(2);  // $s6 is read five slots after its write
-  u.check_bne(v1, s6, "second comparison");
+  compare_tags(u, v.expect_v0, v.expect_v1);
   u.end_case();
 }
 
-}  // namespace
-
-std::vector<BranchVector> draw_branch_vectors(Rng& rng, BranchCondition taken) {
-  std::set<std::uint32_t> used;
-  // A three-factor word that occurs nowhere else in the table.
-  auto fresh = [&] {
-    for (;;) {
-      const std::uint32_t w = rng.word3();
-      if (used.insert(w).second) return w;
-    }
-  };
+std::vector<BranchVector> draw_branch_table(std::uint64_t seed, int test, BranchCondition taken) {
+  Rng rng = Rng::for_test(seed, test);
+  DistinctWords words(rng);
+  auto fresh = [&] { return words.next(); };
 
   std::vector<BranchVector> table;
   table.reserve(kBranchCases);
@@ -89,8 +86,5 @@ std::vector<BranchVector> draw_branch_vectors(Rng& rng, BranchCondition taken) {
   }
   return table;
 }
-
-void case_beq(Unit& u, const BranchVector& v) { branch_case(u, "case_beq", Op::BEQ, v); }
-void case_bne(Unit& u, const BranchVector& v) { branch_case(u, "case_bne", Op::BNE, v); }
 
 }  // namespace sbst::image

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/include/unit.hpp"
-#include "image/include/vectors.hpp"
+#include "image/include/procedure.hpp"
 
 namespace sbst::image {
 
@@ -46,15 +45,26 @@ constexpr ExpectedPair branch_expected(BranchCondition taken, std::uint32_t tag_
   return taken(op1, op2) ? ExpectedPair{tag_a, tag_b} : ExpectedPair{0, 0};
 }
 
-// A 301-row table in the block layout above. Every non-zero word of the
-// table, tags and operands alike, occurs once (an equal operand pair counts
-// as one occurrence); the expected pair comes from taken.
-std::vector<BranchVector> draw_branch_vectors(Rng& rng, BranchCondition taken);
+// The blocks every branch and jump case is built around. The set-up loads
+// tag A into $t4 and tag B into $t5 and clears $v0 and $v1, which only the
+// expected path fills with the tags; the check block loads the two expected
+// words into $s5 and $s6 and compares $v0 and $v1 with them.
+void tag_setup(Unit& u, std::uint32_t tag_a, std::uint32_t tag_b);
+void compare_tags(Unit& u, std::uint32_t want_v0, std::uint32_t want_v1);
 
-std::vector<BranchVector> beq_vectors(std::uint64_t seed);  // test 4
-std::vector<BranchVector> bne_vectors(std::uint64_t seed);  // test 5
+// Test n's 301-row table from its own engine, in the block layout above.
+// Every non-zero word of the table, tags and operands alike, occurs once (an
+// equal operand pair counts as one occurrence); the expected pair comes from
+// taken.
+std::vector<BranchVector> draw_branch_table(std::uint64_t seed, int test, BranchCondition taken);
+// The 63-word template; op is the branch under test, and both its copies
+// are recorded as such.
+void branch_case(Unit& u, const char* tmpl, isa::Op op, const BranchVector& v);
 
-// One case each, 63 words; both branches under test are recorded as such.
+std::vector<BranchVector> beq_table(std::uint64_t seed);  // test 4
+std::vector<BranchVector> bne_table(std::uint64_t seed);  // test 5
+
+// One case each, 63 words.
 void case_beq(Unit& u, const BranchVector& v);
 void case_bne(Unit& u, const BranchVector& v);
 

@@ -2,18 +2,46 @@
 
 #include <string>
 
-#include "image/include/frame.hpp"
 
 namespace sbst::image::ds {
 
 using isa::Op;
 
+std::uint32_t SlotInstruction::copy(unsigned into) const {
+  switch (kind) {
+    case Op::LUI: return isa::i_type(Op::LUI, into, isa::zero, static_cast<std::uint32_t>(imm));
+    case Op::SW:
+    case Op::LW: return isa::mem(kind, into, imm, s);
+    case Op::ADDU:
+    case Op::OR:
+    case Op::SLT: return isa::r_type(kind, into, s, t);
+    case Op::SLL: return isa::shift(Op::SLL, into, s, static_cast<unsigned>(imm));
+    default: return isa::i_type(kind, into, s, static_cast<std::uint32_t>(imm));  // ADDIU, SLTI, SLTIU
+  }
+}
+
+SlotTable chained_slots(const SlotChain& c) {
+  using namespace isa;
+  return {{
+      {Op::LUI, c.address, zero, 0, 0x8002},
+      {Op::ADDIU, c.data, c.address, 0, -0x7EDD},
+      {Op::SW, c.data, c.address, 0, c.ram_offset},
+      {Op::LW, c.loaded, c.address, 0, c.ram_offset},
+      {Op::ADDU, c.sum, c.data, c.loaded},
+      {Op::OR, c.progress, role::kProgressAddr, role::kErrorFlag},
+      {Op::SLT, c.slt, role::kErrorFlag, role::kPassCount},
+      {Op::SLTI, c.slti, role::kErrorFlag, 0, -0x7FEF},
+      {Op::SLTIU, c.sltiu, role::kErrorFlag, 0, -0x7FEF},
+      {Op::SLL, c.sll, role::kErrorFlag, 0, 17},
+  }};
+}
+
 const SlotTable& slot_table(int test) {
   switch (test) {
-    case 16: return beq_ds_slots();
-    case 17: return bne_ds_slots();
-    case 18: return j_ds_slots();
-    case 19: return jal_ds_slots();
+    case 16: return beq_ds_table();
+    case 17: return bne_ds_table();
+    case 18: return j_ds_table();
+    case 19: return jal_ds_table();
     default: throw BuildError("test " + std::to_string(test) + " has no slot instructions");
   }
 }
@@ -47,11 +75,11 @@ std::vector<VectorField> case_fields(const SlotInstruction& s, int index) {
   return f;
 }
 
-void branch_ds_case(Unit& u, const char* tmpl, const BranchPair& b, const SlotInstruction& s, int index) {
+void branch_ds_case(Unit& u, const BranchPair& b, const SlotInstruction& s, int index) {
   constexpr unsigned kOperand = isa::s5;    // the branch operand, 1 in every case
   constexpr unsigned kReference = isa::s6;  // the reference copy's register
   constexpr unsigned kTakenCopy = isa::s7;  // the taken branch's copy
-  u.begin_case(tmpl, case_fields(s, index));
+  u.begin_case(b.tmpl, case_fields(s, index));
   const Label failure = u.label("failure jump");
   const Label landing = u.label("taken branch landing");
   u.emit(isa::i_type(Op::ADDIU, kOperand, isa::zero, 1));
@@ -68,6 +96,63 @@ void branch_ds_case(Unit& u, const char* tmpl, const BranchPair& b, const SlotIn
   u.spacer(3);
   u.check_bne(kTakenCopy, kReference, "second comparison");
   u.end_case();
+}
+
+void case_j_ds(Unit& u, const SlotInstruction& s, int index) {
+  constexpr unsigned kReference = isa::s6;
+  u.begin_case("case_j_ds", case_fields(s, index));
+  const Label landing = u.label("jump landing");
+  u.emit(s.copy(kReference));
+  u.jump_iut(Op::J, landing, iut_slot(s.word()));
+  // Reached only when the j falls through.
+  u.failure_jump("failure jump");
+  u.bind(landing);
+  u.spacer(3);  // R is read four slots after the delay slot wrote it
+  u.check_bne(s.r, kReference, "comparison");
+  u.end_case();
+}
+
+void case_jal_ds(Unit& u, const SlotInstruction& s, int index) {
+  constexpr unsigned kReference = isa::s6;
+  const std::uint32_t save_ra = isa::r_type(Op::ADDU, role::kSavedRa, isa::zero, isa::ra);
+  const std::uint32_t restore_ra = isa::r_type(Op::ADDU, isa::ra, isa::zero, role::kSavedRa);
+  u.begin_case("case_jal_ds", case_fields(s, index));
+  const Label landing = u.label("jump landing");
+  u.emit(save_ra);
+  u.emit(s.copy(kReference));
+  u.jump_iut(Op::JAL, landing, iut_slot(s.word()));
+  // Reached only when the jal falls through, which may still have written
+  // its link: restoring $ra in the delay slot lets inst_error return to the
+  // sequencer rather than into this case. A passing run never executes it.
+  u.failure_jump("failure jump", slot(restore_ra));
+  u.bind(landing);
+  u.spacer(2);
+  u.emit(restore_ra);  // also the fourth slot between R's write and its read
+  u.check_bne(s.r, kReference, "comparison", slot(isa::kSpacer));
+  u.nop();
+  u.end_case();
+}
+
+Unit slot_unit(const UnitRequest& r, const SlotTable& table, SlotCase case_template) {
+  Unit u = begin_test_unit(r.test);
+  for (int index = 1; index <= kCases; ++index) {
+    const SlotInstruction& s = table[static_cast<std::size_t>(index - 1)];
+    if (index > r.last_case) break;
+    // The RAM word the store case writes and the load case reads back.
+    if (s.kind == Op::SW) {
+      const std::uint32_t word = slot_result(1, 0) + static_cast<std::uint32_t>(s.imm);
+      u.touches_ram(word, word + 3);
+    }
+    if (r.keeps(index)) {
+      u.number_next_case(index);
+      case_template(u, s, index);
+    } else {
+      u.emit(s.word());  // set-up for a later kept case
+      u.spacer(3);
+    }
+  }
+  end_test_unit(u);
+  return u;
 }
 
 }  // namespace sbst::image::ds

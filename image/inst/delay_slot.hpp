@@ -6,7 +6,7 @@
 // as the reference copy, which writes $s6 instead. The conditional-branch
 // tests add a third copy in the delay slot of a taken branch, writing $s7.
 // The copies are the same instruction with R replaced and every other operand
-// kept, so a table row carries an encoder that takes the register to write.
+// kept, so a table row holds the operands apart from R.
 //
 // The ten kinds run in a fixed order and feed each other: lui builds a RAM
 // address, addiu a data word from it, sw stores that word, lw loads it back,
@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "image/include/unit.hpp"
+#include "image/include/procedure.hpp"
 #include "isa/isa.hpp"
 
 namespace sbst::image::ds {
@@ -32,20 +32,34 @@ inline constexpr std::uint32_t kJDsWords = 10;       // case_j_ds
 inline constexpr std::uint32_t kJalDsWords = 12;     // case_jal_ds
 
 struct SlotInstruction {
-  isa::Op kind;                         // LUI, ADDIU, SW, LW, ADDU, OR, SLT, SLTI, SLTIU, SLL
-  unsigned r;                           // the case's own register: destination, or what a store stores
-  std::uint32_t (*encode)(unsigned r);  // the instruction with r in R's position
+  isa::Op kind;    // LUI, ADDIU, SW, LW, ADDU, OR, SLT, SLTI, SLTIU, SLL
+  unsigned r;      // the case's own register: destination, or what a store stores
+  unsigned s = 0;  // the first source: rs, a load's or store's base, the register sll shifts
+  unsigned t = 0;  // the second source register (three-register kinds)
+  std::int32_t imm = 0;  // the immediate, offset or shift amount
 
-  std::uint32_t word() const { return encode(r); }            // the copy under test
-  std::uint32_t copy(unsigned into) const { return encode(into); }  // a copy writing `into`
+  std::uint32_t word() const { return copy(r); }  // the copy under test
+  std::uint32_t copy(unsigned into) const;        // the instruction with `into` in R's place
 };
 using SlotTable = std::array<SlotInstruction, kCases>;
 
+// Where a unit's chain of slot instructions keeps its values. The kinds and
+// their operands follow from these: case 1 lui address, 0x8002; case 2 addiu
+// data, address, -0x7EDD; case 3 sw data, ram_offset(address); case 4 lw
+// loaded, ram_offset(address); case 5 addu sum, data, loaded; case 6 or
+// progress, $s1, $s2; case 7 slt, $s2, $s3; case 8 slti, $s2, -0x7FEF; case 9
+// sltiu, $s2, -0x7FEF; case 10 sll, $s2, 17.
+struct SlotChain {
+  unsigned address, data, loaded, sum, progress, slt, slti, sltiu, sll;
+  std::int32_t ram_offset;  // the RAM word case 3 stores and case 4 loads, from 0x80020000
+};
+SlotTable chained_slots(const SlotChain& c);
+
 // The slot instructions of each unit, case 1 first.
-const SlotTable& beq_ds_slots();  // test 16
-const SlotTable& bne_ds_slots();  // test 17
-const SlotTable& j_ds_slots();    // test 18
-const SlotTable& jal_ds_slots();  // test 19
+const SlotTable& beq_ds_table();  // test 16
+const SlotTable& bne_ds_table();  // test 17
+const SlotTable& j_ds_table();    // test 18
+const SlotTable& jal_ds_table();  // test 19
 // By test number, 16..19; BuildError otherwise.
 const SlotTable& slot_table(int test);
 
@@ -71,11 +85,12 @@ void case_beq_ds(Unit& u, const SlotInstruction& s, int index);
 void case_bne_ds(Unit& u, const SlotInstruction& s, int index);
 // The one template behind both: they differ only in the branch and its operands.
 struct BranchPair {
+  const char* tmpl;                       // "case_beq_ds"
   isa::Op op;                             // BEQ or BNE, the branch under test
   unsigned not_taken_s, not_taken_t;      // operands that make it fall through
   unsigned taken_s, taken_t;              // operands that make it branch
 };
-void branch_ds_case(Unit& u, const char* tmpl, const BranchPair& b, const SlotInstruction& s, int index);
+void branch_ds_case(Unit& u, const BranchPair& b, const SlotInstruction& s, int index);
 // case_j_ds, 10 words: the reference copy; j four words ahead with the slot
 // instruction writing R; the failure jump; three landing spacers; bne R, $s6.
 void case_j_ds(Unit& u, const SlotInstruction& s, int index);
@@ -84,5 +99,12 @@ void case_j_ds(Unit& u, const SlotInstruction& s, int index);
 // $ra on its way out; two landing spacers; restore $ra; bne R, $s6 with a
 // spacer in its delay slot; nop.
 void case_jal_ds(Unit& u, const SlotInstruction& s, int index);
+
+// A delay-slot unit: one case per kept row of its slot table. A small image
+// that starts at case N first runs the slot instructions of cases 1..N-1,
+// each once outside any delay slot and followed by three spacers, so that
+// case N finds the registers and the RAM word the cases before it leave.
+using SlotCase = void (*)(Unit& u, const SlotInstruction& s, int index);
+Unit slot_unit(const UnitRequest& r, const SlotTable& table, SlotCase case_template);
 
 }  // namespace sbst::image::ds

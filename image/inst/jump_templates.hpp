@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/include/unit.hpp"
-#include "image/include/vectors.hpp"
+#include "image/include/procedure.hpp"
 
 namespace sbst::image {
 
@@ -24,9 +23,9 @@ struct TagPair {
 };
 
 // 200 pairs of non-zero three-factor words, the two of a pair different.
-std::vector<TagPair> j_vectors(std::uint64_t seed);
+std::vector<TagPair> j_table(std::uint64_t seed);
 // The same, and all 400 words of the table different.
-std::vector<TagPair> jal_vectors(std::uint64_t seed);
+std::vector<TagPair> jal_table(std::uint64_t seed);
 
 // One case each: 50 and 64 words; every j or jal is an instruction under test.
 void case_j(Unit& u, const TagPair& v);

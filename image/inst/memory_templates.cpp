@@ -11,10 +11,6 @@ using namespace isa;
 
 namespace {
 
-struct TrailingLoad {
-  unsigned rt, base;
-};
-
 // The three words a case writes: lower neighbour, target, upper neighbour.
 std::array<std::uint32_t, 3> written_words(std::uint32_t target, std::uint32_t lower_distance) {
   return {target - lower_distance, target, target + kUpperDistance};
@@ -34,46 +30,10 @@ bool inside_test_ram(std::uint32_t target, std::uint32_t lower_distance) {
 // A multiple of 4 in [lo, hi], both multiples of 4.
 std::uint32_t word_aligned(Rng& rng, std::uint32_t lo, std::uint32_t hi) { return 4 * rng.between(lo / 4, hi / 4); }
 
-void memory_case(Unit& u, const char* tmpl, const MemoryVector& v, std::uint32_t lower_distance,
-                 bool store_under_test, const std::array<TrailingLoad, 3>& trailing) {
-  if ((v.offset & 3) != 0 || v.offset > kMaxOffset || (v.base & 3) != 0)
-    throw BuildError(u.name() + ": " + tmpl + " needs a word-aligned base and an offset in 0..0x7FFC");
-  const auto off = static_cast<std::int32_t>(v.offset);
-  u.begin_case(tmpl, {{"data", v.data, t1}, {"base", v.base, t0}, {"offset", v.offset, -1}, {"expected", v.expected, v1}});
-  u.li_spaced(t1, v.data);
-  u.li_spaced(t0, v.base);
-  u.li_spaced(v1, v.expected);
-  const std::uint32_t target_store = mem(Op::SW, t1, off, t0);
-  if (store_under_test) {
-    u.iut(target_store);
-  } else {
-    u.emit(target_store);
-  }
-  // Each neighbour's base register is also the value stored there, so a
-  // neighbour store that lands on the target word leaves a value the
-  // comparison cannot mistake for the data.
-  u.emit(i_type(Op::ADDIU, a0, t0, kUpperDistance));
-  u.emit(i_type(Op::ADDIU, a1, t0, (0u - lower_distance) & 0xFFFFu));
-  u.spacer(2);
-  u.emit(mem(Op::SW, a0, off, a0));
-  u.emit(mem(Op::SW, a1, off, a1));
-  const std::uint32_t target_load = mem(Op::LW, v0, off, t0);
-  if (store_under_test) {
-    u.emit(target_load);
-  } else {
-    u.iut(target_load);
-  }
-  // Three loads whose results nobody compares stand between the target load
-  // and the comparison that reads $v0.
-  for (const TrailingLoad& l : trailing) u.emit(mem(Op::LW, l.rt, off, l.base));
-  u.check_bne(v0, v1, "comparison");
-  u.end_case();
-  for (std::uint32_t a : written_words(v.target(), lower_distance)) u.touches_ram(a, a + 3);
-}
-
 }  // namespace
 
-std::vector<MemoryVector> draw_memory_vectors(Rng& rng, const MemoryLayout& layout) {
+std::vector<MemoryVector> draw_memory_table(std::uint64_t seed, int test, const MemoryTest& layout) {
+  Rng rng = Rng::for_test(seed, test);
   const std::uint32_t low = layout.lower_distance;
   const int fixed_end = layout.random_base_cases + layout.fixed_base_cases;
   std::vector<MemoryVector> table;
@@ -95,7 +55,7 @@ std::vector<MemoryVector> draw_memory_vectors(Rng& rng, const MemoryLayout& layo
         const std::uint32_t t = v.target();
         if (!inside_test_ram(t, low)) continue;
         const bool clash = std::any_of(random_targets.begin(), random_targets.end(), [&](std::uint32_t o) {
-          return layout.disjoint_words ? shares_a_word(o, t, low) : o == t;
+          return layout.apart == Apart::Words ? shares_a_word(o, t, low) : o == t;
         });
         if (!clash) break;
       }
@@ -121,14 +81,40 @@ std::vector<MemoryVector> draw_memory_vectors(Rng& rng, const MemoryLayout& layo
   return table;
 }
 
-void case_lw(Unit& u, const MemoryVector& v) {
-  memory_case(u, "case_lw", v, kLwLayout.lower_distance, /*store_under_test=*/false,
-              {{{a3, a0}, {a0, a1}, {a2, a1}}});
-}
-
-void case_sw(Unit& u, const MemoryVector& v) {
-  memory_case(u, "case_sw", v, kSwLayout.lower_distance, /*store_under_test=*/true,
-              {{{a2, a1}, {a2, a0}, {a2, a1}}});
+void memory_case(Unit& u, const MemoryTest& m, const MemoryVector& v) {
+  const char* tmpl = m.tmpl;
+  const std::uint32_t lower_distance = m.lower_distance;
+  if ((v.offset & 3) != 0 || v.offset > kMaxOffset || (v.base & 3) != 0)
+    throw BuildError(u.name() + ": " + tmpl + " needs a word-aligned base and an offset in 0..0x7FFC");
+  const auto off = static_cast<std::int32_t>(v.offset);
+  u.begin_case(tmpl, {{"data", v.data, t1}, {"base", v.base, t0}, {"offset", v.offset, -1}, {"expected", v.expected, v1}});
+  u.li_spaced(t1, v.data);
+  u.li_spaced(t0, v.base);
+  u.li_spaced(v1, v.expected);
+  // The access under test is recorded as such, the other one is a plain word.
+  auto access = [&](Access a, std::uint32_t w) {
+    if (a == m.under_test) {
+      u.iut(w);
+    } else {
+      u.emit(w);
+    }
+  };
+  access(Access::Store, mem(Op::SW, t1, off, t0));
+  // Each neighbour's base register is also the value stored there, so a
+  // neighbour store that lands on the target word leaves a value the
+  // comparison cannot mistake for the data.
+  u.emit(i_type(Op::ADDIU, a0, t0, kUpperDistance));
+  u.emit(i_type(Op::ADDIU, a1, t0, (0u - lower_distance) & 0xFFFFu));
+  u.spacer(2);
+  u.emit(mem(Op::SW, a0, off, a0));
+  u.emit(mem(Op::SW, a1, off, a1));
+  access(Access::Load, mem(Op::LW, v0, off, t0));
+  // Three loads whose results nobody compares stand between the target load
+  // and the comparison that reads $v0.
+  for (const TrailingLoad& l : m.trailing) u.emit(mem(Op::LW, l.rt, off, l.base));
+  u.check_bne(v0, v1, "comparison");
+  u.end_case();
+  for (std::uint32_t a : written_words(v.target(), lower_distance)) u.touches_ram(a, a + 3);
 }
 
 }  // namespace sbst::image

@@ -6,11 +6,11 @@
 // slots before the comparison, and in their group sizes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "image/include/unit.hpp"
-#include "image/include/vectors.hpp"
+#include "image/include/procedure.hpp"
 
 namespace sbst::image {
 
@@ -34,26 +34,46 @@ struct MemoryVector {
   std::uint32_t target() const { return base + offset; }
 };
 
-// The group layout and neighbour distance of one of the two tests.
-struct MemoryLayout {
-  int random_base_cases;        // group 1: cases 1..n, random base and offset
-  int fixed_base_cases;         // group 2: the next cases, base 0x80030000 and a random offset
+// Which of a case's accesses is the instruction under test.
+enum class Access : std::uint8_t { Load, Store };
+// How the cases of groups 1 and 2 keep apart.
+enum class Apart : std::uint8_t {
+  Targets,  // no two cases share a target word
+  Words,    // no two cases share any of their three words
+};
+// One of the three loads whose results nobody compares, before the comparison.
+struct TrailingLoad {
+  unsigned rt, base;
+};
+
+// What one memory test makes of the shared template and table rules.
+struct MemoryTest {
+  const char* tmpl;              // "case_lw"
+  int random_base_cases;         // group 1: cases 1..n, random base and offset
+  int fixed_base_cases;          // group 2: the next cases, base 0x80030000 and a random offset
   std::uint32_t lower_distance;  // bytes from the lower neighbour up to the target
-  bool disjoint_words;          // no two cases of groups 1 and 2 share any of their three words
+  Apart apart;
+  Access under_test;
+  std::array<TrailingLoad, 3> trailing;
 };
 // Group 3 holds the remaining cases: base 0x80030000, offset 0, the last one storing 0.
 
-inline constexpr MemoryLayout kLwLayout{16, 14, 8, false};
-inline constexpr MemoryLayout kSwLayout{21, 11, 4, true};
+inline constexpr MemoryTest kLwTest{"case_lw", 16, 14, 8, Apart::Targets, Access::Load,
+                                    {{{isa::a3, isa::a0}, {isa::a0, isa::a1}, {isa::a2, isa::a1}}}};
+inline constexpr MemoryTest kSwTest{"case_sw", 21, 11, 4, Apart::Words, Access::Store,
+                                    {{{isa::a2, isa::a1}, {isa::a2, isa::a0}, {isa::a2, isa::a1}}}};
 
 // What the comparison expects: the word just stored.
 constexpr std::uint32_t memory_expected(std::uint32_t data) { return data; }
 
-// A 48-row table by the rules every memory test shares (see the .cpp).
-std::vector<MemoryVector> draw_memory_vectors(Rng& rng, const MemoryLayout& layout);
+// Test n's 48-row table from its own engine, by the rules every memory test
+// shares (see the .cpp).
+std::vector<MemoryVector> draw_memory_table(std::uint64_t seed, int test, const MemoryTest& m);
+// The 28-word template.
+void memory_case(Unit& u, const MemoryTest& m, const MemoryVector& v);
 
-std::vector<MemoryVector> lw_vectors(std::uint64_t seed);  // test 6
-std::vector<MemoryVector> sw_vectors(std::uint64_t seed);  // test 12
+std::vector<MemoryVector> lw_table(std::uint64_t seed);  // test 6
+std::vector<MemoryVector> sw_table(std::uint64_t seed);  // test 12
 
 // One case each, 28 words. case_lw records the target load as the
 // instruction under test, case_sw the target store.

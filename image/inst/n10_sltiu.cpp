@@ -8,30 +8,14 @@
 // Vector table (cases 1-200 random, 201-250 I = 0, 251-300 A = 0, 301 both
 // 0), A a three-factor random word, I a two-factor random halfword, from this
 // test's own engine. Unit: 2 + 301 * 16 + 13 words.
-#include "image/include/frame.hpp"
-#include "image/include/tests.hpp"
-#include "image/include/vectors.hpp"
 #include "image/inst/alu_templates.hpp"
 
 namespace sbst::image {
 
-namespace {
-constexpr int kTest = 10;
-}
-
 std::uint32_t sltiu_expected(std::uint32_t a, std::uint32_t imm) { return a < sext16(imm) ? 1u : 0u; }
 
-std::vector<ImmVector> sltiu_table(std::uint64_t seed) {
-  return draw_immediate_table(Rng::for_test(seed, kTest), sltiu_expected);
-}
-
+std::vector<ImmVector> sltiu_table(std::uint64_t seed) { return draw_immediate_table(seed, 10, sltiu_expected); }
 void case_sltiu(Unit& u, const ImmVector& v) { immediate_case(u, "case_sltiu", isa::Op::SLTIU, v); }
-
-Unit make_n10_sltiu(std::uint64_t seed) {
-  Unit u = begin_test_unit(kTest);
-  for (const ImmVector& v : sltiu_table(seed)) case_sltiu(u, v);
-  end_test_unit(u);
-  return u;
-}
+Unit make_n10_sltiu(const UnitRequest& r) { return table_unit(r, sltiu_table(r.seed), case_sltiu); }
 
 }  // namespace sbst::image

@@ -7,8 +7,7 @@
 // Unit: prologue; lui $t2, 0x0001 (the step, once); for each group the reset
 // addiu $t1, $zero, 0 and its sixteen cases; pass epilogue; inst_error.
 // 2 + 1 + 12 * (1 + 16 * 10) + 13 = 1,948 words.
-#include "image/include/frame.hpp"
-#include "image/include/tests.hpp"
+#include "image/include/procedure.hpp"
 #include "image/inst/alu.hpp"
 
 namespace sbst::image {
@@ -16,7 +15,6 @@ namespace sbst::image {
 using isa::Op;
 
 namespace {
-constexpr int kTest = 1;
 constexpr unsigned kResult = isa::t0;     // destination of the lui under test
 constexpr unsigned kReference = isa::a0;  // B << 16, then plus the running offset
 constexpr unsigned kOffset = isa::t1;     // k * 0x10000 for case k of the group
@@ -54,11 +52,24 @@ void case_lui(Unit& u, const LuiVector& v) {
   u.end_case();
 }
 
-Unit make_n1_lui(std::uint64_t /*seed: the table is fixed*/) {
-  Unit u = begin_test_unit(kTest);
+// A group starts its running offset at 0; a small image that starts inside a
+// group sets the offset of its first case with one lui instead.
+Unit make_n1_lui(const UnitRequest& r) {
+  Unit u = begin_test_unit(r.test);
   u.emit(isa::i_type(Op::LUI, kStep, 0, 0x0001));
-  for (const LuiVector& v : lui_table()) {
-    if (v.v == v.base) u.emit(isa::i_type(Op::ADDIU, kOffset, isa::zero, 0));  // a group starts at offset 0
+  const std::vector<LuiVector> table = lui_table();
+  bool first = true;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const LuiVector& v = table[i];
+    const int index = static_cast<int>(i) + 1;
+    if (!r.keeps(index)) continue;
+    if (v.v == v.base) {
+      u.emit(isa::i_type(Op::ADDIU, kOffset, isa::zero, 0));
+    } else if (first) {
+      u.emit(isa::i_type(Op::LUI, kOffset, 0, v.v - v.base));  // (V - B) << 16
+    }
+    first = false;
+    u.number_next_case(index);
     case_lui(u, v);
   }
   end_test_unit(u);

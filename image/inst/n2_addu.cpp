@@ -6,30 +6,14 @@
 // Vector table (cases 1-200 random, 201-250 B = 0, 251-300 A = 0, 301 both
 // 0), A and B three-factor random words from this test's own engine.
 // Unit: prologue, 301 cases, pass epilogue, inst_error: 2 + 301 * 21 + 13 words.
-#include "image/include/frame.hpp"
-#include "image/include/tests.hpp"
-#include "image/include/vectors.hpp"
 #include "image/inst/alu_templates.hpp"
 
 namespace sbst::image {
 
-namespace {
-constexpr int kTest = 2;
-}
-
 std::uint32_t addu_expected(std::uint32_t a, std::uint32_t b) { return a + b; }
 
-std::vector<RegVector> addu_table(std::uint64_t seed) {
-  return draw_register_table(Rng::for_test(seed, kTest), addu_expected);
-}
-
+std::vector<RegVector> addu_table(std::uint64_t seed) { return draw_register_table(seed, 2, addu_expected); }
 void case_addu(Unit& u, const RegVector& v) { register_case(u, "case_addu", isa::Op::ADDU, v); }
-
-Unit make_n2_addu(std::uint64_t seed) {
-  Unit u = begin_test_unit(kTest);
-  for (const RegVector& v : addu_table(seed)) case_addu(u, v);
-  end_test_unit(u);
-  return u;
-}
+Unit make_n2_addu(const UnitRequest& r) { return table_unit(r, addu_table(r.seed), case_addu); }
 
 }  // namespace sbst::image

@@ -7,30 +7,14 @@
 // Vector table (cases 1-200 random, 201-250 I = 0, 251-300 A = 0, 301 both
 // 0), A a three-factor random word, I a two-factor random halfword, from this
 // test's own engine. Unit: 2 + 301 * 16 + 13 words.
-#include "image/include/frame.hpp"
-#include "image/include/tests.hpp"
-#include "image/include/vectors.hpp"
 #include "image/inst/alu_templates.hpp"
 
 namespace sbst::image {
 
-namespace {
-constexpr int kTest = 3;
-}
-
 std::uint32_t addiu_expected(std::uint32_t a, std::uint32_t imm) { return a + sext16(imm); }
 
-std::vector<ImmVector> addiu_table(std::uint64_t seed) {
-  return draw_immediate_table(Rng::for_test(seed, kTest), addiu_expected);
-}
-
+std::vector<ImmVector> addiu_table(std::uint64_t seed) { return draw_immediate_table(seed, 3, addiu_expected); }
 void case_addiu(Unit& u, const ImmVector& v) { immediate_case(u, "case_addiu", isa::Op::ADDIU, v); }
-
-Unit make_n3_addiu(std::uint64_t seed) {
-  Unit u = begin_test_unit(kTest);
-  for (const ImmVector& v : addiu_table(seed)) case_addiu(u, v);
-  end_test_unit(u);
-  return u;
-}
+Unit make_n3_addiu(const UnitRequest& r) { return table_unit(r, addiu_table(r.seed), case_addiu); }
 
 }  // namespace sbst::image

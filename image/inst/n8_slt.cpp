@@ -7,32 +7,14 @@
 // Vector table (cases 1-200 random, 201-250 B = 0, 251-300 A = 0, 301 both
 // 0), A and B three-factor random words from this test's own engine.
 // Unit: prologue, 301 cases, pass epilogue, inst_error: 2 + 301 * 21 + 13 words.
-#include "image/include/frame.hpp"
-#include "image/include/tests.hpp"
-#include "image/include/vectors.hpp"
 #include "image/inst/alu_templates.hpp"
 
 namespace sbst::image {
 
-namespace {
-constexpr int kTest = 8;
-}
+std::uint32_t slt_expected(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b) ? 1u : 0u; }
 
-std::uint32_t slt_expected(std::uint32_t a, std::uint32_t b) {
-  return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b) ? 1u : 0u;
-}
-
-std::vector<RegVector> slt_table(std::uint64_t seed) {
-  return draw_register_table(Rng::for_test(seed, kTest), slt_expected);
-}
-
+std::vector<RegVector> slt_table(std::uint64_t seed) { return draw_register_table(seed, 8, slt_expected); }
 void case_slt(Unit& u, const RegVector& v) { register_case(u, "case_slt", isa::Op::SLT, v); }
-
-Unit make_n8_slt(std::uint64_t seed) {
-  Unit u = begin_test_unit(kTest);
-  for (const RegVector& v : slt_table(seed)) case_slt(u, v);
-  end_test_unit(u);
-  return u;
-}
+Unit make_n8_slt(const UnitRequest& r) { return table_unit(r, slt_table(r.seed), case_slt); }
 
 }  // namespace sbst::image

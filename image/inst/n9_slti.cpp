@@ -7,32 +7,14 @@
 // Vector table (cases 1-200 random, 201-250 I = 0, 251-300 A = 0, 301 both
 // 0), A a three-factor random word, I a two-factor random halfword, from this
 // test's own engine. Unit: 2 + 301 * 16 + 13 words.
-#include "image/include/frame.hpp"
-#include "image/include/tests.hpp"
-#include "image/include/vectors.hpp"
 #include "image/inst/alu_templates.hpp"
 
 namespace sbst::image {
 
-namespace {
-constexpr int kTest = 9;
-}
+std::uint32_t slti_expected(std::uint32_t a, std::uint32_t imm) { return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(sext16(imm)) ? 1u : 0u; }
 
-std::uint32_t slti_expected(std::uint32_t a, std::uint32_t imm) {
-  return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(sext16(imm)) ? 1u : 0u;
-}
-
-std::vector<ImmVector> slti_table(std::uint64_t seed) {
-  return draw_immediate_table(Rng::for_test(seed, kTest), slti_expected);
-}
-
+std::vector<ImmVector> slti_table(std::uint64_t seed) { return draw_immediate_table(seed, 9, slti_expected); }
 void case_slti(Unit& u, const ImmVector& v) { immediate_case(u, "case_slti", isa::Op::SLTI, v); }
-
-Unit make_n9_slti(std::uint64_t seed) {
-  Unit u = begin_test_unit(kTest);
-  for (const ImmVector& v : slti_table(seed)) case_slti(u, v);
-  end_test_unit(u);
-  return u;
-}
+Unit make_n9_slti(const UnitRequest& r) { return table_unit(r, slti_table(r.seed), case_slti); }
 
 }  // namespace sbst::image

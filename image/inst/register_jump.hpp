@@ -4,15 +4,21 @@
 // procedure returns.
 #pragma once
 
-#include "image/include/unit.hpp"
+#include <vector>
+
+#include "image/include/procedure.hpp"
 
 namespace sbst::image {
 
 inline constexpr int kJrCases = 200;   // as many as the jump tests have
 inline constexpr int kJrDsCases = 10;  // as many as the delay-slot tests have
 
+// A filler case's vector: it has none.
+struct NoVector {};
+
 // spacer, spacer, nop: three words that change nothing.
-void case_jr(Unit& u);
-void case_jr_ds(Unit& u);
+void filler_case(Unit& u, const char* tmpl);
+void case_jr(Unit& u, const NoVector& = {});
+void case_jr_ds(Unit& u, const NoVector& = {});
 
 }  // namespace sbst::image

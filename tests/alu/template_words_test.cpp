@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image/include/frame.hpp"
+#include "image/include/procedure.hpp"
 #include "image/include/image.hpp"
 #include "image/inst/alu.hpp"
 

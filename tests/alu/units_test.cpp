@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/include/frame.hpp"
+#include "image/include/procedure.hpp"
 #include "image/include/image.hpp"
 #include "image/include/tests.hpp"
 #include "image/inst/alu.hpp"
@@ -32,7 +33,7 @@ constexpr std::uint32_t bit(unsigned r) { return 1u << r; }
 
 struct UnitCase {
   int test;
-  std::function<Unit(std::uint64_t)> make;
+  UnitMaker make;
   std::uint32_t words;       // the whole unit, prologue to inst_error
   int cases;
   std::uint32_t case_words;
@@ -65,7 +66,7 @@ const Image& image_for(std::uint64_t seed) {
 TEST(AluUnits, SizesAndCaseCount) {
   for (const UnitCase& uc : unit_cases()) {
     SCOPED_TRACE("test " + std::to_string(uc.test));
-    const Unit u = uc.make(42);
+    const Unit u = uc.make(full_request(uc.test, 42));
     EXPECT_EQ(u.words().size(), uc.words);
     ASSERT_EQ(u.cases().size(), static_cast<std::size_t>(uc.cases));
     for (const CaseRecord& c : u.cases()) {
@@ -115,7 +116,7 @@ TEST(AluUnits, ImageLinksForSeveralSeeds) {
 // lui $t2, 0x0001 once after the prologue; addiu $t1, $zero, 0 before each
 // group of sixteen cases, and nowhere else.
 TEST(AluUnits, LuiSetupAndGroupResets) {
-  const Unit u = make_n1_lui(1);
+  const Unit u = make_n1_lui(full_request(1, 1));
   const auto& w = u.words();
   EXPECT_EQ(hex(w[0]), "0x3C100100");
   EXPECT_EQ(hex(w[1]), "0x24120000");

@@ -12,6 +12,7 @@
 #include "ds/walker.hpp"
 #include "image/include/image.hpp"
 #include "image/include/tests.hpp"
+#include "image/include/procedure.hpp"
 #include "isa/isa.hpp"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/include/frame.hpp"
+#include "image/include/procedure.hpp"
 #include "image/include/image.hpp"
 #include "image/include/tests.hpp"
 #include "isa/isa.hpp"

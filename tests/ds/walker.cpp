@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "image/include/frame.hpp"
+#include "image/include/procedure.hpp"
 #include "isa/isa.hpp"
 
 namespace ds_test {

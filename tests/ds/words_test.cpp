@@ -11,6 +11,7 @@
 
 #include "image/include/image.hpp"
 #include "image/include/tests.hpp"
+#include "image/include/procedure.hpp"
 #include "image/inst/delay_slot.hpp"
 #include "isa/isa.hpp"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/include/frame.hpp"
+#include "image/include/procedure.hpp"
 #include "image/include/image.hpp"
 #include "image/include/tests.hpp"
 #include "isa/isa.hpp"

@@ -10,6 +10,7 @@
 
 #include "image/include/image.hpp"
 #include "image/include/tests.hpp"
+#include "image/include/procedure.hpp"
 #include "tests/mbj/walker.hpp"
 
 namespace {

@@ -109,13 +109,13 @@ TEST_P(MemoryTable, WritesOnlyInsideTheTestRamWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, MemoryTable,
-                         ::testing::Values(MemoryRules{"lw", lw_vectors, 16, 30, 8},
-                                           MemoryRules{"sw", sw_vectors, 21, 32, 4}),
+                         ::testing::Values(MemoryRules{"lw", lw_table, 16, 30, 8},
+                                           MemoryRules{"sw", sw_table, 21, 32, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SwTable, NoTwoCasesOfTheRandomGroupsShareAWord) {
   for (std::uint64_t seed : kSeeds) {
-    const std::vector<MemoryVector> t = sw_vectors(seed);
+    const std::vector<MemoryVector> t = sw_table(seed);
     std::map<std::uint32_t, int> owner;
     for (int c = 1; c <= 32; ++c)
       for (std::uint32_t a : words_of(t[c - 1], 4)) {
@@ -205,13 +205,13 @@ TEST_P(BranchTable, EveryNonZeroWordOccursOnceAndTagsAreNeverZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, BranchTable,
-                         ::testing::Values(BranchRules{"beq", beq_vectors, true},
-                                           BranchRules{"bne", bne_vectors, false}),
+                         ::testing::Values(BranchRules{"beq", beq_table, true},
+                                           BranchRules{"bne", bne_table, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BranchTables, TheTwoUnitsHaveDifferentVectors) {
   for (std::uint64_t seed : kSeeds) {
-    const std::vector<BranchVector> beq = beq_vectors(seed), bne = bne_vectors(seed);
+    const std::vector<BranchVector> beq = beq_table(seed), bne = bne_table(seed);
     std::set<std::uint32_t> beq_words;
     for (const BranchVector& v : beq) beq_words.insert({v.tag_a, v.tag_b, v.op1, v.op2});
     int shared = 0;
@@ -225,7 +225,7 @@ TEST(BranchTables, TheTwoUnitsHaveDifferentVectors) {
 
 TEST(JumpTables, TagsAreNonZeroAndDifferWithinACase) {
   for (std::uint64_t seed : kSeeds)
-    for (auto draw : {j_vectors, jal_vectors}) {
+    for (auto draw : {j_table, jal_table}) {
       const std::vector<TagPair> t = draw(seed);
       ASSERT_EQ(t.size(), 200u);
       for (std::size_t c = 0; c < t.size(); ++c) {
@@ -239,7 +239,7 @@ TEST(JumpTables, TagsAreNonZeroAndDifferWithinACase) {
 TEST(JumpTables, AllFourHundredJalTagsAreDistinct) {
   for (std::uint64_t seed : kSeeds) {
     std::set<std::uint32_t> seen;
-    for (const TagPair& p : jal_vectors(seed)) {
+    for (const TagPair& p : jal_table(seed)) {
       seen.insert(p.tag_a);
       seen.insert(p.tag_b);
     }
@@ -252,15 +252,15 @@ TEST(JumpTables, AllFourHundredJalTagsAreDistinct) {
 // Every random word the tables draw, tags, operands and data values alike.
 std::vector<std::uint32_t> random_words(std::uint64_t seed) {
   std::vector<std::uint32_t> w;
-  for (auto draw : {beq_vectors, bne_vectors})
+  for (auto draw : {beq_table, bne_table})
     for (const BranchVector& v : draw(seed)) {
       w.insert(w.end(), {v.tag_a, v.tag_b});
       if (v.op1) w.push_back(v.op1);
       if (v.op2 && v.op2 != v.op1) w.push_back(v.op2);
     }
-  for (auto draw : {j_vectors, jal_vectors})
+  for (auto draw : {j_table, jal_table})
     for (const TagPair& p : draw(seed)) w.insert(w.end(), {p.tag_a, p.tag_b});
-  for (auto draw : {lw_vectors, sw_vectors})
+  for (auto draw : {lw_table, sw_table})
     for (const MemoryVector& v : draw(seed))
       if (v.data) w.push_back(v.data);
   return w;
@@ -292,7 +292,7 @@ TEST(AllTables, SameSeedSameTablesOtherSeedOtherTables) {
 TEST(AllTables, SomeTagsHaveBit15SetSoTheUpperHalfIsRaised) {
   // The tag loads must cover the li_spaced carry: about half the tags.
   int set = 0, total = 0;
-  for (const TagPair& p : j_vectors(kDefaultSeed)) {
+  for (const TagPair& p : j_table(kDefaultSeed)) {
     set += (p.tag_a >> 15 & 1) + (p.tag_b >> 15 & 1);
     total += 2;
   }

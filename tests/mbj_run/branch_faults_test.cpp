@@ -59,14 +59,14 @@ Failure tag_failure(int test, const std::vector<TagPair>& table,
 // A j that falls through: the backward j comes first, so neither tag is
 // picked up.
 Failure j_falls_through() {
-  return tag_failure(13, j_vectors(kDefaultSeed), [](const TagPair&) { return std::pair{0u, 0u}; });
+  return tag_failure(13, j_table(kDefaultSeed), [](const TagPair&) { return std::pair{0u, 0u}; });
 }
 
 // Every jal of a case falls through (after writing its link): the entry jal
 // runs on into the tag-A block, the exit jal into its fall-through branch,
 // so $v0 has tag A and $v1 is still clear.
 Failure jals_fall_through() {
-  return tag_failure(14, jal_vectors(kDefaultSeed), [](const TagPair& t) { return std::pair{t.tag_a, 0u}; });
+  return tag_failure(14, jal_table(kDefaultSeed), [](const TagPair& t) { return std::pair{t.tag_a, 0u}; });
 }
 
 // The delay-slot tests that a branch fault reaches through their own
@@ -101,23 +101,23 @@ std::vector<FaultRow> fault_rows() {
       // beq not taken on equal registers: case 101, the first with equal
       // operands; test 16's taken beq falls through into its failure jump.
       {"beq_equal_not_taken_iut", [] { return named("beq-equal-not-taken@iut"); },
-       [=] { return std::vector{branch_failure(4, beq_vectors(seed), never), failure_jump_in_case_1(16)}; }},
+       [=] { return std::vector{branch_failure(4, beq_table(seed), never), failure_jump_in_case_1(16)}; }},
       // The whole core: b (beq $zero, $zero) still branches and test_end's beq
       // does not go with fewer than 20 passes anyway, so nothing else changes.
       {"beq_equal_not_taken_core", [] { return named("beq-equal-not-taken@core"); },
-       [=] { return std::vector{branch_failure(4, beq_vectors(seed), never), failure_jump_in_case_1(16)}; }},
+       [=] { return std::vector{branch_failure(4, beq_table(seed), never), failure_jump_in_case_1(16)}; }},
       {"beq_equal_not_taken_n4", [] { return named("beq-equal-not-taken@unit:n4_beq"); },
-       [=] { return std::vector{branch_failure(4, beq_vectors(seed), never)}; }},
+       [=] { return std::vector{branch_failure(4, beq_table(seed), never)}; }},
       // beq taken on unequal registers: case 1 already; test 16's not-taken
       // beq goes to its failure jump.
       {"beq_unequal_taken_iut", [] { return named("beq-unequal-taken@iut"); },
-       [=] { return std::vector{branch_failure(4, beq_vectors(seed), always), failure_jump_in_case_1(16)}; }},
+       [=] { return std::vector{branch_failure(4, beq_table(seed), always), failure_jump_in_case_1(16)}; }},
       {"beq_unequal_taken_n4", [] { return named("beq-unequal-taken@unit:n4_beq"); },
-       [=] { return std::vector{branch_failure(4, beq_vectors(seed), always)}; }},
+       [=] { return std::vector{branch_failure(4, beq_table(seed), always)}; }},
       // bne taken on equal registers: test 5 at its first equal pair; test
       // 17's not-taken bne goes to its failure jump.
       {"bne_always_taken_iut", [] { return named("bne-always-taken@iut"); },
-       [=] { return std::vector{branch_failure(5, bne_vectors(seed), always), failure_jump_in_case_1(17)}; }},
+       [=] { return std::vector{branch_failure(5, bne_table(seed), always), failure_jump_in_case_1(17)}; }},
       // j falls through: test 13 at case 1; test 18's j runs into its failure jump.
       {"j_not_taken_iut", [] { return named("j-not-taken@iut"); },
        [] { return std::vector{j_falls_through(), failure_jump_in_case_1(18)}; }},
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(BranchJump, CaughtWherePredicted, ::testing::ValuesIn(f
 // equal registers first shows at case 101 (the first equal pair), beq taken
 // on unequal ones at case 1; a j that falls through fails case 1.
 TEST(BranchFaultCases, AreTheFirstCasesOfTheirBlocks) {
-  const auto beq = beq_vectors(kDefaultSeed);
+  const auto beq = beq_table(kDefaultSeed);
   const Failure not_taken = branch_failure(4, beq, never);
   EXPECT_EQ(not_taken.case_index, kEqualFirst);
   EXPECT_EQ(not_taken.check, "first comparison");
@@ -174,7 +174,7 @@ TEST(BranchFaultCases, AreTheFirstCasesOfTheirBlocks) {
   EXPECT_EQ(taken.case_index, kUnequalFirst);
   EXPECT_EQ(taken.check, "first comparison");
   EXPECT_EQ(j_falls_through().case_index, 1);
-  EXPECT_EQ(branch_failure(5, bne_vectors(kDefaultSeed), always).case_index, kEqualFirst);
+  EXPECT_EQ(branch_failure(5, bne_table(kDefaultSeed), always).case_index, kEqualFirst);
 }
 
 // ---------------------------------------------------------------- what the whole core does with them
@@ -186,7 +186,7 @@ TEST(WholeCore, BeqUnequalTakenLightsThePassLampsOverAFailedRun) {
   ASSERT_EQ(o.result.end, run::End::Finished);
   const auto& r = o.report;
   ASSERT_EQ(r.progress.size(), 21u);
-  const Failure t4 = branch_failure(4, beq_vectors(kDefaultSeed), always);
+  const Failure t4 = branch_failure(4, beq_table(kDefaultSeed), always);
   ASSERT_TRUE(r.progress[4].why.has_value());
   EXPECT_EQ(r.progress[4].why->case_index, t4.case_index);
   EXPECT_EQ(r.progress[4].why->check, t4.check);

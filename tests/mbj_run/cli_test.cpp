@@ -19,8 +19,8 @@ std::string sbst_run(const std::string& args) { return std::string(SBST_BINARY) 
 TEST(SbstRun, StoreLostFailsCase1OfBothMemoryTests) {
   const auto r = run(sbst_run("--fault store-lost@core"));
   EXPECT_EQ(r.status, 1) << r.err;
-  const auto lw = lw_vectors(kDefaultSeed);
-  const auto sw = sw_vectors(kDefaultSeed);
+  const auto lw = lw_table(kDefaultSeed);
+  const auto sw = sw_table(kDefaultSeed);
   // The failing case's load came back 0 where its data value was expected.
   char want6[64], want12[64];
   std::snprintf(want6, sizeof want6, "expected 0x%08X, got 0x00000000", lw.front().data);
@@ -35,7 +35,7 @@ TEST(SbstRun, StoreLostFailsCase1OfBothMemoryTests) {
 TEST(SbstRun, BeqEqualNotTakenFailsTest4AtItsFirstEqualPair) {
   const auto r = run(sbst_run("--fault beq-equal-not-taken@unit:n4_beq"));
   EXPECT_EQ(r.status, 1) << r.err;
-  const auto beq = beq_vectors(kDefaultSeed);
+  const auto beq = beq_table(kDefaultSeed);
   const int first_equal = mbjrun::first_case(beq, [](const BranchVector& v) { return v.op1 == v.op2; });
   const std::string want = "test 4 (beq) failed at case " + std::to_string(first_equal) + ", first comparison";
   EXPECT_NE(r.out.find(want), std::string::npos) << r.out;

@@ -62,19 +62,19 @@ struct CountRow {
 std::vector<CountRow> count_rows() {
   const std::uint64_t seed = kDefaultSeed;
   return {
-      {4, 15'172, [=] { return branch_procedure(beq_vectors(seed), beq_taken); }},
-      {5, 16'162, [=] { return branch_procedure(bne_vectors(seed), bne_taken); }},
+      {4, 15'172, [=] { return branch_procedure(beq_table(seed), beq_taken); }},
+      {5, 16'162, [=] { return branch_procedure(bne_table(seed), bne_taken); }},
       // Every word of the 28-word memory templates runs.
-      {6, 1'359, [=] { return straight_procedure(lw_vectors(seed).size(), 28); }},
-      {12, 1'359, [=] { return straight_procedure(sw_vectors(seed).size(), 28); }},
+      {6, 1'359, [=] { return straight_procedure(lw_table(seed).size(), 28); }},
+      {12, 1'359, [=] { return straight_procedure(sw_table(seed).size(), 28); }},
       // case_j: words 0-13, the backward j at 24-25, the tag-A block and
       // forward j at 14-20, the tag-B and check blocks at 29-49.
       {13, 8'815,
-       [=] { return straight_procedure(j_vectors(seed).size(), words_in({{0, 13}, {24, 25}, {14, 20}, {29, 49}})); }},
+       [=] { return straight_procedure(j_table(seed).size(), words_in({{0, 13}, {24, 25}, {14, 20}, {29, 49}})); }},
       // case_jal: words 0-14 to the entry jal, its landing 28-32, the
       // backward jal's landing 15-24, the exit jal's landing 36-63.
       {14, 11'615,
-       [=] { return straight_procedure(jal_vectors(seed).size(), words_in({{0, 14}, {28, 32}, {15, 24}, {36, 63}})); }},
+       [=] { return straight_procedure(jal_table(seed).size(), words_in({{0, 14}, {28, 32}, {15, 24}, {36, 63}})); }},
       // spacer, spacer, nop: 200 cases as in the jump tests, 10 as in the
       // delay-slot tests.
       {15, 615, [] { return straight_procedure(200, 3); }},

@@ -45,7 +45,7 @@ Failure first_case_where(int test, const std::vector<BranchVector>& table, Branc
 
 std::vector<LateRow> late_rows() {
   const std::uint64_t seed = kDefaultSeed;
-  const std::vector<BranchVector> bne = bne_vectors(seed);
+  const std::vector<BranchVector> bne = bne_table(seed);
   const auto bne_goes = static_cast<std::uint64_t>(
       std::count_if(bne.begin(), bne.end(), [](const BranchVector& v) { return bne_taken(v.op1, v.op2); }));
   return {
@@ -66,7 +66,7 @@ std::vector<LateRow> late_rows() {
       // its first unequal pair, and test 17 as above.
       {"bne_never_taken_iut", "bne-never-taken@iut",
        [=] {
-         return std::vector{first_case_where(5, bne_vectors(seed), bne_taken, true), Failure{17, 1, "failure jump"}};
+         return std::vector{first_case_where(5, bne_table(seed), bne_taken, true), Failure{17, 1, "failure jump"}};
        },
        0},
       // Within the bne unit alone its checks are bne too: it passes, each
@@ -145,8 +145,8 @@ TEST(LateOrNever, BranchTargetEarlyFailsBothBranchTestsAndMakesEveryPauseFull) {
   ASSERT_EQ(o.result.end, run::End::Finished);
   const auto& r = o.report;
   ASSERT_EQ(r.progress.size(), 21u);
-  const Failure t4 = early_failure(4, beq_vectors(kDefaultSeed), beq_taken);
-  const Failure t5 = early_failure(5, bne_vectors(kDefaultSeed), bne_taken);
+  const Failure t4 = early_failure(4, beq_table(kDefaultSeed), beq_taken);
+  const Failure t5 = early_failure(5, bne_table(kDefaultSeed), bne_taken);
   for (const Failure& f : {t4, t5}) {
     SCOPED_TRACE("test " + std::to_string(f.test));
     const auto& line = r.progress[static_cast<std::size_t>(f.test)];
@@ -166,7 +166,7 @@ TEST(LateOrNever, BranchTargetEarlyFailsBothBranchTestsAndMakesEveryPauseFull) {
 // The same fault in the beq unit alone.
 TEST(LateOrNever, BranchTargetEarlyInTheBeqUnit) {
   expect_run(run_image_early_landings(options({fault("branch-target-early@unit:n4_beq")})),
-             {early_failure(4, beq_vectors(kDefaultSeed), beq_taken)});
+             {early_failure(4, beq_table(kDefaultSeed), beq_taken)});
 }
 
 }  // namespace

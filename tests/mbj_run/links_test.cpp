@@ -47,7 +47,7 @@ class JalLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(JalLinks, HoldTheWordsAfterEachDelaySlot) {
   const auto [index, pipeline] = GetParam();
-  const TagPair tags = jal_vectors(kDefaultSeed).at(static_cast<std::size_t>(index - 1));
+  const TagPair tags = jal_table(kDefaultSeed).at(static_cast<std::size_t>(index - 1));
   // The three jal words are where the template puts them.
   for (int w : {kEntryJal, kExitJal, kBackwardJal})
     ASSERT_EQ(isa::decode(built_image().word_at(case_word(kJalTest, index, w))), isa::Op::JAL) << "word " << w;

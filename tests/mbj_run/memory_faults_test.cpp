@@ -86,8 +86,8 @@ Prediction predict(const MemoryRow& row) {
   RamModel ram;
   Prediction p;
   const RamFault none;
-  p.lw = replay(ram, lw_vectors(kDefaultSeed), kLowerLw, row.in_test6 ? row.model : none);
-  p.sw = replay(ram, sw_vectors(kDefaultSeed), kLowerSw, row.in_test12 ? row.model : none);
+  p.lw = replay(ram, lw_table(kDefaultSeed), kLowerLw, row.in_test6 ? row.model : none);
+  p.sw = replay(ram, sw_table(kDefaultSeed), kLowerSw, row.in_test12 ? row.model : none);
   // The delay-slot tests store and load their word through the same faulty
   // path in the slot and in the reference copy, so they compare equal and pass.
   const auto expected = [](const std::vector<MemoryVector>& t, int index) {
@@ -95,10 +95,10 @@ Prediction predict(const MemoryRow& row) {
   };
   if (p.lw.case_index)
     p.failures.push_back(
-        {6, p.lw.case_index, "comparison", p.lw.got, expected(lw_vectors(kDefaultSeed), p.lw.case_index)});
+        {6, p.lw.case_index, "comparison", p.lw.got, expected(lw_table(kDefaultSeed), p.lw.case_index)});
   if (p.sw.case_index)
     p.failures.push_back(
-        {12, p.sw.case_index, "comparison", p.sw.got, expected(sw_vectors(kDefaultSeed), p.sw.case_index)});
+        {12, p.sw.case_index, "comparison", p.sw.got, expected(sw_table(kDefaultSeed), p.sw.case_index)});
   return p;
 }
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 // target with bit 3 set (the lower neighbour, 8 below, lands on it) and never
 // fails test 12, whose neighbours stand 4 bytes away.
 TEST(MemoryFaultRules, HoldOnTheDrawnTables) {
-  const auto lw = lw_vectors(kDefaultSeed);
+  const auto lw = lw_table(kDefaultSeed);
   const Prediction lost = predict({"", "", {.store_lost = true}, true, true});
   const Prediction zero = predict({"", "", {.load_zero = true}, true, true});
   const Prediction bit2 = predict({"", "", {.ignored_bits = 4}, true, true});

@@ -1,0 +1,31 @@
+// The options that choose a small image: --tests LIST [--cases N-M].
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "cli/options.hpp"
+#include "image/include/image.hpp"
+
+namespace sbst::cli {
+
+inline constexpr Option kTestsOption{"--tests", "", "LIST",
+                                     "a small image: only these tests hold their cases (\"8\", \"2,8\", \"2-5\"); "
+                                     "the others pass at once"};
+inline constexpr Option kCasesOption{"--cases", "", "N-M", "with one test in --tests: only its cases N to M (or N)"};
+
+// "8", "2,8", "2-5", "1,3-5,20": test numbers 1..20 in the order given,
+// each once. UsageError names the option and the part that is wrong.
+std::vector<int> parse_test_list(std::string_view text);
+// "3-7" or "5": a case range, 1-based, first <= last.
+std::pair<int, int> parse_case_range(std::string_view text);
+// Both options as given (absent: nullopt) into a selection for the seed:
+// --cases needs exactly one test, and a range that reaches past the test's
+// last case is a usage error naming the count. No --tests: the whole image.
+image::Selection parse_selection(std::optional<std::string_view> tests, std::optional<std::string_view> cases,
+                                 std::uint64_t seed = image::kDefaultSeed);
+// The same from parsed options.
+image::Selection selection_from(const Parsed& p, std::uint64_t seed = image::kDefaultSeed);
+
+}  // namespace sbst::cli
