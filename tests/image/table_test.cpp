@@ -10,8 +10,8 @@
 #include "image/include/image.hpp"
 #include "image/include/procedure.hpp"
 #include "image/inst/alu.hpp"
-#include "sim/machine.hpp"
-#include "sim/program.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
 
 namespace {
 
@@ -86,14 +86,14 @@ std::array<TestDescriptor, 21> with_21st(UnitMaker make) {
 
 struct Board {
   std::vector<std::uint32_t> progress;
-  sim::RunResult result;
+  run::RunResult result;
 };
 
 Board run(const Image& img) {
-  sim::RunOptions o;
+  run::RunOptions o;
   o.max_instructions = 400'000;
   Board b;
-  b.result = sim::run_program(sim::Program::from_image(img), o);
+  b.result = run::run_program(run::Program::from_image(img), o);
   for (const auto& a : b.result.accesses)
     if (a.store && a.addr == board::kProgress) b.progress.push_back(a.value);
   return b;
@@ -120,7 +120,7 @@ TEST(TestTable, A21stTestLinksRunsAndIsCounted) {
   EXPECT_EQ(img.word_at(img.symbol("test_end") + 4 * 4), 0x26100000u | 21);  // li_spaced $s0, 21: the addiu
 
   const Board b = run(img);
-  ASSERT_EQ(b.result.end, sim::End::Finished);
+  ASSERT_EQ(b.result.end, run::End::Finished);
   EXPECT_EQ(b.progress, passing_words(21));
   EXPECT_EQ(b.result.board.a, 1u);
   EXPECT_EQ(b.result.board.b, 1u);
@@ -131,7 +131,7 @@ TEST(TestTable, A21stTestLinksRunsAndIsCounted) {
 
 TEST(TestTable, TwentyPassesOfTwentyOneIsAFailedRun) {
   const Board b = run(build_image(1, Selection::all(), with_21st(make_wrong_extra)));
-  ASSERT_EQ(b.result.end, sim::End::Finished);
+  ASSERT_EQ(b.result.end, run::End::Finished);
   ASSERT_EQ(b.progress.size(), 22u);
   EXPECT_EQ(b.progress.back(), 0x15000014u);
   EXPECT_EQ(b.result.board.a, 2u);
