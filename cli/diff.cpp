@@ -8,6 +8,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/selection.hpp"
 #include "cosim/diff.hpp"
 #include "cosim/load.hpp"
 #include "cosim/rtl_log.hpp"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    kTestsOption,
+    kCasesOption,
     {"--skip-delay", "", "V", "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
     {"--context", "", "N", "agreeing commits shown before the divergence (default 8)"},
     {"--cycle-column", "", "", "every log line starts with a cycle number (decimal), which is skipped"},
@@ -33,6 +36,7 @@ int diff_main(int argc, char** argv) {
   std::uint64_t seed = image::kDefaultSeed;
   cosim::DiffOptions opt;
   bool json = false, cycle = false;
+  image::Selection selection;
   try {
     const Parsed p = parse(kOptions, argc, argv, 2);
     if (p.help) {
@@ -63,6 +67,7 @@ int diff_main(int argc, char** argv) {
     }
     json = p.has("--json");
     cycle = p.has("--cycle-column");
+    selection = selection_from(p, seed);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst diff: %s\n", e.what());
     return kExitUsage;
@@ -70,7 +75,7 @@ int diff_main(int argc, char** argv) {
 
   run::Program program;
   try {
-    program = cosim::load_program(image, seed);
+    program = cosim::load_program(image, seed, selection);
   } catch (const cosim::LoadError& e) {
     std::fprintf(stderr, "sbst diff: %s\n", e.what());
     return e.status();

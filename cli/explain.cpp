@@ -6,6 +6,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/selection.hpp"
 #include "cosim/explain.hpp"
 #include "cosim/load.hpp"
 #include "image/include/image.hpp"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    kTestsOption,
+    kCasesOption,
 };
 
 }  // namespace
@@ -25,6 +28,8 @@ int explain_main(int argc, char** argv) {
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
   bool seeded = false;
+  image::Selection selection;
+  std::string small;
   try {
     const Parsed p = parse(kOptions, argc, argv, 2);
     if (p.help) {
@@ -47,19 +52,23 @@ int explain_main(int argc, char** argv) {
       seed = parse_u64(p.get("--seed"), "--seed");
       seeded = true;
     }
+    selection = selection_from(p, seed);
+    if (p.has("--tests")) small = " --tests " + p.get("--tests");
+    if (p.has("--cases")) small += " --cases " + p.get("--cases");
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst explain: %s\n", e.what());
     return kExitUsage;
   }
   run::Program program;
   try {
-    program = cosim::load_program(image, seed);
+    program = cosim::load_program(image, seed, selection);
   } catch (const cosim::LoadError& e) {
     std::fprintf(stderr, "sbst explain: %s\n", e.what());
     return e.status();
   }
   std::string arg = image ? *image : std::string();
   if (seeded) arg += (arg.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);
+  if (!small.empty()) arg += (arg.empty() ? "" : " ") + small.substr(1);
   switch (cosim::classify(program, value)) {
     case cosim::Subject::Address: std::fputs(cosim::explain_address(program, value).c_str(), stdout); return kExitOk;
     case cosim::Subject::Progress: std::fputs(cosim::explain_progress(program, value, arg).c_str(), stdout); return kExitOk;

@@ -10,6 +10,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/selection.hpp"
 #include "cosim/load.hpp"
 #include "cosim/trace.hpp"
 #include "cosim/vcd.hpp"
@@ -23,6 +24,8 @@ namespace {
 constexpr Option kOptions[] = {
     {"--output", "-o", "FILE", "write the trace to FILE (atomically) instead of standard output"},
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    kTestsOption,
+    kCasesOption,
     {"--skip-delay", "", "V", "what skip_delay_reg reads: 0 pauses after every test (default 1)"},
     {"--from", "", "N", "first retired instruction to print (ordinal, from 1)"},
     {"--to", "", "N", "last retired instruction to print"},
@@ -76,6 +79,7 @@ int trace_main(int argc, char** argv) {
   run::RunOptions run;
   cosim::TraceOptions topt;
   std::vector<std::string> faults;
+  image::Selection selection;
   try {
     const Parsed p = parse(kOptions, argc, argv, 2);
     if (p.help) {
@@ -111,6 +115,7 @@ int trace_main(int argc, char** argv) {
       if (run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
     }
     faults = p.all("--fault");
+    selection = selection_from(p, seed);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst trace: %s\n", e.what());
     return kExitUsage;
@@ -118,7 +123,7 @@ int trace_main(int argc, char** argv) {
 
   run::Program program;
   try {
-    program = cosim::load_program(image, seed);
+    program = cosim::load_program(image, seed, selection);
   } catch (const cosim::LoadError& e) {
     std::fprintf(stderr, "sbst trace: %s\n", e.what());
     return e.status();

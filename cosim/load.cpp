@@ -2,13 +2,15 @@
 
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
+#include "image/include/records.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cosim {
 
-run::Program load_program(const std::optional<std::string>& path, std::uint64_t seed) {
+run::Program load_program(const std::optional<std::string>& path, std::uint64_t seed,
+                          const image::Selection& selection) {
   try {
-    if (!path) return run::Program::from_image(image::build_image(seed), "built-in image");
+    if (!path) return run::Program::from_image(image::build_image(seed, selection), "built-in image");
     const auto bytes = util::read_file(*path);
     elf::Program elf;
     try {
@@ -18,7 +20,7 @@ run::Program load_program(const std::optional<std::string>& path, std::uint64_t 
     }
     std::optional<image::Image> rebuilt;
     try {
-      rebuilt = image::build_image(seed);
+      if (!elf.find_info(image::kRecordsSection)) rebuilt = image::build_image(seed, selection);
     } catch (const image::BuildError&) {
     }
     try {

@@ -1,5 +1,6 @@
 // The program the cosim commands run: the built-in image for a seed, or an
-// ELF file with the case records of the image it is (rebuilt for the seed).
+// ELF file with its case records (its own, or those of the image rebuilt for
+// the seed when its words are that image's).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "image/include/image.hpp"
 #include "run/program.hpp"
 
 namespace sbst::cosim {
@@ -22,6 +24,9 @@ class LoadError : public std::runtime_error {
   int status_;
 };
 
-run::Program load_program(const std::optional<std::string>& path, std::uint64_t seed);
+// selection picks a small image (sbst build --tests): the built-in one, or
+// the one whose records an ELF without its own is matched against.
+run::Program load_program(const std::optional<std::string>& path, std::uint64_t seed,
+                          const image::Selection& selection = image::Selection::all());
 
 }  // namespace sbst::cosim
