@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/commands.hpp"
@@ -36,10 +37,19 @@ constexpr Option kOptions[] = {
     {"--max-instructions", "", "N", "stop after N instructions (default 1,000,000,000)"},
 };
 
-// A file that appears under its name only once it is complete.
+// A file that appears under its name only once it is complete. A special
+// file (a pipe, a terminal, a device) is written as it stands: renaming a
+// finished file over it would replace the node itself.
 class AtomicOut {
  public:
   explicit AtomicOut(std::string path) : path_(std::move(path)), tmp_(path_ + ".XXXXXX") {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      direct_ = true;
+      f_ = std::fopen(path_.c_str(), "wb");
+      if (!f_) throw std::runtime_error(path_ + ": cannot open for writing");
+      return;
+    }
     const int fd = mkstemp(tmp_.data());
     if (fd < 0) throw std::runtime_error(path_ + ": cannot create the file");
     f_ = fdopen(fd, "wb");
@@ -52,7 +62,7 @@ class AtomicOut {
   ~AtomicOut() {
     if (f_) {
       std::fclose(f_);
-      std::remove(tmp_.c_str());
+      if (!direct_) std::remove(tmp_.c_str());
     }
   }
   std::FILE* file() { return f_; }
@@ -60,6 +70,10 @@ class AtomicOut {
     const bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
     const bool closed = std::fclose(f_) == 0;
     f_ = nullptr;
+    if (direct_) {
+      if (!ok || !closed) throw std::runtime_error(path_ + ": cannot write the file");
+      return;
+    }
     if (!ok || !closed || std::rename(tmp_.c_str(), path_.c_str()) != 0) {
       std::remove(tmp_.c_str());
       throw std::runtime_error(path_ + ": cannot write the file");
@@ -69,6 +83,7 @@ class AtomicOut {
  private:
   std::string path_, tmp_;
   std::FILE* f_ = nullptr;
+  bool direct_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,10 @@
 // slots, data accesses, and the CLI's range and output options.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -242,6 +246,29 @@ TEST(TraceCli, RangeFaultAndAtomicOutput) {
   EXPECT_NE(r.err.find("missing.elf"), std::string::npos);
   r = testutil::run(testutil::sbst() + " trace -o " + dir.file("no/such/dir/t.txt"));
   EXPECT_EQ(r.status, 73);
+}
+
+// A special file is written in place, never replaced by a renamed file: a
+// pipe and a device node made in a temporary folder stay what they are.
+TEST(TraceCli, SpecialFilesAreWrittenInPlace) {
+  testutil::TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto r = testutil::run("(cat " + fifo + " > " + dir.file("got") + " & " + testutil::sbst() + " trace --to 10 -o " +
+                               fifo + "; s=$?; wait; exit $s)");
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  const std::string got = testutil::slurp(dir.file("got"));
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 10);
+
+  const std::string node = dir.file("null");
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs privileges here";
+  const auto w = testutil::run(testutil::sbst() + " trace --to 10 -o " + node + " --vcd " + node);
+  EXPECT_EQ(w.status, 0) << w.err;
+  ASSERT_EQ(::stat(node.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace
