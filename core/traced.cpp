@@ -46,6 +46,10 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
   Flow f;
   const Uop* u = b->uops.data();
   const Uop* const e = u + b->uops.size();
+  // The block's words, fetched where the block was built.
+  const std::uint32_t* words = nullptr;
+  if (const auto phys = translate(b->pc))
+    if (const Device* d = bus_.device_at(*phys); d && d->fetch_words()) words = d->fetch_words() + ((*phys - d->base()) >> 2);
   for (std::uint32_t p = 0; p < b->len; ++p) {
     const std::uint64_t cur = start + p;
     const std::uint32_t pc = b->pc + 4 * p;
@@ -64,7 +68,8 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
     Commit c;
     c.slot = cur;
     c.pc = pc;
-    bus_.fetch(pc, c.word);
+    if (words) c.word = words[p];
+    else bus_.fetch(pc, c.word);
     bool squash = false;
     for (; u != e && u->pc == pc; ++u) {
       const unsigned reads_before = rg.nreads;

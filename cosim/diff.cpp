@@ -150,10 +150,12 @@ void DiffEngine::pass(std::uint64_t ordinal) {
   while (!pending_.empty() && pending_.front().ordinal < ordinal) {
     const Retired& c = pending_.front();
     shadow_->apply(c);
-    const Place p = map_.at(c.pc);
-    if (!finish_ordinal_ && (p.role == Role::SpinFinish || p.role == Role::SpinException)) {
-      finish_ordinal_ = c.ordinal;
-      exception_spin_ = p.role == Role::SpinException;
+    if (!finish_ordinal_) {
+      const int spin = spin_loop(c.pc);
+      if (spin) {
+        finish_ordinal_ = c.ordinal;
+        exception_spin_ = spin == 2;
+      }
     }
     history_.push_back(c);
     if (history_.size() > kHistory) history_.pop_front();
@@ -162,11 +164,24 @@ void DiffEngine::pass(std::uint64_t ordinal) {
 }
 
 const Retired* DiffEngine::retired(std::uint64_t ordinal) const {
-  for (const Retired& c : pending_)
-    if (c.ordinal == ordinal) return &c;
-  for (const Retired& c : history_)
-    if (c.ordinal == ordinal) return &c;
+  for (std::size_t i = 0; i < pending_.size(); ++i)
+    if (pending_[i].ordinal == ordinal) return &pending_[i];
+  for (std::size_t i = 0; i < history_.size(); ++i)
+    if (history_[i].ordinal == ordinal) return &history_[i];
   return nullptr;
+}
+
+// 1 inside the spin loop at test_finish, 2 inside the one at the exception entry.
+int DiffEngine::spin_loop(std::uint32_t pc) const {
+  pc = core::canonical(pc);
+  if (pc - program_.test_finish < 12) return 1;
+  if (pc - core::kExceptionVector < 12) return 2;
+  return 0;
+}
+
+const Observed* DiffEngine::expected() {
+  if (!fill(1)) return nullptr;
+  return &ahead_.front();
 }
 
 DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
@@ -192,8 +207,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   }
   const Observed& e = ahead_.front();
   pass(e.ordinal);
-  const Place p = map_.at(e.pc);
-  const bool spin = p.role == Role::SpinFinish || p.role == Role::SpinException;
+  const bool spin = spin_loop(e.pc) != 0;
   // Nothing reads $t0 in the spin loops, and cores differ in what a read three
   // slots after its write sees: there only the PC and the register count.
   const bool match = same(rtl, e) || (spin && !rtl.store && !e.store && same_pc(rtl.pc, e.pc) && rtl.reg == e.reg);
@@ -274,7 +288,7 @@ void DiffEngine::diverge(Diagnosis kind, const Observed& rtl, const Observed* re
     d.place = map_.at(rtl.pc);
   }
   d.diagnosis = std::move(diagnosis);
-  d.context.assign(context_.begin(), context_.end());
+  for (std::size_t i = 0; i < context_.size(); ++i) d.context.push_back(context_[i]);
   for (std::size_t i = ref ? 1 : 0; i < ahead_.size() && d.ref_next.size() < 6; ++i) d.ref_next.push_back(ahead_[i]);
   div_ = std::move(d);
   if (ref) add_case_notes(div_->place);
@@ -444,9 +458,9 @@ void DiffEngine::explain_pc(const Observed& rtl, const Observed& ref) {
   }
   // The last control transfer the reference retired before its commit.
   const Retired* br = nullptr;
-  for (auto it = history_.rbegin(); it != history_.rend(); ++it)
-    if (isa::is_control_transfer(it->word)) {
-      br = &*it;
+  for (std::size_t i = history_.size(); i-- > 0;)
+    if (isa::is_control_transfer(history_[i].word)) {
+      br = &history_[i];
       break;
     }
   std::string s = "the PC went elsewhere: the reference's next commit is " + describe(ref) + " (" + map_.where(ref.pc) +

@@ -9,13 +9,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cosim/reference.hpp"
+#include "cosim/ring.hpp"
 #include "cosim/roles.hpp"
 #include "cosim/rtl_log.hpp"
 #include "run/machine.hpp"
@@ -92,6 +92,10 @@ class DiffEngine {
   // end (test_finish or the exception spin loop) by then.
   Verdict finish();
 
+  // The reference's next logged commit, the one the next feed() is compared
+  // with; nullptr when its run has ended.
+  const Observed* expected();
+
   const Divergence* divergence() const { return div_ ? &*div_ : nullptr; }
   std::uint64_t agreed() const { return agreed_; }
   // Where the run ended, in words, once finish() has agreed ("the run reached
@@ -107,6 +111,7 @@ class DiffEngine {
   struct Shadow;
   bool fill(std::size_t n);
   void pass(std::uint64_t ordinal);
+  int spin_loop(std::uint32_t pc) const;
   const Retired* retired(std::uint64_t ordinal) const;
   void diverge(Diagnosis kind, const Observed& rtl, const Observed* ref, std::string diagnosis);
   void explain_value(const Observed& rtl, const Observed& ref);
@@ -118,10 +123,10 @@ class DiffEngine {
   DiffOptions opt_;
   ImageMap map_;
   ReferenceStream ref_;
-  std::deque<Observed> ahead_;            // the reference's next logged commits
-  std::deque<Retired> pending_;           // retired by the reference, not yet behind the comparison point
-  std::deque<Retired> history_;           // the last ones behind it
-  std::deque<ContextPair> context_;
+  Ring<Observed> ahead_;            // the reference's next logged commits
+  Ring<Retired> pending_;           // retired by the reference, not yet behind the comparison point
+  Ring<Retired> history_;           // the last ones behind it
+  Ring<ContextPair> context_;
   std::unique_ptr<Shadow> shadow_;
   std::optional<Divergence> div_;
   std::uint64_t agreed_ = 0;

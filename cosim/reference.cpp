@@ -2,17 +2,19 @@
 
 namespace sbst::cosim {
 
-// Takes the commits of one block (the core asks to stop after the first and
-// finishes its block).
+// Takes the commits of a few blocks: the core stops at the end of the block
+// in which the queue fills.
 class ReferenceStream::Buffer : public core::CommitSink {
  public:
+  static constexpr std::size_t kBatch = 256;
   explicit Buffer(ReferenceStream& s) : s_(s) {}
   bool commit(const core::Commit& c) override {
     Retired r;
     static_cast<core::Commit&>(r) = c;
     r.ordinal = ++s_.produced_;
     s_.queue_.push_back(r);
-    return false;
+    // The core finishes its block before it stops: a few blocks at a time.
+    return s_.queue_.size() < kBatch;
   }
 
  private:

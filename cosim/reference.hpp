@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 #include "core/commit.hpp"
+#include "cosim/ring.hpp"
 #include "run/machine.hpp"
 #include "run/program.hpp"
 
@@ -46,7 +46,7 @@ class ReferenceStream {
   const run::Program& program_;
   std::unique_ptr<run::Machine> machine_;
   std::unique_ptr<Buffer> buffer_;
-  std::deque<Retired> queue_;
+  Ring<Retired> queue_;
   std::uint64_t produced_ = 0, retired_ = 0;
   End end_ = End::Running;
   std::uint32_t end_pc_ = 0;
