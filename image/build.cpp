@@ -34,6 +34,8 @@ Unit make_test_unit(int test, std::uint64_t seed) { return make_test_unit(full_r
 
 Image build_image(std::uint64_t seed, const Selection& selection, TestTable table) {
   if (!well_formed(table)) throw BuildError("the table of tests is not numbered 1..N with distinct places");
+  for (const TestDescriptor& t : table)
+    if (t.make == nullptr) throw BuildError("test " + std::to_string(t.number) + " has no unit maker");
   check_selection(selection, table);
   std::vector<Unit> units;
   units.reserve(table.size() + 1);

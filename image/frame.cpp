@@ -34,6 +34,7 @@ void end_test_unit(Unit& u) {
 
 Unit frame_only_unit(const TestDescriptor& test) {
   Unit u = begin_test_unit(test);
+  u.spacer(3);  // the epilogue reads $s2 four slots after the prologue wrote it
   end_test_unit(u);
   return u;
 }

@@ -10,6 +10,11 @@ Unit::Unit(std::string name, int test) : name_(std::move(name)), test_(test) {}
 
 void Unit::emit(std::uint32_t w) { words_.push_back(w); }
 
+void Unit::reserve(std::size_t words, std::size_t cases) {
+  words_.reserve(words);
+  cases_.reserve(cases);
+}
+
 void Unit::iut(std::uint32_t w) {
   if (!in_case_) throw BuildError(name_ + ": instruction under test outside a case");
   cases_.back().iut.push_back(here());
@@ -128,6 +133,8 @@ void Unit::begin_case(std::string tmpl, std::vector<VectorField> vector) {
   c.tmpl = std::move(tmpl);
   c.begin = here();
   c.vector = std::move(vector);
+  c.iut.reserve(2);     // most templates test one or two words
+  c.checks.reserve(2);  // and compare once or twice
   cases_.push_back(std::move(c));
   in_case_ = true;
 }

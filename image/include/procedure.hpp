@@ -35,8 +35,8 @@ Unit begin_test_unit(const TestDescriptor& test);
 Unit begin_test_unit(int test);
 // The pass epilogue and inst_error; sizes the procedure symbol to cover them.
 void end_test_unit(Unit& u);
-// Prologue, pass epilogue and inst_error with no case between: the unit of a
-// test a small image leaves out. It passes at once.
+// Prologue, three spacers, pass epilogue and inst_error: the unit of a test
+// a small image leaves out, 18 words. It passes at once.
 Unit frame_only_unit(const TestDescriptor& test);
 
 // A unit whose body is one case per kept row of its vector table, in table
@@ -44,11 +44,17 @@ Unit frame_only_unit(const TestDescriptor& test);
 template <class Vector, class CaseTemplate>
 Unit table_unit(const UnitRequest& r, const std::vector<Vector>& table, CaseTemplate case_template) {
   Unit u = begin_test_unit(r.test);
+  bool sized = false;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     if (!r.keeps(index)) continue;
+    const std::uint32_t before = u.here();
     u.number_next_case(index);
     case_template(u, table[i]);
+    if (!sized) {  // every case of a template has the size of the first
+      u.reserve(u.here() + (u.here() - before) * (table.size() - i - 1) + 16, table.size() - i);
+      sized = true;
+    }
   }
   end_test_unit(u);
   return u;

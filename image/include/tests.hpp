@@ -78,10 +78,11 @@ inline constexpr std::array<TestDescriptor, 20> kTests = {{
 inline constexpr int kTestCount = static_cast<int>(kTests.size());
 
 // A table is well formed when its rows are numbered 1..N in order, each row
-// has a mnemonic and a maker, and the places are a permutation of 1..N.
+// has a mnemonic, and the places are a permutation of 1..N. (build_image
+// also refuses a row without a maker.)
 constexpr bool well_formed(TestTable t) {
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i].number != static_cast<int>(i) + 1 || t[i].mnemonic.empty() || t[i].make == nullptr) return false;
+    if (t[i].number != static_cast<int>(i) + 1 || t[i].mnemonic.empty()) return false;
     if (t[i].rom_place < 1 || t[i].rom_place > static_cast<int>(t.size())) return false;
     for (std::size_t k = 0; k < i; ++k)
       if (t[k].rom_place == t[i].rom_place) return false;

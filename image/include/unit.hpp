@@ -51,6 +51,7 @@ class Unit {
 
   // ---- plain words
   void emit(std::uint32_t w);
+  void reserve(std::size_t words, std::size_t cases);  // room for a unit of about that size
   void iut(std::uint32_t w);  // an instruction under test of the current case
   void spacer(int n = 1);
   void nop(int n = 1);

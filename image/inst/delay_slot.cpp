@@ -133,6 +133,22 @@ void case_jal_ds(Unit& u, const SlotInstruction& s, int index) {
   u.end_case();
 }
 
+namespace {
+
+// What a case leaves behind for the next: its register R and the registers of
+// its copies, $s6 and $s7, all holding its result (a store writes none of
+// them, and the case after it compares them as they are).
+void emit_as_setup(Unit& u, const SlotInstruction& s) {
+  u.emit(s.word());
+  if (s.kind != Op::SW) {
+    u.emit(s.copy(isa::s6));
+    u.emit(s.copy(isa::s7));
+  }
+  u.spacer(3);
+}
+
+}  // namespace
+
 Unit slot_unit(const UnitRequest& r, const SlotTable& table, SlotCase case_template) {
   Unit u = begin_test_unit(r.test);
   for (int index = 1; index <= kCases; ++index) {
@@ -147,8 +163,7 @@ Unit slot_unit(const UnitRequest& r, const SlotTable& table, SlotCase case_templ
       u.number_next_case(index);
       case_template(u, s, index);
     } else {
-      u.emit(s.word());  // set-up for a later kept case
-      u.spacer(3);
+      emit_as_setup(u, s);
     }
   }
   end_test_unit(u);

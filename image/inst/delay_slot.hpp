@@ -101,9 +101,10 @@ void case_j_ds(Unit& u, const SlotInstruction& s, int index);
 void case_jal_ds(Unit& u, const SlotInstruction& s, int index);
 
 // A delay-slot unit: one case per kept row of its slot table. A small image
-// that starts at case N first runs the slot instructions of cases 1..N-1,
-// each once outside any delay slot and followed by three spacers, so that
-// case N finds the registers and the RAM word the cases before it leave.
+// that starts at case N first runs the slot instructions of cases 1..N-1
+// outside any delay slot, each writing R, $s6 and $s7 and followed by three
+// spacers, so that case N finds the registers and the RAM word the cases
+// before it leave.
 using SlotCase = void (*)(Unit& u, const SlotInstruction& s, int index);
 Unit slot_unit(const UnitRequest& r, const SlotTable& table, SlotCase case_template);
 

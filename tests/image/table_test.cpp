@@ -54,12 +54,13 @@ TEST(TestTable, MalformedTablesAreRejected) {
       {"two rows share a place", {{{1, "a", 1, unused_maker}, {2, "b", 1, unused_maker}, {3, "c", 3, unused_maker}}}},
       {"a place past the end", {{{1, "a", 1, unused_maker}, {2, "b", 4, unused_maker}, {3, "c", 3, unused_maker}}}},
       {"no mnemonic", {{{1, "a", 1, unused_maker}, {2, "", 2, unused_maker}, {3, "c", 3, unused_maker}}}},
-      {"no maker", {{{1, "a", 1, unused_maker}, {2, "b", 2, nullptr}, {3, "c", 3, unused_maker}}}},
   };
   for (const Row& r : rows) {
     EXPECT_FALSE(well_formed(r.rows)) << r.what;
     EXPECT_THROW(build_image(1, Selection::all(), r.rows), BuildError) << r.what;
   }
+  const std::array<TestDescriptor, 3> no_maker = {{{1, "a", 1, unused_maker}, {2, "b", 2, nullptr}, {3, "c", 3, unused_maker}}};
+  EXPECT_THROW(build_image(1, Selection::all(), no_maker), BuildError);
   const std::array<TestDescriptor, 3> good = {{{1, "a", 3, unused_maker}, {2, "b", 1, unused_maker}, {3, "c", 2, unused_maker}}};
   EXPECT_TRUE(well_formed(good));
   EXPECT_EQ(placement_order(good), (std::vector<int>{2, 3, 1}));
