@@ -1,5 +1,6 @@
 #include "run/machine.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sbst::run {
@@ -20,10 +21,11 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
   bus_ = std::make_unique<Bus>(program_.rom, options_.ram_size);
   bus_->attach(*board_);
   for (const auto& seg : program_.ram_init) {
-    if (seg.phys + seg.bytes.size() > options_.ram_size) {
-      char b[96];
-      std::snprintf(b, sizeof b, "a segment loads %zu bytes at physical 0x%08X, past the end of %u bytes of RAM",
-                    seg.bytes.size(), seg.phys, options_.ram_size);
+    const std::uint64_t size = std::max<std::uint64_t>(seg.memsz, seg.bytes.size());
+    if (seg.phys + size > options_.ram_size) {
+      char b[128];
+      std::snprintf(b, sizeof b, "a segment loads %llu bytes at physical 0x%08X, past the end of %u bytes of RAM",
+                    static_cast<unsigned long long>(size), seg.phys, options_.ram_size);
       throw ProgramError(b);
     }
     bus_->ram().fill(seg.phys, seg.bytes);
@@ -38,9 +40,10 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
   core_ = std::make_unique<Core>(*bus_, faults_.empty() ? nullptr : &faults_, cfg);
   core_->add_stop(program_.test_finish);
   core_->set_watched(program_.inst_errors());
-  // The two spin loops read $t0 three slots after writing it; nothing uses the value.
-  core_->add_hazard_exempt(program_.test_finish, program_.test_finish + 12);
-  core_->add_hazard_exempt(kExceptionVector, kExceptionVector + 12);
+  // The loops the program ends in spin on a register they write within
+  // three slots; nothing uses the value, so their reads are no hazards.
+  for (const std::uint32_t end : {program_.test_finish, kExceptionVector})
+    if (const auto loop = program_.spin_loop_at(end)) core_->add_hazard_exempt(loop->first, loop->second);
 
   board_->on_access([this](const BoardAccess& a) {
     const BranchRecord& br = core_->last_watched_branch();

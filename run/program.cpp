@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "image/include/frame.hpp"
+#include "core/predecode.hpp"
 #include "image/include/records.hpp"
+#include "isa/isa.hpp"
 #include "run/board.hpp"
 #include "util/file.hpp"
 
@@ -14,17 +16,29 @@ namespace {
 
 using util::hex32;
 
-// "n8_slt_test" -> 8 and "n8_slt"; 0 for any other name.
+// The test whose procedure symbol this is ("n8_slt_test" -> 8, unit
+// "n8_slt"), by the image's names; 0 for any other symbol.
 int test_of_procedure(const std::string& name, std::string& unit) {
-  if (name.size() < 8 || name[0] != 'n' || !name.ends_with("_test")) return 0;
-  unit = name.substr(0, name.size() - 5);
   for (int t = 1; t <= image::kTestCount; ++t)
-    if (unit == image::unit_name(t)) return t;
+    if (name == image::procedure_name(t)) {
+      unit = image::unit_name(t);
+      return t;
+    }
   return 0;
 }
 
 // The boot ROM window: 0xBFC00000 up to the end of kseg1.
-constexpr std::uint32_t kRomLimit = 0x00400000;
+constexpr std::uint64_t kRomLimit = 0x00400000;
+
+// Where a segment's load address puts it: kseg0 and kseg1 onto physical
+// memory; an address below 0x20000000 is taken as physical already.
+// Anything else (kuseg above that, kseg2, the board page) holds no memory
+// that a program could be loaded into.
+std::optional<std::uint32_t> load_phys(std::uint32_t paddr) {
+  if (paddr < 0x20000000u) return paddr;
+  if (paddr - 0x80000000u < 0x40000000u) return paddr & 0x1FFFFFFFu;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -62,6 +76,20 @@ std::optional<std::uint32_t> Program::word_at(std::uint32_t pc) const {
   return rom[i];
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> Program::spin_loop_at(std::uint32_t pc) const {
+  constexpr std::uint32_t kLongest = 16;  // words before the transfer back
+  for (std::uint32_t a = pc; a < pc + 4 * kLongest; a += 4) {
+    const auto w = word_at(a);
+    if (!w) return std::nullopt;
+    if (!isa::is_control_transfer(*w)) continue;
+    const core::Insn in = core::decode_insn(*w, a);
+    const bool back = in.uop.kind != core::K::Jr && in.uop.kind != core::K::Jalr && in.uop.imm == pc;
+    if (!back || !word_at(a + 4)) return std::nullopt;
+    return std::make_pair(pc, a + 8);
+  }
+  return std::nullopt;
+}
+
 Program Program::from_image(image::Image img, std::string source) {
   Program p;
   p.source = std::move(source);
@@ -82,33 +110,63 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   for (const auto& s : elf.segments)
     if (s.vaddr == kResetVector) text = &s;
   if (!text) throw ProgramError("no loadable segment at 0xBFC00000");
-  if (text->bytes.size() % 4) throw ProgramError("the segment at 0xBFC00000 is not a whole number of words");
+  if (text->bytes.size() % 4 || text->memsz % 4)
+    throw ProgramError("the segment at 0xBFC00000 holds " + std::to_string(text->memsz) +
+                       " bytes, not a whole number of words");
 
   // Every segment goes where its load address says: into the boot ROM (the
-  // text, and the data segment's load image behind it) or into data RAM. A
-  // load address below 0x20000000 is taken as physical.
-  auto load_phys = [](std::uint32_t paddr) -> std::optional<std::uint32_t> {
-    if (paddr < 0x20000000u) return paddr;
-    return core::translate(paddr);
+  // text, and the data segment's load image behind it) or into data RAM.
+  // Ranges are worked out in 64 bits: a p_memsz near 4 GiB must not wrap.
+  struct Placed {
+    std::size_t index;        // 1-based, in file order
+    const elf::Segment* seg;
+    std::uint64_t begin, end;  // physical, end exclusive
   };
-  std::uint32_t rom_end = 0;
-  for (const auto& s : elf.segments) {
+  std::vector<Placed> placed;
+  std::uint64_t rom_end = 0;
+  for (std::size_t n = 0; n < elf.segments.size(); ++n) {
+    const elf::Segment& s = elf.segments[n];
+    const std::string what =
+        "loadable segment " + std::to_string(n + 1) + " (load address " + hex32(s.paddr) + ", " + hex32(s.memsz) + " bytes)";
+    if (s.memsz < s.bytes.size()) throw ProgramError(what + " is smaller in memory than in the file");
     const auto phys = load_phys(s.paddr);
-    if (phys && *phys >= core::kRomPhys) rom_end = std::max<std::uint32_t>(rom_end, *phys - core::kRomPhys + s.memsz);
+    if (!phys) {
+      if (s.paddr >= kBoardBase)
+        throw ProgramError(what + " lies at the board registers (" + hex32(kBoardBase) + " up), not in the boot ROM or data RAM");
+      throw ProgramError(what + " lies outside the boot ROM and data RAM");
+    }
+    const std::uint64_t begin = *phys, end = begin + s.memsz;
+    if (begin >= core::kRomPhys) {
+      if (end > core::kRomPhys + kRomLimit)
+        throw ProgramError(what + " does not fit into the 4 MiB boot ROM at 0xBFC00000");
+      rom_end = std::max(rom_end, end - core::kRomPhys);
+    } else if (end > core::kRomPhys) {
+      throw ProgramError(what + " does not fit into data RAM (it runs into the boot ROM)");
+    }
+    placed.push_back({n + 1, &s, begin, end});
   }
-  if (rom_end > kRomLimit)
-    throw ProgramError("the segments reach " + hex32(rom_end) + " bytes into the boot ROM, past its 4 MiB");
-  p.rom.assign((rom_end + 3) / 4, 0);
-  for (const auto& s : elf.segments) {
-    const auto phys = load_phys(s.paddr);
-    if (!phys || *phys >= kBoardBase)
-      throw ProgramError("a loadable segment at " + hex32(s.paddr) + " lies outside the boot ROM and data RAM");
-    if (*phys >= core::kRomPhys) {
-      const std::uint32_t off = *phys - core::kRomPhys;
+  std::vector<const Placed*> order;
+  for (const auto& pl : placed)
+    if (pl.end > pl.begin) order.push_back(&pl);
+  std::sort(order.begin(), order.end(), [](const Placed* a, const Placed* b) { return a->begin < b->begin; });
+  for (std::size_t k = 1; k < order.size(); ++k)
+    if (order[k]->begin < order[k - 1]->end) {
+      const Placed* a = order[k - 1]->index < order[k]->index ? order[k - 1] : order[k];
+      const Placed* b = a == order[k] ? order[k - 1] : order[k];
+      throw ProgramError("loadable segments " + std::to_string(a->index) + " (load address " + hex32(a->seg->paddr) +
+                         ") and " + std::to_string(b->index) + " (load address " + hex32(b->seg->paddr) +
+                         ") overlap");
+    }
+
+  p.rom.assign(static_cast<std::size_t>((rom_end + 3) / 4), 0);
+  for (const auto& pl : placed) {
+    const elf::Segment& s = *pl.seg;
+    if (pl.begin >= core::kRomPhys) {
+      const std::size_t off = static_cast<std::size_t>(pl.begin - core::kRomPhys);
       for (std::size_t i = 0; i < s.bytes.size(); ++i)
         p.rom[(off + i) / 4] |= static_cast<std::uint32_t>(s.bytes[i]) << (8 * ((off + i) % 4));
     } else {
-      p.ram_init.push_back({*phys, s.bytes});
+      p.ram_init.push_back({static_cast<std::uint32_t>(pl.begin), s.bytes, s.memsz});
     }
   }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/core.hpp"
@@ -40,8 +41,9 @@ struct Program {
   std::uint64_t seed = 0;             // of the image or of the rebuilt case records
   std::vector<std::uint32_t> rom;     // boot ROM words from 0xBFC00000 (physical 0x1FC00000)
   struct RamBytes {
-    std::uint32_t phys;
-    std::vector<std::uint8_t> bytes;
+    std::uint32_t phys = 0;
+    std::vector<std::uint8_t> bytes;  // the file's bytes; zeros up to memsz
+    std::uint32_t memsz = 0;          // the size the segment takes in RAM
   };
   std::vector<RamBytes> ram_init;     // segments whose load address lies in RAM
   std::uint32_t test_finish = kDefaultTestFinish;
@@ -55,11 +57,18 @@ struct Program {
   std::vector<std::uint32_t> inst_errors() const;
   // The ROM word at pc (kseg1 or kseg0 alias), if the ROM holds one.
   std::optional<std::uint32_t> word_at(std::uint32_t pc) const;
+  // [begin, end) of a loop that spins on itself from pc (straight-line
+  // words, then a transfer back to pc and its delay slot), if the ROM holds
+  // one there: test_finish and the exception vector end the image so.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> spin_loop_at(std::uint32_t pc) const;
 
   // An image we built: its text is the ROM, its records explain failures.
   static Program from_image(image::Image img, std::string source = "built-in image");
   // An ELF file: the segment at 0xBFC00000 is required (ProgramError if
-  // absent). Case records come from rebuilt when its text equals the file's.
+  // absent). Every loadable segment must lie whole in the boot ROM's 4 MiB
+  // or in the RAM window below it, and no two may overlap (ProgramError
+  // names the segment). Case records come from rebuilt when its text equals
+  // the file's.
   static Program from_elf(const elf::Program& elf, std::string source,
                           std::optional<image::Image> rebuilt = std::nullopt);
   // Bare words at 0xBFC00000, for small programs built in tests.

@@ -11,9 +11,9 @@
 
 #include "image/include/image.hpp"
 #include "isa/isa.hpp"
-#include "sim/faults.hpp"
-#include "sim/machine.hpp"
-#include "sim/program.hpp"
+#include "run/faults.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
 
 // The option parsing of sbst build --tests/--cases lives in the command's
 // own sources; this binary compiles them in to test them directly.
@@ -31,17 +31,17 @@ const Image& full() {
 }
 
 struct Outcome {
-  sim::RunResult result;
+  run::RunResult result;
   std::vector<std::uint32_t> progress;
 };
 
-Outcome run(const Image& img, std::vector<sim::Fault> faults = {}) {
-  const sim::Program prog = sim::Program::from_image(img);
-  sim::RunOptions o;
+Outcome run(const Image& img, std::vector<run::Fault> faults = {}) {
+  const run::Program prog = run::Program::from_image(img);
+  run::RunOptions o;
   o.max_instructions = 400'000;
   o.faults = std::move(faults);
   Outcome r;
-  r.result = sim::run_program(prog, o);
+  r.result = run::run_program(prog, o);
   for (const auto& a : r.result.accesses)
     if (a.store && a.addr == board::kProgress) r.progress.push_back(a.value);
   return r;
@@ -97,7 +97,7 @@ TEST(SmallImage, EachSingleTestPassesWithTwentyProgressWords) {
     EXPECT_EQ(img.unit_for_test(t)->ram, full().unit_for_test(t)->ram);
 
     const Outcome r = run(img);
-    ASSERT_EQ(r.result.end, sim::End::Finished);
+    ASSERT_EQ(r.result.end, run::End::Finished);
     EXPECT_EQ(r.progress, passing_words());
     EXPECT_EQ(r.result.board.a, 1u);
     EXPECT_EQ(r.result.board.b, 1u);
@@ -108,7 +108,7 @@ TEST(SmallImage, EachSingleTestPassesWithTwentyProgressWords) {
 
 TEST(SmallImage, TheSltImageRunsInUnderTenThousandInstructions) {
   const Outcome r = run(build_image(kDefaultSeed, Selection{{8}}));
-  ASSERT_EQ(r.result.end, sim::End::Finished);
+  ASSERT_EQ(r.result.end, run::End::Finished);
   EXPECT_EQ(r.progress.size(), 21u);
   EXPECT_LT(r.result.instructions, 10'000u);
   // Reset, locate, inst_test's calls, twenty pauses and test_end as in the
@@ -146,7 +146,7 @@ TEST(SmallImage, CaseRangesKeepOnlyTheirCasesAndPass) {
     const Image img = build_image(kDefaultSeed, Selection{{row.test}, row.first, row.last});
     expect_records_are_the_full_images(img, row.test, row.first, row.last);
     const Outcome r = run(img);
-    ASSERT_EQ(r.result.end, sim::End::Finished);
+    ASSERT_EQ(r.result.end, run::End::Finished);
     EXPECT_EQ(r.progress, passing_words());
     EXPECT_EQ(r.result.board.a, 1u);
     EXPECT_EQ(r.result.hazard_count, 0u);
@@ -157,8 +157,8 @@ TEST(SmallImage, CaseRangesKeepOnlyTheirCasesAndPass) {
 TEST(SmallImage, AFaultFailsTheSameCaseAsInTheFullImage) {
   const Image small = build_image(kDefaultSeed, Selection{{8}});
   auto first_failure = [](const Image& img) {
-    const sim::Program prog = sim::Program::from_image(img);
-    const Outcome r = run(img, {sim::parse_fault("slt-unsigned@iut:n8_slt", prog)});
+    const run::Program prog = run::Program::from_image(img);
+    const Outcome r = run(img, {run::parse_fault("slt-unsigned@iut:n8_slt", prog)});
     EXPECT_EQ(r.progress.at(8), 0x08000007u);
     const auto& branch = r.result.progress_branches.at(8);  // [0] is locate's store
     const CaseRecord* c = img.case_at(branch.pc);
