@@ -7,6 +7,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/selection.hpp"
 #include "image/include/frame.hpp"
 #include "image/include/image.hpp"
 #include "rom/rom.hpp"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the vector tables (default 1); the same seed gives the same bytes"},
+    kTestsOption,
+    kCasesOption,
     {"--output", "-o", "PATH", "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
                                "directory, or a path ending in '/', created if needed) for the ROM files"},
     {"--format", "", "LIST", "with -o DIR: the outputs to write, comma-separated, from elf, bin, hex, coe, mif, asm, "
@@ -37,6 +40,7 @@ struct Options {
   std::vector<const rom::Format*> formats;  // with to_dir
   rom::RomOptions rom;
   bool quiet = false;
+  image::Selection selection;  // --tests, --cases: a small image
 };
 
 std::vector<const rom::Format*> parse_formats(const std::vector<std::string>& lists, bool data_file) {
@@ -81,6 +85,7 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (!p.positionals.empty()) throw UsageError("unexpected argument '" + p.positionals.front() + "'");
   Options o;
   if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
+  o.selection = selection_from(p, o.seed);
   o.quiet = p.has("--quiet");
   if (p.has("--endian")) {
     const std::string e = p.get("--endian");
@@ -174,7 +179,7 @@ int build_main(int argc, char** argv) {
   }
   image::Image img;
   try {
-    img = image::build_image(o.seed);
+    img = image::build_image(o.seed, o.selection);
   } catch (const image::BuildError& e) {
     std::fprintf(stderr, "sbst build: %s\n", e.what());
     return kExitSoftware;
