@@ -15,12 +15,18 @@ int build_main(int argc, char** argv);   // cli/build.cpp
 int run_main(int argc, char** argv);     // cli/run.cpp
 int disasm_main(int argc, char** argv);  // cli/disasm.cpp
 int help_main(int argc, char** argv);    // cli/help.cpp
+int trace_main(int argc, char** argv);   // cli/trace.cpp
+int diff_main(int argc, char** argv);    // cli/diff.cpp
+int explain_main(int argc, char** argv); // cli/explain.cpp
 
 // Each subcommand's option table, as its parser reads it.
 std::span<const Option> build_options();   // cli/build.cpp
 std::span<const Option> run_options();     // cli/run.cpp
 std::span<const Option> disasm_options();  // cli/disasm.cpp
 std::span<const Option> help_options();    // cli/help.cpp
+std::span<const Option> trace_options();   // cli/trace.cpp
+std::span<const Option> diff_options();    // cli/diff.cpp
+std::span<const Option> explain_options(); // cli/explain.cpp
 
 struct Command {
   std::string_view name;         // "run"

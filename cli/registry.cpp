@@ -23,6 +23,24 @@ constexpr Command kCommands[] = {
      "Lists an ELF or ROM file (bin, hex, coe, mif): every word with its disassembly, the symbols, and the unit "
      "and case boundaries, from --cases or when FILE is the image sbst builds for the seed.",
      disasm_options, disasm_main},
+    {"trace", "[IMAGE] [OPTIONS]",
+     "the reference core's commit trace (one line per retired instruction) and waveform",
+     "Runs the image on the reference core and writes one line per retired instruction: the ordinal, PC, word, "
+     "disassembly, the register written and its value, and the data access. --writes-only keeps the register "
+     "writes and stores an RTL testbench logs at writeback; --vcd writes the same run as a waveform.",
+     trace_options, trace_main},
+    {"diff", "RTL_LOG [IMAGE] [OPTIONS]",
+     "compare an RTL commit log with the reference core; explain the first divergence",
+     "Runs the reference core alongside the commit log of an RTL testbench and stops at the first commit that "
+     "differs: where it stands in the image (unit, case, the word's role), the case's vector, the last agreeing "
+     "commits and a diagnosis in words.",
+     diff_options, diff_main},
+    {"explain", "ADDRESS|PROGRESS_WORD [IMAGE] [OPTIONS]",
+     "what stands at an address, or what a progress word read off the board means",
+     "For an address of the image: its unit, case, the word's role and instruction and, in a case, the vector, "
+     "the expected value and the comparisons that guard it. For a progress word read off the board: which test "
+     "failed, how many passed before it, and what to do next to find the case.",
+     explain_options, explain_main},
     {"help", "[COMMAND]", "describe a command, or write the man page or a shell completion",
      "Prints the help of COMMAND, the same as 'sbst COMMAND --help', or without COMMAND the list of commands. "
      "The build writes the man page and the shell completions with it; they can also be made by hand, as in "

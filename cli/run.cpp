@@ -7,6 +7,7 @@
 #include "cli/options.hpp"
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
+#include "image/include/records.hpp"
 #include "run/faults.hpp"
 #include "run/machine.hpp"
 #include "run/program.hpp"
@@ -95,8 +96,9 @@ run::Program load_program(const Options& o) {
   const auto bytes = util::read_file(*o.image);
   const elf::Program elf = elf::read(bytes);
   std::optional<image::Image> rebuilt;
+  // A file that carries its case records needs no rebuilt image.
   try {
-    rebuilt = image::build_image(o.seed);
+    if (!elf.find_info(image::kRecordsSection)) rebuilt = image::build_image(o.seed);
   } catch (const image::BuildError&) {
   }
   return run::Program::from_elf(elf, *o.image, std::move(rebuilt));

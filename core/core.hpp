@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/bus.hpp"
+#include "core/commit.hpp"
 #include "core/fault_hook.hpp"
 #include "core/uop.hpp"
 
@@ -123,6 +124,8 @@ class Core {
   // run() ends at the first fetch of any of these addresses (and of the two
   // exception vectors, always).
   void add_stop(std::uint32_t pc);
+  // The address is no longer a stop (the exception vectors included).
+  void remove_stop(std::uint32_t pc);
   // Taken branches to these addresses are recorded (see last_watched_branch).
   void set_watched(const std::vector<std::uint32_t>& targets);
   // The hazard monitor ignores reads by instructions in [begin, end).
@@ -132,8 +135,12 @@ class Core {
   enum class Stop : std::uint8_t {
     Address,  // about to fetch a stop address (pc())
     Limit,    // max_instructions executed; pc() is the next instruction
+    Sink,     // run_traced: the sink asked to stop; pc() is the next block
   };
   Stop run();
+  // As run(), on the exact path, reporting every retired instruction to sink
+  // (core/traced.cpp). Much slower than run(), which it leaves untouched.
+  Stop run_traced(CommitSink& sink);
 
   // ---- state
   std::uint32_t reg(unsigned r) const { return r < 32 ? regs_[r] : 0; }
@@ -165,6 +172,14 @@ class Core {
   struct ExactRegs;
   template <Pipeline P>
   Stop loop();
+  template <Pipeline P>
+  struct TracedRegs;
+  template <Pipeline P>
+  Stop loop_traced(CommitSink& sink);
+  // One block on the exact path, one commit per retired instruction; more
+  // is cleared when the sink asks to stop.
+  template <Pipeline P, bool Limited>
+  Block* run_traced_block(Block* b, CommitSink& sink, bool& more);
   // Fast blocks back to back, until one needs the exact path, a stop or a fault.
   Block* run_fast(Block* b);
   // A block that loops onto itself, pass after pass while its branch is

@@ -32,11 +32,20 @@ struct Sym {
   std::uint16_t shndx = 0;
 };
 
+// A section that is not loaded (SHT_PROGBITS without SHF_ALLOC): notes that
+// tools read, which change nothing the core sees.
+struct InfoSection {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
 struct Program {
   std::uint32_t entry = 0;
   std::uint32_t flags = 0;
   std::vector<Segment> segments;  // PT_LOAD only, in file order
   std::vector<Sym> symbols;       // empty when the file has no .symtab
+  std::vector<InfoSection> info;  // the non-allocated PROGBITS sections, in file order
+  const InfoSection* find_info(std::string_view name) const;
   const Segment* segment_containing(std::uint32_t vaddr) const;
   std::optional<std::uint32_t> symbol(std::string_view name) const;  // first of that name
 };
@@ -57,6 +66,9 @@ struct Executable {
   // shndx: 1 + the index of the symbol's section, or SHN_ABS (0xFFF1). The
   // writer puts the locals first, each group in the order given.
   std::vector<Sym> symbols;
+  // Non-allocated sections, after the symbol table and its strings; their
+  // section headers follow the others, so no symbol's section index moves.
+  std::vector<InfoSection> info;
 };
 
 // The executable's bytes: ELF header, program headers, the sections, the

@@ -44,6 +44,12 @@ const Segment* Program::segment_containing(std::uint32_t vaddr) const {
   return nullptr;
 }
 
+const InfoSection* Program::find_info(std::string_view name) const {
+  for (const auto& s : info)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
 std::optional<std::uint32_t> Program::symbol(std::string_view name) const {
   for (const auto& s : symbols)
     if (s.name == name) return s.value;
@@ -120,6 +126,22 @@ Program read(std::span<const std::uint8_t> bytes) {
         p.symbols.push_back(std::move(s));
       }
       break;
+    }
+    // The non-allocated sections, by the names in the section name table.
+    const std::uint32_t shstrndx = r.u16(50, "e_shstrndx");
+    if (shstrndx && shstrndx < shnum) {
+      const std::size_t no = shoff + static_cast<std::size_t>(shstrndx) * shentsize;
+      auto names = r.bytes(r.u32(no + 16, "sh_offset"), r.u32(no + 20, "sh_size"), "the section name table");
+      for (std::uint32_t i = 1; i < shnum; ++i) {
+        const std::size_t o = shoff + static_cast<std::size_t>(i) * shentsize;
+        if (r.u32(o + 4, "sh_type") != SHT_PROGBITS || (r.u32(o + 8, "sh_flags") & SHF_ALLOC)) continue;
+        InfoSection sec;
+        const std::uint32_t name = r.u32(o, "sh_name");
+        for (std::uint32_t c = name; c < names.size() && names[c]; ++c) sec.name.push_back(static_cast<char>(names[c]));
+        auto data = r.bytes(r.u32(o + 16, "sh_offset"), r.u32(o + 20, "sh_size"), "a section");
+        sec.bytes.assign(data.begin(), data.end());
+        p.info.push_back(std::move(sec));
+      }
     }
   }
   return p;

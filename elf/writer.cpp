@@ -51,6 +51,9 @@ std::vector<std::uint8_t> write(const Executable& exe) {
   for (const auto& sec : exe.sections) names.push_back(shstr.add(sec.name));
   const std::uint32_t n_symtab = shstr.add(".symtab"), n_strtab = shstr.add(".strtab"),
                       n_shstrtab = shstr.add(".shstrtab");
+  std::vector<std::uint32_t> info_names;
+  for (const auto& sec : exe.info) info_names.push_back(shstr.add(sec.name));
+  const auto n_info = static_cast<std::uint32_t>(exe.info.size());
 
   std::vector<std::uint8_t> out(sizeof(Elf32_Ehdr) + n * sizeof(Elf32_Phdr), 0);
   // Each section aligned in the file as in memory.
@@ -74,6 +77,12 @@ std::vector<std::uint8_t> write(const Executable& exe) {
   out.insert(out.end(), strtab.bytes.begin(), strtab.bytes.end());
   const auto shstr_off = static_cast<std::uint32_t>(out.size());
   out.insert(out.end(), shstr.bytes.begin(), shstr.bytes.end());
+  std::vector<std::uint32_t> info_offsets;
+  for (const auto& sec : exe.info) {
+    align(out, 4);
+    info_offsets.push_back(static_cast<std::uint32_t>(out.size()));
+    out.insert(out.end(), sec.bytes.begin(), sec.bytes.end());
+  }
   align(out, 4);
   const auto sh_off = static_cast<std::uint32_t>(out.size());
 
@@ -93,6 +102,9 @@ std::vector<std::uint8_t> write(const Executable& exe) {
           4, 16);
   section(n_strtab, SHT_STRTAB, 0, 0, str_off, static_cast<std::uint32_t>(strtab.bytes.size()), 0, 0, 1, 0);
   section(n_shstrtab, SHT_STRTAB, 0, 0, shstr_off, static_cast<std::uint32_t>(shstr.bytes.size()), 0, 0, 1, 0);
+  for (std::uint32_t i = 0; i < n_info; ++i)
+    section(info_names[i], SHT_PROGBITS, 0, 0, info_offsets[i], static_cast<std::uint32_t>(exe.info[i].bytes.size()), 0,
+            0, 4, 0);
 
   // Header and program headers, now that the offsets are known.
   std::vector<std::uint8_t> head;
@@ -109,7 +121,7 @@ std::vector<std::uint8_t> write(const Executable& exe) {
   put16(head, sizeof(Elf32_Phdr));
   put16(head, n);
   put16(head, 40);
-  put16(head, n + 4);
+  put16(head, n + 4 + n_info);
   put16(head, n + 3);
   for (std::uint32_t i = 0; i < n; ++i) {
     const LoadSection& sec = exe.sections[i];

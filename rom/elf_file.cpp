@@ -1,8 +1,10 @@
 // boot.elf: the executable itself. The image becomes an ELF-level
 // description here (the ELF writer knows nothing of the image): text at
 // 0xBFC00000 (R+X), data at 0x80000000 loaded directly after the text in the
-// ROM (R+W), and the image's symbols.
+// ROM (R+W), the image's symbols, and its case records in a section that is
+// not loaded.
 #include "elf/elf.hpp"
+#include "image/include/records.hpp"
 #include "rom/rom.hpp"
 
 namespace sbst::rom {
@@ -39,6 +41,8 @@ elf::Executable elf_executable(const image::Image& img) {
     e.shndx = s.section == image::Symbol::Section::Text ? 1 : s.section == image::Symbol::Section::Data ? 2 : SHN_ABS;
     exe.symbols.push_back(e);
   }
+  // The case records, so that a tool reading the file knows every word's case.
+  exe.info.push_back({std::string(image::kRecordsSection), image::encode_records(img)});
   return exe;
 }
 

@@ -5,6 +5,7 @@
 
 #include "image/include/frame.hpp"
 #include "core/predecode.hpp"
+#include "image/include/records.hpp"
 #include "isa/isa.hpp"
 #include "run/board.hpp"
 #include "util/file.hpp"
@@ -170,6 +171,27 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   }
 
   if (auto a = elf.symbol("test_finish")) p.test_finish = *a;
+  // Case records carried by the file itself come first.
+  if (const elf::InfoSection* rec = elf.find_info(image::kRecordsSection)) {
+    image::Image img;
+    img.text_base = kResetVector;
+    for (std::size_t i = 0; i + 4 <= text->bytes.size(); i += 4)
+      img.text.push_back(static_cast<std::uint32_t>(text->bytes[i]) | (static_cast<std::uint32_t>(text->bytes[i + 1]) << 8) |
+                         (static_cast<std::uint32_t>(text->bytes[i + 2]) << 16) |
+                         (static_cast<std::uint32_t>(text->bytes[i + 3]) << 24));
+    try {
+      image::decode_records(rec->bytes, img);
+    } catch (const image::BuildError& e) {
+      throw ProgramError(std::string("its ") + std::string(image::kRecordsSection) + " section is damaged: " + e.what());
+    }
+    for (const auto& u : img.units)
+      if (u.padded_end > img.text_end() || u.begin < kResetVector)
+        throw ProgramError("its case records describe a unit (" + u.name + ") outside the text segment");
+    p.seed = img.seed;
+    for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
+    p.records = std::make_shared<const image::Image>(std::move(img));
+    return p;
+  }
   if (rebuilt && rebuilt->text_base == kResetVector && rebuilt->text.size() <= p.rom.size() &&
       std::equal(rebuilt->text.begin(), rebuilt->text.end(), p.rom.begin()) &&
       rebuilt->text.size() * 4 == text->bytes.size()) {

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "elf/elf.hpp"
+#include "image/include/image.hpp"
+#include "rom/rom.hpp"
 #include "run/faults.hpp"
+#include "util/file.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -247,10 +251,24 @@ TEST(RunCli, AnElfOfTheImageGetsItsCaseRecordsAndOthersDoNot) {
   EXPECT_EQ(same.status, 1);
   EXPECT_NE(same.out.find("case records available"), std::string::npos);
   EXPECT_NE(same.out.find("test 8 (slt) failed at case "), std::string::npos);
-  const Result other = sbst("run " + elf + " --seed 2 --fault slt-unsigned");
+  // The file carries its own records: another --seed does not take them away.
+  const Result carried = sbst("run " + elf + " --seed 2 --fault slt-unsigned@iut");
+  EXPECT_EQ(carried.status, 1) << carried.err;
+  EXPECT_NE(carried.out.find("test 8 (slt) failed at case "), std::string::npos) << carried.out;
+
+  // The same image without its records section: the records come only from
+  // rebuilding the image for the seed.
+  sbst::elf::Executable exe = sbst::rom::elf_executable(sbst::image::build_image());
+  exe.info.clear();
+  const std::string bare = tmp.file("bare.elf");
+  sbst::util::write_file_atomic(bare, sbst::elf::write(exe));
+  const Result rebuilt = sbst("run " + bare + " --fault slt-unsigned@iut");
+  EXPECT_EQ(rebuilt.status, 1);
+  EXPECT_NE(rebuilt.out.find("test 8 (slt) failed at case "), std::string::npos);
+  const Result other = sbst("run " + bare + " --seed 2 --fault slt-unsigned");
   EXPECT_EQ(other.status, 1);
   EXPECT_NE(other.out.find("no case records are available"), std::string::npos) << other.out;
-  const Result iut = sbst("run " + elf + " --seed 2 --fault slt-unsigned@iut");
+  const Result iut = sbst("run " + bare + " --seed 2 --fault slt-unsigned@iut");
   EXPECT_EQ(iut.status, 64);
   EXPECT_EQ(lines(iut.err), 1) << iut.err;
 }

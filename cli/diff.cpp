@@ -1,0 +1,118 @@
+// sbst diff: an RTL testbench's commit log against the reference core, run
+// alongside it; the first divergence placed in the image and explained.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "cli/commands.hpp"
+#include "cli/options.hpp"
+#include "cli/selection.hpp"
+#include "cosim/diff.hpp"
+#include "cosim/load.hpp"
+#include "cosim/rtl_log.hpp"
+#include "image/include/image.hpp"
+
+namespace sbst::cli {
+
+namespace {
+
+constexpr Option kOptions[] = {
+    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    kTestsOption,
+    kCasesOption,
+    {"--skip-delay", "", "V", "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
+    {"--context", "", "N", "agreeing commits shown before the divergence (default 8)"},
+    {"--cycle-column", "", "", "every log line starts with a cycle number (decimal), which is skipped"},
+    {"--json", "", "", "print the result as one JSON document"},
+};
+
+}  // namespace
+
+int diff_main(int argc, char** argv) {
+  std::string log_path;
+  std::optional<std::string> image;
+  std::uint64_t seed = image::kDefaultSeed;
+  cosim::DiffOptions opt;
+  bool json = false, cycle = false;
+  image::Selection selection;
+  try {
+    const Parsed p = parse(kOptions, argc, argv, 2);
+    if (p.help) {
+      std::fputs(help_text("diff", "RTL_LOG [IMAGE] [OPTIONS]",
+                           "Run the reference core alongside the commit log of an RTL testbench and stop at the first\n"
+                           "commit that differs: where it stands in the image (unit, case, the word's role), the\n"
+                           "case's vector, the last agreeing commits and a diagnosis in words.\n\n"
+                           "The log has one commit per line: PC REG VALUE for a register write (REG 0-31 or a name\n"
+                           "such as $v0, v0, r2; writes to $zero are ignored), PC M ADDR VALUE for a store; hex with\n"
+                           "or without 0x; '#' comments and blank lines are skipped. RTL_LOG - reads standard input.\n\n"
+                           "Exit status: 0 the log agrees to its end, 1 a divergence (or a log that ends early),\n"
+                           "64 a bad command line, 65 a malformed log or an image that cannot be run.",
+                           kOptions)
+                     .c_str(),
+                 stdout);
+      return kExitOk;
+    }
+    if (p.positionals.empty()) throw UsageError("expects the RTL_LOG to compare (- for standard input)");
+    if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + p.positionals[2] + "' too");
+    log_path = p.positionals[0];
+    if (p.positionals.size() > 1) image = p.positionals[1];
+    if (p.has("--seed")) seed = parse_u64(p.get("--seed"), "--seed");
+    if (p.has("--skip-delay")) opt.run.skip_delay = parse_u32(p.get("--skip-delay"), "--skip-delay");
+    if (p.has("--context")) {
+      const std::uint64_t n = parse_u64(p.get("--context"), "--context");
+      if (n > 10000) throw UsageError("--context takes at most 10000 commits");
+      opt.context = static_cast<unsigned>(n);
+    }
+    json = p.has("--json");
+    cycle = p.has("--cycle-column");
+    selection = selection_from(p, seed);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "sbst diff: %s\n", e.what());
+    return kExitUsage;
+  }
+
+  run::Program program;
+  try {
+    program = cosim::load_program(image, seed, selection);
+  } catch (const cosim::LoadError& e) {
+    std::fprintf(stderr, "sbst diff: %s\n", e.what());
+    return e.status();
+  }
+
+  std::FILE* f = log_path == "-" ? stdin : std::fopen(log_path.c_str(), "rb");
+  if (!f) {
+    std::fprintf(stderr, "sbst diff: %s: cannot open: %s\n", log_path.c_str(), std::strerror(errno));
+    return kExitBadInput;
+  }
+  const std::string shown = log_path == "-" ? "standard input" : log_path;
+  int status = kExitOk;
+  try {
+    cosim::DiffEngine engine(program, opt);
+    cosim::LogReader reader(f, cycle);
+    cosim::LogRecord r;
+    bool diverged = false;
+    while (reader.next(r))
+      if (engine.feed(r) == cosim::DiffEngine::Verdict::Mismatch) {
+        diverged = true;
+        break;
+      }
+    if (!diverged && engine.finish() == cosim::DiffEngine::Verdict::Mismatch) diverged = true;
+    std::fputs(json ? engine.report_json().c_str() : engine.report_text().c_str(), stdout);
+    status = diverged ? kExitFailed : kExitOk;
+  } catch (const cosim::LogError& e) {
+    if (e.column()) std::fprintf(stderr, "sbst diff: %s:%llu:%zu: %s\n", shown.c_str(), static_cast<unsigned long long>(e.line()), e.column(), e.what());
+    else if (e.line()) std::fprintf(stderr, "sbst diff: %s:%llu: %s\n", shown.c_str(), static_cast<unsigned long long>(e.line()), e.what());
+    else std::fprintf(stderr, "sbst diff: %s: %s\n", shown.c_str(), e.what());
+    status = kExitBadInput;
+  } catch (const run::ProgramError& e) {
+    std::fprintf(stderr, "sbst diff: %s: %s\n", program.source.c_str(), e.what());
+    status = kExitBadInput;
+  }
+  if (f != stdin) std::fclose(f);
+  return status;
+}
+
+}  // namespace sbst::cli
+std::span<const sbst::cli::Option> sbst::cli::diff_options() { return sbst::cli::kOptions; }

@@ -1,0 +1,606 @@
+#include "cosim/diff.hpp"
+
+#include <cstdio>
+
+#include "isa/isa.hpp"
+#include "util/file.hpp"
+
+namespace sbst::cosim {
+
+namespace {
+
+using util::hex32;
+
+constexpr std::size_t kHistory = 64;       // reference instructions kept behind the comparison point
+constexpr std::size_t kLookahead = 16;     // reference commits looked at for a skipped write
+constexpr std::uint64_t kQuietLimit = 1u << 22;  // retired instructions without a logged commit before giving up
+constexpr unsigned kStaleWindow = 5;       // reads this close to a write may have seen the old value
+
+std::string grouped(std::uint64_t v) {
+  std::string s = std::to_string(v);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
+  return s;
+}
+
+std::string reg_text(unsigned r) { return "$" + std::string(isa::reg_name(r)); }
+
+bool same_pc(std::uint32_t a, std::uint32_t b) { return core::canonical(a) == core::canonical(b); }
+
+bool same(const Observed& r, const Observed& e) {
+  return same_pc(r.pc, e.pc) && r.store == e.store && r.value == e.value &&
+         (r.store ? r.addr == e.addr : r.reg == e.reg);
+}
+
+// The result of a register instruction from its source values; nullopt for
+// anything else.
+std::optional<std::uint32_t> evaluate(std::uint32_t w, std::uint32_t s, std::uint32_t t) {
+  using I = std::int32_t;
+  const std::uint32_t imm = isa::imm16_sext(w), uimm = isa::imm16(w);
+  switch (isa::decode(w)) {
+    case isa::Op::ADD: case isa::Op::ADDU: return s + t;
+    case isa::Op::SUB: case isa::Op::SUBU: return s - t;
+    case isa::Op::AND: return s & t;
+    case isa::Op::OR: return s | t;
+    case isa::Op::XOR: return s ^ t;
+    case isa::Op::NOR: return ~(s | t);
+    case isa::Op::SLT: return static_cast<I>(s) < static_cast<I>(t) ? 1u : 0u;
+    case isa::Op::SLTU: return s < t ? 1u : 0u;
+    case isa::Op::SLL: return t << isa::sa(w);
+    case isa::Op::SRL: return t >> isa::sa(w);
+    case isa::Op::SRA: return static_cast<std::uint32_t>(static_cast<I>(t) >> isa::sa(w));
+    case isa::Op::SLLV: return t << (s & 31);
+    case isa::Op::SRLV: return t >> (s & 31);
+    case isa::Op::SRAV: return static_cast<std::uint32_t>(static_cast<I>(t) >> (s & 31));
+    case isa::Op::ADDI: case isa::Op::ADDIU: return s + imm;
+    case isa::Op::SLTI: return static_cast<I>(s) < static_cast<I>(imm) ? 1u : 0u;
+    case isa::Op::SLTIU: return s < imm ? 1u : 0u;
+    case isa::Op::ANDI: return s & uimm;
+    case isa::Op::ORI: return s | uimm;
+    case isa::Op::XORI: return s ^ uimm;
+    case isa::Op::LUI: return uimm << 16;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string_view diagnosis_name(Diagnosis d) {
+  switch (d) {
+    case Diagnosis::None: return "none";
+    case Diagnosis::WrongValueIut: return "wrong-value-under-test";
+    case Diagnosis::WrongValue: return "wrong-value";
+    case Diagnosis::StaleRead: return "register-read-too-soon";
+    case Diagnosis::PreviousContents: return "previous-contents";
+    case Diagnosis::WrongRegister: return "wrong-register";
+    case Diagnosis::WrongStore: return "wrong-store";
+    case Diagnosis::WrongKind: return "store-or-write-mixed-up";
+    case Diagnosis::MissingWrite: return "missing-write";
+    case Diagnosis::DelaySlotSkipped: return "delay-slot-not-executed";
+    case Diagnosis::ExtraWrite: return "extra-write";
+    case Diagnosis::WrongPc: return "pc-went-elsewhere";
+    case Diagnosis::LogEndedEarly: return "log-ended-early";
+    case Diagnosis::ReferenceEnded: return "reference-ended";
+  }
+  return "?";
+}
+
+// The reference's register file as it stood before the instruction being
+// compared, with each register's previous value and when it was written.
+struct DiffEngine::Shadow {
+  std::uint32_t regs[32] = {};
+  std::uint32_t prev[32] = {};
+  std::uint64_t slot[32] = {};     // slot of the last write
+  std::uint32_t pc[32] = {};       // its PC
+  bool written[32] = {};
+  void apply(const Retired& c) {
+    if (!c.rd) return;
+    prev[c.rd] = regs[c.rd];
+    regs[c.rd] = c.value;
+    slot[c.rd] = c.slot;
+    pc[c.rd] = c.pc;
+    written[c.rd] = true;
+  }
+};
+
+DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
+    : program_(program),
+      opt_([&] {
+        options.run.max_instructions = options.max_instructions;
+        return options;
+      }()),
+      map_(program_),
+      ref_(program_, opt_.run, true),
+      shadow_(std::make_unique<Shadow>()) {}
+
+DiffEngine::~DiffEngine() = default;
+
+// The reference instructions not yet behind the comparison point, in order.
+// ahead_ holds their logged commits; pending_ (history_ is behind) the rest.
+bool DiffEngine::fill(std::size_t n) {
+  std::uint64_t quiet = 0;
+  Retired c;
+  while (ahead_.size() < n) {
+    if (!ref_.next(c)) return false;
+    pending_.push_back(c);
+    if (c.mem == core::Commit::Mem::Store) {
+      Observed o;
+      o.ordinal = c.ordinal;
+      o.pc = c.pc;
+      o.store = true;
+      o.addr = c.addr;
+      o.value = c.data;
+      ahead_.push_back(o);
+    }
+    if (c.rd) {
+      Observed o;
+      o.ordinal = c.ordinal;
+      o.pc = c.pc;
+      o.reg = c.rd;
+      o.value = c.value;
+      ahead_.push_back(o);
+    }
+    if (!is_logged(c) && ++quiet > kQuietLimit) return false;
+    if (is_logged(c)) quiet = 0;
+  }
+  return true;
+}
+
+// Moves the reference instructions before ordinal behind the comparison point.
+void DiffEngine::pass(std::uint64_t ordinal) {
+  while (!pending_.empty() && pending_.front().ordinal < ordinal) {
+    const Retired& c = pending_.front();
+    shadow_->apply(c);
+    if (!finish_ordinal_) {
+      const int spin = spin_loop(c.pc);
+      if (spin) {
+        finish_ordinal_ = c.ordinal;
+        exception_spin_ = spin == 2;
+      }
+    }
+    history_.push_back(c);
+    if (history_.size() > kHistory) history_.pop_front();
+    pending_.pop_front();
+  }
+}
+
+const Retired* DiffEngine::retired(std::uint64_t ordinal) const {
+  for (std::size_t i = 0; i < pending_.size(); ++i)
+    if (pending_[i].ordinal == ordinal) return &pending_[i];
+  for (std::size_t i = 0; i < history_.size(); ++i)
+    if (history_[i].ordinal == ordinal) return &history_[i];
+  return nullptr;
+}
+
+// 1 inside the spin loop at test_finish, 2 inside the one at the exception entry.
+int DiffEngine::spin_loop(std::uint32_t pc) const {
+  pc = core::canonical(pc);
+  if (pc - program_.test_finish < 12) return 1;
+  if (pc - core::kExceptionVector < 12) return 2;
+  return 0;
+}
+
+const Observed* DiffEngine::expected() {
+  if (!fill(1)) return nullptr;
+  return &ahead_.front();
+}
+
+DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
+  Observed o;
+  o.line = r.line;
+  o.pc = r.pc;
+  o.store = r.store;
+  o.reg = r.reg;
+  o.addr = r.addr;
+  o.value = r.value;
+  return feed(o);
+}
+
+DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
+  if (div_ || finished_) return Verdict::Mismatch;
+  ++rtl_commits_;
+  if (!fill(1)) {
+    diverge(Diagnosis::ReferenceEnded, rtl, nullptr,
+            "the reference run ended (" +
+                std::string(ref_.end() == ReferenceStream::End::Limit ? "instruction limit" : "no further write") +
+                ") while the RTL log goes on");
+    return Verdict::Mismatch;
+  }
+  const Observed& e = ahead_.front();
+  pass(e.ordinal);
+  const bool spin = spin_loop(e.pc) != 0;
+  // Nothing reads $t0 in the spin loops, and cores differ in what a read three
+  // slots after its write sees: there only the PC and the register count.
+  const bool match = same(rtl, e) || (spin && !rtl.store && !e.store && same_pc(rtl.pc, e.pc) && rtl.reg == e.reg);
+  if (match) {
+    context_.push_back({rtl, e});
+    if (context_.size() > opt_.context) context_.pop_front();
+    if (spin) ++spin_commits_;
+    ++agreed_;
+    ++ref_logged_;
+    ahead_.pop_front();
+    return Verdict::Match;
+  }
+  fill(kLookahead);
+  const Observed ref = ahead_.front();
+  ++ref_logged_;
+  if (same_pc(rtl.pc, ref.pc)) explain_value(rtl, ref);
+  else explain_pc(rtl, ref);
+  return Verdict::Mismatch;
+}
+
+DiffEngine::Verdict DiffEngine::finish() {
+  if (div_) return Verdict::Mismatch;
+  if (finished_) return Verdict::Match;
+  fill(1);
+  if (!ahead_.empty()) pass(ahead_.front().ordinal);
+  const bool at_end = finish_ordinal_ != 0 || (!ahead_.empty() && [&] {
+    const Role r = map_.at(ahead_.front().pc).role;
+    if (r == Role::SpinFinish || r == Role::SpinException) {
+      // The log stops at the first pass of the spin loop: the run is over.
+      if (!finish_ordinal_) {
+        finish_ordinal_ = ahead_.front().ordinal;
+        exception_spin_ = r == Role::SpinException;
+      }
+      return true;
+    }
+    return false;
+  }());
+  if (at_end || ahead_.empty()) {
+    finished_ = true;
+    return Verdict::Match;
+  }
+  fill(kLookahead);
+  Observed none;
+  ++ref_logged_;
+  diverge(Diagnosis::LogEndedEarly, none, &ahead_.front(),
+          "the RTL log ends after " + grouped(rtl_commits_) + " commits, but the run goes on: the reference's next commit is " +
+              describe(ahead_.front()) + " at " + map_.where(ahead_.front().pc) +
+              ". The simulation stopped early, the core hung, or it stopped writing back");
+  div_->rtl.reset();
+  return Verdict::Mismatch;
+}
+
+std::string DiffEngine::ending() const {
+  if (!finish_ordinal_) return "the log ended with the reference still running";
+  std::string s = exception_spin_ ? "the run ended in the exception spin loop at 0xBFC00380 after "
+                                  : "the run reached test_finish (" + hex32(program_.test_finish) + ") after ";
+  s += grouped(finish_ordinal_ - 1) + " instructions";
+  if (spin_commits_) s += "; the log follows the spin loop for " + grouped(spin_commits_) + " more commits";
+  return s;
+}
+
+std::string DiffEngine::describe(const Observed& o) const {
+  if (o.store) return hex32(o.pc) + " store " + hex32(o.value) + " to " + hex32(o.addr);
+  return hex32(o.pc) + " " + reg_text(o.reg) + " = " + hex32(o.value);
+}
+
+void DiffEngine::diverge(Diagnosis kind, const Observed& rtl, const Observed* ref, std::string diagnosis) {
+  Divergence d;
+  d.kind = kind;
+  d.rtl_commit = rtl_commits_;
+  d.ref_commit = ref_logged_;
+  d.rtl = rtl;
+  if (ref) {
+    d.ref = *ref;
+    d.place = map_.at(ref->pc);
+    if (!same_pc(rtl.pc, ref->pc) && kind != Diagnosis::LogEndedEarly) d.rtl_place = map_.at(rtl.pc);
+  } else {
+    d.place = map_.at(rtl.pc);
+  }
+  d.diagnosis = std::move(diagnosis);
+  for (std::size_t i = 0; i < context_.size(); ++i) d.context.push_back(context_[i]);
+  for (std::size_t i = ref ? 1 : 0; i < ahead_.size() && d.ref_next.size() < 6; ++i) d.ref_next.push_back(ahead_[i]);
+  div_ = std::move(d);
+  if (ref) add_case_notes(div_->place);
+}
+
+void DiffEngine::add_case_notes(const Place& p) {
+  if (!p.kase) return;
+  const image::CaseRecord& c = *p.kase;
+  div_->notes.push_back("case     test " + std::to_string(c.test) + " case " + std::to_string(c.index) + " (" + c.tmpl +
+                        "), " + hex32(c.begin) + "-" + hex32(c.end - 4));
+  div_->notes.push_back("vector   " + ImageMap::vector_text(c));
+  std::string checks;
+  for (const auto& ch : c.checks) {
+    if (!checks.empty()) checks += "; ";
+    const std::uint32_t w = program_.word_at(ch.at).value_or(0);
+    checks += ch.what + " at " + hex32(ch.at) + " (" + isa::disassemble(w, ch.at) + ")";
+  }
+  if (!checks.empty()) div_->notes.push_back("checks   " + checks);
+  char pw[64];
+  std::snprintf(pw, sizeof pw, "0x%02X%06X", static_cast<unsigned>(c.test), static_cast<unsigned>(c.test - 1));
+  div_->notes.push_back("board    a failure here shows as progress word " + std::string(pw) +
+                        " (when the tests before it passed)");
+}
+
+void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
+  const Place p = map_.at(ref.pc);
+  const Retired* ins = retired(ref.ordinal);
+  const std::uint32_t w = ins ? ins->word : program_.word_at(ref.pc).value_or(0);
+  const std::string insn = isa::disassemble(w, ref.pc);
+  if (rtl.store != ref.store) {
+    diverge(Diagnosis::WrongKind, rtl, &ref,
+            rtl.store ? "the RTL logs a store where " + insn + " writes " + reg_text(ref.reg)
+                      : "the RTL logs a register write where " + insn + " stores");
+    return;
+  }
+  if (!rtl.store && rtl.reg != ref.reg) {
+    diverge(Diagnosis::WrongRegister, rtl, &ref,
+            "a write to the wrong register: " + insn + " writes " + reg_text(ref.reg) + ", the RTL wrote " +
+                reg_text(rtl.reg) + (rtl.value == ref.value ? " (with the right value)" : " = " + hex32(rtl.value)) +
+                ": the destination field is decoded or routed wrongly");
+    return;
+  }
+  if (rtl.store && rtl.addr != ref.addr) {
+    diverge(Diagnosis::WrongStore, rtl, &ref,
+            "a store to the wrong address: " + insn + " stores to " + hex32(ref.addr) + ", the RTL to " +
+                hex32(rtl.addr) + " (the base register or the offset went wrong)");
+    return;
+  }
+  const Shadow& sh = *shadow_;
+  const std::uint64_t slot = ins ? ins->slot : 0;
+  // A value the instruction gives with one of its sources as it was before
+  // its latest write: the core read that register too soon.
+  const std::uint32_t reads = isa::reads_mask(w);
+  const unsigned rs = isa::rs(w), rt = isa::rt(w);
+  for (unsigned r = 1; r < 32 && ins; ++r) {
+    if (!((reads >> r) & 1) || !sh.written[r] || slot <= sh.slot[r] || slot - sh.slot[r] > kStaleWindow) continue;
+    std::optional<std::uint32_t> v;
+    if (rtl.store) {
+      if (r == rt) v = sh.prev[r];
+    } else {
+      const std::uint32_t s = r == rs ? sh.prev[r] : sh.regs[rs];
+      const std::uint32_t t = r == rt ? sh.prev[r] : sh.regs[rt];
+      v = evaluate(w, s, t);
+    }
+    if (v && *v == rtl.value && *v != ref.value) {
+      const unsigned d = static_cast<unsigned>(slot - sh.slot[r]);
+      diverge(Diagnosis::StaleRead, rtl, &ref,
+              "the core read " + reg_text(r) + " too soon after its write: " + insn + " gives " + hex32(rtl.value) +
+                  " with the previous contents of " + reg_text(r) + " (" + hex32(sh.prev[r]) + "), not with " +
+                  hex32(sh.regs[r]) + " that " + isa::disassemble(program_.word_at(sh.pc[r]).value_or(0), sh.pc[r]) +
+                  " at " + hex32(sh.pc[r]) + " wrote " + std::to_string(d) + " slots earlier (" +
+                  std::to_string(d - 1) + " between). The core needs more slots between a write and its reader " +
+                  "than the image gives, or it forwards wrongly");
+      return;
+    }
+  }
+  std::string sources;
+  for (unsigned r = 1; r < 32; ++r)
+    if ((reads >> r) & 1) sources += (sources.empty() ? " with " : ", ") + reg_text(r) + " = " + hex32(sh.regs[r]);
+  if (!rtl.store && rtl.value == sh.regs[ref.reg] && rtl.value != ref.value) {
+    diverge(Diagnosis::PreviousContents, rtl, &ref,
+            "the value is " + reg_text(ref.reg) + "'s previous contents (" + hex32(rtl.value) + "): " + insn + sources +
+                " gives " + hex32(ref.value) + ". The write carried the old value: the core read a register too soon " +
+                "after its write (it needs more slots than the image gives, or forwards wrongly), or the result " +
+                "never reached the register" +
+                (ins && ins->mem == core::Commit::Mem::Load
+                     ? std::string(", or the load read a word that its store never reached (") + hex32(ins->addr) + ")"
+                     : std::string()));
+    return;
+  }
+  const std::string got = rtl.store ? "stored " + hex32(rtl.value) : "wrote " + hex32(rtl.value);
+  std::string load;
+  if (ins && ins->mem == core::Commit::Mem::Load) load = " (loaded from " + hex32(ins->addr) + ")";
+  if (p.role == Role::Iut) {
+    std::string expect;
+    if (p.kase)
+      for (const auto* f : ImageMap::expected_fields(*p.kase))
+        expect += (expect.empty() ? "" : ", ") + hex32(f->value) + " (" + f->name + ")";
+    diverge(Diagnosis::WrongValueIut, rtl, &ref,
+            "a wrong value from the instruction under test: " + insn + sources + " gives " + hex32(ref.value) + load +
+                (expect.empty() ? "" : "; the case expects " + expect) + "; the RTL " + got);
+    return;
+  }
+  diverge(rtl.store ? Diagnosis::WrongStore : Diagnosis::WrongValue, rtl, &ref,
+          "a wrong value from " + p.text + ": " + insn + sources + " gives " + hex32(ref.value) + load + "; the RTL " +
+              got + ". This instruction is not under test here, so the fault lies in " +
+              std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it");
+}
+
+void DiffEngine::explain_pc(const Observed& rtl, const Observed& ref) {
+  // The RTL logs what the reference logged last, again.
+  if (!context_.empty()) {
+    const Observed& last = context_.back().ref;
+    if (same_pc(rtl.pc, last.pc) && rtl.store == last.store && (rtl.store || rtl.reg == last.reg)) {
+      diverge(Diagnosis::ExtraWrite, rtl, &ref,
+              "an extra write: the RTL wrote again from " + hex32(rtl.pc) + " (" + map_.where(rtl.pc) +
+                  "), which retired just before; the instruction executed twice (a replay after a stall or a " +
+                  "flush that did not cancel it)");
+      return;
+    }
+  }
+  const Retired* ins = retired(ref.ordinal);
+  const std::uint32_t w = ins ? ins->word : program_.word_at(ref.pc).value_or(0);
+  // The reference's commit stands in a delay slot: whatever the branch did,
+  // that instruction had to run next.
+  const std::uint32_t prev = program_.word_at(ref.pc - 4).value_or(0);
+  const Retired* before = retired(ref.ordinal - 1);
+  if (isa::is_control_transfer(prev) && before && same_pc(before->pc, ref.pc - 4)) {
+    const Retired* after = retired(ref.ordinal + 1);
+    const bool taken = after && !same_pc(after->pc, ref.pc + 4);
+    diverge(Diagnosis::DelaySlotSkipped, rtl, &ref,
+            "a delay slot not executed: " + isa::disassemble(w, ref.pc) + " at " + hex32(ref.pc) +
+                " stands in the delay slot of " + isa::disassemble(prev, ref.pc - 4) + " (" +
+                (taken ? "taken" : "not taken") + " here) and runs before the " + (taken ? "target" : "next word") +
+                "; the RTL's log has no " + describe(ref) + " and goes on with " + describe(rtl) + " (" +
+                map_.where(rtl.pc) + "). The core squashes the delay slot" +
+                (taken ? " of a taken branch or jump" : " of a branch that is not taken"));
+    return;
+  }
+  // The RTL's commit is the one the reference makes after this instruction's:
+  // its write was skipped (the value may differ as a consequence).
+  for (std::size_t k = 1; k < ahead_.size(); ++k) {
+    const Observed& a = ahead_[k];
+    if (!same_pc(rtl.pc, a.pc) || rtl.store != a.store || (rtl.store ? rtl.addr != a.addr : rtl.reg != a.reg)) continue;
+    bool one = true;
+    for (std::size_t i = 1; i < k; ++i) one = one && ahead_[i].ordinal == ahead_[0].ordinal;
+    if (!one) break;
+    std::string then;
+    if (rtl.value != a.value)
+      then = "; the RTL's next commit then carries " + hex32(rtl.value) + " where the reference has " + hex32(a.value) +
+             ", as the missing write implies";
+    diverge(Diagnosis::MissingWrite, rtl, &ref,
+            "a missing write: " + isa::disassemble(w, ref.pc) + " at " + hex32(ref.pc) + " writes " +
+                (ref.store ? "memory (" + describe(ref) + ")" : reg_text(ref.reg) + " = " + hex32(ref.value)) +
+                ", and the RTL log goes on with the next commit without it: the instruction was skipped, or it " +
+                "executed without writing back" + then);
+    return;
+  }
+  const Place rp = map_.at(rtl.pc);
+  if (rp.role == Role::SpinException) {
+    std::string after = context_.empty() ? "before its first commit" : "after " + describe(context_.back().rtl);
+    diverge(Diagnosis::WrongPc, rtl, &ref,
+            "the RTL took an exception: its next commit comes from the exception spin loop at 0xBFC00380, " + after +
+                ". The reference's next commit is " + describe(ref) + " (" + map_.where(ref.pc) +
+                "); the instruction that raised it stands between the two");
+    return;
+  }
+  // The last control transfer the reference retired before its commit.
+  const Retired* br = nullptr;
+  for (std::size_t i = history_.size(); i-- > 0;)
+    if (isa::is_control_transfer(history_[i].word)) {
+      br = &history_[i];
+      break;
+    }
+  std::string s = "the PC went elsewhere: the reference's next commit is " + describe(ref) + " (" + map_.where(ref.pc) +
+                  "), the RTL's is " + describe(rtl) + " (" + map_.where(rtl.pc) + ")";
+  if (br) {
+    const Retired* after_slot = retired(br->ordinal + 2);
+    const bool taken = after_slot && !same_pc(after_slot->pc, br->pc + 8);
+    const Place bp = map_.at(br->pc);
+    s += ". The last branch or jump before it, " + isa::disassemble(br->word, br->pc) + " at " + hex32(br->pc) + " (" +
+         bp.text + "), was " + (taken ? "taken by the reference" : "not taken by the reference");
+    if (taken) s += " (to " + hex32(after_slot->pc) + ")";
+    s += taken ? ": on the RTL it was not taken, or went to another target"
+               : ": on the RTL it was taken, or control went astray after it";
+    if (bp.role == Role::Iut) s += ". That branch is the instruction under test of this case";
+  }
+  diverge(Diagnosis::WrongPc, rtl, &ref, s);
+}
+
+// ---------------------------------------------------------------- reports
+
+namespace {
+
+std::string line_of(const DiffEngine& e, const Observed& o, bool rtl) {
+  char b[64];
+  if (o.store) std::snprintf(b, sizeof b, "%08x  store %08x to %08x", o.pc, o.value, o.addr);
+  else std::snprintf(b, sizeof b, "%08x  %-5s = %08x", o.pc, reg_text(o.reg).c_str(), o.value);
+  std::string s = b;
+  (void)rtl;
+  (void)e;
+  return s;
+}
+
+std::string json_str(const std::string& s) {
+  std::string o = "\"";
+  for (char c : s) {
+    switch (c) {
+      case '"': o += "\\\""; break;
+      case '\\': o += "\\\\"; break;
+      case '\n': o += "\\n"; break;
+      case '\t': o += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char b[8];
+          std::snprintf(b, sizeof b, "\\u%04x", static_cast<unsigned>(c));
+          o += b;
+        } else {
+          o += c;
+        }
+    }
+  }
+  return o + "\"";
+}
+
+std::string json_commit(const Observed& o, bool rtl) {
+  std::string s = "{";
+  if (rtl) s += "\"line\": " + std::to_string(o.line) + ", ";
+  else s += "\"instruction\": " + std::to_string(o.ordinal) + ", ";
+  s += "\"pc\": " + json_str(hex32(o.pc));
+  if (o.store) s += ", \"store\": true, \"addr\": " + json_str(hex32(o.addr));
+  else s += ", \"reg\": " + std::to_string(o.reg) + ", \"reg_name\": " + json_str(reg_text(o.reg));
+  s += ", \"value\": " + json_str(hex32(o.value)) + "}";
+  return s;
+}
+
+}  // namespace
+
+std::string DiffEngine::report_text() const {
+  std::string s;
+  if (!div_) {
+    s += "no divergence: " + grouped(agreed_) + " commits agree; " + ending() + "\n";
+    return s;
+  }
+  const Divergence& d = *div_;
+  if (d.rtl) {
+    s += "divergence at RTL commit " + grouped(d.rtl_commit) + " (log line " + grouped(d.rtl->line) +
+         ") and reference commit " + grouped(d.ref_commit);
+    if (d.ref) s += " (instruction " + grouped(d.ref->ordinal) + ")";
+    s += "\n";
+  } else {
+    s += "the RTL log ended after " + grouped(d.rtl_commit) + " commits; the reference's commit " + grouped(d.ref_commit) +
+         (d.ref ? " (instruction " + grouped(d.ref->ordinal) + ")" : std::string()) + " is next\n";
+  }
+  s += "  RTL        " + (d.rtl ? line_of(*this, *d.rtl, true) : std::string("(log ended)")) + "\n";
+  s += "  reference  " + (d.ref ? line_of(*this, *d.ref, false) : std::string("(run ended)")) + "\n";
+  s += "  where      " + map_.where(d.ref ? d.ref->pc : d.rtl->pc) + "\n";
+  if (d.rtl_place) s += "  RTL at     " + map_.where(d.rtl->pc) + "\n";
+  for (const auto& n : d.notes) s += "  " + n + "\n";
+  s += "diagnosis  " + std::string(diagnosis_name(d.kind)) + ": " + d.diagnosis + "\n";
+  if (!d.context.empty()) {
+    s += "context    the last " + std::to_string(d.context.size()) + " agreeing commits\n";
+    for (const auto& c : d.context) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%10s  ", grouped(c.rtl.line).c_str());
+      s += "  line " + std::string(b) + line_of(*this, c.ref, false) + "  " + map_.where(c.ref.pc) + "\n";
+    }
+  }
+  if (!d.ref_next.empty()) {
+    s += "reference  then\n";
+    for (const auto& o : d.ref_next) s += "  " + line_of(*this, o, false) + "  " + map_.where(o.pc) + "\n";
+  }
+  return s;
+}
+
+std::string DiffEngine::report_json() const {
+  std::string s = "{\n";
+  s += "  \"agreed\": " + std::to_string(agreed_) + ",\n";
+  if (!div_) {
+    s += "  \"divergence\": null,\n  \"ending\": " + json_str(ending()) + "\n}\n";
+    return s;
+  }
+  const Divergence& d = *div_;
+  s += "  \"divergence\": {\n";
+  s += "    \"diagnosis\": " + json_str(std::string(diagnosis_name(d.kind))) + ",\n";
+  s += "    \"text\": " + json_str(d.diagnosis) + ",\n";
+  s += "    \"rtl_commit\": " + std::to_string(d.rtl_commit) + ",\n";
+  s += "    \"ref_commit\": " + std::to_string(d.ref_commit) + ",\n";
+  s += "    \"rtl\": " + (d.rtl ? json_commit(*d.rtl, true) : std::string("null")) + ",\n";
+  s += "    \"ref\": " + (d.ref ? json_commit(*d.ref, false) : std::string("null")) + ",\n";
+  const Place& p = d.place;
+  s += "    \"place\": {\"unit\": " + json_str(p.unit) + ", \"test\": " + std::to_string(p.test) +
+       ", \"case\": " + std::to_string(p.kase ? p.kase->index : 0) + ", \"template\": " +
+       json_str(p.kase ? p.kase->tmpl : std::string()) + ", \"role\": " + json_str(p.text) + "},\n";
+  if (p.kase) {
+    s += "    \"vector\": {";
+    bool first = true;
+    for (const auto& f : p.kase->vector) {
+      s += (first ? "" : ", ") + json_str(f.name) + ": " + json_str(hex32(f.value));
+      first = false;
+    }
+    s += "},\n";
+  }
+  if (d.rtl_place) s += "    \"rtl_place\": " + json_str(map_.where(d.rtl->pc)) + ",\n";
+  s += "    \"context\": [";
+  for (std::size_t i = 0; i < d.context.size(); ++i)
+    s += std::string(i ? ", " : "") + "{\"rtl\": " + json_commit(d.context[i].rtl, true) +
+         ", \"ref\": " + json_commit(d.context[i].ref, false) + "}";
+  s += "],\n    \"reference_next\": [";
+  for (std::size_t i = 0; i < d.ref_next.size(); ++i) s += std::string(i ? ", " : "") + json_commit(d.ref_next[i], false);
+  s += "]\n  }\n}\n";
+  return s;
+}
+
+}  // namespace sbst::cosim

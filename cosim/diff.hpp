@@ -1,0 +1,141 @@
+// The diff engine: the reference core runs alongside a stream of commits
+// from the RTL, one at a time, and stops at the first one that differs. The
+// divergence is placed in the image (unit, case, the word's role) and
+// explained in words from its pattern.
+//
+// It takes commits one by one, so the CLI (lines of a log) and the lock-step
+// API (commits from a running testbench) share it. Memory stays constant:
+// only the last few commits of each side are kept.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cosim/reference.hpp"
+#include "cosim/ring.hpp"
+#include "cosim/roles.hpp"
+#include "cosim/rtl_log.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
+
+namespace sbst::cosim {
+
+// What a testbench sees of a commit: a register write or a store.
+struct Observed {
+  std::uint64_t ordinal = 0;  // reference: the retired instruction; RTL: 0
+  std::uint64_t line = 0;     // RTL: the log line (or the commit number); reference: 0
+  std::uint32_t pc = 0;
+  bool store = false;
+  unsigned reg = 0;
+  std::uint32_t addr = 0;
+  std::uint32_t value = 0;
+};
+
+enum class Diagnosis : std::uint8_t {
+  None,
+  WrongValueIut,     // the instruction under test wrote a wrong value
+  WrongValue,        // another instruction wrote a wrong value
+  StaleRead,         // the value is what the instruction gives with a register's previous contents
+  PreviousContents,  // the value is the destination's previous contents
+  WrongRegister,     // the right instruction wrote another register
+  WrongStore,        // a store with another address or value
+  WrongKind,         // a store where a register write was due, or the other way round
+  MissingWrite,      // one instruction's write is not in the RTL log
+  DelaySlotSkipped,  // the delay slot of a taken transfer did not run
+  ExtraWrite,        // an instruction's write came twice
+  WrongPc,           // the RTL went elsewhere (a branch or jump taken wrongly)
+  LogEndedEarly,     // the log ends before the run does
+  ReferenceEnded,    // the reference run ended (instruction limit) while the log went on
+};
+std::string_view diagnosis_name(Diagnosis d);  // "wrong-value-iut", ...
+
+struct DiffOptions {
+  run::RunOptions run;             // skip_delay and the rest, as the RTL's board had them
+  unsigned context = 8;            // agreeing commits shown before a divergence
+  std::uint64_t max_instructions = UINT64_MAX / 4;  // the reference follows the spin loops this far
+};
+
+struct ContextPair {
+  Observed rtl, ref;
+};
+
+struct Divergence {
+  Diagnosis kind = Diagnosis::None;
+  std::uint64_t rtl_commit = 0;     // 1-based number of the RTL commit (0 when the log ended)
+  std::uint64_t ref_commit = 0;     // 1-based number of the reference's logged commit
+  std::optional<Observed> rtl;      // the RTL's commit (none when the log ended)
+  std::optional<Observed> ref;      // the reference's commit (none when its run ended)
+  Place place;                      // where the reference's commit stands (or the RTL's)
+  std::optional<Place> rtl_place;   // where the RTL's stands, when its PC differs
+  std::string diagnosis;            // plain words, one paragraph
+  std::vector<std::string> notes;   // details: the case's vector, the guarding comparisons, ...
+  std::vector<ContextPair> context; // the last agreeing commits, oldest first
+  std::vector<Observed> ref_next;   // what the reference did next
+};
+
+class DiffEngine {
+ public:
+  enum class Verdict : std::uint8_t { Match, Mismatch };
+
+  // The program must outlive the engine.
+  DiffEngine(const run::Program& program, DiffOptions options);
+  ~DiffEngine();
+
+  // One RTL commit. Mismatch at the first divergence; after that every call
+  // returns Mismatch and changes nothing.
+  Verdict feed(const Observed& rtl);
+  Verdict feed(const LogRecord& r);
+  // The RTL log has ended: Match when the reference's run had reached its
+  // end (test_finish or the exception spin loop) by then.
+  Verdict finish();
+
+  // The reference's next logged commit, the one the next feed() is compared
+  // with; nullptr when its run has ended.
+  const Observed* expected();
+
+  const Divergence* divergence() const { return div_ ? &*div_ : nullptr; }
+  std::uint64_t agreed() const { return agreed_; }
+  // Where the run ended, in words, once finish() has agreed ("the run reached
+  // test_finish after 96,789 instructions; the log follows the spin loop for 3 more commits").
+  std::string ending() const;
+
+  std::string report_text() const;
+  std::string report_json() const;
+
+  const ImageMap& map() const { return map_; }
+
+ private:
+  struct Shadow;
+  bool fill(std::size_t n);
+  void pass(std::uint64_t ordinal);
+  int spin_loop(std::uint32_t pc) const;
+  const Retired* retired(std::uint64_t ordinal) const;
+  void diverge(Diagnosis kind, const Observed& rtl, const Observed* ref, std::string diagnosis);
+  void explain_value(const Observed& rtl, const Observed& ref);
+  void explain_pc(const Observed& rtl, const Observed& ref);
+  void add_case_notes(const Place& p);
+  std::string describe(const Observed& o) const;
+
+  const run::Program& program_;
+  DiffOptions opt_;
+  ImageMap map_;
+  ReferenceStream ref_;
+  Ring<Observed> ahead_;            // the reference's next logged commits
+  Ring<Retired> pending_;           // retired by the reference, not yet behind the comparison point
+  Ring<Retired> history_;           // the last ones behind it
+  Ring<ContextPair> context_;
+  std::unique_ptr<Shadow> shadow_;
+  std::optional<Divergence> div_;
+  std::uint64_t agreed_ = 0;
+  std::uint64_t rtl_commits_ = 0;
+  std::uint64_t ref_logged_ = 0;          // reference commits taken off ahead_
+  std::uint64_t finish_ordinal_ = 0;      // first retirement inside a spin loop, 0 if none yet
+  std::uint64_t spin_commits_ = 0;        // agreeing commits inside the spin loops
+  bool exception_spin_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace sbst::cosim

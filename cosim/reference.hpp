@@ -1,0 +1,55 @@
+// The reference core as a stream of retired instructions, pulled one at a
+// time: the core runs a block ahead, and its commits wait in a small buffer.
+// The commit trace, the diff and the lock-step API all read it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/commit.hpp"
+#include "cosim/ring.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
+
+namespace sbst::cosim {
+
+struct Retired : core::Commit {
+  std::uint64_t ordinal = 0;  // 1 for the first retired instruction
+};
+
+// A register write to $1-$31 or a store: what a testbench logs at writeback.
+inline bool is_logged(const core::Commit& c) { return c.rd != 0 || c.mem == core::Commit::Mem::Store; }
+
+class ReferenceStream {
+ public:
+  enum class End : std::uint8_t { Running, Finished, Exception, Limit };
+
+  // follow: run on through the spin loops at test_finish and at the exception
+  // vector (as a real core does) instead of ending at their first fetch.
+  ReferenceStream(const run::Program& program, run::RunOptions options, bool follow);
+  ~ReferenceStream();
+
+  // The next retired instruction; false once the run has ended.
+  bool next(Retired& out);
+  // The one next() would return, without taking it.
+  const Retired* peek();
+
+  End end() const { return end_; }
+  std::uint32_t end_pc() const { return end_pc_; }
+  std::uint64_t retired() const { return retired_; }  // handed out by next() so far
+  run::Machine& machine() { return *machine_; }
+  const run::Program& program() const { return program_; }
+
+ private:
+  bool refill();
+  class Buffer;
+  const run::Program& program_;
+  std::unique_ptr<run::Machine> machine_;
+  std::unique_ptr<Buffer> buffer_;
+  Ring<Retired> queue_;
+  std::uint64_t produced_ = 0, retired_ = 0;
+  End end_ = End::Running;
+  std::uint32_t end_pc_ = 0;
+};
+
+}  // namespace sbst::cosim

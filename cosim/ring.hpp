@@ -1,0 +1,44 @@
+// A queue over a power-of-two ring of slots that grows when full: the
+// commit streams push and pop millions of small records a second, and a
+// deque's chunk allocations cost more than the records themselves.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace sbst::cosim {
+
+template <class T>
+class Ring {
+ public:
+  Ring() : slots_(64), mask_(63) {}
+  bool empty() const { return head_ == tail_; }
+  std::size_t size() const { return tail_ - head_; }
+  T& front() { return slots_[head_ & mask_]; }
+  const T& front() const { return slots_[head_ & mask_]; }
+  const T& back() const { return slots_[(tail_ - 1) & mask_]; }
+  T& operator[](std::size_t i) { return slots_[(head_ + i) & mask_]; }
+  const T& operator[](std::size_t i) const { return slots_[(head_ + i) & mask_]; }
+  void push_back(const T& v) {
+    if (size() == slots_.size()) grow();
+    slots_[tail_++ & mask_] = v;
+  }
+  void pop_front() { ++head_; }
+  void clear() { head_ = tail_ = 0; }
+
+ private:
+  void grow() {
+    std::vector<T> bigger(slots_.size() * 2);
+    for (std::size_t i = 0; i < size(); ++i) bigger[i] = std::move((*this)[i]);
+    tail_ = size();
+    head_ = 0;
+    slots_.swap(bigger);
+    mask_ = slots_.size() - 1;
+  }
+  std::vector<T> slots_;
+  std::size_t mask_;
+  std::size_t head_ = 0, tail_ = 0;
+};
+
+}  // namespace sbst::cosim

@@ -1,0 +1,59 @@
+/* libsbst_cosim: the reference core in lock-step with a testbench.
+ *
+ * The testbench reports every commit of its core as it retires: a register
+ * write (pc, rd, value; writes to $zero are ignored) or a store (pc, addr,
+ * value). Each call runs the reference core to its own next commit and
+ * compares. The first difference is a mismatch; sbst_cosim_report() then
+ * gives the same explanation text as `sbst diff` (where the commit stands in
+ * the image, the case and its vector, the last agreeing commits, a diagnosis).
+ *
+ *   sbst_cosim* c = sbst_cosim_open("boot.elf", 1, 1, err, sizeof err);
+ *   ... at writeback:  if (sbst_cosim_write(c, pc, rd, value) == SBST_COSIM_MISMATCH) {
+ *                        fputs(sbst_cosim_report(c), stderr); $finish; }
+ *   ... at the end:    sbst_cosim_finish(c); sbst_cosim_close(c);
+ */
+#ifndef SBST_COSIM_H
+#define SBST_COSIM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct sbst_cosim sbst_cosim;
+
+enum {
+  SBST_COSIM_MATCH = 0,     /* the commit agrees with the reference core's */
+  SBST_COSIM_MISMATCH = 1,  /* the first divergence (and every call after it) */
+  SBST_COSIM_ERROR = -1     /* a null handle or an argument out of range */
+};
+
+/* image: an ELF file, or NULL for the built-in image of the seed.
+ * skip_delay: what skip_delay_reg reads on the testbench's board (0 pauses).
+ * NULL on failure, with one line in err (when err is not NULL). */
+sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_delay, char* err, size_t err_size);
+void sbst_cosim_close(sbst_cosim* c);
+
+/* One commit of the core under test. */
+int sbst_cosim_write(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value);
+int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value);
+/* The testbench has stopped: MATCH when the reference's run had ended by then
+ * (test_finish or the exception spin loop), MISMATCH when it ends early. */
+int sbst_cosim_finish(sbst_cosim* c);
+
+/* The reference core's next commit, without taking it: 1 and the fields
+ * filled, or 0 when its run has ended. store is 1 for a store (addr set). */
+int sbst_cosim_expected(sbst_cosim* c, uint32_t* pc, unsigned* rd, uint32_t* value, int* store, uint32_t* addr);
+
+/* Commits that agreed so far. */
+uint64_t sbst_cosim_agreed(const sbst_cosim* c);
+/* The report, as `sbst diff` prints it; valid until the next call on c. */
+const char* sbst_cosim_report(sbst_cosim* c);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,101 @@
+// The lock-step C API: the reference's own commits agree one by one, a
+// faulty core's first difference is a mismatch with the report sbst diff
+// prints, bad arguments are errors, and the header is plain C.
+#include <gtest/gtest.h>
+
+#include "cosim/sbst_cosim.h"
+#include "cosim_support.hpp"
+#include "util/file.hpp"
+
+namespace sbst {
+namespace {
+
+struct Handle {
+  sbst_cosim* c;
+  explicit Handle(const char* image = nullptr) {
+    char err[256] = "";
+    c = sbst_cosim_open(image, 1, 1, err, sizeof err);
+    EXPECT_NE(c, nullptr) << err;
+  }
+  ~Handle() { sbst_cosim_close(c); }
+};
+
+int feed(sbst_cosim* c, const cosim::Retired& r) {
+  int v = SBST_COSIM_MATCH;
+  if (r.mem == core::Commit::Mem::Store) v |= sbst_cosim_store(c, r.pc, r.addr, r.data);
+  if (r.rd) v |= sbst_cosim_write(c, r.pc, r.rd, r.value);
+  return v;
+}
+
+TEST(CosimApi, TheReferencesOwnCommitsAgreeAndItsNextIsVisible) {
+  Handle h;
+  std::uint64_t n = 0;
+  for (const auto& r : testutil::good_run()) {
+    if (!cosim::is_logged(r)) continue;
+    std::uint32_t pc = 0, value = 0, addr = 0;
+    unsigned rd = 99;
+    int store = -1;
+    ASSERT_EQ(sbst_cosim_expected(h.c, &pc, &rd, &value, &store, &addr), 1);
+    ASSERT_EQ(pc, r.pc);
+    ASSERT_EQ(store, r.mem == core::Commit::Mem::Store ? 1 : 0);
+    ASSERT_EQ(feed(h.c, r), SBST_COSIM_MATCH) << sbst_cosim_report(h.c);
+    n += (r.rd ? 1 : 0) + (r.mem == core::Commit::Mem::Store ? 1 : 0);
+  }
+  EXPECT_EQ(sbst_cosim_write(h.c, 0xBFC00000, 0, 5), SBST_COSIM_MATCH) << "$zero is ignored";
+  EXPECT_EQ(sbst_cosim_finish(h.c), SBST_COSIM_MATCH);
+  EXPECT_EQ(sbst_cosim_agreed(h.c), n);
+}
+
+TEST(CosimApi, AFaultyCoreMismatchesWithTheReportSbstDiffPrints) {
+  run::RunOptions o = testutil::options({"slt-unsigned"});
+  const auto faulty = testutil::retired(testutil::program(), o);
+  Handle h;
+  std::uint64_t at = 0, commits = 0;
+  for (const auto& r : faulty) {
+    if (!cosim::is_logged(r)) continue;
+    ++commits;
+    if (feed(h.c, r) == SBST_COSIM_MISMATCH) {
+      at = commits;
+      break;
+    }
+  }
+  ASSERT_GT(at, 0u);
+  EXPECT_EQ(sbst_cosim_write(h.c, 0xBFC00000, 1, 1), SBST_COSIM_MISMATCH) << "stays at the first divergence";
+  const std::string report = sbst_cosim_report(h.c);
+
+  testutil::TempDir dir;
+  util::write_file_atomic(dir.file("f.log"), testutil::joined(testutil::log_lines(faulty)));
+  const auto cli = testutil::run(testutil::sbst() + " diff " + dir.file("f.log"));
+  ASSERT_EQ(cli.status, 1);
+  // The same text: the API numbers its commits as a log without comments numbers its lines.
+  EXPECT_EQ(report, cli.out);
+  EXPECT_NE(report.find("n8_slt case "), std::string::npos) << report;
+}
+
+TEST(CosimApi, BadArgumentsAndMissingImages) {
+  char err[256] = "";
+  EXPECT_EQ(sbst_cosim_open("/nonexistent/boot.elf", 1, 1, err, sizeof err), nullptr);
+  EXPECT_NE(std::string(err).find("/nonexistent/boot.elf"), std::string::npos) << err;
+  EXPECT_EQ(sbst_cosim_write(nullptr, 0, 1, 0), SBST_COSIM_ERROR);
+  EXPECT_EQ(sbst_cosim_finish(nullptr), SBST_COSIM_ERROR);
+  Handle h;
+  EXPECT_EQ(sbst_cosim_write(h.c, 0xBFC0038C, 32, 0), SBST_COSIM_ERROR);
+  EXPECT_EQ(sbst_cosim_agreed(h.c), 0u);
+  // An early end is a mismatch: the run goes on.
+  EXPECT_EQ(sbst_cosim_write(h.c, 0xBFC0038C, 4, 0), SBST_COSIM_MATCH);
+  EXPECT_EQ(sbst_cosim_finish(h.c), SBST_COSIM_MISMATCH);
+  EXPECT_NE(std::string(sbst_cosim_report(h.c)).find("log-ended-early"), std::string::npos);
+}
+
+TEST(CosimApi, TheHeaderIsPlainC) {
+  std::string src = __FILE__;
+  src = src.substr(0, src.rfind("/tests/"));
+  const auto r = testutil::run("command -v cc && echo '#include \"cosim/sbst_cosim.h\"\nint main(void) { return "
+                               "sbst_cosim_finish(0) == SBST_COSIM_ERROR ? 0 : 1; }' | cc -std=c99 -Wall -Wextra "
+                               "-Werror -pedantic -fsyntax-only -I" + src + " -x c -");
+  if (r.out.empty()) GTEST_SKIP() << "no C compiler (cc)";
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace sbst

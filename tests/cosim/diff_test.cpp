@@ -1,0 +1,389 @@
+// The diff engine: the reference core's own log agrees to the end and through
+// the spin loop; logs of faulty cores diverge at the first commit whose
+// effect differs, placed at the case that sbst run names and diagnosed from
+// the pattern; edited logs give each diagnosis; the CLI's exit codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "cosim/diff.hpp"
+#include "cosim_support.hpp"
+#include "util/file.hpp"
+
+namespace sbst {
+namespace {
+
+using cosim::Diagnosis;
+using cosim::DiffEngine;
+using testutil::program;
+
+cosim::Observed parse(const std::string& line, std::uint64_t n) {
+  cosim::LogRecord r;
+  EXPECT_TRUE(cosim::parse_log_line(line, n, false, r)) << line;
+  cosim::Observed o;
+  o.line = n;
+  o.pc = r.pc;
+  o.store = r.store;
+  o.reg = r.reg;
+  o.addr = r.addr;
+  o.value = r.value;
+  return o;
+}
+
+// Feeds the lines; the commit number of the first mismatch (0 if none) and
+// the verdict of finish() when the log is used up.
+struct Fed {
+  std::uint64_t mismatch_at = 0;
+  bool finished_ok = false;
+};
+
+Fed feed(DiffEngine& e, const std::vector<std::string>& lines) {
+  Fed f;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (e.feed(parse(lines[i], i + 1)) == DiffEngine::Verdict::Mismatch) {
+      f.mismatch_at = i + 1;
+      return f;
+    }
+  f.finished_ok = e.finish() == DiffEngine::Verdict::Match;
+  return f;
+}
+
+const std::vector<std::string>& good_log() {
+  static const auto v = testutil::log_lines(testutil::good_run());
+  return v;
+}
+
+TEST(Diff, TheReferenceCoresOwnLogAgreesToTheEnd) {
+  DiffEngine e(program(), {});
+  const Fed f = feed(e, good_log());
+  EXPECT_EQ(f.mismatch_at, 0u) << e.report_text();
+  EXPECT_TRUE(f.finished_ok) << e.report_text();
+  EXPECT_EQ(e.agreed(), good_log().size());
+  EXPECT_NE(e.ending().find("reached test_finish (0xBFC00100) after 96,789 instructions"), std::string::npos)
+      << e.ending();
+}
+
+TEST(Diff, FollowsTheSpinLoopAtTestFinishAsLongAsTheLogGoesOn) {
+  auto lines = good_log();
+  // A real core's $t0 climbs from done_reg's address on; the reference's read
+  // three slots after the write may see another value, and nothing uses it.
+  for (std::uint32_t k = 1; k <= 500; ++k) {
+    char b[32];
+    std::snprintf(b, sizeof b, "bfc00100 8 %08x", 0xFFFFFFF0u + k);
+    lines.push_back(b);
+  }
+  DiffEngine e(program(), {});
+  const Fed f = feed(e, lines);
+  EXPECT_EQ(f.mismatch_at, 0u) << e.report_text();
+  EXPECT_TRUE(f.finished_ok);
+  EXPECT_NE(e.ending().find("follows the spin loop for 500 more commits"), std::string::npos) << e.ending();
+
+  // Another register, or another PC, in the loop is a divergence.
+  auto bad = good_log();
+  bad.push_back("bfc00100 8 fffffff1");
+  bad.push_back("bfc00100 9 fffffff2");
+  DiffEngine e2(program(), {});
+  EXPECT_EQ(feed(e2, bad).mismatch_at, bad.size());
+  EXPECT_EQ(e2.divergence()->place.role, cosim::Role::SpinFinish);
+}
+
+TEST(Diff, ALogThatEndsEarlyIsReportedWithWhatTheReferenceDidNext) {
+  auto lines = good_log();
+  lines.resize(20000);
+  DiffEngine e(program(), {});
+  const Fed f = feed(e, lines);
+  EXPECT_EQ(f.mismatch_at, 0u);
+  EXPECT_FALSE(f.finished_ok);
+  const cosim::Divergence* d = e.divergence();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->kind, Diagnosis::LogEndedEarly);
+  EXPECT_FALSE(d->rtl.has_value());
+  ASSERT_TRUE(d->ref.has_value());
+  const cosim::Observed next = parse(good_log()[20000], 0);
+  EXPECT_EQ(d->ref->pc, next.pc);
+  EXPECT_EQ(d->ref->value, next.value);
+  EXPECT_EQ(d->ref_commit, 20001u);
+  EXPECT_FALSE(d->ref_next.empty());
+  EXPECT_NE(e.report_text().find("log-ended-early"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- faulty cores
+
+struct FaultRow {
+  const char* name;
+  const char* fault;
+  Diagnosis diagnosis;
+};
+
+void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.fault; }
+
+class DiffOfFaultyCore : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(DiffOfFaultyCore, DivergesWhereTheEffectFirstShowsWithTheRightDiagnosis) {
+  const FaultRow& row = GetParam();
+  run::Fault fault;
+  try {
+    fault = run::parse_fault(row.fault, program());
+  } catch (const run::FaultError& e) {
+    GTEST_SKIP() << "the fault " << row.fault << " is not in the catalogue yet: " << e.what();
+  }
+  run::RunOptions o = testutil::options({}, run::Pipeline::NoForwarding, testutil::kShortLimit);
+  o.faults.push_back(fault);
+  const auto faulty = testutil::log_lines(testutil::retired(program(), o));
+
+  // The expected place: the first line where the two logs part.
+  const auto& good = good_log();
+  std::size_t i = 0;
+  while (i < good.size() && i < faulty.size() && good[i] == faulty[i]) ++i;
+  ASSERT_LT(i, good.size()) << "the fault leaves the log as it is";
+  ASSERT_LT(i, faulty.size()) << "the faulty log ends early";
+  const cosim::Observed want = parse(good[i], 0);
+
+  DiffEngine e(program(), {});
+  const Fed f = feed(e, faulty);
+  ASSERT_EQ(f.mismatch_at, i + 1) << e.report_text();
+  const cosim::Divergence& d = *e.divergence();
+  ASSERT_TRUE(d.ref.has_value());
+  EXPECT_EQ(d.ref->pc, want.pc);
+  EXPECT_EQ(d.rtl_commit, i + 1);
+  EXPECT_EQ(d.ref_commit, i + 1);
+  EXPECT_EQ(d.place.kase, program().records->case_at(want.pc));
+  EXPECT_EQ(d.kind, row.diagnosis) << e.report_text();
+  EXPECT_FALSE(d.diagnosis.empty());
+
+  // The case sbst run names as failing first, or an earlier place.
+  const auto run = testutil::run_image(o);
+  const run::ProgressLine* failed = nullptr;
+  for (const auto& l : run.report.progress)
+    if (!l.passed && l.test) {
+      failed = &l;
+      break;
+    }
+  // A core whose fault the image cannot see passes on the board; the
+  // diff still finds where it differs.
+  if (!failed) {
+    EXPECT_EQ(run.report.exit_status, 0);
+    return;
+  }
+  if (d.place.kase && d.place.test == failed->test && failed->why) {
+    EXPECT_EQ(d.place.kase->index, failed->why->case_index) << e.report_text();
+  } else {
+    EXPECT_LT(d.ref->ordinal, failed->at) << "the divergence comes after the failure sbst run reports";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DiffOfFaultyCore,
+    ::testing::Values(FaultRow{"slt_unsigned", "slt-unsigned", Diagnosis::WrongValueIut},
+                      FaultRow{"bne_never_taken", "bne-never-taken", Diagnosis::WrongPc},
+                      FaultRow{"bne_never_taken_in_test_5", "bne-never-taken@iut:n5_bne", Diagnosis::WrongPc},
+                      FaultRow{"delay_slot_squashed_after_taken", "no-delay-slot-taken", Diagnosis::DelaySlotSkipped},
+                      FaultRow{"five_slots_between_writer_and_reader", "pipeline:late-writeback", Diagnosis::StaleRead},
+                      FaultRow{"jal_does_not_link", "jal-no-link", Diagnosis::MissingWrite},
+                      FaultRow{"loads_ignore_address_bit_2", "mem-addr-bit:2:ignored:load", Diagnosis::WrongValueIut},
+                      FaultRow{"ram_ignores_address_bit_2", "addr-bit2-ignored", Diagnosis::WrongValueIut},
+                      FaultRow{"beq_not_taken_on_equal", "beq-equal-not-taken", Diagnosis::WrongPc},
+                      FaultRow{"addiu_zero_extends_under_test", "imm-zero-extend@iut", Diagnosis::WrongValueIut},
+                      FaultRow{"delay_slot_squashed_when_not_taken", "no-delay-slot-not-taken",
+                               Diagnosis::DelaySlotSkipped},
+                      FaultRow{"j_not_taken", "j-not-taken", Diagnosis::WrongPc},
+                      FaultRow{"jal_link_off", "jal-link-off", Diagnosis::WrongValue}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- edited logs
+
+// Index of the first log line whose PC is addr.
+std::size_t line_at(std::uint32_t addr) {
+  const auto& g = good_log();
+  for (std::size_t i = 0; i < g.size(); ++i)
+    if (parse(g[i], 0).pc == addr) return i;
+  ADD_FAILURE() << "no line at " << std::hex << addr;
+  return 0;
+}
+
+struct EditRow {
+  const char* name;
+  Diagnosis diagnosis;
+  // Edits the log; returns the 1-based commit where the divergence must show.
+  std::size_t (*edit)(std::vector<std::string>& log);
+};
+
+std::uint32_t iut_of(int test, int index, std::size_t k = 0) {
+  return program().records->find_case(test, index)->iut.at(k);
+}
+
+std::string with(const cosim::Observed& o, unsigned reg, std::uint32_t value) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%08x %u %08x", o.pc, reg, value);
+  return b;
+}
+
+const EditRow kEdits[] = {
+    {"line_dropped", Diagnosis::MissingWrite,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(2, 5));  // addu of test 2, case 5
+       log.erase(log.begin() + static_cast<std::ptrdiff_t>(i));
+       return i + 1;
+     }},
+    {"line_twice", Diagnosis::ExtraWrite,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(7, 3));
+       log.insert(log.begin() + static_cast<std::ptrdiff_t>(i), log[i]);
+       return i + 2;
+     }},
+    {"other_register", Diagnosis::WrongRegister,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(3, 9));
+       const auto o = parse(log[i], 0);
+       log[i] = with(o, isa::a3, o.value);
+       return i + 1;
+     }},
+    {"destination_unchanged", Diagnosis::PreviousContents,
+     [](std::vector<std::string>& log) {
+       // The addu of test 2 case 7 writes $v0, which case 6's addu wrote last.
+       const std::size_t i = line_at(iut_of(2, 7));
+       const std::size_t before = line_at(iut_of(2, 6));
+       log[i] = with(parse(log[i], 0), isa::v0, parse(log[before], 0).value);
+       return i + 1;
+     }},
+    {"operand_read_too_soon", Diagnosis::StaleRead,
+     [](std::vector<std::string>& log) {
+       // The addiu of li_spaced reads the lui's result four slots later; a core
+       // that needs more slots sees the register's previous contents.
+       const image::CaseRecord* c = program().records->find_case(7, 12);
+       const std::size_t i = line_at(c->begin + 16);  // addiu $t0, $t0, lo
+       const auto addiu = parse(log[i], 0);
+       const auto earlier = parse(log[line_at(c->begin - 84 + 16)], 0);  // case 11's A in $t0
+       const std::uint32_t w = program().word_at(c->begin + 16).value();
+       log[i] = with(addiu, isa::t0, earlier.value + isa::imm16_sext(w));
+       return i + 1;
+     }},
+    {"store_elsewhere", Diagnosis::WrongStore,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(12, 4));  // sw under test
+       auto o = parse(log[i], 0);
+       char b[48];
+       std::snprintf(b, sizeof b, "%08x M %08x %08x", o.pc, o.addr ^ 4u, o.value);
+       log[i] = b;
+       return i + 1;
+     }},
+    {"store_for_a_write", Diagnosis::WrongKind,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(8, 2));
+       const auto o = parse(log[i], 0);
+       char b[48];
+       std::snprintf(b, sizeof b, "%08x M 80000000 %08x", o.pc, o.value);
+       log[i] = b;
+       return i + 1;
+     }},
+    {"wrong_value_under_test", Diagnosis::WrongValueIut,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(9, 30));
+       const auto o = parse(log[i], 0);
+       log[i] = with(o, o.reg, o.value ^ 0x10000u);
+       return i + 1;
+     }},
+};
+
+void PrintTo(const EditRow& r, std::ostream* os) { *os << r.name; }
+
+class DiffOfEditedLog : public ::testing::TestWithParam<EditRow> {};
+
+TEST_P(DiffOfEditedLog, GivesTheDiagnosisOfItsPattern) {
+  auto log = good_log();
+  const std::size_t at = GetParam().edit(log);
+  DiffEngine e(program(), {});
+  const Fed f = feed(e, log);
+  ASSERT_EQ(f.mismatch_at, at) << e.report_text();
+  EXPECT_EQ(e.divergence()->kind, GetParam().diagnosis) << e.report_text();
+  EXPECT_EQ(e.divergence()->context.size(), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, DiffOfEditedLog, ::testing::ValuesIn(kEdits),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Diff, AnRtlThatTakesAnExceptionIsSaidToHaveTakenOne) {
+  auto log = good_log();
+  const std::size_t i = line_at(iut_of(2, 3));
+  log.resize(i);
+  log.push_back("bfc00380 8 00000001");
+  DiffEngine e(program(), {});
+  ASSERT_EQ(feed(e, log).mismatch_at, i + 1);
+  EXPECT_EQ(e.divergence()->kind, Diagnosis::WrongPc);
+  EXPECT_NE(e.divergence()->diagnosis.find("took an exception"), std::string::npos) << e.divergence()->diagnosis;
+}
+
+// ---------------------------------------------------------------- the CLI
+
+class DiffCli : public ::testing::Test {
+ protected:
+  testutil::TempDir dir;
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string p = dir.file(name);
+    util::write_file_atomic(p, text);
+    return p;
+  }
+};
+
+TEST_F(DiffCli, ExitStatusFollowsTheResult) {
+  const std::string good = write("good.log", testutil::joined(good_log()));
+  auto r = testutil::run(testutil::sbst() + " diff " + good);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("no divergence"), std::string::npos);
+
+  // The same log with a cycle column in front.
+  std::string cyc;
+  std::uint64_t n = 100;
+  for (const auto& l : good_log()) cyc += std::to_string(n += 7) + " " + l + "\n";
+  r = testutil::run(testutil::sbst() + " diff --cycle-column " + write("cyc.log", cyc));
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  auto bad = good_log();
+  bad[5000] = bad[5001];
+  r = testutil::run(testutil::sbst() + " diff --json --context 2 " + write("bad.log", testutil::joined(bad)));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("\"rtl_commit\": 5001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"context\": [{"), std::string::npos) << r.out;
+
+  r = testutil::run(testutil::sbst() + " diff " + dir.file("nothing.log"));
+  EXPECT_EQ(r.status, 65);
+  EXPECT_NE(r.err.find("nothing.log"), std::string::npos) << r.err;
+  r = testutil::run(testutil::sbst() + " diff");
+  EXPECT_EQ(r.status, 64);
+}
+
+TEST_F(DiffCli, MalformedLogsNameTheFileLineAndColumn) {
+  struct Row {
+    std::string text;
+    const char* says;
+  };
+  const std::string head = good_log()[0] + "\n" + good_log()[1] + "\n";
+  const Row rows[] = {
+      {head + "bfc003a0 5 0000000g\n", "bad.log:3:19: bad hex digit 'g' in the value"},
+      {head + "bfc003a0 5\n", "bad.log:3:11: expected the value"},
+      {head + "bfc003a0 32 0\n", "bad.log:3:10: expected a register (0-31"},
+      {"", "bad.log: the log is empty"},
+  };
+  for (const Row& row : rows) {
+    const auto r = testutil::run(testutil::sbst() + " diff " + write("bad.log", row.text));
+    EXPECT_EQ(r.status, 65) << row.says;
+    EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// Two gigabytes through a pipe, never on disk: one line without an end, and
+// one valid line repeated. Both end at once, in constant memory.
+TEST_F(DiffCli, TwoGigabyteLogsThroughAPipeEndAtOnce) {
+  auto r = testutil::run("(head -c 2147483648 /dev/zero | tr '\\0' 'a' | " + testutil::sbst() + " diff -)");
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("standard input:1:4097: line is longer than 4096 characters"), std::string::npos) << r.err;
+
+  r = testutil::run("(yes '" + good_log()[0] + "' | head -c 2147483648 | " + testutil::sbst() + " diff -)");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("extra-write"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace sbst

@@ -1,0 +1,160 @@
+// The RTL log reader: the forms a testbench writes, and every malformed line
+// named by line, column and what was expected there.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "cosim/rtl_log.hpp"
+#include "cosim_support.hpp"
+
+namespace sbst {
+namespace {
+
+using cosim::LogError;
+using cosim::LogRecord;
+using cosim::parse_log_line;
+
+struct GoodRow {
+  const char* text;
+  bool cycle;
+  bool store;
+  std::uint32_t pc;
+  unsigned reg;
+  std::uint32_t addr, value;
+};
+
+class LogLine : public ::testing::TestWithParam<GoodRow> {};
+
+TEST_P(LogLine, Parses) {
+  const GoodRow& g = GetParam();
+  LogRecord r;
+  ASSERT_TRUE(parse_log_line(g.text, 7, g.cycle, r)) << g.text;
+  EXPECT_EQ(r.line, 7u);
+  EXPECT_EQ(r.store, g.store);
+  EXPECT_EQ(r.pc, g.pc);
+  EXPECT_EQ(r.value, g.value);
+  if (g.store) EXPECT_EQ(r.addr, g.addr);
+  else EXPECT_EQ(r.reg, g.reg);
+  EXPECT_EQ(r.has_cycle, g.cycle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LogLine,
+    ::testing::Values(GoodRow{"bfc00044 8 bfc00010", false, false, 0xBFC00044, 8, 0, 0xBFC00010},
+                      GoodRow{"0xBFC00044 $t0 0xBFC00010", false, false, 0xBFC00044, 8, 0, 0xBFC00010},
+                      GoodRow{"BFC00044 t0 bfc00010  # addiu", false, false, 0xBFC00044, 8, 0, 0xBFC00010},
+                      GoodRow{"bfc00044 r2 1", false, false, 0xBFC00044, 2, 0, 1},
+                      GoodRow{"bfc00044 R31 1", false, false, 0xBFC00044, 31, 0, 1},
+                      GoodRow{"bfc00044 $2 0x0", false, false, 0xBFC00044, 2, 0, 0},
+                      GoodRow{"  bfc00044\t$ra\tffffffff\r", false, false, 0xBFC00044, 31, 0, 0xFFFFFFFF},
+                      GoodRow{"bfc00044 $fp 1", false, false, 0xBFC00044, 30, 0, 1},
+                      GoodRow{"bfc000a0 M fffff010 01000001", false, true, 0xBFC000A0, 0, 0xFFFFF010, 0x01000001},
+                      GoodRow{"12345 bfc000a0 m 0xfffff010 1", true, true, 0xBFC000A0, 0, 0xFFFFF010, 1},
+                      GoodRow{"0 bfc00044 31 1", true, false, 0xBFC00044, 31, 0, 1}));
+
+TEST(LogLine, BlankCommentsAndZeroWritesCarryNoCommit) {
+  LogRecord r;
+  for (const char* t : {"", "   ", "# a comment", "  \t# indented", "bfc00044 0 12345678", "bfc00044 $zero 1"})
+    EXPECT_FALSE(parse_log_line(t, 1, false, r)) << t;
+}
+
+struct BadRow {
+  const char* text;
+  bool cycle;
+  std::size_t column;
+  const char* says;
+};
+
+class BadLogLine : public ::testing::TestWithParam<BadRow> {};
+
+TEST_P(BadLogLine, NamesTheColumnAndWhatWasExpected) {
+  const BadRow& b = GetParam();
+  LogRecord r;
+  try {
+    parse_log_line(b.text, 12, b.cycle, r);
+    FAIL() << "accepted: " << b.text;
+  } catch (const LogError& e) {
+    EXPECT_EQ(e.line(), 12u);
+    EXPECT_EQ(e.column(), b.column) << e.what();
+    EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, BadLogLine,
+    ::testing::Values(BadRow{"bfc0004g 8 1", false, 8, "bad hex digit 'g' in the PC"},
+                      BadRow{"bfc00044 8 12z4", false, 14, "bad hex digit 'z' in the value"},
+                      BadRow{"bfc00044 8", false, 11, "expected the value"},
+                      BadRow{"bfc00044", false, 9, "expected a register"},
+                      BadRow{"bfc00044 32 1", false, 10, "expected a register (0-31"},
+                      BadRow{"bfc00044 $q9 1", false, 10, "got '$q9'"},
+                      BadRow{"bfc00044 8 1 2", false, 14, "unexpected '2' after the value"},
+                      BadRow{"bfc00044 8 123456789", false, 12, "does not fit in 32 bits"},
+                      BadRow{"0x 8 1", false, 1, "expected the PC in hex"},
+                      BadRow{"bfc00044 M fffff010", false, 20, "expected the stored value"},
+                      BadRow{"bfc00044 M", false, 11, "expected the store address"},
+                      BadRow{"x12 bfc00044 8 1", true, 1, "expected the cycle number"},
+                      BadRow{"12", true, 3, "expected the PC"}));
+
+// A log handed to the reader through a pipe, as a testbench or a shell feeds it.
+std::FILE* piped(const std::string& text, testutil::TempDir& dir) {
+  const std::string path = dir.file("log");
+  std::FILE* w = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), w);
+  std::fclose(w);
+  return std::fopen(path.c_str(), "rb");
+}
+
+TEST(LogReader, StreamsLinesAcrossItsBufferAndCountsThem) {
+  testutil::TempDir dir;
+  std::string text = "# header\n\n";
+  for (int i = 0; i < 20000; ++i) text += "bfc00044 8 " + std::to_string(i) + "\n";
+  text += "bfc00048 9 1";  // no final newline
+  std::FILE* f = piped(text, dir);
+  cosim::LogReader rd(f, false);
+  LogRecord r;
+  std::uint64_t n = 0;
+  while (rd.next(r)) {
+    ++n;
+    if (n == 20001) {
+      EXPECT_EQ(r.reg, 9u);
+      EXPECT_EQ(r.line, 20003u);
+    }
+  }
+  std::fclose(f);
+  EXPECT_EQ(n, 20001u);
+  EXPECT_EQ(rd.commits(), 20001u);
+}
+
+TEST(LogReader, EmptyLogsAndOverlongLinesAreErrors) {
+  testutil::TempDir dir;
+  struct Row {
+    std::string text;
+    std::uint64_t line;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"", 0, "the log is empty"},
+      {"# only\n\n# comments\n", 3, "holds no commit lines"},
+      {"bfc00044 8 1\n" + std::string(5000, 'a') + "\n", 2, "longer than 4096"},
+      {std::string(100000, 'a'), 1, "longer than 4096"},
+      {"bfc00044 8 1\n" + std::string(3, '\0') + "\n", 2, "NUL byte"},
+  };
+  for (const Row& row : rows) {
+    std::FILE* f = piped(row.text, dir);
+    cosim::LogReader rd(f, false);
+    LogRecord r;
+    try {
+      while (rd.next(r)) {
+      }
+      ADD_FAILURE() << "no error for " << row.says;
+    } catch (const LogError& e) {
+      EXPECT_EQ(e.line(), row.line) << e.what();
+      EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
+    }
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+}  // namespace sbst

@@ -1,0 +1,147 @@
+// The word-role map: across every case of the image, the words the records
+// mark under test and the checks get those roles; the constant loads carry
+// the vector field they load; the frame's words are named; and sbst explain
+// says all that for an address and reads progress words.
+#include <gtest/gtest.h>
+
+#include "cosim/explain.hpp"
+#include "cosim/roles.hpp"
+#include "cosim_support.hpp"
+
+namespace sbst {
+namespace {
+
+using cosim::Role;
+using testutil::program;
+
+TEST(Roles, EveryWordOfEveryCaseHasTheRoleItsRecordsGiveIt) {
+  const cosim::ImageMap map(program());
+  const image::Image& img = *program().records;
+  std::size_t li = 0, tag = 0;
+  for (const auto& c : img.cases) {
+    for (std::uint32_t a = c.begin; a < c.end; a += 4) {
+      const cosim::Place p = map.at(a);
+      ASSERT_EQ(p.kase, &c) << std::hex << a;
+      ASSERT_EQ(p.test, c.test);
+      ASSERT_NE(p.role, Role::Unknown) << std::hex << a;
+      const bool iut = std::find(c.iut.begin(), c.iut.end(), a) != c.iut.end();
+      const image::Check* check = nullptr;
+      for (const auto& ch : c.checks)
+        if (ch.at == a) check = &ch;
+      if (check) {
+        ASSERT_EQ(p.role, check->kind == image::Check::Kind::FailureJump ? Role::FailureJump : Role::Comparison)
+            << c.test << "/" << c.index;
+        ASSERT_EQ(p.check, check);
+      } else if (iut) {
+        ASSERT_EQ(p.role, Role::Iut) << c.test << "/" << c.index << " " << std::hex << a;
+      } else {
+        ASSERT_NE(p.role, Role::Iut);
+      }
+      if (p.role == Role::LiSpaced || p.role == Role::TagLoad) {
+        ASSERT_GE(p.li_word, 1);
+        ASSERT_LE(p.li_word, 5);
+        ++li;
+        tag += p.role == Role::TagLoad;
+      }
+    }
+  }
+  EXPECT_GT(li, img.cases.size() * 5) << "most cases load their vector with li_spaced";
+  EXPECT_GT(tag, 0u);
+}
+
+struct WordRow {
+  int test, index;
+  int word;  // 1-based in the case
+  Role role;
+  const char* field;  // for LiSpaced / TagLoad
+  unsigned reg;
+};
+
+class CaseWord : public ::testing::TestWithParam<WordRow> {};
+
+TEST_P(CaseWord, HasItsRole) {
+  const WordRow& w = GetParam();
+  const image::CaseRecord* c = program().records->find_case(w.test, w.index);
+  ASSERT_NE(c, nullptr);
+  const cosim::Place p = cosim::ImageMap(program()).at(c->begin + 4u * static_cast<std::uint32_t>(w.word - 1));
+  EXPECT_EQ(p.role, w.role) << p.text;
+  if (w.field) {
+    EXPECT_EQ(p.field, w.field) << p.text;
+    EXPECT_EQ(p.reg, w.reg) << p.text;
+  }
+}
+
+// case_addu: li_spaced A, B, E into $t0, $t1, $v1; addu; three spacers; bne; nop.
+// case_beq: tags into $t4/$t5, then ... the tag-A block loads tag A into $v0.
+INSTANTIATE_TEST_SUITE_P(
+    Templates, CaseWord,
+    ::testing::Values(WordRow{2, 1, 1, Role::LiSpaced, "A", isa::t0}, WordRow{2, 1, 3, Role::LiSpaced, "A", isa::t0},
+                      WordRow{2, 1, 10, Role::LiSpaced, "B", isa::t1}, WordRow{2, 1, 11, Role::LiSpaced, "E", isa::v1},
+                      WordRow{2, 1, 16, Role::Iut, nullptr, 0}, WordRow{2, 1, 17, Role::Spacer, nullptr, 0},
+                      WordRow{2, 1, 20, Role::Comparison, nullptr, 0}, WordRow{2, 1, 21, Role::DelaySlot, nullptr, 0},
+                      WordRow{4, 1, 1, Role::LiSpaced, "tag A", isa::t4}, WordRow{4, 1, 15, Role::TagLoad, "tag A", isa::v0},
+                      WordRow{4, 1, 13, Role::CaseWord, nullptr, 0}));
+
+TEST(Roles, TheFrameAndTheStartUnitAreNamed) {
+  const cosim::ImageMap map(program());
+  const image::PlacedUnit* u = program().records->unit_for_test(8);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(map.at(u->begin).role, Role::Prologue);
+  EXPECT_EQ(map.at(u->inst_error).role, Role::InstError);
+  EXPECT_NE(map.at(u->inst_error + 16).text.find("the store to progress_reg"), std::string::npos);
+  EXPECT_EQ(map.at(u->inst_error - 24).role, Role::PassEpilogue);
+  EXPECT_EQ(map.at(0xBFC00100).role, Role::SpinFinish);
+  EXPECT_EQ(map.at(0x9FC00104).role, Role::SpinFinish) << "the kseg0 alias";
+  EXPECT_EQ(map.at(0xBFC00384).role, Role::SpinException);
+  const cosim::Place loc = map.at(program().records->symbol("locate") + 8);
+  EXPECT_EQ(loc.role, Role::Start);
+  EXPECT_EQ(loc.label, "locate+0x8");
+}
+
+TEST(Explain, AnAddressGivesItsCaseVectorExpectedValueAndGuards) {
+  const image::CaseRecord* c = program().records->find_case(8, 1);
+  const std::string s = cosim::explain_address(program(), c->iut.at(0));
+  EXPECT_NE(s.find("unit        n8_slt (test 8, slt)"), std::string::npos) << s;
+  EXPECT_NE(s.find("case        1 of 301 (case_slt)"), std::string::npos) << s;
+  EXPECT_NE(s.find("role        instruction under test (slt $v0, $t0, $t1)"), std::string::npos) << s;
+  EXPECT_NE(s.find("vector      " + cosim::ImageMap::vector_text(*c)), std::string::npos) << s;
+  EXPECT_NE(s.find("guarded by  comparison at"), std::string::npos) << s;
+  EXPECT_NE(s.find("$v0 (the result) against $v1"), std::string::npos) << s;
+}
+
+struct ProgressRow {
+  std::uint32_t word;
+  const char* says;
+};
+
+class ExplainProgress : public ::testing::TestWithParam<ProgressRow> {};
+
+TEST_P(ExplainProgress, SaysWhatTheWordMeans) {
+  EXPECT_EQ(cosim::classify(program(), GetParam().word), cosim::Subject::Progress);
+  const std::string s = cosim::explain_progress(program(), GetParam().word, "");
+  EXPECT_NE(s.find(GetParam().says), std::string::npos) << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ExplainProgress,
+    ::testing::Values(ProgressRow{0x08000007, "test 8 (slt) FAILED; 7 of the 7 tests before it passed"},
+                      ProgressRow{0x08000007, "sbst build --tests 8"},
+                      ProgressRow{0x08000007, "trigger on the fetch of"},
+                      ProgressRow{0x05000002, "2 earlier failed too"},
+                      ProgressRow{0x14000014, "all tests passed"},
+                      ProgressRow{0x0C00000C, "test 12 (sw) passed"},
+                      ProgressRow{0x00000000, "no test has finished yet"}));
+
+TEST(Explain, NeitherAnAddressNorAProgressWordIsAUsageError) {
+  EXPECT_EQ(cosim::classify(program(), 0x12345678), cosim::Subject::Neither);
+  EXPECT_EQ(cosim::classify(program(), 0x08000009), cosim::Subject::Neither) << "a count above the test number";
+  EXPECT_EQ(cosim::classify(program(), 0xBFC00100), cosim::Subject::Address);
+  const auto r = testutil::run(testutil::sbst() + " explain 0x15000001");
+  EXPECT_EQ(r.status, 64);
+  EXPECT_NE(r.err.find("neither an address"), std::string::npos) << r.err;
+  const auto ok = testutil::run(testutil::sbst() + " explain 0x08000007");
+  EXPECT_EQ(ok.status, 0);
+}
+
+}  // namespace
+}  // namespace sbst
