@@ -13,7 +13,7 @@ using util::hex32;
 
 constexpr std::size_t kHistory = 64;       // reference instructions kept behind the comparison point
 constexpr std::size_t kLookahead = 16;     // reference commits looked at for a skipped write
-constexpr std::uint64_t kQuietLimit = 1u << 22;  // retired instructions without a logged commit before giving up
+constexpr std::uint64_t kQuietLimit = 1u << 20;  // retired instructions without a logged commit before giving up
 constexpr unsigned kStaleWindow = 5;       // reads this close to a write may have seen the old value
 
 std::string grouped(std::uint64_t v) {
