@@ -100,7 +100,7 @@ int trace_main(int argc, char** argv) {
     if (p.help) {
       std::fputs(help_text("trace", "[IMAGE] [OPTIONS]",
                            "Run the image on the reference core and write one line per retired instruction:\n"
-                           "ORDINAL PC WORD DISASSEMBLY WRITE ACCESS, tab-separated (see README, "Debugging a failing core").\n"
+                           "ORDINAL PC WORD DISASSEMBLY WRITE ACCESS, tab-separated (see the README, Debugging a failing core).\n"
                            "A squashed delay slot retires nothing and has no line.\n\n"
                            "Exit status: 0 written, 64 a bad command line, 65 an input that cannot be run,\n"
                            "73 an output that cannot be written.",
