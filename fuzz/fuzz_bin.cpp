@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     words = rom::read_bin(bytes, e);
   } catch (const rom::ParseError&) {
-    if (bytes.size() % 4 == 0) fuzz::broken("whole words refused");
+    // An empty file holds no word; any other whole number of words is a ROM.
+    if (!bytes.empty() && bytes.size() % 4 == 0) fuzz::broken("whole words refused");
     return 0;
   }
   if (rom::word_bytes(words, e) != fuzz::as_text(bytes.data(), bytes.size())) fuzz::broken("bin round trip");
