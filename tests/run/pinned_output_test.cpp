@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "elf/elf.hpp"
+#include "image/include/image.hpp"
+#include "rom/rom.hpp"
 #include "support/process.hpp"
 #include "support/sha256.hpp"
 
@@ -60,6 +63,25 @@ TEST_P(PinnedRoms, HashToTheRecordedSums) {
     EXPECT_EQ(testutil::sha256(bytes), sum) << file;
   }
   EXPECT_GT(files, 0) << "roms.sha256 lists no file under " << b.prefix;
+}
+
+// The ELF files now carry the case records in a section of their own. Without
+// that section the writer gives the bytes recorded before: the loaded
+// segments, the symbols and the layout are the old ones.
+TEST(PinnedElf, WithoutTheRecordsSectionIsTheRecordedFile) {
+  const std::pair<std::uint64_t, const char*> recorded[] = {
+      {1, "4173ef717ca0000a46847fbb4a1b5031fbcb72a99893b6c7faac8293b2fcab99"},
+      {2, "c46b53d6260990eb90bc8981431e78de0b0be7dadf82646e5ac5bfeb7e91f686"},
+      {3, "0d4289198d1b2c54be8b898d578c0f0107e421f255d56c0388b3874b4887338b"},
+  };
+  for (const auto& [seed, sum] : recorded) {
+    elf::Executable exe = rom::elf_executable(image::build_image(seed));
+    ASSERT_FALSE(exe.info.empty()) << "seed " << seed << ": the ELF has no records section";
+    exe.info.clear();
+    const std::vector<std::uint8_t> bytes = elf::write(exe);
+    EXPECT_EQ(testutil::sha256(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())), sum)
+        << "seed " << seed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, PinnedRoms,
