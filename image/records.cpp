@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 namespace sbst::image {
@@ -16,16 +17,21 @@ class Out {
  public:
   void u8(std::uint32_t v) { b_.push_back(static_cast<std::uint8_t>(v)); }
   void u32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    const std::size_t n = b_.size();
+    b_.resize(n + 4);
+    for (int i = 0; i < 4; ++i) b_[n + i] = static_cast<std::uint8_t>(v >> (8 * i));
   }
   void u64(std::uint64_t v) {
     u32(static_cast<std::uint32_t>(v));
     u32(static_cast<std::uint32_t>(v >> 32));
   }
   void str(const std::string& s) {
-    auto [it, fresh] = ids_.emplace(s, static_cast<std::uint32_t>(strings_.size()));
-    if (fresh) strings_.push_back(s);
-    u32(it->second);
+    // Looked up first: most names repeat, and a lookup copies nothing.
+    if (const auto it = ids_.find(s); it != ids_.end()) return u32(it->second);
+    const auto id = static_cast<std::uint32_t>(strings_.size());
+    ids_.emplace(s, id);
+    strings_.push_back(s);
+    u32(id);
   }
   std::vector<std::uint8_t> finish() {
     std::vector<std::uint8_t> all(kMagic, kMagic + 8);
@@ -42,7 +48,7 @@ class Out {
 
  private:
   std::vector<std::uint8_t> b_;
-  std::map<std::string, std::uint32_t> ids_;
+  std::unordered_map<std::string, std::uint32_t> ids_;  // ids in order of first use
   std::vector<std::string> strings_;
 };
 

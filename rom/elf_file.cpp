@@ -16,10 +16,15 @@ constexpr std::uint8_t STB_LOCAL = 0, STB_GLOBAL = 1, STT_NOTYPE = 0, STT_OBJECT
 constexpr std::uint16_t SHN_ABS = 0xFFF1;
 
 std::vector<std::uint8_t> le_bytes(const std::vector<std::uint32_t>& words) {
-  std::vector<std::uint8_t> b;
-  b.reserve(words.size() * 4);
-  for (std::uint32_t w : words)
-    for (unsigned i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+  std::vector<std::uint8_t> b(words.size() * 4);
+  std::uint8_t* p = b.data();
+  for (std::uint32_t w : words) {
+    p[0] = static_cast<std::uint8_t>(w);
+    p[1] = static_cast<std::uint8_t>(w >> 8);
+    p[2] = static_cast<std::uint8_t>(w >> 16);
+    p[3] = static_cast<std::uint8_t>(w >> 24);
+    p += 4;
+  }
   return b;
 }
 
