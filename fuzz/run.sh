@@ -21,7 +21,12 @@ for tool in clang clang++; do
 done
 
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" >/dev/null
-cmake --build "$build" -j "$build_jobs"
+# The build's own output goes to a log; a failed build shows its errors.
+if ! cmake --build "$build" -j "$build_jobs" >"$build/build.log" 2>&1; then
+  grep -E 'error|Error' "$build/build.log" | head -n 40 >&2
+  echo "fuzz: the build failed (the whole log: $build/build.log)" >&2
+  exit 70
+fi
 
 # ---- seed corpora, from what sbst build writes
 seeds=$build/seeds
