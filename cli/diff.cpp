@@ -100,6 +100,9 @@ int diff_main(int argc, char** argv) {
       }
     if (!diverged && engine.finish() == cosim::DiffEngine::Verdict::Mismatch) diverged = true;
     std::fputs(json ? engine.report_json().c_str() : engine.report_text().c_str(), stdout);
+    if (diverged && r.unterminated && !json)
+      std::printf("note       log line %llu has no line end: the log may have been cut off in the middle of it\n",
+                  static_cast<unsigned long long>(r.line));
     status = diverged ? kExitFailed : kExitOk;
   } catch (const cosim::LogError& e) {
     if (e.column()) std::fprintf(stderr, "sbst diff: %s:%llu:%zu: %s\n", shown.c_str(), static_cast<unsigned long long>(e.line()), e.column(), e.what());

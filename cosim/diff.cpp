@@ -13,7 +13,7 @@ using util::hex32;
 
 constexpr std::size_t kHistory = 64;       // reference instructions kept behind the comparison point
 constexpr std::size_t kLookahead = 16;     // reference commits looked at for a skipped write
-constexpr std::uint64_t kQuietLimit = 1u << 22;  // retired instructions without a logged commit before giving up
+constexpr std::uint64_t kQuietLimit = 1u << 20;  // retired instructions without a logged commit before giving up
 constexpr unsigned kStaleWindow = 5;       // reads this close to a write may have seen the old value
 
 std::string grouped(std::uint64_t v) {
@@ -110,37 +110,56 @@ DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
       }()),
       map_(program_),
       ref_(program_, opt_.run, true),
-      shadow_(std::make_unique<Shadow>()) {}
+      shadow_(std::make_unique<Shadow>()),
+      sink_(std::make_unique<Sink>(*this)) {}
 
 DiffEngine::~DiffEngine() = default;
 
-// The reference instructions not yet behind the comparison point, in order.
-// ahead_ holds their logged commits; pending_ (history_ is behind) the rest.
-bool DiffEngine::fill(std::size_t n) {
-  std::uint64_t quiet = 0;
-  Retired c;
-  while (ahead_.size() < n) {
-    if (!ref_.next(c)) return false;
-    pending_.push_back(c);
+// Takes the reference's retired instructions straight into pending_ and
+// their logged commits into ahead_; the core stops at the end of the block in
+// which enough commits are waiting.
+class DiffEngine::Sink : public core::CommitSink {
+ public:
+  explicit Sink(DiffEngine& e) : e_(e) {}
+  bool commit(const core::Commit& c) override {
+    Retired r;
+    static_cast<core::Commit&>(r) = c;
+    r.ordinal = ++e_.produced_;
+    e_.pending_.push_back(r);
     if (c.mem == core::Commit::Mem::Store) {
       Observed o;
-      o.ordinal = c.ordinal;
+      o.ordinal = r.ordinal;
       o.pc = c.pc;
       o.store = true;
       o.addr = c.addr;
       o.value = c.data;
-      ahead_.push_back(o);
+      e_.ahead_.push_back(o);
     }
     if (c.rd) {
       Observed o;
-      o.ordinal = c.ordinal;
+      o.ordinal = r.ordinal;
       o.pc = c.pc;
       o.reg = c.rd;
       o.value = c.value;
-      ahead_.push_back(o);
+      e_.ahead_.push_back(o);
     }
-    if (!is_logged(c) && ++quiet > kQuietLimit) return false;
-    if (is_logged(c)) quiet = 0;
+    return e_.ahead_.size() < kBatch && e_.pending_.size() < kQuietLimit;
+  }
+  static constexpr std::size_t kBatch = 256;
+
+ private:
+  DiffEngine& e_;
+};
+
+// The reference instructions not yet behind the comparison point, in order.
+// ahead_ holds their logged commits, pending_ all of them.
+bool DiffEngine::fill(std::size_t n) {
+  while (ahead_.size() < n) {
+    const std::size_t before = pending_.size();
+    if (!ref_.pump(*sink_)) return false;
+    // A run that retires instruction after instruction without a commit (a
+    // core sliding through nops) is given up on.
+    if (ahead_.size() < n && pending_.size() >= kQuietLimit && pending_.size() >= before) return false;
   }
   return true;
 }

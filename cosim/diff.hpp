@@ -109,6 +109,7 @@ class DiffEngine {
 
  private:
   struct Shadow;
+  class Sink;
   bool fill(std::size_t n);
   void pass(std::uint64_t ordinal);
   int spin_loop(std::uint32_t pc) const;
@@ -128,6 +129,8 @@ class DiffEngine {
   Ring<Retired> history_;           // the last ones behind it
   Ring<ContextPair> context_;
   std::unique_ptr<Shadow> shadow_;
+  std::unique_ptr<Sink> sink_;
+  std::uint64_t produced_ = 0;            // reference instructions retired so far
   std::optional<Divergence> div_;
   std::uint64_t agreed_ = 0;
   std::uint64_t rtl_commits_ = 0;

@@ -47,6 +47,18 @@ bool ReferenceStream::refill() {
   return !queue_.empty();
 }
 
+bool ReferenceStream::pump(core::CommitSink& sink) {
+  if (end_ != End::Running) return false;
+  core::Core& core = machine_->core();
+  const core::Core::Stop stop = core.run_traced(sink);
+  if (stop == core::Core::Stop::Sink) return true;
+  end_pc_ = core.pc();
+  if (stop == core::Core::Stop::Limit) end_ = End::Limit;
+  else if (end_pc_ == program_.test_finish) end_ = End::Finished;
+  else end_ = End::Exception;
+  return true;  // what the sink took before the end is still to be read
+}
+
 bool ReferenceStream::next(Retired& out) {
   if (queue_.empty() && !refill()) return false;
   out = queue_.front();

@@ -33,6 +33,11 @@ class ReferenceStream {
   bool next(Retired& out);
   // The one next() would return, without taking it.
   const Retired* peek();
+  // For a reader with a sink of its own (next() and peek() must not be used
+  // with it): runs the core a stretch, handing each retired instruction to
+  // sink, until the sink asks to stop at the end of a block; false once the
+  // run has ended. Ordinals are the sink's to count.
+  bool pump(core::CommitSink& sink);
 
   End end() const { return end_; }
   std::uint32_t end_pc() const { return end_pc_; }

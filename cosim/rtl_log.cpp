@@ -145,6 +145,7 @@ bool LogReader::next(LogRecord& out) {
     if (text.find('\0') != std::string_view::npos)
       throw LogError(line_, text.find('\0') + 1, "a NUL byte: this is not a text log");
     if (parse_log_line(text, line_, cycle_column_, out)) {
+      out.unterminated = !nl;
       ++commits_;
       return true;
     }

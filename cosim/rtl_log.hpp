@@ -28,6 +28,7 @@ struct LogRecord {
   std::uint32_t value = 0;   // the value written or stored
   bool has_cycle = false;
   std::uint64_t cycle = 0;
+  bool unterminated = false;  // the log's last line, with no line end: perhaps cut off
 };
 
 class LogError : public std::runtime_error {

@@ -90,9 +90,9 @@ TEST(CosimApi, BadArgumentsAndMissingImages) {
 TEST(CosimApi, TheHeaderIsPlainC) {
   std::string src = __FILE__;
   src = src.substr(0, src.rfind("/tests/"));
-  const auto r = testutil::run("command -v cc && echo '#include \"cosim/sbst_cosim.h\"\nint main(void) { return "
-                               "sbst_cosim_finish(0) == SBST_COSIM_ERROR ? 0 : 1; }' | cc -std=c99 -Wall -Wextra "
-                               "-Werror -pedantic -fsyntax-only -I" + src + " -x c -");
+  const auto r = testutil::run("(command -v cc && printf '#include \"cosim/sbst_cosim.h\"\\nint main(void) { return "
+                               "sbst_cosim_finish(0) == SBST_COSIM_ERROR ? 0 : 1; }\\n' | cc -std=c99 -Wall -Wextra "
+                               "-Werror -pedantic -fsyntax-only -I" + src + " -x c -)");
   if (r.out.empty()) GTEST_SKIP() << "no C compiler (cc)";
   EXPECT_EQ(r.status, 0) << r.err;
 }

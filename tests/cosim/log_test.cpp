@@ -119,6 +119,9 @@ TEST(LogReader, StreamsLinesAcrossItsBufferAndCountsThem) {
     if (n == 20001) {
       EXPECT_EQ(r.reg, 9u);
       EXPECT_EQ(r.line, 20003u);
+      EXPECT_TRUE(r.unterminated);
+    } else {
+      EXPECT_FALSE(r.unterminated);
     }
   }
   std::fclose(f);
