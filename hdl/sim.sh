@@ -14,11 +14,14 @@
 #                              ELF as it retires; the first wrong commit ends the run with the
 #                              report sbst diff gives
 #     --cosim-lib FILE         libsbst_cosim.a for --lockstep (default build/lib/libsbst_cosim.a)
+#     --ldflags FLAGS          extra link flags for --lockstep (a library built with sanitizers
+#                              needs -fsanitize=address,undefined)
 #
 # The board accesses, any exception and the end of the run are printed on
-# standard output (lines starting "sbst_board:" and "sbst_tb:").
-# Exit status: 0 the simulation ran, 64 bad usage, 65 the ROM file cannot be
-# read, 69 the simulator is missing, 70 the build failed.
+# standard output (lines starting "sbst_board:" and "sbst_tb:"; the checker's
+# "sbst_lockstep:" and its report).
+# Exit status: 0 the simulation ran, 64 bad usage, 65 the ROM file (or the
+# --lockstep image or library) cannot be read, 69 the simulator is missing, 70 the build failed.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -31,14 +34,15 @@ max_cycles=2000000
 rom=""
 lockstep=""
 cosim_lib="$here/../build/lib/libsbst_cosim.a"
+ldflags=""
 
-usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] [--lockstep ELF [--cosim-lib FILE]] ROM.hex"
+usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] [--lockstep ELF [--cosim-lib FILE] [--ldflags FLAGS]] ROM.hex"
 usage() { echo "$usage_line" >&2; exit 64; }
 bad() { echo "hdl/sim.sh: $1 (hdl/sim.sh --help)" >&2; exit 64; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --sim|--define|--build|--skip|--log|--max-cycles|--lockstep|--cosim-lib)
+    --sim|--define|--build|--skip|--log|--max-cycles|--lockstep|--cosim-lib|--ldflags)
       [ $# -ge 2 ] || bad "$1 needs a value"
       case "$1" in
         --sim) sim="$2" ;;
@@ -49,6 +53,7 @@ while [ $# -gt 0 ]; do
         --max-cycles) max_cycles="$2" ;;
         --lockstep) lockstep="$2" ;;
         --cosim-lib) cosim_lib="$2" ;;
+        --ldflags) ldflags="$2" ;;
       esac
       shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -80,7 +85,7 @@ exec 9>"$build/lock"
 flock 9
 
 # A stamp of the sources and the options decides whether the build is current.
-stamp="$(cat "${sources[@]}" "${lockstep_sources[@]+"${lockstep_sources[@]}"}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}"
+stamp="$(cat "${sources[@]}" "${lockstep_sources[@]+"${lockstep_sources[@]}"}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}-$ldflags"
 
 plusargs=("+rom=$rom" "+skip_delay=$skip" "+commit_log=$log" "+max_cycles=$max_cycles")
 [ -z "$lockstep" ] || plusargs+=("+sbst_image=$lockstep")
@@ -110,6 +115,7 @@ case "$sim" in
       lflags=()
       [ -z "$lockstep" ] || lflags=("+define+SBST_LOCKSTEP" "+incdir+$here/../cosim" "$here/sbst_lockstep.sv" "$cosim_lib"
                                     -CFLAGS "-include $here/../cosim/dpi.h")
+      [ -z "$lockstep" ] || [ -z "$ldflags" ] || lflags+=(-LDFLAGS "$ldflags")
       # -O1 C++ and fast X assignment keep the build short; no tracing.
       verilator --binary -Wall --top-module sbst_tb -Mdir "$build/obj" -j 2 --x-assign fast --x-initial fast \
         --timescale 1ns/1ns -CFLAGS -O1 -MAKEFLAGS OPT_FAST=-O1 -MAKEFLAGS OPT_SLOW=-O1 -MAKEFLAGS OPT_GLOBAL=-O1 \
