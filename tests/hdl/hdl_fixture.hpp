@@ -192,6 +192,29 @@ inline SimRun simulate(const std::string& rom, const SimOptions& o) {
 
 // ---------------------------------------------------------------- ROM files
 
+// boot.hex and boot.elf of the default image, as sbst build writes them, once per process.
+inline const testutil::TempDir& boot_dir() {
+  static testutil::TempDir dir;
+  static bool built = false;
+  if (!built) {
+    const testutil::Result r = testutil::run(std::string(SBST_BINARY) + " build -o " + dir.path().string() +
+                                             "/ --format hex,elf");
+    if (r.status != 0) throw std::runtime_error("sbst build failed: " + r.err);
+    built = true;
+  }
+  return dir;
+}
+inline std::string boot_hex() { return boot_dir().file("boot.hex"); }
+inline std::string boot_elf() { return boot_dir().file("boot.elf"); }
+
+// 96789 as "96,789".
+inline std::string grouped(std::uint64_t n) {
+  std::string s = std::to_string(n);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
+  return s;
+}
+
+
 inline void write_hex(const std::string& path, const std::vector<std::uint32_t>& words) {
   std::ofstream out(path);
   char buf[16];

@@ -25,20 +25,9 @@ using namespace sbst;
 using hdltest::SimOptions;
 using hdltest::SimRun;
 
-// boot.hex and boot.elf of the default image, as sbst build writes them, once per process.
-const testutil::TempDir& boot_dir() {
-  static testutil::TempDir dir;
-  static bool built = false;
-  if (!built) {
-    const testutil::Result r = testutil::run(std::string(SBST_BINARY) + " build -o " + dir.path().string() +
-                                             "/ --format hex,elf");
-    if (r.status != 0) throw std::runtime_error("sbst build failed: " + r.err);
-    built = true;
-  }
-  return dir;
-}
-std::string boot_hex() { return boot_dir().file("boot.hex"); }
-std::string boot_elf() { return boot_dir().file("boot.elf"); }
+using hdltest::boot_elf;
+using hdltest::boot_hex;
+using hdltest::grouped;
 
 // ---------------------------------------------------------------- sbst diff on a commit log
 
@@ -78,13 +67,6 @@ DiffSays sbst_diff(const std::string& log) {
   d.test = std::stoi(json_field(r.out, R"re("place": \{[^}]*"test": (\d+))re"));
   d.kase = std::stoi(json_field(r.out, R"re("place": \{[^}]*"case": (\d+))re"));
   return d;
-}
-
-// 96789 as "96,789".
-std::string grouped(std::uint64_t n) {
-  std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
-  return s;
 }
 
 std::string hex32(std::uint32_t v) {
