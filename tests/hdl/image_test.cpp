@@ -453,6 +453,10 @@ TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
       {"--frobnicate x.hex", 64, "unknown option --frobnicate"},
       {"", 64, "usage: hdl/sim.sh"},
       {"/nonexistent/boot.hex", 65, "/nonexistent/boot.hex: cannot read the ROM file"},
+      {"--lockstep " + boot_elf() + " " + boot_hex(), 64, "--lockstep needs --sim verilator"},
+      {"--sim verilator --lockstep /nonexistent/boot.elf " + boot_hex(), 65, "/nonexistent/boot.elf: cannot read the image"},
+      {"--sim verilator --lockstep " + boot_elf() + " --cosim-lib /nonexistent/lib.a " + boot_hex(), 65,
+       "/nonexistent/lib.a: no lock-step library"},
   };
   for (const Case& c : cases) {
     const sbst::testutil::Result r = sbst::testutil::run(script + " " + c.args);
