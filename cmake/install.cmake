@@ -4,6 +4,8 @@
 #   share/man/man1/sbst.1
 #   share/bash-completion/completions/sbst
 #   share/zsh/site-functions/_sbst
+#   lib/libsbst_cosim.a, include/sbst/sbst_cosim.h, include/sbst/sbst_cosim.svh
+#                         the lock-step checker for a testbench (C API and DPI-C)
 # The man page and the completion are written by the sbst just built, from its
 # own option tables ('sbst help --man', 'sbst help --completion bash|zsh'), so they
 # always match the binary beside them.
@@ -47,3 +49,20 @@ if(TARGET test_cli_ux)
   target_compile_definitions(${cli_ux_sources} PRIVATE SBST_BUILD_DIR="${CMAKE_BINARY_DIR}"
                              SBST_CMAKE="${CMAKE_COMMAND}")
 endif()
+
+# The lock-step checker as one static library for a testbench to link: the C
+# API, its DPI-C adapter and everything under them (the reference core, the
+# image, the ELF reader), so a link needs this one archive and nothing else.
+# It is built beside the layer libraries, in lib/ of the build tree.
+set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_core sbst_image sbst_elf sbst_isa sbst_util)
+set(SBST_COSIM_OBJECTS)
+foreach(part ${SBST_COSIM_PARTS})
+  list(APPEND SBST_COSIM_OBJECTS $<TARGET_OBJECTS:${part}>)
+endforeach()
+add_library(sbst_cosim_lib STATIC ${SBST_COSIM_OBJECTS})
+set_target_properties(sbst_cosim_lib PROPERTIES OUTPUT_NAME sbst_cosim ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set_target_properties(sbst_cosim_lib PROPERTIES LINKER_LANGUAGE CXX)
+
+install(TARGETS sbst_cosim_lib ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/cosim/sbst_cosim.h ${CMAKE_SOURCE_DIR}/cosim/dpi.h ${CMAKE_SOURCE_DIR}/cosim/sbst_cosim.svh
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sbst)

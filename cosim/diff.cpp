@@ -375,7 +375,8 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
     if (v && *v == rtl.value && *v != ref.value) {
       const unsigned d = static_cast<unsigned>(slot - sh.slot[r]);
       diverge(Diagnosis::StaleRead, rtl, &ref,
-              "the core read " + reg_text(r) + " too soon after its write: " + insn + " gives " + hex32(rtl.value) +
+              "the core reads a register too soon after its write: it read " + reg_text(r) + " too soon: " + insn +
+                  " gives " + hex32(rtl.value) +
                   " with the previous contents of " + reg_text(r) + " (" + hex32(sh.prev[r]) + "), not with " +
                   hex32(sh.regs[r]) + " that " + isa::disassemble(program_.word_at(sh.pc[r]).value_or(0), sh.pc[r]) +
                   " at " + hex32(sh.pc[r]) + " wrote " + std::to_string(d) + " slots earlier (" +

@@ -10,11 +10,18 @@
 #     --skip HEX               what skip_delay_reg reads (default 1)
 #     --log FILE               the commit log (default commit.log)
 #     --max-cycles N           stop after N cycles (default 2000000)
+#     --lockstep ELF           (Verilator) check every commit against the reference core running
+#                              ELF as it retires; the first wrong commit ends the run with the
+#                              report sbst diff gives
+#     --cosim-lib FILE         libsbst_cosim.a for --lockstep (default build/lib/libsbst_cosim.a)
+#     --ldflags FLAGS          extra link flags for --lockstep (a library built with sanitizers
+#                              needs -fsanitize=address,undefined)
 #
 # The board accesses, any exception and the end of the run are printed on
-# standard output (lines starting "sbst_board:" and "sbst_tb:").
-# Exit status: 0 the simulation ran, 64 bad usage, 65 the ROM file cannot be
-# read, 69 the simulator is missing, 70 the build failed.
+# standard output (lines starting "sbst_board:" and "sbst_tb:"; the checker's
+# "sbst_lockstep:" and its report).
+# Exit status: 0 the simulation ran, 64 bad usage, 65 the ROM file (or the
+# --lockstep image or library) cannot be read, 69 the simulator is missing, 70 the build failed.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,14 +32,17 @@ skip=1
 log=commit.log
 max_cycles=2000000
 rom=""
+lockstep=""
+cosim_lib="$here/../build/lib/libsbst_cosim.a"
+ldflags=""
 
-usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] ROM.hex"
+usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] [--lockstep ELF [--cosim-lib FILE] [--ldflags FLAGS]] ROM.hex"
 usage() { echo "$usage_line" >&2; exit 64; }
 bad() { echo "hdl/sim.sh: $1 (hdl/sim.sh --help)" >&2; exit 64; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --sim|--define|--build|--skip|--log|--max-cycles)
+    --sim|--define|--build|--skip|--log|--max-cycles|--lockstep|--cosim-lib|--ldflags)
       [ $# -ge 2 ] || bad "$1 needs a value"
       case "$1" in
         --sim) sim="$2" ;;
@@ -41,6 +51,9 @@ while [ $# -gt 0 ]; do
         --skip) skip="$2" ;;
         --log) log="$2" ;;
         --max-cycles) max_cycles="$2" ;;
+        --lockstep) lockstep="$2" ;;
+        --cosim-lib) cosim_lib="$2" ;;
+        --ldflags) ldflags="$2" ;;
       esac
       shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -51,10 +64,20 @@ done
 case "$sim" in icarus|verilator) ;; *) bad "unknown simulator $sim" ;; esac
 [ -n "$rom" ] || usage
 [ -r "$rom" ] || { echo "hdl/sim.sh: $rom: cannot read the ROM file" >&2; exit 65; }
+if [ -n "$lockstep" ]; then
+  [ "$sim" = verilator ] || bad "--lockstep needs --sim verilator (the checker is a DPI-C import)"
+  [ -r "$lockstep" ] || { echo "hdl/sim.sh: $lockstep: cannot read the image" >&2; exit 65; }
+  [ -r "$cosim_lib" ] || { echo "hdl/sim.sh: $cosim_lib: no lock-step library (build it: cmake --build build --target sbst_cosim_lib, or give --cosim-lib)" >&2; exit 65; }
+fi
 
 sources=("$here/sbst_board.v" "$here/sbst_memsys.v" "$here/sbst_commit_log.v" "$here/core/sbst_core.v" "$here/core/sbst_tb.v")
 tag="$sim"
 for d in "${defines[@]+"${defines[@]}"}"; do tag="$tag-$(echo "$d" | tr 'A-Z_' 'a-z-')"; done
+lockstep_sources=()
+if [ -n "$lockstep" ]; then
+  tag="$tag-lockstep"
+  lockstep_sources=("$here/sbst_lockstep.sv" "$here/../cosim/sbst_cosim.svh" "$here/../cosim/dpi.h" "$cosim_lib")
+fi
 [ -n "$build" ] || build="build-hdl/$tag"
 mkdir -p "$build"
 # Runs that share a build wait for each other while it is made.
@@ -62,9 +85,10 @@ exec 9>"$build/lock"
 flock 9
 
 # A stamp of the sources and the options decides whether the build is current.
-stamp="$(cat "${sources[@]}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}"
+stamp="$(cat "${sources[@]}" "${lockstep_sources[@]+"${lockstep_sources[@]}"}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}-$ldflags"
 
 plusargs=("+rom=$rom" "+skip_delay=$skip" "+commit_log=$log" "+max_cycles=$max_cycles")
+[ -z "$lockstep" ] || plusargs+=("+sbst_image=$lockstep")
 
 case "$sim" in
   icarus)
@@ -85,10 +109,17 @@ case "$sim" in
     if [ ! -x "$build/obj/Vsbst_tb" ] || [ "$(cat "$build/stamp" 2>/dev/null)" != "$stamp" ]; then
       dflags=()
       for d in "${defines[@]+"${defines[@]}"}"; do dflags+=("+define+$d"); done
+      # The checker: its module, the DPI imports, the library. cosim/dpi.h goes
+      # before the generated code, so a C type that differs from what the
+      # imports declare stops the build.
+      lflags=()
+      [ -z "$lockstep" ] || lflags=("+define+SBST_LOCKSTEP" "+incdir+$here/../cosim" "$here/sbst_lockstep.sv" "$cosim_lib"
+                                    -CFLAGS "-include $here/../cosim/dpi.h")
+      [ -z "$lockstep" ] || [ -z "$ldflags" ] || lflags+=(-LDFLAGS "$ldflags")
       # -O1 C++ and fast X assignment keep the build short; no tracing.
       verilator --binary -Wall --top-module sbst_tb -Mdir "$build/obj" -j 2 --x-assign fast --x-initial fast \
         --timescale 1ns/1ns -CFLAGS -O1 -MAKEFLAGS OPT_FAST=-O1 -MAKEFLAGS OPT_SLOW=-O1 -MAKEFLAGS OPT_GLOBAL=-O1 \
-        "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" >"$build/verilator.log" 2>&1 \
+        "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" "${lflags[@]+"${lflags[@]}"}" >"$build/verilator.log" 2>&1 \
         || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
       echo "$stamp" >"$build/stamp"
     fi

@@ -11,6 +11,13 @@
 //
 // Plusargs: +rom=FILE (boot.hex), +skip_delay=HEX (1), +commit_log=FILE
 // (commit.log), +max_cycles=N (2000000).
+//
+// Built with SBST_LOCKSTEP (Verilator only: hdl/sbst_lockstep.sv and
+// libsbst_cosim.a, +sbst_image=ELF), every commit is also checked against the
+// reference core as it retires; the first that differs ends the run
+// ("end mismatch", a cycle after it, with the checker's report printed), and
+// at the end of the run the checker says whether the reference agrees. The
+// Icarus build has no checker and no DPI.
 module sbst_tb;
   localparam [31:0] TEST_FINISH = 32'hBFC00100;
   localparam [31:0] EXC_VECTOR  = 32'hBFC00380;
@@ -22,6 +29,7 @@ module sbst_tb;
   reg        had_exception = 1'b0;
   reg        exc_report = 1'b0;
   reg        ended = 1'b0;
+  reg [31:0] mismatch_pc = 32'd0;    // the commit the lock-step checker stopped at
 
   wire        i_req, i_err, d_req, d_we, d_err;
   wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata;
@@ -57,12 +65,25 @@ module sbst_tb;
   // so it is neither logged nor counted.
   wire at_end = ret_valid && (ret_pc == TEST_FINISH || ret_pc == EXC_VECTOR);
 
+  wire lockstep_mismatch;
+
   sbst_commit_log log (
-    .clk(clk), .valid(ret_valid && !at_end), .pc(ret_pc), .insn(ret_insn),
+    .clk(clk), .valid(ret_valid && !at_end && !lockstep_mismatch), .pc(ret_pc), .insn(ret_insn),
     .rd_we(ret_rd_we), .rd_addr(ret_rd_addr), .rd_wdata(ret_rd_wdata),
     .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata),
     .retired(retired)
   );
+
+`ifdef SBST_LOCKSTEP
+  sbst_lockstep check (
+    .clk(clk), .cycle(cycles), .valid(ret_valid && !at_end && !ended), .pc(ret_pc),
+    .rd_we(ret_rd_we), .rd_addr(ret_rd_addr), .rd_wdata(ret_rd_wdata),
+    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata),
+    .mismatch(lockstep_mismatch)
+  );
+`else
+  assign lockstep_mismatch = 1'b0;
+`endif
 
   initial begin
     if (!$value$plusargs("max_cycles=%d", max_cycles)) max_cycles = 64'd2000000;
@@ -76,6 +97,10 @@ module sbst_tb;
     begin
       ended <= 1'b1;
       $display("sbst_tb: end %0s pc 0x%08h instructions %0d cycles %0d", why, pc, retired, cycles);
+`ifdef SBST_LOCKSTEP
+      if (why != "mismatch" && check.finish() == 0) $display("sbst_tb: lockstep agrees");
+      else $display("sbst_tb: lockstep disagrees");
+`endif
       $display("sbst_tb: board mask 0x%08h a 0x%08h b 0x%08h progress 0x%08h done 0x%08h written %b skip 0x%08h",
                mask, ind_a, ind_b, progress, done, written, skip);
       log.close;
@@ -87,13 +112,15 @@ module sbst_tb;
     cycles <= cycles + 64'd1;
     if (cycles == 64'd3) rst <= 1'b0;
     if (!rst && !ended) begin
+      if (ret_valid && !lockstep_mismatch) mismatch_pc <= ret_pc;
       // CP0 is written at the edge that takes the exception: report it a cycle later.
       exc_report <= exc_taken;
       if (exc_taken) had_exception <= 1'b1;
       if (exc_report)
         $display("sbst_tb: exception code %0d pc 0x%08h epc 0x%08h bd %0d badvaddr 0x%08h", exc_code,
                  exc_bd ? exc_epc + 32'd4 : exc_epc, exc_epc, exc_bd, exc_badvaddr);
-      if (at_end && ret_pc == TEST_FINISH) finish_run("finished", ret_pc);
+      if (lockstep_mismatch) finish_run("mismatch", mismatch_pc);
+      else if (at_end && ret_pc == TEST_FINISH) finish_run("finished", ret_pc);
       else if (at_end) finish_run(had_exception ? "exception" : "exception-vector", ret_pc);
       else if (cycles >= max_cycles) finish_run("limit", i_addr);
     end

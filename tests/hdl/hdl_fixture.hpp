@@ -63,19 +63,43 @@ struct SimRun {
   bool exc_bd = false;
   std::uint32_t mask = 0, a = 0, b = 0, progress = 0, done = 0;
   std::string written;                // {done, progress, b, a, mask} as 0/1
-  std::vector<std::string> log;       // commit log lines that are not comments
+  std::string log_path;               // the commit log
+  std::vector<std::string> log;       // its lines that are not comments
   std::optional<std::uint64_t> log_retired;  // from "# retired N"
+  // The lock-step checker (--lockstep): what it said, its report as printed
+  // (the text sbst diff prints), and the test bench's word on it.
+  std::string lockstep_said;          // "mismatch", "agree", "the run ended early", or a failure to open
+  std::string lockstep_report;
+  std::string lockstep_verdict;       // "agrees", "disagrees"
 };
 
 inline std::uint32_t hex(const std::string& s) { return static_cast<std::uint32_t>(std::stoul(s, nullptr, 16)); }
 
 inline SimRun parse_run(const testutil::Result& r, const std::string& log_path) {
   SimRun s;
+  s.log_path = log_path;
   s.status = r.status;
   s.out = r.out;
   s.err = r.err;
   std::istringstream in(r.out);
+  bool in_report = false;
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind("sbst_lockstep: ", 0) == 0) {
+      const std::string what = line.substr(15);
+      if (what.rfind("agree: ", 0) == 0) {
+        s.lockstep_said = "agree";
+        s.lockstep_report = what.substr(7) + "\n";
+      } else {
+        s.lockstep_said = what.rfind("mismatch", 0) == 0 ? "mismatch" : what;
+        in_report = true;
+      }
+      continue;
+    }
+    if (in_report && line.rfind("sbst_", 0) != 0) {
+      s.lockstep_report += line + "\n";
+      continue;
+    }
+    in_report = false;
     std::istringstream w(line);
     std::string who, kind;
     w >> who >> kind;
@@ -106,6 +130,8 @@ inline SimRun parse_run(const testutil::Result& r, const std::string& log_path) 
       s.exc_pc = hex(pc);
       s.exc_epc = hex(epc);
       s.exc_bd = bd == "1";
+    } else if (who == "sbst_tb:" && kind == "lockstep") {
+      w >> s.lockstep_verdict;
     } else if (who == "sbst_tb:" && kind == "board") {
       std::string k, v;
       while (w >> k >> v) {
@@ -131,7 +157,17 @@ struct SimOptions {
   std::vector<std::string> defines;
   std::uint32_t skip = 1;
   std::uint64_t max_cycles = 400'000;
+  std::string lockstep = {};  // an ELF: check every commit against the reference core (Verilator)
 };
+
+// The lock-step library of the build that made the tests, and the link flags
+// it needs when that build has the sanitizers in.
+inline fs::path cosim_library() { return fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a"; }
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr const char* kSanitizerFlags = "-fsanitize=address,undefined";
+#else
+inline constexpr const char* kSanitizerFlags = "";
+#endif
 
 // Runs hdl/sim.sh on a ROM file; the commit log goes next to the ROM file.
 inline SimRun simulate(const std::string& rom, const SimOptions& o) {
@@ -140,6 +176,11 @@ inline SimRun simulate(const std::string& rom, const SimOptions& o) {
   for (const auto& d : o.defines) {
     args += " --define " + d;
     tag += "-" + d;
+  }
+  if (!o.lockstep.empty()) {
+    args += " --lockstep " + o.lockstep + " --cosim-lib " + cosim_library().string();
+    if (*kSanitizerFlags) args += std::string(" --ldflags ") + kSanitizerFlags;
+    tag += "-lockstep";
   }
   const std::string log = rom + "." + tag + ".log";
   char skip[16];
@@ -150,6 +191,29 @@ inline SimRun simulate(const std::string& rom, const SimOptions& o) {
 }
 
 // ---------------------------------------------------------------- ROM files
+
+// boot.hex and boot.elf of the default image, as sbst build writes them, once per process.
+inline const testutil::TempDir& boot_dir() {
+  static testutil::TempDir dir;
+  static bool built = false;
+  if (!built) {
+    const testutil::Result r = testutil::run(std::string(SBST_BINARY) + " build -o " + dir.path().string() +
+                                             "/ --format hex,elf");
+    if (r.status != 0) throw std::runtime_error("sbst build failed: " + r.err);
+    built = true;
+  }
+  return dir;
+}
+inline std::string boot_hex() { return boot_dir().file("boot.hex"); }
+inline std::string boot_elf() { return boot_dir().file("boot.elf"); }
+
+// 96789 as "96,789".
+inline std::string grouped(std::uint64_t n) {
+  std::string s = std::to_string(n);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
+  return s;
+}
+
 
 inline void write_hex(const std::string& path, const std::vector<std::uint32_t>& words) {
   std::ofstream out(path);

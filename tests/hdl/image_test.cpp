@@ -1,13 +1,20 @@
 // The default boot image on the reference RTL core, under Icarus Verilog and
 // Verilator: it passes, the board sees exactly the accesses the reference core
-// makes, and the commit log counts as many retired instructions as the
-// reference core executes. Each compile-time bug of the RTL core ends its run
-// as the matching fault of the reference core does.
+// makes, the commit log counts as many retired instructions as the reference
+// core executes and sbst diff finds it in agreement. Each compile-time bug of
+// the RTL core ends its run as the matching fault of the reference core does,
+// and sbst diff on its log stops where that fault's first wrong commit is.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "cosim/diff.hpp"
+#include "cosim/reference.hpp"
+#include "cosim/roles.hpp"
+#include "isa/isa.hpp"
 #include "run/faults.hpp"
 #include "support/image_run.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
@@ -18,17 +25,48 @@ using namespace sbst;
 using hdltest::SimOptions;
 using hdltest::SimRun;
 
-// boot.hex of the default image, as sbst build writes it, once per process.
-const std::string& boot_hex() {
-  static testutil::TempDir dir;
-  static std::string path;
-  if (path.empty()) {
-    const testutil::Result r = testutil::run(std::string(SBST_BINARY) + " build -o " + dir.path().string() +
-                                             "/ --format hex");
-    if (r.status != 0) throw std::runtime_error("sbst build failed: " + r.err);
-    path = dir.file("boot.hex");
-  }
-  return path;
+using hdltest::boot_elf;
+using hdltest::boot_hex;
+using hdltest::grouped;
+
+// ---------------------------------------------------------------- sbst diff on a commit log
+
+// What sbst diff --json said about a log: its exit status and, at a
+// divergence, the first wrong commit and where the reference's stands.
+struct DiffSays {
+  int status = -1;
+  std::string out, err;
+  std::uint64_t agreed = 0;
+  std::string ending;             // "the run reached test_finish ..." when it agrees
+  std::string diagnosis;          // empty when it agrees
+  std::uint64_t rtl_commit = 0;
+  std::uint32_t ref_pc = 0;
+  std::string unit;
+  int test = 0, kase = 0;
+};
+
+std::string json_field(const std::string& doc, const std::string& pattern) {
+  std::smatch m;
+  return std::regex_search(doc, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+DiffSays sbst_diff(const std::string& log) {
+  const testutil::Result r = testutil::run(std::string(SBST_BINARY) + " diff --json " + log + " " + boot_elf());
+  DiffSays d;
+  d.status = r.status;
+  d.out = r.out;
+  d.err = r.err;
+  const std::string agreed = json_field(r.out, R"re("agreed": (\d+))re");
+  if (!agreed.empty()) d.agreed = std::stoull(agreed);
+  d.ending = json_field(r.out, R"re("ending": "([^"]*)")re");
+  d.diagnosis = json_field(r.out, R"re("diagnosis": "([^"]*)")re");
+  if (d.diagnosis.empty()) return d;
+  d.rtl_commit = std::stoull(json_field(r.out, R"re("rtl_commit": (\d+))re"));
+  d.ref_pc = hdltest::hex(json_field(r.out, R"re("ref": \{"instruction": \d+, "pc": "0x([0-9A-F]+)")re"));
+  d.unit = json_field(r.out, R"re("place": \{"unit": "([^"]*)")re");
+  d.test = std::stoi(json_field(r.out, R"re("place": \{[^}]*"test": (\d+))re"));
+  d.kase = std::stoi(json_field(r.out, R"re("place": \{[^}]*"case": (\d+))re"));
+  return d;
 }
 
 std::string hex32(std::uint32_t v) {
@@ -90,6 +128,15 @@ TEST_P(HdlImage, PassesWithTheReferenceCoresBoardAccessesAndInstructionCount) {
   ASSERT_TRUE(rtl.log_retired.has_value()) << "the commit log ends with its retired count";
   EXPECT_EQ(*rtl.log_retired, rtl.instructions);
 
+  // sbst diff follows the reference core along the whole log and agrees, and
+  // its run ends where the RTL's did, after as many instructions.
+  const DiffSays diff = sbst_diff(rtl.log_path);
+  EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+  EXPECT_TRUE(diff.diagnosis.empty()) << diff.out;
+  EXPECT_EQ(diff.agreed, rtl.log.size()) << "every logged commit is compared";
+  EXPECT_EQ(diff.ending, "the run reached test_finish (0xBFC00100) after " + grouped(rtl.instructions) +
+                             " instructions");
+
   // The log's stores to board registers are the board's stores, in order.
   std::vector<std::string> board_stores, log_stores;
   for (const auto& b : rtl.board)
@@ -132,10 +179,131 @@ TEST(HdlImage, SkipDelayZeroPauses) {
 
 // ---------------------------------------------------------------- the bugs
 
+// Where sbst diff must stop on a bug core's log: the first commit the RTL
+// gets wrong, and the case records' place for the reference's commit there.
+struct FirstWrong {
+  std::string diagnosis;
+  std::uint64_t commit = 0;   // 1-based among the logged commits (register writes and stores)
+  std::uint32_t pc = 0;       // the reference's commit
+  std::string unit;
+  int test = 0, kase = 0;
+};
+
+FirstWrong placed(std::uint32_t pc) {
+  static const cosim::ImageMap map(testutil::program());
+  const cosim::Place p = map.at(pc);
+  FirstWrong w;
+  w.pc = pc;
+  w.unit = p.unit;
+  w.test = p.kase ? p.kase->test : p.test;
+  w.kase = p.kase ? p.kase->index : 0;
+  return w;
+}
+
+// The reference core with the fault, logged as a testbench logs and diffed
+// against the fault-free reference core: the first wrong commit it makes.
+FirstWrong first_wrong_commit_of(const run::Fault& fault) {
+  const run::Program& prog = testutil::program();
+  cosim::ReferenceStream faulty(prog, testutil::options({fault}, run::Pipeline::NoForwarding, 2'000'000), false);
+  cosim::DiffEngine engine(prog, cosim::DiffOptions{});
+  cosim::Retired r;
+  std::uint64_t n = 0;
+  bool differs = false;
+  while (!differs && faulty.next(r)) {
+    cosim::Observed o;
+    o.pc = r.pc;
+    if (r.mem == core::Commit::Mem::Store) {
+      o.store = true;
+      o.addr = r.addr;
+      o.value = r.data;
+    } else if (r.rd) {
+      o.reg = r.rd;
+      o.value = r.value;
+    } else {
+      continue;
+    }
+    o.line = ++n;
+    differs = engine.feed(o) == cosim::DiffEngine::Verdict::Mismatch;
+  }
+  if (!differs) differs = engine.finish() == cosim::DiffEngine::Verdict::Mismatch;
+  const cosim::Divergence* d = engine.divergence();
+  if (!differs || !d || !d->ref) return {};
+  FirstWrong w = placed(d->ref->pc);
+  w.diagnosis = std::string(cosim::diagnosis_name(d->kind));
+  w.commit = d->rtl_commit;
+  return w;
+}
+
+// The fault-free reference core's logged commits, each with the instruction
+// that made it, for the rows whose fault the reference core does not have.
+template <class Pick>
+FirstWrong first_commit_where(Pick pick) {
+  const run::Program& prog = testutil::program();
+  cosim::ReferenceStream ref(prog, testutil::options(), false);
+  cosim::Retired r;
+  std::uint64_t n = 0;
+  while (ref.next(r)) {
+    const bool logged = r.rd != 0 || r.mem == core::Commit::Mem::Store;
+    n += logged;
+    if (pick(r)) {
+      if (!logged) return {};  // a branch or jump: the diff would see a PC go astray instead
+      FirstWrong w = placed(r.pc);
+      w.commit = n;
+      return w;
+    }
+  }
+  return {};
+}
+
+// A core whose register writes land a stage late: the first instruction that
+// reads a register four slots after its write (which the image allows) and
+// would see another value one slot earlier.
+FirstWrong first_read_four_slots_after_its_write() {
+  std::uint64_t slot[32] = {};
+  std::uint32_t value[32] = {}, previous[32] = {};
+  bool written[32] = {};
+  FirstWrong w = first_commit_where([&](const cosim::Retired& r) {
+    const std::uint32_t reads = isa::reads_mask(r.word);
+    bool stale = false;
+    for (unsigned g = 1; g < 32; ++g)
+      stale = stale || ((reads >> g) & 1 && written[g] && r.slot - slot[g] == 4 && previous[g] != value[g]);
+    if (r.rd) {
+      previous[r.rd] = value[r.rd];
+      value[r.rd] = r.value;
+      slot[r.rd] = r.slot;
+      written[r.rd] = true;
+    }
+    return stale;
+  });
+  w.diagnosis = "register-read-too-soon";
+  return w;
+}
+
+// Loads from RAM that drop address bit 2: the first load whose word differs
+// from the one 4 bytes below it, as the stores before it left memory.
+FirstWrong first_load_that_bit2_changes() {
+  std::map<std::uint32_t, std::uint32_t> ram;  // physical word address -> value stored
+  auto at = [&](std::uint32_t a) {
+    const auto i = ram.find(a & 0x1FFFFFFCu);
+    return i == ram.end() ? 0u : i->second;
+  };
+  FirstWrong w = first_commit_where([&](const cosim::Retired& r) {
+    const bool in_ram = r.addr >= 0x80000000u && r.addr < 0xC0000000u;
+    if (r.mem == core::Commit::Mem::Store && in_ram) ram[r.addr & 0x1FFFFFFCu] = r.data;
+    return r.mem == core::Commit::Mem::Load && in_ram && (r.addr & 4) && at(r.addr & ~4u) != r.data;
+  });
+  w.diagnosis = "previous-contents";  // the word below was never stored: 0, as $v0 held
+  return w;
+}
+
 struct Bug {
   const char* define;
-  const char* fault;  // the reference core's matching fault, NAME@SCOPE
-  // What the RTL run must show while the fault is pending, or nullptr.
+  const char* fault;      // the reference core's matching fault, NAME@SCOPE
+  const char* diagnosis;  // what sbst diff must call the first wrong commit
+  // Where that commit is, computed from the fault-free reference core, for a
+  // fault the reference core does not have yet; and what the RTL run must
+  // show meanwhile.
+  FirstWrong (*first_wrong)() = nullptr;
   void (*pending_check)(const SimRun&) = nullptr;
 };
 
@@ -183,17 +351,23 @@ class HdlBugs : public ::testing::TestWithParam<Bug> {};
 
 // The RTL bug applies to every instruction of the core, so the fault runs at
 // core scope. The last two rows name faults the reference core does not have
-// yet: their runs must still fail, and the comparison waits for the faults.
+// yet: their runs must still fail, sbst diff must still stop at the first
+// commit the bug changes, and the comparison of outcomes waits for the faults.
+//
+// bne-never-taken first shows in wait_1s, whose skip branch is a bne: the
+// pause runs (one pass, its loop branch is a bne too) before test 17 fails.
 const Bug kBugs[] = {
-    {"SBST_BUG_SLT_UNSIGNED", "slt-unsigned@core"},
-    {"SBST_BUG_BNE_NEVER_TAKEN", "bne-never-taken@core"},
-    {"SBST_BUG_SQUASH_TAKEN_SLOT", "no-delay-slot-taken@core"},
-    {"SBST_BUG_JAL_NO_LINK", "jal-no-link@core"},
-    {"SBST_BUG_LOAD_ADDR_BIT2", "mem-addr-bit:2:ignored:load@core", loads_ignore_bit2},
-    {"SBST_BUG_LATE_WRITEBACK", "pipeline:late-writeback@core", late_writeback},
+    {"SBST_BUG_SLT_UNSIGNED", "slt-unsigned@core", "wrong-value-under-test"},
+    {"SBST_BUG_BNE_NEVER_TAKEN", "bne-never-taken@core", "pc-went-elsewhere"},
+    {"SBST_BUG_SQUASH_TAKEN_SLOT", "no-delay-slot-taken@core", "delay-slot-not-executed"},
+    {"SBST_BUG_JAL_NO_LINK", "jal-no-link@core", "missing-write"},
+    {"SBST_BUG_LOAD_ADDR_BIT2", "mem-addr-bit:2:ignored:load@core", "previous-contents", first_load_that_bit2_changes,
+     loads_ignore_bit2},
+    {"SBST_BUG_LATE_WRITEBACK", "pipeline:late-writeback@core", "register-read-too-soon",
+     first_read_four_slots_after_its_write, late_writeback},
 };
 
-TEST_P(HdlBugs, EndsAsTheMatchingFaultOfTheReferenceCore) {
+TEST_P(HdlBugs, EndsAsTheMatchingFaultAndSbstDiffStopsAtItsFirstWrongCommit) {
   SBST_REQUIRE_SIM("icarus");
   const Bug& bug = GetParam();
   const SimRun rtl = hdltest::simulate(boot_hex(), SimOptions{"icarus", {bug.define}, 1, 400'000});
@@ -205,15 +379,57 @@ TEST_P(HdlBugs, EndsAsTheMatchingFaultOfTheReferenceCore) {
   try {
     fault = testutil::fault(bug.fault);
   } catch (const run::FaultError&) {
-    ASSERT_NE(bug.pending_check, nullptr) << bug.fault << " is no fault of the reference core";
-    bug.pending_check(rtl);
-    if (HasFailure()) return;
-    GTEST_SKIP() << "pending: the reference core has no fault " << bug.fault << " yet; the RTL run ended "
-                 << rtl.end << " with progress " << hex32(rtl.progress);
+    ASSERT_NE(bug.first_wrong, nullptr) << bug.fault << " is no fault of the reference core";
   }
-  const testutil::Outcome ref = testutil::run_image(testutil::options({*fault}));
-  expect_same_accesses(rtl, ref.result);
-  expect_same_outcome(rtl, ref.result);
+
+  // The outcome: progress words, lamps, verdict, end.
+  std::optional<testutil::Outcome> ref;
+  if (fault) {
+    ref = testutil::run_image(testutil::options({*fault}));
+    expect_same_accesses(rtl, ref->result);
+    expect_same_outcome(rtl, ref->result);
+  } else {
+    bug.pending_check(rtl);
+  }
+
+  // The diff column: sbst diff on the RTL's own log, against the fault-free
+  // reference core, stops where the fault's first wrong commit is.
+  const DiffSays diff = sbst_diff(rtl.log_path);
+  EXPECT_EQ(diff.status, 1) << diff.out << diff.err;
+  FirstWrong want;
+  if (fault) want = first_wrong_commit_of(*fault);
+  if (bug.first_wrong) {
+    const FirstWrong computed = bug.first_wrong();
+    if (fault) {
+      EXPECT_EQ(computed.commit, want.commit) << "the fault and the computed place disagree";
+      EXPECT_EQ(computed.pc, want.pc) << hex32(computed.pc) << " vs " << hex32(want.pc);
+    }
+    want = computed;
+  }
+  ASSERT_NE(want.commit, 0u) << "no first wrong commit found for " << bug.define;
+  EXPECT_EQ(want.diagnosis, bug.diagnosis);
+  EXPECT_EQ(diff.diagnosis, bug.diagnosis) << diff.out;
+  EXPECT_EQ(diff.rtl_commit, want.commit) << diff.out;
+  EXPECT_EQ(diff.ref_pc, want.pc) << hex32(diff.ref_pc) << " vs " << hex32(want.pc);
+  EXPECT_EQ(diff.unit, want.unit);
+  EXPECT_EQ(diff.test, want.test);
+  EXPECT_EQ(diff.kase, want.kase);
+  EXPECT_EQ(diff.agreed + 1, diff.rtl_commit) << "every commit before it agreed";
+
+  // A first wrong commit inside a test is the case the run report names
+  // as that test's failure.
+  if (ref && want.test > 0) {
+    const run::ProgressLine* failed = nullptr;
+    for (const auto& p : ref->report.progress)
+      if (!failed && p.why && p.why->case_index > 0) failed = &p;
+    ASSERT_NE(failed, nullptr) << "the run report names no failing case";
+    EXPECT_EQ(failed->why->test, want.test);
+    EXPECT_EQ(failed->why->case_index, want.kase);
+  }
+
+  if (!fault)
+    GTEST_SKIP() << "pending: the reference core has no fault " << bug.fault << " yet (the diff column passed); "
+                 << "the RTL run ended " << rtl.end << " with progress " << hex32(rtl.progress);
 }
 
 INSTANTIATE_TEST_SUITE_P(Defines, HdlBugs, ::testing::ValuesIn(kBugs),
@@ -237,6 +453,10 @@ TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
       {"--frobnicate x.hex", 64, "unknown option --frobnicate"},
       {"", 64, "usage: hdl/sim.sh"},
       {"/nonexistent/boot.hex", 65, "/nonexistent/boot.hex: cannot read the ROM file"},
+      {"--lockstep " + boot_elf() + " " + boot_hex(), 64, "--lockstep needs --sim verilator"},
+      {"--sim verilator --lockstep /nonexistent/boot.elf " + boot_hex(), 65, "/nonexistent/boot.elf: cannot read the image"},
+      {"--sim verilator --lockstep " + boot_elf() + " --cosim-lib /nonexistent/lib.a " + boot_hex(), 65,
+       "/nonexistent/lib.a: no lock-step library"},
   };
   for (const Case& c : cases) {
     const sbst::testutil::Result r = sbst::testutil::run(script + " " + c.args);

@@ -1,0 +1,86 @@
+// sbst_lockstep: checks a core's commits against the reference core as they
+// retire, and stops the run at the first one that differs, with the report
+// `sbst diff` would give for the same commit. For Verilator (the DPI-C
+// imports in cosim/sbst_cosim.svh; link libsbst_cosim.a).
+//
+// Connect it as sbst_commit_log is connected, to the stage where instructions
+// leave the pipeline, in program order, squashed ones never valid. At the
+// clock edge where a commit disagrees it prints
+//   sbst_lockstep: mismatch at cycle 52460 after 16971 agreeing commits
+//   divergence at RTL commit 16,972 ...        (the report, as sbst diff prints it)
+// and raises `mismatch`: the test bench ends the run on it a cycle later, so
+// the waveform ends just after the wrong commit. When the test bench's run
+// ends otherwise, it calls the function `finish`, which prints
+//   sbst_lockstep: agree: no divergence: 32,038 commits agree; the run reached test_finish ...
+// and returns 0, or, when the reference goes on (the core stopped or hung
+// early), prints the report of what the reference does next and returns 1.
+//
+// The image is the parameter IMAGE or +sbst_image=FILE (an ELF file, "" for
+// the built-in image of SEED); what skip_delay_reg reads is SKIP_DELAY or
+// +skip_delay=HEX, as on the board.
+module sbst_lockstep #(
+  parameter IMAGE = "boot.elf",
+  parameter [63:0] SEED = 64'd1,
+  parameter [31:0] SKIP_DELAY = 32'd1
+) (
+  input  wire        clk,
+  input  wire [63:0] cycle,          // for the report only
+  input  wire        valid,
+  input  wire [31:0] pc,
+  input  wire        rd_we,
+  input  wire [4:0]  rd_addr,
+  input  wire [31:0] rd_wdata,
+  input  wire        mem_we,
+  input  wire [31:0] mem_addr,
+  input  wire [31:0] mem_wdata,
+  output reg         mismatch        // a commit differed: stop the run
+);
+`include "sbst_cosim.svh"
+
+  chandle h;
+  string image;
+  reg [31:0] skip;
+
+  initial begin
+    mismatch = 1'b0;
+    if (!$value$plusargs("sbst_image=%s", image)) image = IMAGE;
+    if (!$value$plusargs("skip_delay=%h", skip)) skip = SKIP_DELAY;
+    h = sbst_cosim_dpi_open(image, SEED, skip);
+    if (h == null) begin
+      $display("sbst_lockstep: %s", sbst_cosim_dpi_error());
+      $finish;
+    end
+  end
+
+  // The commit on the ports: 0 it agrees (or there is none), else it differs.
+  // No MIPS-I instruction both writes a register and stores.
+  function automatic int differs();
+    if (rd_we && rd_addr != 5'd0) return sbst_cosim_dpi_write(h, pc, {27'd0, rd_addr}, rd_wdata);
+    if (mem_we) return sbst_cosim_dpi_store(h, pc, mem_addr, mem_wdata);
+    return 0;
+  endfunction
+
+  always @(posedge clk) begin
+    if (valid && !mismatch && h != null) begin
+      if (differs() != 0) begin
+        mismatch <= 1'b1;
+        $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, sbst_cosim_dpi_agreed(h));
+        $write("%s", sbst_cosim_dpi_report(h));
+      end
+    end
+  end
+
+  // The test bench's run is over: does the reference agree that it is?
+  function automatic int finish();
+    if (h == null || mismatch) return 1;
+    if (sbst_cosim_dpi_finish(h) == 0) begin
+      $write("sbst_lockstep: agree: %s", sbst_cosim_dpi_report(h));
+      return 0;
+    end
+    $display("sbst_lockstep: the run ended early");
+    $write("%s", sbst_cosim_dpi_report(h));
+    return 1;
+  endfunction
+
+  final if (h != null) sbst_cosim_dpi_close(h);
+endmodule

@@ -1,0 +1,250 @@
+// The lock-step checker: the reference core beside the RTL inside the
+// Verilator simulation, through the DPI-C imports of cosim/sbst_cosim.svh.
+// On the good core it follows the run to test_finish and agrees; on a bug
+// core it stops the run at the first wrong commit with the report sbst diff
+// gives on the same log. Below it, the DPI adapter on its own, and the
+// installed archive and header linked into a program of their own.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cosim/dpi.h"
+#include "cosim/sbst_cosim.h"
+#include "support/image_run.hpp"
+#include "tests/hdl/hdl_fixture.hpp"
+
+namespace {
+
+using namespace sbst;
+using hdltest::boot_elf;
+using hdltest::boot_hex;
+using hdltest::SimOptions;
+using hdltest::SimRun;
+
+#define SBST_REQUIRE_LOCKSTEP_LIB()                                                                   \
+  do {                                                                                                \
+    if (!std::filesystem::exists(hdltest::cosim_library()))                                           \
+      GTEST_SKIP() << hdltest::cosim_library().string() << " not built (target sbst_cosim_lib)";      \
+  } while (0)
+
+// sbst diff's text report on a log; the log line numbers are the one thing
+// that differs from the checker's (the file has a header line, the checker
+// counts commits), so they are blanked on both sides.
+std::string without_line_numbers(const std::string& report) {
+  return std::regex_replace(report, std::regex(R"(line\s+[0-9,]+)"), "line N");
+}
+
+testutil::Result sbst_diff_text(const std::string& log) {
+  return testutil::run(std::string(SBST_BINARY) + " diff " + log + " " + boot_elf());
+}
+
+SimRun lockstep_run(std::vector<std::string> defines, const std::string& image = boot_elf()) {
+  SimOptions o;
+  o.sim = "verilator";
+  o.defines = std::move(defines);
+  o.lockstep = image;
+  return hdltest::simulate(boot_hex(), o);
+}
+
+TEST(HdlLockstep, TheGoodCoreRunsToTestFinishInAgreement) {
+  SBST_REQUIRE_SIM("verilator");
+  SBST_REQUIRE_LOCKSTEP_LIB();
+  const SimRun rtl = lockstep_run({});
+  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.end, "finished") << rtl.out;
+  EXPECT_EQ(rtl.progress, 0x14000014u);
+  EXPECT_EQ(rtl.instructions, testutil::run_image().result.instructions);
+  EXPECT_EQ(rtl.lockstep_said, "agree") << rtl.out;
+  EXPECT_EQ(rtl.lockstep_verdict, "agrees");
+  // The same words as sbst diff on the log of the same run.
+  const testutil::Result diff = sbst_diff_text(rtl.log_path);
+  EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+  EXPECT_EQ(rtl.lockstep_report, diff.out);
+  EXPECT_EQ(rtl.lockstep_report, "no divergence: " + hdltest::grouped(rtl.log.size()) +
+                                     " commits agree; the run reached test_finish (0xBFC00100) after " +
+                                     hdltest::grouped(rtl.instructions) + " instructions\n");
+}
+
+// One bug per kind of report: a wrong value at the instruction under test, a
+// delay slot that never ran (the PC goes elsewhere), and the five-slot core,
+// whose first wrong commit comes early, in locate.
+struct Stop {
+  const char* define;
+  const char* diagnosis;
+};
+
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.define; }
+
+class HdlLockstepStops : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(HdlLockstepStops, AtTheFirstWrongCommitWithTheReportSbstDiffGives) {
+  SBST_REQUIRE_SIM("verilator");
+  SBST_REQUIRE_LOCKSTEP_LIB();
+  const Stop& stop = GetParam();
+  const SimRun rtl = lockstep_run({stop.define});
+  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.end, "mismatch") << rtl.out;
+  EXPECT_EQ(rtl.lockstep_said, "mismatch") << rtl.out;
+  EXPECT_EQ(rtl.lockstep_verdict, "disagrees");
+  EXPECT_NE(rtl.lockstep_report.find("diagnosis  " + std::string(stop.diagnosis) + ": "), std::string::npos)
+      << rtl.lockstep_report;
+
+  // The run stopped on the wrong commit: it is the last line of the log, and
+  // sbst diff on that log stops at it and says the same.
+  const testutil::Result diff = sbst_diff_text(rtl.log_path);
+  EXPECT_EQ(diff.status, 1) << diff.out << diff.err;
+  EXPECT_EQ(without_line_numbers(rtl.lockstep_report), without_line_numbers(diff.out));
+  const std::string first = "divergence at RTL commit " + hdltest::grouped(rtl.log.size()) + " ";
+  EXPECT_EQ(diff.out.rfind(first, 0), 0u) << "the log ends at the wrong commit: " << diff.out.substr(0, 80);
+  ASSERT_FALSE(rtl.log.empty());
+  char pc[16];
+  std::snprintf(pc, sizeof pc, "%08x", rtl.end_pc);
+  EXPECT_EQ(rtl.log.back().rfind(pc, 0), 0u) << rtl.log.back() << " and the end at " << pc;
+}
+
+const Stop kStops[] = {
+    {"SBST_BUG_SLT_UNSIGNED", "wrong-value-under-test"},
+    {"SBST_BUG_SQUASH_TAKEN_SLOT", "delay-slot-not-executed"},
+    {"SBST_BUG_LATE_WRITEBACK", "register-read-too-soon"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Defines, HdlLockstepStops, ::testing::ValuesIn(kStops),
+                         [](const ::testing::TestParamInfo<Stop>& i) { return std::string(i.param.define).substr(9); });
+
+// An image the checker cannot read: one line naming the file, and the run
+// does not start.
+TEST(HdlLockstep, AnUnreadableImageStopsTheRunBeforeItStarts) {
+  SBST_REQUIRE_SIM("verilator");
+  SBST_REQUIRE_LOCKSTEP_LIB();
+  const SimRun rtl = lockstep_run({}, boot_hex());  // a hex file, no ELF
+  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  EXPECT_NE(rtl.lockstep_said.find(boot_hex()), std::string::npos) << rtl.out;
+  EXPECT_TRUE(rtl.board.empty());
+  EXPECT_TRUE(rtl.end.empty()) << rtl.out;
+}
+
+// ---------------------------------------------------------------- the DPI adapter alone
+
+// The reference's own first commits, as the C API says they come.
+struct Commit {
+  std::uint32_t pc, value, addr;
+  unsigned rd;
+  bool store;
+};
+
+std::vector<Commit> first_commits(std::size_t n) {
+  std::vector<Commit> out;
+  sbst_cosim* c = sbst_cosim_open(nullptr, 1, 1, nullptr, 0);
+  if (!c) return out;
+  while (out.size() < n) {
+    Commit x{};
+    int store = 0;
+    if (sbst_cosim_expected(c, &x.pc, &x.rd, &x.value, &store, &x.addr) != 1) break;
+    x.store = store != 0;
+    out.push_back(x);
+    if (x.store) sbst_cosim_store(c, x.pc, x.addr, x.value);
+    else sbst_cosim_write(c, x.pc, x.rd, x.value);
+  }
+  sbst_cosim_close(c);
+  return out;
+}
+
+TEST(HdlDpi, WordsPassAsTheirBitPatternsAndTheFirstWrongOneIsReported) {
+  const std::vector<Commit> ref = first_commits(40);
+  ASSERT_EQ(ref.size(), 40u);
+  bool stores = false;
+  for (const Commit& x : ref) stores = stores || x.store;
+  ASSERT_TRUE(stores) << "the first commits include board stores";
+
+  void* h = sbst_cosim_dpi_open("", 1, 1);  // "": the built-in image
+  ASSERT_NE(h, nullptr) << sbst_cosim_dpi_error();
+  for (const Commit& x : ref) {
+    // 0xBFC0xxxx and 0xFFFFFxxx arrive as negative ints, as SystemVerilog passes them.
+    const int r = x.store ? sbst_cosim_dpi_store(h, static_cast<int>(x.pc), static_cast<int>(x.addr), static_cast<int>(x.value))
+                          : sbst_cosim_dpi_write(h, static_cast<int>(x.pc), static_cast<int>(x.rd), static_cast<int>(x.value));
+    ASSERT_EQ(r, 0) << std::hex << x.pc;
+  }
+  EXPECT_EQ(sbst_cosim_dpi_agreed(h), 40);
+  EXPECT_EQ(sbst_cosim_dpi_write(h, 0, 0, 123), 0) << "$zero keeps nothing";
+  EXPECT_EQ(sbst_cosim_dpi_write(h, 0, -1, 0), -1);
+  EXPECT_EQ(sbst_cosim_dpi_write(h, 0, 32, 0), -1);
+
+  // The next commit with its value off by one bit.
+  const std::vector<Commit> next = first_commits(41);
+  ASSERT_EQ(next.size(), 41u);
+  const Commit& x = next.back();
+  const int r = x.store ? sbst_cosim_dpi_store(h, static_cast<int>(x.pc), static_cast<int>(x.addr), static_cast<int>(x.value ^ 1))
+                        : sbst_cosim_dpi_write(h, static_cast<int>(x.pc), static_cast<int>(x.rd), static_cast<int>(x.value ^ 1));
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(sbst_cosim_dpi_write(h, static_cast<int>(x.pc), static_cast<int>(x.rd), static_cast<int>(x.value)), 1)
+      << "every call after the divergence differs";
+  const std::string report = sbst_cosim_dpi_report(h);
+  EXPECT_EQ(report.rfind("divergence at RTL commit 41 ", 0), 0u) << report;
+  EXPECT_EQ(sbst_cosim_dpi_finish(h), 1);
+  sbst_cosim_dpi_close(h);
+}
+
+TEST(HdlDpi, AnImageThatCannotBeOpenedIsNamedAndANullHandleRefused) {
+  testutil::TempDir dir;
+  const std::string missing = dir.file("missing.elf");
+  EXPECT_EQ(sbst_cosim_dpi_open(missing.c_str(), 1, 1), nullptr);
+  const std::string err = sbst_cosim_dpi_error();
+  EXPECT_NE(err.find(missing), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), std::string::npos) << "one line";
+
+  void* h = sbst_cosim_dpi_open("", 1, 1);
+  ASSERT_NE(h, nullptr);
+  EXPECT_STREQ(sbst_cosim_dpi_error(), "") << "a good open clears the last error";
+  sbst_cosim_dpi_close(h);
+
+  EXPECT_EQ(sbst_cosim_dpi_write(nullptr, 0, 1, 0), -1);
+  EXPECT_EQ(sbst_cosim_dpi_store(nullptr, 0, 0, 0), -1);
+  EXPECT_EQ(sbst_cosim_dpi_finish(nullptr), -1);
+  EXPECT_EQ(sbst_cosim_dpi_agreed(nullptr), 0);
+  sbst_cosim_dpi_close(nullptr);
+}
+
+// ---------------------------------------------------------------- installed
+
+// cmake --install puts the archive and the headers under the prefix, and a
+// program links against that archive alone.
+TEST(HdlInstall, TheLockStepArchiveAndHeadersLinkOnTheirOwn) {
+  SBST_REQUIRE_LOCKSTEP_LIB();
+  if (!hdltest::have("cmake")) GTEST_SKIP() << "cmake not found";
+  if (!hdltest::have("c++")) GTEST_SKIP() << "c++ not found";
+  testutil::TempDir dir;
+  const std::string prefix = dir.file("prefix");
+  const std::string build = hdltest::cosim_library().parent_path().parent_path().string();
+  const testutil::Result inst = testutil::run("cmake --install " + build + " --prefix " + prefix);
+  ASSERT_EQ(inst.status, 0) << inst.out << inst.err;
+  for (const char* f : {"lib/libsbst_cosim.a", "include/sbst/sbst_cosim.h", "include/sbst/sbst_cosim.svh", "include/sbst/dpi.h"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(prefix) / f)) << f;
+
+  std::ofstream(dir.file("check.cpp")) << R"(#include <sbst/sbst_cosim.h>
+#include <stdio.h>
+int main(int argc, char** argv) {
+  char err[256];
+  sbst_cosim* c = sbst_cosim_open(argv[1], 1, 1, err, sizeof err);
+  if (!c) { fprintf(stderr, "%s\n", err); return 2; }
+  uint32_t pc, value, addr; unsigned rd; int store;
+  if (sbst_cosim_expected(c, &pc, &rd, &value, &store, &addr) != 1 || store) return 3;
+  if (sbst_cosim_write(c, pc, rd, value) != SBST_COSIM_MATCH) return 4;
+  if (sbst_cosim_expected(c, &pc, &rd, &value, &store, &addr) != 1 || store) return 5;
+  if (sbst_cosim_write(c, pc, rd, value + 1) != SBST_COSIM_MISMATCH) return 6;
+  fputs(sbst_cosim_report(c), stdout);
+  sbst_cosim_close(c);
+  return argc > 1 ? 0 : 7;
+}
+)";
+  const testutil::Result cc = testutil::run("c++ -std=c++20 " + std::string(hdltest::kSanitizerFlags) + " -I" + prefix +
+                                            "/include -o " + dir.file("check") + " " + dir.file("check.cpp") + " " + prefix +
+                                            "/lib/libsbst_cosim.a");
+  ASSERT_EQ(cc.status, 0) << cc.out << cc.err;
+  const testutil::Result r = testutil::run(dir.file("check") + " " + boot_elf());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.rfind("divergence at RTL commit 2 ", 0), 0u) << r.out;
+}
+
+}  // namespace
