@@ -4,7 +4,9 @@
 // the file and the segment, and nothing runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +129,23 @@ TEST(HostileElf, TheUnpatchedFileRuns) {
   EXPECT_EQ(r.status, 2) << r.err;  // no verdict: it spins until the limit
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("stopped at the limit after 1,000 instructions"), std::string::npos) << r.out;
+}
+
+// Every input a fuzz target ever found is kept in fuzz/found/ and must be
+// refused with exit 65 and one line, never crash.
+TEST(HostileElf, EveryFileTheFuzzersFoundIsRefusedInOneLine) {
+  const std::filesystem::path found =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "found";
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(found)) {
+    if (e.path().extension() != ".elf") continue;
+    ++files;
+    const auto r = testutil::run(std::string(SBST_BINARY) + " run --max-instructions 100000 " + e.path().string());
+    EXPECT_EQ(r.status, 65) << e.path() << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << e.path() << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("sbst run: " + e.path().string() + ": ", 0), 0u) << r.err;
+  }
+  EXPECT_GT(files, 0u) << "fuzz/found/ holds no ELF file";
 }
 
 }  // namespace
