@@ -173,13 +173,9 @@ void print_summary(const image::Image& img, const Options& o, const std::vector<
   if (depth > img.text.size()) std::printf(" (the text's %zu, zero-padded)", img.text.size());
   std::printf(", address width %d: addr[%d:2] (widthad_a=%d)\n", width, width + 1, width);
   // The RAM the image needs: from physical 0 up to its highest data word.
-  std::uint32_t top = img.data.empty() ? 0 : img.data_base + static_cast<std::uint32_t>(img.data.size() * 4) - 1;
-  if (lo <= hi) top = std::max(top, hi);
-  if (top) {
-    const std::uint32_t need = ((top & ~3u) & 0x1FFFFFFFu) + 4;  // kseg0/kseg1 map onto physical 0
+  if (const std::uint32_t need = image::ram_needed(img))
     std::printf("  ram: %u bytes (0x%X, %.1f KiB) from physical 0: the highest data word is at %s\n", need, need,
-                need / 1024.0, util::hex32(top & ~3u).c_str());
-  }
+                need / 1024.0, util::hex32(image::highest_data_word(img)).c_str());
   if (!o.to_dir) return;
   std::printf("  byte order: %s-endian words in %s\n", std::string(rom::endian_name(o.rom.endian)).c_str(),
               rom::file_names(in_byte_order).c_str());

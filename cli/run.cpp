@@ -39,18 +39,6 @@ struct Options {
   bool json = false;
 };
 
-std::uint32_t parse_size(std::string_view text, std::string_view option) {
-  std::uint64_t mult = 1;
-  if (!text.empty() && (text.back() == 'K' || text.back() == 'k')) mult = 1024;
-  if (!text.empty() && (text.back() == 'M' || text.back() == 'm')) mult = 1024 * 1024;
-  if (mult != 1) text.remove_suffix(1);
-  const std::uint64_t v = parse_u64(text, option) * mult;
-  // RAM must end below the boot ROM at physical 0x1FC00000.
-  if (v < 4096 || v > 0x1FC00000u || v % 4)
-    throw UsageError(std::string(option) + " must be a multiple of 4 from 4K up to 0x1FC00000 bytes");
-  return static_cast<std::uint32_t>(v);
-}
-
 Options parse_options(int argc, char** argv, bool& help) {
   const Parsed p = parse(kOptions, argc, argv, 2);
   help = p.help;
@@ -77,7 +65,9 @@ Options parse_options(int argc, char** argv, bool& help) {
     o.run.max_instructions = parse_u64(p.get("--max-instructions"), "--max-instructions");
     if (o.run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
   }
-  if (p.has("--ram-size")) o.run.ram_size = parse_size(p.get("--ram-size"), "--ram-size");
+  // RAM must end below the boot ROM at physical 0x1FC00000.
+  if (p.has("--ram-size"))
+    o.run.ram_size = static_cast<std::uint32_t>(parse_size(p.get("--ram-size"), "--ram-size", 4096, 0x1FC00000, 4));
   o.faults = p.all("--fault");
   o.list_faults = p.has("--list-faults");
   o.json = p.has("--json");
@@ -163,6 +153,19 @@ int run_main(int argc, char** argv) {
   } catch (const run::FaultError& e) {
     std::fprintf(stderr, "sbst run: %s\n", e.what());
     return kExitUsage;
+  }
+
+  // A RAM smaller than the image's data would end in a bus error half way
+  // through a test; say so before running.
+  if (program.has_records()) {
+    const std::uint32_t need = image::ram_needed(*program.records);
+    if (o.run.ram_size < need) {
+      std::fprintf(stderr,
+                   "sbst run: --ram-size %u is smaller than the %u bytes (0x%X) of data RAM this image uses: its "
+                   "highest data word is at %s\n",
+                   o.run.ram_size, need, need, util::hex32(image::highest_data_word(*program.records)).c_str());
+      return kExitUsage;
+    }
   }
 
   std::unique_ptr<run::Machine> machine;

@@ -192,4 +192,16 @@ std::vector<const CaseRecord*> Image::cases_of(int test) const {
   return out;
 }
 
+std::uint32_t highest_data_word(const Image& img) {
+  std::uint32_t top = img.data.empty() ? 0 : img.data_base + static_cast<std::uint32_t>(img.data.size() * 4) - 1;
+  for (const auto& u : img.units)
+    for (const auto& range : u.ram) top = std::max(top, range.second);
+  return top & ~3u;
+}
+
+std::uint32_t ram_needed(const Image& img) {
+  const std::uint32_t top = highest_data_word(img);
+  return top ? (top & 0x1FFFFFFFu) + 4 : 0;
+}
+
 }  // namespace sbst::image

@@ -129,6 +129,13 @@ struct Selection {
 // How many cases test n of the boot image has for a seed (its vector table's rows).
 int case_count(int test, std::uint64_t seed = kDefaultSeed);
 
+// The data RAM the image needs, in bytes from physical 0 (kseg0 and kseg1 both
+// map there): up to its highest data word, the data segment's or one that its
+// cases load or store. 0 for an image without data.
+std::uint32_t ram_needed(const Image& img);
+// That highest data word's address.
+std::uint32_t highest_data_word(const Image& img);
+
 // The whole boot image for a seed: the start unit, then the twenty test units
 // in their placement order.
 Image build_image(std::uint64_t seed = kDefaultSeed);

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "image/include/image.hpp"
+#include "run/machine.hpp"
+#include "run/program.hpp"
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
 #include "rom/rom.hpp"
@@ -152,7 +155,15 @@ TEST(CliBuild, SummaryGivesTheRamTheImageNeeds) {
     return run(kSbst + " run " + d.file("boot.elf") + " --ram-size " + std::to_string(bytes)).status;
   };
   EXPECT_EQ(status(need), 0) << ram;
-  EXPECT_EQ(status(need - 4), 2) << ram;
+  // Below the figure sbst run refuses before running, naming it ...
+  const auto small = run(kSbst + " run " + d.file("boot.elf") + " --ram-size " + std::to_string(need - 4));
+  EXPECT_EQ(small.status, 64) << small.err;
+  EXPECT_NE(small.err.find("smaller than the " + std::to_string(need) + " bytes"), std::string::npos) << small.err;
+  // ... and the figure is exact: 4 bytes less and the core takes a bus error.
+  run::RunOptions o;
+  o.ram_size = static_cast<std::uint32_t>(need - 4);
+  const run::RunResult res = run::run_program(run::Program::from_image(image::build_image(1)), o);
+  EXPECT_EQ(res.end, run::End::Exception);
 }
 
 TEST(Cli, HelpAndVersion) {

@@ -47,7 +47,17 @@ TEST_P(PinnedRoms, HashToTheRecordedSums) {
     if (!file.starts_with(b.prefix)) continue;
     ++files;
     ASSERT_TRUE(std::filesystem::exists(dir.path() / file)) << file << " was not written";
-    EXPECT_EQ(testutil::sha256(testutil::slurp(dir.file(file))), sum) << file;
+    std::string bytes = testutil::slurp(dir.file(file));
+    if (file.ends_with("cases.tsv")) {
+      // The table begins with a comment line that names its image (seed,
+      // digest of the text); the rows after it are the recorded ones.
+      const std::size_t eol = bytes.find('\n');
+      ASSERT_NE(eol, std::string::npos) << file;
+      const std::string seed = std::string(b.args).substr(std::string(b.args).find("--seed ") + 7, 1);
+      EXPECT_TRUE(bytes.starts_with("# sbst cases.tsv seed=" + seed + " ")) << bytes.substr(0, eol);
+      bytes.erase(0, eol + 1);
+    }
+    EXPECT_EQ(testutil::sha256(bytes), sum) << file;
   }
   EXPECT_GT(files, 0) << "roms.sha256 lists no file under " << b.prefix;
 }
