@@ -9,6 +9,7 @@
 #include "image/include/image.hpp"
 #include "image/include/records.hpp"
 #include "run/faults.hpp"
+#include "run/json.hpp"
 #include "run/machine.hpp"
 #include "run/program.hpp"
 #include "run/report.hpp"
@@ -27,7 +28,7 @@ constexpr Option kOptions[] = {
     {"--ram-size", "", "BYTES", "data RAM size at physical 0, e.g. 65536, 64K, 1M (default 1M)"},
     {"--fault", "", "NAME[=N][@SCOPE]", "run a faulty core; SCOPE is core, iut, iut:NAME or unit:NAME; repeatable", true},
     {"--list-faults", "", "", "list the faults, their default scopes and what they change"},
-    {"--json", "", "", "print the report as one JSON document"},
+    {"--json", "", "", "print the report (or, with --list-faults, the list) as one JSON document"},
 };
 
 struct Options {
@@ -72,6 +73,34 @@ Options parse_options(int argc, char** argv, bool& help) {
   o.list_faults = p.has("--list-faults");
   o.json = p.has("--json");
   return o;
+}
+
+// The catalogue as one JSON document: what --list-faults prints, for scripts.
+void list_faults_json() {
+  run::Json j;
+  j.open('{');
+  j.kv("schema", run::kFaultListSchema);
+  j.key("faults");
+  j.open('[');
+  for (const auto& k : run::fault_catalogue()) {
+    j.open('{');
+    j.kv("name", std::string(k.name));
+    j.kb("has_param", k.has_param);
+    j.key("default_param");
+    if (k.has_param) j.value_int(k.default_param);
+    else j.value_null();
+    j.kv("default_scope", k.default_scope == run::Scope::Kind::Iut ? "iut" : "core");
+    j.kv("description", std::string(k.description));
+    j.kv("alias", std::string(k.alias));
+    j.close('}');
+  }
+  j.close(']');
+  j.key("scopes");
+  j.open('[');
+  for (const char* sc : {"core", "iut", "iut:NAME", "unit:NAME"}) j.value_str(sc);
+  j.close(']');
+  j.close('}');
+  std::fputs((j.out + "\n").c_str(), stdout);
 }
 
 void list_faults() {
@@ -128,7 +157,8 @@ int run_main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o.list_faults) {
-    list_faults();
+    if (o.json) list_faults_json();
+    else list_faults();
     return kExitOk;
   }
 
