@@ -75,6 +75,11 @@ std::string report_json(const Report& r) {
       j.kh("got", e.got);
       j.kv("expected_register", e.want_reg ? reg_text(e.want_reg) : "");
       j.kh("expected", e.expected);
+      j.key("iut_pc");
+      if (e.iut_pc) j.value_str(hex32(e.iut_pc));
+      else j.value_null();
+      j.kv("iut", e.iut);
+      j.kv("what_happened", e.what_happened);
       j.close('}');
     } else {
       j.value_null();
