@@ -280,6 +280,14 @@ void Program::take_cases(const CasesFile& cases, const std::optional<image::Imag
   img.text_base = kResetVector;
   img.text.assign(rom.begin(), rom.begin() + ci.words);
   img.cases = cases.table.cases;
+  // The rows name each check's place, not its registers: a comparison is a
+  // bne of the register the core computed against the expected one.
+  for (auto& c : img.cases)
+    for (auto& k : c.checks)
+      if (const auto w = word_at(k.at); w && k.kind == image::Check::Kind::Compare && isa::decode(*w) == isa::Op::BNE) {
+        k.got = isa::rs(*w);
+        k.want = isa::rt(*w);
+      }
   // The units as far as the rows show them: a test's cases, first to last.
   for (const auto& c : img.cases) {
     image::PlacedUnit* u = nullptr;
@@ -297,6 +305,18 @@ void Program::take_cases(const CasesFile& cases, const std::optional<image::Imag
     u->begin = std::min(u->begin, c.begin);
     u->end = u->padded_end = std::max(u->end, c.end);
   }
+  // A unit's inst_error is where the branches of its comparisons lead.
+  for (auto& u : img.units)
+    for (const auto& c : img.cases) {
+      if (c.test != u.test || u.inst_error) continue;
+      for (const auto& k : c.checks) {
+        const auto w = word_at(k.at);
+        if (k.kind != image::Check::Kind::Compare || !w || isa::decode(*w) != isa::Op::BNE) continue;
+        u.inst_error = isa::branch_target(k.at, *w);
+        u.end = u.padded_end = std::max(u.end, u.inst_error + 4);
+        break;
+      }
+    }
   take_records(*this, std::move(img));
 }
 
