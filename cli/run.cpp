@@ -211,12 +211,14 @@ int run_main(int argc, char** argv) {
     o = parse_options(argc, argv, help);
     if (help) {
       std::fputs(help_text("run", "[IMAGE] [OPTIONS]",
-                           "Run the boot image (the built-in one, an ELF file or a ROM file: bin, hex, coe, mif) on the\n"
-                           "reference core and report\n"
-                           "the progress words, the lamps, the done marker and the verdict; a failed test is\n"
-                           "explained from the image's case records.\n\n"
+                           "Run the boot image (the built-in one, an ELF file, or a ROM file: bin, hex, coe, mif) on the\n"
+                           "reference core and report the progress words, the lamps, the done marker and the\n"
+                           "verdict; a failed test is explained from the image's case records (those of the image\n"
+                           "for --seed when the file holds it, or of --cases). A passing run under --fault says\n"
+                           "that the faults escaped.\n\n"
                            "Exit status: 0 passed, 1 failed, 2 no verdict (an exception or the instruction limit),\n"
-                           "64 a bad command line, 65 an input file that cannot be run.",
+                           "64 a bad command line, 65 an input file that cannot be run or a --cases table of\n"
+                           "another image.",
                            kOptions)
                      .c_str(),
                  stdout);
