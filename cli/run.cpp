@@ -177,10 +177,16 @@ run::Program load_program(const Options& o) {
     }
     if (cases->table.image.seed != o.seed) cases->rebuilt = try_build(cases->table.image.seed);
   }
-  std::optional<image::Image> rebuilt = try_build(o.seed);
-  if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
   const rom::Format& format = detect(*o.image, bytes);
-  if (format.name != "elf") {
+  std::optional<elf::Program> elf;
+  if (format.name == "elf") elf = elf::read(bytes);
+  // The image for the seed: to find the records of a file that is that image,
+  // and to name the file's seed when --cases describes another. An ELF that
+  // carries its own records needs it for neither.
+  const bool own_records = elf && elf->find_info(image::kRecordsSection) != nullptr;
+  std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(o.seed);
+  if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
+  if (!elf) {
     rom::Contents in;
     try {
       in = format.read(bytes, rom::ReadOptions{});
@@ -189,13 +195,10 @@ run::Program load_program(const Options& o) {
     }
     return run::Program::from_rom(std::move(in.words), *o.image, std::move(rebuilt), cases ? &*cases : nullptr);
   }
-  const elf::Program elf = elf::read(bytes);
-  // A file that carries its case records needs no rebuilt image.
-  const bool own_records = elf.find_info(image::kRecordsSection) != nullptr;
-  run::Program p = run::Program::from_elf(elf, *o.image, cases || own_records ? std::nullopt : rebuilt);
+  run::Program p = run::Program::from_elf(*elf, *o.image, cases || own_records ? std::nullopt : rebuilt);
   if (cases) {
     std::size_t text_words = 0;
-    for (const auto& seg : elf.segments)
+    for (const auto& seg : elf->segments)
       if (seg.vaddr == run::kResetVector) text_words = seg.bytes.size() / 4;
     p.take_cases(*cases, rebuilt, text_words);
   }
