@@ -12,6 +12,7 @@
 #include "image/include/image.hpp"
 #include "rom/formats.hpp"
 #include "rom/rom.hpp"
+#include "run/json.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
@@ -44,6 +45,7 @@ std::span<const Option> options() {
       {"--rom-words", "", "N", depth_help},
       {"--data-file", "", "", "also write the data segment as data.bin and data.hex (the format 'data')"},
       {"--quiet", "-q", "", "print nothing on success"},
+      {"--json", "", "", "print the summary as one JSON document"},
   };
   return kOptions;
 }
@@ -59,6 +61,7 @@ struct Options {
   rom::RomOptions rom;
   image::Selection selection;  // the whole image unless --tests
   bool quiet = false;
+  bool json = false;
 };
 
 std::vector<const rom::Format*> parse_formats(const std::vector<std::string>& lists, bool data_file) {
@@ -103,6 +106,8 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
   o.selection = selection_from(p, o.seed);
   o.quiet = p.has("--quiet");
+  o.json = p.has("--json");
+  if (o.quiet && o.json) throw UsageError("--quiet and --json: give one of them");
   if (p.has("--endian")) {
     const std::string e = p.get("--endian");
     if (e == "little") o.rom.endian = rom::Endian::Little;
@@ -142,6 +147,101 @@ Options parse_options(int argc, char** argv, bool& help) {
   return o;
 }
 
+// The data RAM the tests touch, [lo, hi]; lo > hi when they touch none.
+std::pair<std::uint32_t, std::uint32_t> ram_touched(const image::Image& img) {
+  std::uint32_t lo = UINT32_MAX, hi = 0;
+  for (const auto& u : img.units)
+    for (const auto& [a, b] : u.ram) {
+      lo = std::min(lo, a);
+      hi = std::max(hi, b);
+    }
+  return {lo, hi};
+}
+
+// The width W of a ROM's address input for a depth in words (it takes addr[W+1:2]).
+int address_width(std::uint32_t depth) {
+  int width = 1;
+  while (width < 32 && (std::uint64_t{1} << width) < depth) ++width;
+  return width;
+}
+
+// The same summary as one JSON document (--json).
+void print_summary_json(const image::Image& img, const Options& o, const std::vector<rom::RomFile>& files) {
+  run::Json j;
+  j.open('{');
+  j.kv("schema", run::kBuildSchema);
+  j.kn("seed", o.seed);
+  j.kv("output", o.output);
+  j.key("units");
+  j.open('[');
+  for (const auto& u : img.units) {
+    j.open('{');
+    j.kv("name", u.name);
+    j.kn("test", static_cast<std::uint64_t>(u.test));
+    j.kh("begin", u.begin);
+    j.kh("end", u.end);
+    j.kn("words", (u.end - u.begin) / 4);
+    j.kn("cases", u.test ? img.cases_of(u.test).size() : 0);
+    j.close('}');
+  }
+  j.close(']');
+  j.key("text");
+  j.open('{');
+  j.kh("begin", img.text_base);
+  j.kh("last", img.text_end() - 1);
+  j.kn("bytes", img.text.size() * 4);
+  j.close('}');
+  j.key("data");
+  j.open('{');
+  j.kh("begin", img.data_base);
+  j.kh("last", img.data_base + static_cast<std::uint32_t>(img.data.size() * 4) - 1);
+  j.kn("bytes", img.data.size() * 4);
+  j.close('}');
+  j.kn("cases", img.cases.size());
+  j.kn("tests", static_cast<std::uint64_t>(image::kTestCount));
+  const auto [lo, hi] = ram_touched(img);
+  j.key("ram_touched");
+  if (lo <= hi) {
+    j.open('{');
+    j.kh("first", lo);
+    j.kh("last", hi);
+    j.close('}');
+  } else {
+    j.value_null();
+  }
+  const std::uint32_t depth = o.to_dir ? rom::rom_depth(img, o.rom) : static_cast<std::uint32_t>(img.text.size());
+  j.key("rom");
+  j.open('{');
+  j.kn("words", depth);
+  j.kn("text_words", img.text.size());
+  j.kn("address_width", static_cast<std::uint64_t>(address_width(depth)));
+  j.close('}');
+  const std::uint32_t need = image::ram_needed(img);
+  j.key("ram");
+  if (need) {
+    j.open('{');
+    j.kn("bytes", need);
+    j.kh("highest_data_word", image::highest_data_word(img));
+    j.close('}');
+  } else {
+    j.value_null();
+  }
+  j.key("byte_order");
+  if (o.to_dir) j.value_str(std::string(rom::endian_name(o.rom.endian)));
+  else j.value_null();
+  j.key("files");
+  j.open('[');
+  for (const auto& f : files) {
+    j.open('{');
+    j.kv("name", o.to_dir ? (std::filesystem::path(o.output) / f.name).string() : f.name);
+    j.kn("bytes", f.bytes.size());
+    j.close('}');
+  }
+  j.close(']');
+  j.close('}');
+  std::fputs((j.out + "\n").c_str(), stdout);
+}
+
 void print_summary(const image::Image& img, const Options& o, const std::vector<rom::RomFile>& files) {
   std::printf("sbst build: seed %llu -> %s\n", static_cast<unsigned long long>(o.seed), o.output.c_str());
   std::printf("  %-12s %-10s %-10s %8s %6s\n", "unit", "begin", "end", "words", "cases");
@@ -156,19 +256,13 @@ void print_summary(const image::Image& img, const Options& o, const std::vector<
               util::hex32(img.data_base + static_cast<std::uint32_t>(img.data.size() * 4) - 1).c_str(),
               img.data.size() * 4);
   std::printf("  cases: %zu in %d tests\n", img.cases.size(), image::kTestCount);
-  std::uint32_t lo = UINT32_MAX, hi = 0;
-  for (const auto& u : img.units)
-    for (const auto& [a, b] : u.ram) {
-      lo = std::min(lo, a);
-      hi = std::max(hi, b);
-    }
+  const auto [lo, hi] = ram_touched(img);
   if (lo <= hi) std::printf("  data RAM the tests touch: %s..%s\n", util::hex32(lo).c_str(), util::hex32(hi).c_str());
 
   // What a memory generator asks for: the ROM's depth and the width of its
   // address input, which takes addr[W+1:2] of the core's byte address.
   const std::uint32_t depth = o.to_dir ? rom::rom_depth(img, o.rom) : static_cast<std::uint32_t>(img.text.size());
-  int width = 1;
-  while (width < 32 && (std::uint64_t{1} << width) < depth) ++width;
+  const int width = address_width(depth);
   std::printf("  rom: %u words", depth);
   if (depth > img.text.size()) std::printf(" (the text's %zu, zero-padded)", img.text.size());
   std::printf(", address width %d: addr[%d:2] (widthad_a=%d)\n", width, width + 1, width);
@@ -248,7 +342,8 @@ int build_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst build: %s\n", e.what());
     return kExitCantWrite;
   }
-  if (!o.quiet) print_summary(img, o, files);
+  if (o.json) print_summary_json(img, o, files);
+  else if (!o.quiet) print_summary(img, o, files);
   return kExitOk;
 }
 

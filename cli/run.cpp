@@ -8,7 +8,10 @@
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
 #include "image/include/records.hpp"
+#include "rom/formats.hpp"
+#include "rom/readers.hpp"
 #include "run/faults.hpp"
+#include "run/json.hpp"
 #include "run/machine.hpp"
 #include "run/program.hpp"
 #include "run/report.hpp"
@@ -19,7 +22,8 @@ namespace sbst::cli {
 namespace {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF that is that image (default 1)"},
+    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
+    {"--cases", "", "TSV", "the case records of IMAGE from the cases.tsv sbst build wrote with it; refused if it describes another image"},
     {"--pipeline", "", "MODEL", "no-forwarding (default: a write is seen from the fourth slot on) or ideal"},
     {"--skip-delay", "", "V", "what skip_delay_reg reads: 0 pauses after every test, non-zero skips (default 1)"},
     {"--skip-delay-after", "", "K=V", "from the K-th read of skip_delay_reg on (1-based) it reads V; repeatable", true},
@@ -27,11 +31,12 @@ constexpr Option kOptions[] = {
     {"--ram-size", "", "BYTES", "data RAM size at physical 0, e.g. 65536, 64K, 1M (default 1M)"},
     {"--fault", "", "NAME[=N][@SCOPE]", "run a faulty core; SCOPE is core, iut, iut:NAME or unit:NAME; repeatable", true},
     {"--list-faults", "", "", "list the faults, their default scopes and what they change"},
-    {"--json", "", "", "print the report as one JSON document"},
+    {"--json", "", "", "print the report (or, with --list-faults, the list) as one JSON document"},
 };
 
 struct Options {
   std::optional<std::string> image;
+  std::optional<std::string> cases;
   std::uint64_t seed = image::kDefaultSeed;
   run::RunOptions run;
   std::vector<std::string> faults;
@@ -46,6 +51,10 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
   if (!p.positionals.empty()) o.image = p.positionals.front();
   if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
+  if (p.has("--cases")) {
+    if (!o.image) throw UsageError("--cases describes an IMAGE file: give the ELF or ROM file it was written with");
+    o.cases = p.get("--cases");
+  }
   if (p.has("--pipeline")) {
     const auto m = run::parse_pipeline(p.get("--pipeline"));
     if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get("--pipeline") + "'");
@@ -74,6 +83,34 @@ Options parse_options(int argc, char** argv, bool& help) {
   return o;
 }
 
+// The catalogue as one JSON document: what --list-faults prints, for scripts.
+void list_faults_json() {
+  run::Json j;
+  j.open('{');
+  j.kv("schema", run::kFaultListSchema);
+  j.key("faults");
+  j.open('[');
+  for (const auto& k : run::fault_catalogue()) {
+    j.open('{');
+    j.kv("name", std::string(k.name));
+    j.kb("has_param", k.has_param);
+    j.key("default_param");
+    if (k.has_param) j.value_int(k.default_param);
+    else j.value_null();
+    j.kv("default_scope", k.default_scope == run::Scope::Kind::Iut ? "iut" : "core");
+    j.kv("description", std::string(k.description));
+    j.kv("alias", std::string(k.alias));
+    j.close('}');
+  }
+  j.close(']');
+  j.key("scopes");
+  j.open('[');
+  for (const char* sc : {"core", "iut", "iut:NAME", "unit:NAME"}) j.value_str(sc);
+  j.close(']');
+  j.close('}');
+  std::fputs((j.out + "\n").c_str(), stdout);
+}
+
 void list_faults() {
   std::printf("%-26s %-6s %s\n", "fault", "scope", "what it changes");
   for (const auto& k : run::fault_catalogue()) {
@@ -89,19 +126,83 @@ void list_faults() {
               "or start). NAME@SCOPE overrides the default.\n");
 }
 
-// The program to run: the built-in image, or an ELF file with the case
-// records of the image for the seed when its text is that image's.
+// A file's problem as one line: "FILE:LINE: problem".
+util::InputError parse_error(const std::string& path, const rom::ParseError& e) {
+  return util::InputError((e.line() ? path + ":" + std::to_string(e.line()) : path) + ": " + e.problem());
+}
+
+// The format a file is read with: an ELF by its magic, else by its extension
+// (.bin, .hex, .vmem, .mem, .coe, .mif); any other name is read as raw
+// little-endian words. A file sbst writes without ROM words (cases.tsv,
+// boot.lst, boot.S) is refused.
+const rom::Format& detect(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F')
+    return *rom::find_format("elf");
+  const std::size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+    if (const rom::Format* f = rom::format_for_extension(std::string_view(name).substr(dot + 1))) {
+      if (f->name == "elf" || (f->read && f->rom_words)) return *f;
+      throw util::InputError(path + ": a ." + name.substr(dot + 1) + " file holds no ROM words to run: give the ELF or a "
+                             "ROM file (" + rom::format_names([](const rom::Format& g) { return g.read && g.rom_words; }) +
+                             ")");
+    }
+  return *rom::find_format("bin");
+}
+
+// The image for the seed, if it can be built (a file is run all the same).
+std::optional<image::Image> try_build(std::uint64_t seed) {
+  try {
+    return image::build_image(seed);
+  } catch (const image::BuildError&) {
+    return std::nullopt;
+  }
+}
+
+// The program to run: the built-in image, or an ELF or ROM file with the
+// case records of --cases, or of the image for the seed when its text is
+// that image's.
 run::Program load_program(const Options& o) {
   if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
   const auto bytes = util::read_file(*o.image);
-  const elf::Program elf = elf::read(bytes);
-  std::optional<image::Image> rebuilt;
-  // A file that carries its case records needs no rebuilt image.
-  try {
-    if (!elf.find_info(image::kRecordsSection)) rebuilt = image::build_image(o.seed);
-  } catch (const image::BuildError&) {
+  std::optional<run::CasesFile> cases;
+  if (o.cases) {
+    const auto text = util::read_file(*o.cases);
+    cases.emplace();
+    cases->path = *o.cases;
+    try {
+      cases->table = rom::read_cases_tsv(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    } catch (const rom::ParseError& e) {
+      throw parse_error(*o.cases, e);
+    }
+    if (cases->table.image.seed != o.seed) cases->rebuilt = try_build(cases->table.image.seed);
   }
-  return run::Program::from_elf(elf, *o.image, std::move(rebuilt));
+  const rom::Format& format = detect(*o.image, bytes);
+  std::optional<elf::Program> elf;
+  if (format.name == "elf") elf = elf::read(bytes);
+  // The image for the seed: to find the records of a file that is that image,
+  // and to name the file's seed when --cases describes another. An ELF that
+  // carries its own records needs it for neither.
+  const bool own_records = elf && elf->find_info(image::kRecordsSection) != nullptr;
+  std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(o.seed);
+  if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
+  if (!elf) {
+    rom::Contents in;
+    try {
+      in = format.read(bytes, rom::ReadOptions{});
+    } catch (const rom::ParseError& e) {
+      throw parse_error(*o.image, e);
+    }
+    return run::Program::from_rom(std::move(in.words), *o.image, std::move(rebuilt), cases ? &*cases : nullptr);
+  }
+  run::Program p = run::Program::from_elf(*elf, *o.image, cases || own_records ? std::nullopt : rebuilt);
+  if (cases) {
+    std::size_t text_words = 0;
+    for (const auto& seg : elf->segments)
+      if (seg.vaddr == run::kResetVector) text_words = seg.bytes.size() / 4;
+    p.take_cases(*cases, rebuilt, text_words);
+  }
+  return p;
 }
 
 }  // namespace
@@ -113,11 +214,14 @@ int run_main(int argc, char** argv) {
     o = parse_options(argc, argv, help);
     if (help) {
       std::fputs(help_text("run", "[IMAGE] [OPTIONS]",
-                           "Run the boot image (the built-in one, or an ELF file) on the reference core and report\n"
-                           "the progress words, the lamps, the done marker and the verdict; a failed test is\n"
-                           "explained from the image's case records.\n\n"
+                           "Run the boot image (the built-in one, an ELF file, or a ROM file: bin, hex, coe, mif) on the\n"
+                           "reference core and report the progress words, the lamps, the done marker and the\n"
+                           "verdict; a failed test is explained from the image's case records (those of the image\n"
+                           "for --seed when the file holds it, or of --cases). A passing run under --fault says\n"
+                           "that the faults escaped.\n\n"
                            "Exit status: 0 passed, 1 failed, 2 no verdict (an exception or the instruction limit),\n"
-                           "64 a bad command line, 65 an input file that cannot be run.",
+                           "64 a bad command line, 65 an input file that cannot be run or a --cases table of\n"
+                           "another image.",
                            kOptions)
                      .c_str(),
                  stdout);
@@ -128,7 +232,8 @@ int run_main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o.list_faults) {
-    list_faults();
+    if (o.json) list_faults_json();
+    else list_faults();
     return kExitOk;
   }
 
@@ -140,6 +245,9 @@ int run_main(int argc, char** argv) {
     return kExitBadInput;
   } catch (const elf::ElfError& e) {
     std::fprintf(stderr, "sbst run: %s: %s\n", o.image->c_str(), e.what());
+    return kExitBadInput;
+  } catch (const run::CasesError& e) {
+    std::fprintf(stderr, "sbst run: %s\n", e.what());
     return kExitBadInput;
   } catch (const run::ProgramError& e) {
     std::fprintf(stderr, "sbst run: %s: %s\n", o.image ? o.image->c_str() : "built-in image", e.what());

@@ -1,5 +1,9 @@
 #include "run/explain.hpp"
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "image/include/frame.hpp"
 #include "isa/isa.hpp"
 #include "run/format.hpp"
@@ -45,6 +49,150 @@ std::string vector_text(const image::CaseRecord& c) {
   return s;
 }
 
+// ---- branch and jump cases, in words
+//
+// A branch or jump case clears $v0 and $v1 and fills them with its two tags
+// only on the expected path: the first transfer (the backward one) leads to
+// the block that loads tag A into $v0, the second (forward) one to the block
+// that loads tag B into $v1. A branch whose condition is false leaves both
+// zero. So the value a check found tells which transfer went wrong and how:
+// zero where a tag was due, a tag where zero was due, or neither (it landed
+// elsewhere). A jal case also copies each link out; its link check compares
+// the distance between two of them.
+
+struct Transfer {
+  std::uint32_t pc = 0, word = 0, target = 0;
+  isa::Op op{};
+  std::string text() const { return isa::disassemble(word, pc) + " at " + hex32(pc); }
+};
+
+std::optional<std::uint32_t> field(const image::CaseRecord& c, std::string_view name) {
+  for (const auto& f : c.vector)
+    if (f.name == name) return f.value;
+  return std::nullopt;
+}
+
+std::vector<Transfer> transfers_of(const Program& p, const image::CaseRecord& c) {
+  std::vector<Transfer> v;
+  for (std::uint32_t a : c.iut) {
+    const auto w = p.word_at(a);
+    if (!w || !isa::is_control_transfer(*w)) continue;
+    const isa::Op op = isa::decode(*w);
+    Transfer t{a, *w, 0, op};
+    if (op == isa::Op::J || op == isa::Op::JAL) t.target = isa::jump_target(a, *w);
+    else if (op == isa::Op::JR || op == isa::Op::JALR) continue;
+    else t.target = isa::branch_target(a, *w);
+    v.push_back(t);
+  }
+  return v;
+}
+
+bool is_branch(isa::Op op) { return op == isa::Op::BEQ || op == isa::Op::BNE; }
+
+// "taken on unequal operands ($t0 = 0x..., $t1 = 0x...)"
+std::string operand_words(const image::CaseRecord& c, const Transfer& t, std::uint32_t a, std::uint32_t b) {
+  const std::string ops = operands_of(c, t.word);
+  return std::string(a == b ? "equal" : "unequal") + " operands (" +
+         (ops.empty() ? "A = " + hex32(a) + ", B = " + hex32(b) : ops) + ")";
+}
+
+// What a working core does with a branch of the case: taken or not.
+bool should_take(isa::Op op, std::uint32_t a, std::uint32_t b) { return op == isa::Op::BEQ ? a == b : a != b; }
+
+// The story of a tag check: which transfer, and what it did.
+std::string tag_story(const image::CaseRecord& c, const Transfer& t, unsigned reg, std::uint32_t tag,
+                      std::uint32_t expected, std::uint32_t got) {
+  const std::string holds = reg_text(reg) + " = " + hex32(got);
+  if (is_branch(t.op)) {
+    const std::uint32_t a = field(c, "A").value_or(0), b = field(c, "B").value_or(0);
+    const bool take = should_take(t.op, a, b);
+    if (expected == tag && got == 0)
+      return t.text() + " was not taken on " + operand_words(c, t, a, b) + ": " + reg_text(reg) +
+             " kept 0, not the tag " + hex32(tag) + " its target block loads";
+    if (expected == 0 && got == tag)
+      return t.text() + " was taken on " + operand_words(c, t, a, b) + ": " + reg_text(reg) + " holds the tag " +
+             hex32(tag) + " that only its target block loads";
+    if (expected == 0)
+      return "a branch landed where it should not: " + t.text() + " should " + (take ? "" : "not ") +
+             "have been taken on " + operand_words(c, t, a, b) + ", and " + holds + " is neither 0 nor the tag " +
+             hex32(tag);
+    return t.text() + " did not land at its target " + hex32(t.target) + ": " + holds + ", not the tag " +
+           hex32(tag) + " its target block loads";
+  }
+  if (got == 0)
+    return t.text() + " was not taken: it fell through, and " + reg_text(reg) + " kept 0, not the tag " + hex32(tag) +
+           " that its target " + hex32(t.target) + " loads";
+  return t.text() + " landed elsewhere: " + holds + ", not the tag " + hex32(tag) + " that its target " +
+         hex32(t.target) + " loads";
+}
+
+// What happened, for a check of a branch or jump case; empty for any other.
+std::string transfer_story(const Program& p, const image::CaseRecord& c, const image::Check& check,
+                           std::uint32_t got, std::uint32_t expected, Transfer& about) {
+  const std::vector<Transfer> ts = transfers_of(p, c);
+  if (ts.empty()) return {};
+  // The delay-slot cases: the failure jump is where a wrong decision leads.
+  if (check.kind == image::Check::Kind::FailureJump) {
+    const std::uint32_t fail = check.at;
+    if (ts.size() == 1) {
+      about = ts.front();
+      return ts.front().text() + " was not taken: it fell through to the failure jump at " + hex32(fail) +
+             " instead of going to " + hex32(ts.front().target);
+    }
+    std::string s;
+    for (const Transfer& t : ts) {
+      if (!s.empty()) s += ", or ";
+      if (t.target == fail) s += t.text() + ", whose target is the failure jump, was taken";
+      else s += t.text() + " was not taken and fell through to the failure jump";
+    }
+    about = ts.front();
+    return "either " + s;
+  }
+  const auto tag_a = field(c, "tag A"), tag_b = field(c, "tag B");
+  if (!tag_a || !tag_b) return {};
+  const Transfer* backward = nullptr;
+  for (const Transfer& t : ts)
+    if (t.target < t.pc && !backward) backward = &t;
+  if (!backward) return {};
+  // The link check of a jal case: the link of the backward jal against that of
+  // the exit jal (the other forward one after the entry), a fixed distance apart.
+  if (check.got != isa::v0 && check.got != isa::v1) {
+    if (ts.size() < 3 || ts.front().op != isa::Op::JAL) return {};
+    const Transfer* exit = nullptr;
+    for (std::size_t i = 1; i < ts.size(); ++i)
+      if (&ts[i] != backward) exit = &ts[i];
+    if (!exit) return {};
+    // On a working core expected = backward + 8 and got = exit + 8 + distance.
+    const std::uint32_t distance = backward->pc - exit->pc;
+    const std::uint32_t exit_link = got - distance, back_link = expected;
+    std::string s;
+    if (back_link != backward->pc + 8)
+      s += backward->text() + " linked " + hex32(back_link) + ", not " + hex32(backward->pc + 8);
+    if (exit_link != exit->pc + 8)
+      s += (s.empty() ? "" : ", and ") + exit->text() + " linked " + hex32(exit_link) + ", not " +
+           hex32(exit->pc + 8);
+    about = back_link != backward->pc + 8 ? *backward : *exit;
+    if (s.empty()) return {};
+    return "the link is wrong: " + s;
+  }
+  // $v0 holds tag A, reached through the backward transfer; $v1 tag B,
+  // through the other one the case ends with.
+  if (check.got == isa::v0) {
+    about = *backward;
+    return tag_story(c, *backward, isa::v0, *tag_a, expected, got);
+  }
+  const Transfer* second = &ts.back();
+  if (ts.front().op == isa::Op::JAL) {
+    for (const Transfer& t : ts)
+      if (&t != backward && &t != &ts.front()) second = &t;
+  } else {
+    for (const Transfer& t : ts)
+      if (&t != backward) second = &t;
+  }
+  about = *second;
+  return tag_story(c, *second, isa::v1, *tag_b, expected, got);
+}
+
 Explanation explain(const Program& p, int test, const BranchRecord& br, std::uint64_t since) {
   Explanation e;
   e.test = test;
@@ -72,7 +220,7 @@ Explanation explain(const Program& p, int test, const BranchRecord& br, std::uin
     // the compared register (a delay-slot case holds a branch and its slot
     // instruction), else the first.
     std::string iut;
-    std::uint32_t iut_word = 0;
+    std::uint32_t iut_word = 0, iut_at = 0;
     if (!c->iut.empty()) {
       std::uint32_t at = c->iut.front();
       if (check->kind == image::Check::Kind::Compare)
@@ -81,6 +229,7 @@ Explanation explain(const Program& p, int test, const BranchRecord& br, std::uin
             at = a;
             break;
           }
+      iut_at = at;
       iut_word = p.word_at(at).value_or(0);
       iut = isa::disassemble(iut_word, at);
     }
@@ -95,18 +244,34 @@ Explanation explain(const Program& p, int test, const BranchRecord& br, std::uin
         transfers += isa::disassemble(w, a);
       }
       e.failure_jump = true;
+      Transfer about;
+      e.what_happened = transfer_story(p, *c, *check, 0, 0, about);
+      if (about.pc) {
+        e.iut_pc = about.pc;
+        e.iut = isa::disassemble(about.word, about.pc);
+      }
       e.text = at_case + ": reached the failure jump (" + branch + "), so the control transfer under test went wrong" +
-               (transfers.empty() ? "" : ": " + transfers);
+               (e.what_happened.empty() ? (transfers.empty() ? "" : ": " + transfers) : ": " + e.what_happened);
       return e;
     }
     e.got_reg = check->got;
     e.want_reg = check->want;
     e.got = check->got == rs ? br.a : br.b;
     e.expected = check->want == rt ? br.b : br.a;
+    const std::string lead = at_case + (check->what == "comparison" ? "" : ", " + check->what) + ": ";
+    Transfer about;
+    e.what_happened = transfer_story(p, *c, *check, e.got, e.expected, about);
+    if (!e.what_happened.empty()) {
+      e.iut_pc = about.pc;
+      e.iut = isa::disassemble(about.word, about.pc);
+      e.text = lead + e.what_happened + " (the check expected " + hex32(e.expected) + ", got " + hex32(e.got) + ")";
+      return e;
+    }
+    e.iut_pc = iut_at;
+    e.iut = iut;
     const std::string with = iut_word ? operands_of(*c, iut_word) : std::string();
-    e.text = at_case + (check->what == "comparison" ? "" : ", " + check->what) + ": " +
-             (iut.empty() ? c->tmpl : iut) + (with.empty() ? "" : " with " + with) + ": expected " +
-             hex32(e.expected) + ", got " + hex32(e.got);
+    e.text = lead + (iut.empty() ? c->tmpl : iut + " at " + hex32(iut_at)) + (with.empty() ? "" : " with " + with) +
+             ": expected " + hex32(e.expected) + ", got " + hex32(e.got);
     return e;
   }
   // The pass epilogue's test of the error flag.

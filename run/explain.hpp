@@ -23,6 +23,9 @@ struct Explanation {
   std::uint32_t branch_pc = 0;
   unsigned got_reg = 0, want_reg = 0;
   std::uint32_t got = 0, expected = 0;
+  std::uint32_t iut_pc = 0;   // the instruction under test the check is about; 0 when unknown
+  std::string iut;            // its disassembly
+  std::string what_happened;  // for a branch or jump case, in words: "beq ... was taken on unequal operands"
   std::string text;           // one line, as printed
 };
 

@@ -1,9 +1,11 @@
 #include "run/faults.hpp"
 
+#include <array>
 #include <cstdlib>
 
 #include "image/include/frame.hpp"
 #include "run/program.hpp"
+#include "util/suggest.hpp"
 
 namespace sbst::run {
 
@@ -313,7 +315,7 @@ const UnitRange* find_unit_named(const std::string& name, const Program& program
     const int t = std::atoi(name.c_str());
     u = program.unit_for_test(t);
   }
-  if (!u) throw FaultError("fault " + f + ": " + program.source + " has no unit '" + name + "'");
+  if (!u) throw FaultError("fault " + f + ": " + program.source + " has no unit '" + name + "'" + util::did_you_mean(name, program.units, &UnitRange::name));
   return u;
 }
 
@@ -342,8 +344,8 @@ Scope make_scope(std::string_view text, const Program& program, std::string_view
     sc.unit = u->name;
     sc.ranges.push_back({u->begin, u->end});
   } else {
-    throw FaultError("fault " + f + ": unknown scope '" + std::string(text) +
-                     "' (core, iut, iut:NAME, or unit:NAME such as unit:n8_slt)");
+    throw FaultError("fault " + f + ": unknown scope '" + std::string(text) + "'" + util::did_you_mean(text.substr(0, text.find(':')), std::array<std::string_view, 3>{"core", "iut", "unit"}) +
+                     " (core, iut, iut:NAME, or unit:NAME such as unit:n8_slt)");
   }
   return sc;
 }
@@ -365,7 +367,7 @@ Fault parse_fault(std::string_view text, const Program& program) {
     has_param = true;
   }
   const FaultKind* k = find_fault_kind(name);
-  if (!k) throw FaultError("unknown fault '" + std::string(name) + "' (sbst run --list-faults lists them)");
+  if (!k) throw FaultError("unknown fault '" + std::string(name) + "'" + util::did_you_mean(name, fault_catalogue(), &FaultKind::name) + " (sbst run --list-faults lists them)");
   Fault f;
   f.kind = k;
   f.param = k->default_param;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "image/include/frame.hpp"
 #include "core/predecode.hpp"
@@ -219,6 +220,119 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   std::sort(p.units.begin(), p.units.end(), [](const UnitRange& a, const UnitRange& b) { return a.begin < b.begin; });
   if (!p.units.empty() && p.units.front().begin > kResetVector)
     p.units.insert(p.units.begin(), UnitRange{"start", 0, kResetVector, p.units.front().begin, 0});
+  return p;
+}
+
+namespace {
+
+// The image's words begin the ROM, and nothing but zero words follow them.
+bool holds_image(const std::vector<std::uint32_t>& rom, const image::Image& img) {
+  return img.text_base == kResetVector && rom.size() >= img.text.size() &&
+         std::equal(img.text.begin(), img.text.end(), rom.begin()) &&
+         std::all_of(rom.begin() + static_cast<std::ptrdiff_t>(img.text.size()), rom.end(),
+                     [](std::uint32_t w) { return w == 0; });
+}
+
+std::string short_digest(const std::string& sha256) { return sha256.substr(0, 16) + "..."; }
+
+void take_records(Program& p, image::Image img) {
+  p.seed = img.seed;
+  p.units.clear();
+  for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
+  p.records = std::make_shared<const image::Image>(std::move(img));
+}
+
+}  // namespace
+
+void Program::take_cases(const CasesFile& cases, const std::optional<image::Image>& rebuilt, std::size_t text_words) {
+  const rom::CasesImage& ci = cases.table.image;
+  const std::vector<std::uint32_t> rom(this->rom.begin(),
+                                       this->rom.begin() + static_cast<std::ptrdiff_t>(std::min(text_words, this->rom.size())));
+  const std::string head = cases.path + " describes the image of seed " + std::to_string(ci.seed);
+  if (ci.text_base != kResetVector)
+    throw CasesError(head + " at " + hex32(ci.text_base) + ", but " + source + " is placed at " +
+                       hex32(kResetVector));
+  if (rom.size() < ci.words)
+    throw CasesError(head + ", " + std::to_string(ci.words) + " text words, but " + source + " holds " +
+                       std::to_string(rom.size()) + " words: a ROM file of another depth, or cut short");
+  const std::string digest = rom::text_sha256(std::span<const std::uint32_t>(rom).first(ci.words));
+  if (digest != ci.sha256) {
+    if (rebuilt && rebuilt->seed != ci.seed && holds_image(rom, *rebuilt))
+      throw CasesError(head + ", but " + source + " is the image of seed " + std::to_string(rebuilt->seed) +
+                         ": give the cases.tsv built with seed " + std::to_string(rebuilt->seed));
+    throw CasesError(head + " (text sha256 " + short_digest(ci.sha256) + "), but " + source +
+                       " holds other words (sha256 " + short_digest(digest) +
+                       "): give the cases.tsv written with that image");
+  }
+  for (std::size_t i = ci.words; i < rom.size(); ++i)
+    if (rom[i] != 0)
+      throw CasesError(head + ", " + std::to_string(ci.words) + " text words, but " + source +
+                         " holds more: word " + std::to_string(i) + " is not zero padding");
+  // The rows hold no registers of the vector fields; the image rebuilt for
+  // their seed does, when it has these words.
+  if (cases.rebuilt && cases.rebuilt->seed == ci.seed && cases.rebuilt->text.size() == ci.words &&
+      holds_image(rom, *cases.rebuilt)) {
+    take_records(*this, *cases.rebuilt);
+    return;
+  }
+  image::Image img;
+  img.seed = ci.seed;
+  img.text_base = kResetVector;
+  img.text.assign(rom.begin(), rom.begin() + ci.words);
+  img.cases = cases.table.cases;
+  // The rows name each check's place, not its registers: a comparison is a
+  // bne of the register the core computed against the expected one.
+  for (auto& c : img.cases)
+    for (auto& k : c.checks)
+      if (const auto w = word_at(k.at); w && k.kind == image::Check::Kind::Compare && isa::decode(*w) == isa::Op::BNE) {
+        k.got = isa::rs(*w);
+        k.want = isa::rt(*w);
+      }
+  // The units as far as the rows show them: a test's cases, first to last.
+  for (const auto& c : img.cases) {
+    image::PlacedUnit* u = nullptr;
+    for (auto& x : img.units)
+      if (x.test == c.test) u = &x;
+    if (!u) {
+      image::PlacedUnit nu;
+      nu.test = c.test;
+      nu.name = c.test >= 1 && c.test <= image::kTestCount ? image::unit_name(c.test) : "test" + std::to_string(c.test);
+      nu.begin = c.begin;
+      nu.end = nu.padded_end = c.end;
+      img.units.push_back(nu);
+      continue;
+    }
+    u->begin = std::min(u->begin, c.begin);
+    u->end = u->padded_end = std::max(u->end, c.end);
+  }
+  // A unit's inst_error is where the branches of its comparisons lead.
+  for (auto& u : img.units)
+    for (const auto& c : img.cases) {
+      if (c.test != u.test || u.inst_error) continue;
+      for (const auto& k : c.checks) {
+        const auto w = word_at(k.at);
+        if (k.kind != image::Check::Kind::Compare || !w || isa::decode(*w) != isa::Op::BNE) continue;
+        u.inst_error = isa::branch_target(k.at, *w);
+        u.end = u.padded_end = std::max(u.end, u.inst_error + 4);
+        break;
+      }
+    }
+  take_records(*this, std::move(img));
+}
+
+Program Program::from_rom(std::vector<std::uint32_t> words, std::string source, std::optional<image::Image> rebuilt,
+                          const CasesFile* cases) {
+  Program p;
+  p.source = std::move(source);
+  if (words.empty()) throw ProgramError("holds no words");
+  p.rom = std::move(words);
+  if (cases) {
+    p.take_cases(*cases, rebuilt, p.rom.size());
+  } else if (rebuilt && holds_image(p.rom, *rebuilt)) {
+    take_records(p, std::move(*rebuilt));
+  }
+  if (p.records)
+    if (const auto* s = p.records->find_symbol("test_finish")) p.test_finish = s->addr;
   return p;
 }
 

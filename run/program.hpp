@@ -14,6 +14,7 @@
 #include "core/core.hpp"
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
+#include "rom/readers.hpp"
 
 namespace sbst::run {
 
@@ -29,11 +30,27 @@ class ProgramError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A cases.tsv that does not describe the words it was given with; the
+// message names both files.
+class CasesError : public ProgramError {
+ public:
+  using ProgramError::ProgramError;
+};
+
 struct UnitRange {
   std::string name;  // "n8_slt", "start"
   int test = 0;      // 0 for the start unit
   std::uint32_t begin = 0, end = 0;  // end: after the last word of inst_error
   std::uint32_t inst_error = 0;      // 0 when unknown
+};
+
+// A cases.tsv given with a ROM file or an ELF (sbst run --cases): its path,
+// its rows, and the image rebuilt for the seed its first line names (which
+// carries the registers the rows leave out), if that image has its words.
+struct CasesFile {
+  std::string path;
+  rom::CaseTable table;
+  std::optional<image::Image> rebuilt;
 };
 
 struct Program {
@@ -71,6 +88,19 @@ struct Program {
   // the file's.
   static Program from_elf(const elf::Program& elf, std::string source,
                           std::optional<image::Image> rebuilt = std::nullopt);
+  // A ROM file's words (bin, hex, coe, mif): word i is the word at
+  // 0xBFC00000 + 4i. Case records come from `cases` when given, which must
+  // describe these words: the text its first line names (seed, words,
+  // sha256) followed by nothing but zero padding (ProgramError names both
+  // files, and both seeds when the words are the image of another seed).
+  // Without it they come from rebuilt when the words are its text, zero
+  // padding after it allowed.
+  static Program from_rom(std::vector<std::uint32_t> words, std::string source,
+                          std::optional<image::Image> rebuilt = std::nullopt, const CasesFile* cases = nullptr);
+  // Check that cases describes the first text_words words of the ROM
+  // (ProgramError if not) and take its records: an ELF given with --cases
+  // checks its text segment.
+  void take_cases(const CasesFile& cases, const std::optional<image::Image>& rebuilt, std::size_t text_words);
   // Bare words at 0xBFC00000, for small programs built in tests.
   static Program from_words(std::vector<std::uint32_t> words, std::uint32_t test_finish = kDefaultTestFinish);
 };

@@ -49,6 +49,17 @@ Report make_report(const Program& p, const RunOptions& o, const RunResult& res) 
   r.lamps_agree = j.lamps_agree;
   r.lamps_note = std::move(j.lamps_note);
   r.exit_status = j.exit_status;
+  if (r.verdict == Verdict::Passed && !r.faults.empty()) {
+    r.faults_escaped = true;
+    std::string names;
+    for (std::size_t i = 0; i < r.faults.size(); ++i) {
+      if (i) names += i + 1 == r.faults.size() ? " and " : ", ";
+      names += r.faults[i].name + " @ " + r.faults[i].scope;
+    }
+    const bool one = r.faults.size() == 1;
+    r.escape_note = std::string(one ? "the fault " : "the faults ") + names +
+                    " escaped: the image passed on a core with " + (one ? "it" : "them");
+  }
   return r;
 }
 

@@ -40,6 +40,9 @@ struct Report {
   std::string verdict_reason;  // "all 20 tests passed"
   bool lamps_agree = true;
   std::string lamps_note;    // said plainly when the lamps disagree with the progress word
+  // A run under faults that passed: the image did not notice them.
+  bool faults_escaped = false;
+  std::string escape_note;   // "the fault jal-link-off=4 @ core escaped: ..."; empty otherwise
   // How it ended.
   End end = End::Limit;
   std::uint32_t end_pc = 0;

@@ -2,76 +2,19 @@
 #include <cstdio>
 
 #include "run/format.hpp"
+#include "run/json.hpp"
 #include "run/report.hpp"
 #include "util/file.hpp"
 
 namespace sbst::run {
 
-namespace {
-
 using util::hex32;
 
-// Just enough of a JSON writer for the report: keys in the order written,
-// ", " between members, strings escaped.
-class Json {
- public:
-  std::string out;
-  void raw(const std::string& s) { out += s; }
-  void str(const std::string& s) {
-    out += '"';
-    for (char ch : s) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += ch;
-      } else if (c < 0x20) {
-        char b[8];
-        std::snprintf(b, sizeof b, "\\u%04x", c);
-        out += b;
-      } else {
-        out += ch;
-      }
-    }
-    out += '"';
-  }
-  void key(const std::string& k) {
-    comma();
-    str(k);
-    out += ": ";
-    fresh_ = true;
-  }
-  void open(char c) {
-    comma();
-    out += c;
-    fresh_ = true;
-  }
-  void close(char c) {
-    out += c;
-    fresh_ = false;
-  }
-  void value_str(const std::string& s) { comma(); str(s); }
-  void value_num(std::uint64_t v) { comma(); out += std::to_string(v); }
-  void value_bool(bool v) { comma(); out += v ? "true" : "false"; }
-  void value_null() { comma(); out += "null"; }
-  void kv(const std::string& k, const std::string& v) { key(k); value_str(v); }
-  void kv(const std::string& k, const char* v) { key(k); value_str(v); }
-  void kn(const std::string& k, std::uint64_t v) { key(k); value_num(v); }
-  void kb(const std::string& k, bool v) { key(k); value_bool(v); }
-  void kh(const std::string& k, std::uint32_t v) { key(k); value_str(hex32(v)); }
-
- private:
-  void comma() {
-    if (!fresh_) out += ", ";
-    fresh_ = false;
-  }
-  bool fresh_ = true;
-};
-
-}  // namespace
 
 std::string report_json(const Report& r) {
   Json j;
   j.open('{');
+  j.kv("schema", kRunSchema);
   j.key("image");
   j.open('{');
   j.kv("source", r.source);
@@ -132,6 +75,11 @@ std::string report_json(const Report& r) {
       j.kh("got", e.got);
       j.kv("expected_register", e.want_reg ? reg_text(e.want_reg) : "");
       j.kh("expected", e.expected);
+      j.key("iut_pc");
+      if (e.iut_pc) j.value_str(hex32(e.iut_pc));
+      else j.value_null();
+      j.kv("iut", e.iut);
+      j.kv("what_happened", e.what_happened);
       j.close('}');
     } else {
       j.value_null();
@@ -155,6 +103,8 @@ std::string report_json(const Report& r) {
   j.kv("verdict", std::string(verdict_name(r.verdict)));
   j.kv("verdict_text", verdict_text(r));
   j.kn("passes", r.passes);
+  j.kb("faults_escaped", r.faults_escaped);
+  j.kv("escape_note", r.escape_note);
   j.key("end");
   j.open('{');
   j.kv("reason", std::string(end_name(r.end)));

@@ -49,6 +49,7 @@ std::string summary_text(const Report& r) {
   if (!r.lamps_note.empty()) s += "          " + r.lamps_note + "\n";
   s += "done_reg  " + (r.board.done_written ? hex32(r.board.done) : std::string("never written")) + "\n";
   s += "verdict   " + std::string(verdict_label(r.verdict)) + ": " + r.verdict_reason + "\n";
+  if (r.faults_escaped) s += "escaped   " + r.escape_note + "\n";
   switch (r.end) {
     case End::Finished:
       s += "end       reached test_finish (" + hex32(r.end_pc) + ") after " + grouped(r.instructions) + " instructions\n";

@@ -69,7 +69,7 @@ void expect_only_target_fails(const Row& row, std::uint64_t seed, const Outcome&
   EXPECT_EQ(line.why->check, "comparison");
   EXPECT_EQ(line.why->expected, p.vec.e);
   EXPECT_EQ(line.why->got, p.faulty.value);
-  EXPECT_EQ(line.why->text, explanation_text(row.test, p.index, p.vec, p.faulty.value));
+  EXPECT_EQ(line.why->text, explanation_text(row.test, p.index, p.vec, p.faulty.value, seed));
 }
 
 struct Param {

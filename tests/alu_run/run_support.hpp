@@ -248,7 +248,7 @@ inline std::string hex(std::uint32_t v) {
 
 // The line a user reads for a failed case: the test, the case, the
 // instruction under test as written, the operands it read and both values.
-inline std::string explanation_text(int test, int index, const Vec& v, std::uint32_t got) {
+inline std::string explanation_text(int test, int index, const Vec& v, std::uint32_t got, std::uint64_t seed = 1) {
   const std::string m(img::mnemonic(test));
   std::string insn;
   char b[64];
@@ -268,6 +268,10 @@ inline std::string explanation_text(int test, int index, const Vec& v, std::uint
       insn = m + " $v0, $t0, " + std::to_string(s32(sext(v.y))) + " with $t0 = " + hex(v.x);
       break;
   }
+  // The instruction under test is named with its address, before its operands.
+  const std::string at = " at " + hex(iut_address(seed, test, index));
+  const auto with = insn.find(" with ");
+  insn = with == std::string::npos ? insn + at : insn.substr(0, with) + at + insn.substr(with);
   return "test " + std::to_string(test) + " (" + m + ") failed at case " + std::to_string(index) + ": " + insn +
          ": expected " + hex(v.e) + ", got " + hex(got);
 }

@@ -35,7 +35,7 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
       {"sbst run --fa", {"--fault"}},
       {"sbst run --seed 3 --li", {"--list-faults"}},
       {"sbst build -", sorted({"--seed", "--tests", "--cases", "--output", "-o", "--format", "--endian", "--rom-words", "--data-file",
-                               "--quiet", "-q", "--help", "-h"})},
+                               "--quiet", "-q", "--json", "--help", "-h"})},
       {"sbst run --fault slt-u", {"slt-unsigned"}},
       {"sbst run --fault jal-link", {"jal-link-off"}},
       {"sbst run --fault bne-unequal", {"bne-unequal-not-taken"}},  // an alias

@@ -2,10 +2,12 @@
 // big-endian, padded set with data files) hash to the sums recorded before,
 // and the text and JSON reports of the default run, of ten faulty cores and
 // of an ELF file are the recorded ones byte for byte, with the same exit
-// codes. The recorded outputs are in tests/data/pinned (README there).
+// codes (a JSON report once its "schema" member, and the members added since,
+// are taken out; the wording added since is listed edit by edit). The recorded outputs are in tests/data/pinned (README there).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,9 +102,77 @@ struct Report {
 
 void PrintTo(const Report& r, std::ostream* os) { *os << r.args; }
 
+// What the reports say on purpose since they were recorded: each failure's
+// explanation names the instruction under test with its address, and says in
+// words what a branch or jump did. Each edit turns one recorded line or JSON
+// "text" into today's; the rest of every report is the recorded one.
+struct Edit {
+  const char* file;
+  const char* was;
+  const char* now;
+};
+
+const Edit kEdits[] = {
+    {"run_fault1.json", "test 8 (slt) failed at case 1: slt $v0, $t0, $t1 with $t0 = 0x44B3CD00, $t1 = 0xFD0DAF11: expected 0x00000000, got 0x00000001",
+     "test 8 (slt) failed at case 1: slt $v0, $t0, $t1 at 0xBFC4E454 with $t0 = 0x44B3CD00, $t1 = 0xFD0DAF11: expected 0x00000000, got 0x00000001"},
+    {"run_fault1.txt", "test 8 (slt) failed at case 1: slt $v0, $t0, $t1 with $t0 = 0x44B3CD00, $t1 = 0xFD0DAF11: expected 0x00000000, got 0x00000001",
+     "test 8 (slt) failed at case 1: slt $v0, $t0, $t1 at 0xBFC4E454 with $t0 = 0x44B3CD00, $t1 = 0xFD0DAF11: expected 0x00000000, got 0x00000001"},
+    {"run_fault2.json", "test 17 (bne_ds) failed at case 1: reached the failure jump (b bfc10808 at 0xBFC104E0), so the control transfer under test went wrong: bne $s5, $s5, bfc104e0 or bnez $s5, bfc104e8",
+     "test 17 (bne_ds) failed at case 1: reached the failure jump (b bfc10808 at 0xBFC104E0), so the control transfer under test went wrong: either bne $s5, $s5, bfc104e0 at 0xBFC104B8, whose target is the failure jump, was taken, or bnez $s5, bfc104e8 at 0xBFC104D8 was not taken and fell through to the failure jump"},
+    {"run_fault3.json", "test 14 (jal) failed at case 1, link-distance check: jal bfc5aa88: expected 0xBFC00504, got 0xBFC00524",
+     "test 14 (jal) failed at case 1, link-distance check: the link is wrong: jal bfc5aa54 at 0xBFC5AA94 linked 0xBFC00504, not 0xBFC5AA9C, and jal bfc5aaa8 at 0xBFC5AA74 linked 0xBFC00504, not 0xBFC5AA7C (the check expected 0xBFC00504, got 0xBFC00524)"},
+    {"run_fault4.json", "test 6 (lw) failed at case 3: lw $v0, 16252($t0) with $t0 = 0x80029164: expected 0x2064AD48, got 0x80029168",
+     "test 6 (lw) failed at case 3: lw $v0, 16252($t0) at 0xBFC19300 with $t0 = 0x80029164: expected 0x2064AD48, got 0x80029168"},
+    {"run_fault4.json", "test 12 (sw) failed at case 1: sw $t1, 23020($t0) with $t1 = 0x50469BE2, $t0 = 0x80020CF0: expected 0x50469BE2, got 0x80020CEC",
+     "test 12 (sw) failed at case 1: sw $t1, 23020($t0) at 0xBFC15E54 with $t1 = 0x50469BE2, $t0 = 0x80020CF0: expected 0x50469BE2, got 0x80020CEC"},
+    {"run_fault5.json", "test 16 (beq_ds) failed at case 1, second comparison: lui $s7, 0x8002: expected 0x80020000, got 0xBFC00504",
+     "test 16 (beq_ds) failed at case 1, second comparison: lui $s7, 0x8002 at 0xBFC1014C: expected 0x80020000, got 0xBFC00504"},
+    {"run_fault5.json", "test 17 (bne_ds) failed at case 1, second comparison: lui $s7, 0x8002: expected 0x80020000, got 0xBFC00504",
+     "test 17 (bne_ds) failed at case 1, second comparison: lui $s7, 0x8002 at 0xBFC104DC: expected 0x80020000, got 0xBFC00504"},
+    {"run_fault5.json", "test 18 (j_ds) failed at case 1: lui $t0, 0x8002: expected 0x80020000, got 0x00000000",
+     "test 18 (j_ds) failed at case 1: lui $t0, 0x8002 at 0xBFC2D1C0: expected 0x80020000, got 0x00000000"},
+    {"run_fault5.json", "test 19 (jal_ds) failed at case 1: lui $a3, 0x8002: expected 0x80020000, got 0x80030004",
+     "test 19 (jal_ds) failed at case 1: lui $a3, 0x8002 at 0xBFC2CFA4: expected 0x80020000, got 0x80030004"},
+    {"run_fault6.json", "test 3 (addiu) failed at case 2: addiu $v0, $t0, -18360 with $t0 = 0xA8C37028: expected 0xA8C32870, got 0xA8C42870",
+     "test 3 (addiu) failed at case 2: addiu $v0, $t0, -18360 at 0xBFC11300 with $t0 = 0xA8C37028: expected 0xA8C32870, got 0xA8C42870"},
+    {"run_fault6.json", "test 9 (slti) failed at case 254: slti $v0, $t0, -13463 with $t0 = 0x00000000: expected 0x00000000, got 0x00000001",
+     "test 9 (slti) failed at case 254: slti $v0, $t0, -13463 at 0xBFC0A980 with $t0 = 0x00000000: expected 0x00000000, got 0x00000001"},
+    {"run_fault6.json", "test 10 (sltiu) failed at case 3: sltiu $v0, $t0, -29526 with $t0 = 0x23276B40: expected 0x00000001, got 0x00000000",
+     "test 10 (sltiu) failed at case 3: sltiu $v0, $t0, -29526 at 0xBFC3FCC0 with $t0 = 0x23276B40: expected 0x00000001, got 0x00000000"},
+    {"run_fault6.json", "test 16 (beq_ds) failed at case 2, first comparison: addiu $t1, $t0, -32477: expected 0x80018123, got 0x80028123",
+     "test 16 (beq_ds) failed at case 2, first comparison: addiu $t1, $t0, -32477 at 0xBFC10180: expected 0x80018123, got 0x80028123"},
+    {"run_fault6.json", "test 17 (bne_ds) failed at case 2, first comparison: addiu $a1, $a0, -32477: expected 0x80018123, got 0x80028123",
+     "test 17 (bne_ds) failed at case 2, first comparison: addiu $a1, $a0, -32477 at 0xBFC10510: expected 0x80018123, got 0x80028123"},
+    {"run_fault6.json", "test 18 (j_ds) failed at case 2: addiu $t1, $t0, -32477: expected 0x80018123, got 0x80028123",
+     "test 18 (j_ds) failed at case 2: addiu $t1, $t0, -32477 at 0xBFC2D1E8: expected 0x80018123, got 0x80028123"},
+    {"run_fault6.json", "test 19 (jal_ds) failed at case 2: addiu $a2, $a3, -32477: expected 0x80018123, got 0x80028123",
+     "test 19 (jal_ds) failed at case 2: addiu $a2, $a3, -32477 at 0xBFC2CFD4: expected 0x80018123, got 0x80028123"},
+    {"run_fault7.json", "test 4 (beq) failed at case 1, first comparison: beq $t1, $t0, bfc2d430 with $t0 = 0x7567206C, $t1 = 0x5010DBE4: expected 0x00000000, got 0x786E20AA",
+     "test 4 (beq) failed at case 1, first comparison: beq $t0, $t1, bfc2d3c0 at 0xBFC2D41C was taken on unequal operands ($t0 = 0x7567206C, $t1 = 0x5010DBE4): $v0 holds the tag 0x786E20AA that only its target block loads (the check expected 0x00000000, got 0x786E20AA)"},
+    {"run_fault7.json", "test 16 (beq_ds) failed at case 1: reached the failure jump (b bfc10478 at 0xBFC10150), so the control transfer under test went wrong: beqz $s5, bfc10150 or beq $s5, $s5, bfc10158",
+     "test 16 (beq_ds) failed at case 1: reached the failure jump (b bfc10478 at 0xBFC10150), so the control transfer under test went wrong: either beqz $s5, bfc10150 at 0xBFC10128, whose target is the failure jump, was taken, or beq $s5, $s5, bfc10158 at 0xBFC10148 was not taken and fell through to the failure jump"},
+    {"run_fault8.json", "test 11 (sll) failed at case 1: sll $v0, $t0, 0xa with $t0 = 0x5A36F080: expected 0xDBC20000, got 0xDBC20168",
+     "test 11 (sll) failed at case 1: sll $v0, $t0, 0xa at 0xBFC0B5C0 with $t0 = 0x5A36F080: expected 0xDBC20000, got 0xDBC20168"},
+    {"run_fault10.json", "test 6 (lw) failed at case 1: lw $v0, 1840($t0) with $t0 = 0x8002B2D4: expected 0xACE67848, got 0x00000000",
+     "test 6 (lw) failed at case 1: lw $v0, 1840($t0) at 0xBFC19220 with $t0 = 0x8002B2D4: expected 0xACE67848, got 0x00000000"},
+    {"run_fault10.json", "test 12 (sw) failed at case 1: sw $t1, 23020($t0) with $t1 = 0x50469BE2, $t0 = 0x80020CF0: expected 0x50469BE2, got 0x00000000",
+     "test 12 (sw) failed at case 1: sw $t1, 23020($t0) at 0xBFC15E54 with $t1 = 0x50469BE2, $t0 = 0x80020CF0: expected 0x50469BE2, got 0x00000000"},
+};
+
+// The members the run report has gained since the recording: the
+// instruction under test of an explanation, what a transfer did, and whether
+// the faults escaped. docs/json.md describes them and tests/run_ux checks
+// their values; here they are taken out before the comparison.
+std::string without_new_members(std::string json) {
+  static const std::regex added(
+      R"(, "iut_pc": (null|"0x[0-9A-F]{8}"), "iut": "[^"]*", "what_happened": "[^"]*")"
+      R"(|"faults_escaped": (true|false), "escape_note": "[^"]*", )");
+  return std::regex_replace(json, added, "");
+}
+
 class PinnedReport : public ::testing::TestWithParam<Report> {};
 
-TEST_P(PinnedReport, IsTheRecordedOneByteForByte) {
+TEST_P(PinnedReport, IsTheRecordedOneApartFromItsSchemaAndTheNewWording) {
   const Report& p = GetParam();
   TempDir dir;
   if (std::string(p.args).find("seed1/") != std::string::npos) {
@@ -110,7 +180,22 @@ TEST_P(PinnedReport, IsTheRecordedOneByteForByte) {
   }
   const auto r = sbst_in(dir, p.args);
   EXPECT_EQ(r.status, p.status) << r.err;
-  EXPECT_EQ(r.out, testutil::slurp((kPinned / p.file).string())) << "sbst " << p.args;
+  std::string want = testutil::slurp((kPinned / p.file).string());
+  for (const Edit& e : kEdits) {
+    if (std::string_view(e.file) != p.file) continue;
+    const std::size_t at = want.find(e.was);
+    ASSERT_NE(at, std::string::npos) << p.file << " does not hold: " << e.was;
+    ASSERT_EQ(want.find(e.was, at + 1), std::string::npos) << p.file << " holds more than once: " << e.was;
+    want.replace(at, std::string_view(e.was).size(), e.now);
+  }
+  std::string got = r.out;
+  if (std::string_view(p.file).ends_with(".json")) {
+    // The schema is the document's first member; without it the bytes are the recorded ones.
+    const std::string schema = "{\"schema\": \"sbst-run/1\", ";
+    ASSERT_TRUE(got.starts_with(schema)) << got.substr(0, 80);
+    got = "{" + without_new_members(got.substr(schema.size()));
+  }
+  EXPECT_EQ(got, want) << "sbst " << p.args;
 }
 
 INSTANTIATE_TEST_SUITE_P(

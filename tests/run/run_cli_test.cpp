@@ -309,8 +309,9 @@ TEST(RunCli, AFileThatCannotBeRunGetsOneLineNamingItAndExit65) {
   };
   const std::vector<Bad> bad = {
       {tmp.file("missing.elf"), "cannot open"},
-      {tmp.file("text.txt"), "not an ELF"},
-      {tmp.file("nothing.bin"), "not an ELF"},
+      // A file that is not an ELF is read as ROM words, by its extension.
+      {tmp.file("text.txt"), "not a whole number of 32-bit words"},
+      {tmp.file("nothing.bin"), "the file is empty"},
       {patched("big.elf", [](std::vector<char>& b) { b[5] = 2; }), "big-endian"},
       {patched("wide.elf", [](std::vector<char>& b) { b[4] = 2; }), "64-bit"},
       {patched("short.elf", [](std::vector<char>& b) { b.resize(100); }), "truncated"},

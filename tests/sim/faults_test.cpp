@@ -298,9 +298,9 @@ TEST(ImageWithFaults, TheExplanationNamesTheFailingCaseItsVectorAndBothValues) {
   EXPECT_EQ(why->got, e ^ 1u);
   char text[200];
   std::snprintf(text, sizeof text,
-                "test 8 (slt) failed at case %d: slt $v0, $t0, $t1 with $t0 = 0x%08X, $t1 = 0x%08X: expected "
+                "test 8 (slt) failed at case %d: slt $v0, $t0, $t1 at 0x%08X with $t0 = 0x%08X, $t1 = 0x%08X: expected "
                 "0x%08X, got 0x%08X",
-                first, a, b, e, e ^ 1u);
+                first, img.find_case(8, first)->iut.front(), a, b, e, e ^ 1u);
   EXPECT_EQ(why->text, text);
 }
 

@@ -1,0 +1,113 @@
+// docs/json.md describes every --json document: each carries "schema" as its
+// first member, every member the page lists turns up in real output, and no
+// member turns up that the page does not list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "json_paths.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+using sbst::testutil::TempDir;
+
+const std::filesystem::path kDocs =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs" / "json.md";
+
+// The members each "## sbst-KIND/N" section lists: the first cell of each
+// table row, a path in backticks.
+std::map<std::string, std::set<std::string>> documented() {
+  std::map<std::string, std::set<std::string>> out;
+  std::ifstream in(kDocs);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    if (line.starts_with("## ")) {
+      section = line.substr(3);
+      continue;
+    }
+    if (section.empty() || !line.starts_with("| `")) continue;
+    const std::size_t end = line.find('`', 3);
+    if (end == std::string::npos) continue;
+    out[section].insert(line.substr(3, end - 3));
+  }
+  return out;
+}
+
+// A tiny ROM program that makes what the image never does: a read one slot
+// after its register's write (a hazard), and a progress word out of order
+// (test 5 straight after the start), then nops until the limit.
+void write_odd_rom(const std::string& path) {
+  const std::uint32_t words[] = {
+      0x24080001,  // addiu $t0, $zero, 1
+      0x01084821,  // addu $t1, $t0, $t0: $t0 read one slot after its write
+      0x3C090500,  // lui $t1, 0x0500
+      0, 0, 0,
+      0xAC09F010,  // sw $t1, -4080($zero): progress_reg = 0x05000000
+      0, 0, 0, 0, 0, 0, 0, 0, 0,
+  };
+  std::ofstream out(path, std::ios::binary);
+  for (std::uint32_t w : words)
+    for (int b = 0; b < 4; ++b) out.put(static_cast<char>(w >> (8 * b)));
+}
+
+struct Kind {
+  const char* schema;
+  std::vector<std::string> commands;  // run in a temporary folder; their union shows every member
+};
+
+class JsonDocs : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(JsonDocs, ListEveryMemberOfRealOutputAndNothingElse) {
+  const Kind& k = GetParam();
+  const auto docs = documented();
+  const auto it = docs.find(k.schema);
+  ASSERT_NE(it, docs.end()) << kDocs << " has no section '## " << k.schema << "'";
+  const std::set<std::string>& listed = it->second;
+  EXPECT_TRUE(listed.contains("schema")) << k.schema;
+
+  TempDir dir;
+  write_odd_rom(dir.file("odd.bin"));
+  std::set<std::string> seen;
+  for (const std::string& c : k.commands) {
+    const auto r = sbst::testutil::run("cd " + dir.path().string() + " && " + SBST_BINARY + " " + c);
+    ASSERT_TRUE(r.status >= 0 && r.status <= 2) << c << ": " << r.err;
+    runux::JsonPaths doc(r.out);
+    EXPECT_EQ(doc.first_key(), "schema") << c;
+    EXPECT_EQ(doc.values("schema"), std::vector<std::string>{k.schema}) << c;
+    for (const auto& p : doc.paths()) {
+      if (p.ends_with("[]")) continue;  // an array's elements: their members are listed
+      seen.insert(p);
+      EXPECT_TRUE(listed.contains(p)) << c << " prints '" << p << "', which " << kDocs.filename() << " does not list";
+    }
+  }
+  for (const auto& p : listed)
+    EXPECT_TRUE(seen.contains(p)) << kDocs.filename() << " lists '" << p << "', which none of the runs printed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemas, JsonDocs,
+    ::testing::Values(
+        Kind{"sbst-run/1",
+             {"run --json",
+              // a failure with its explanation, a skip_delay_reg change, lamps that lie
+              "run --json --fault beq-unequal-taken --skip-delay-after 3=0",
+              "run --json --fault board-store-exception",  // an exception with a data address
+              "run --json --fault jal-link-off",           // a fault that escapes
+              "run odd.bin --json --max-instructions 12"}},
+        Kind{"sbst-fault-list/1", {"run --list-faults --json"}},
+        Kind{"sbst-build/1", {"build --json -o boot.elf", "build --json -o rom/ --rom-words 131072",
+                              "build --json -o small/ --tests 4"}}),
+    [](const auto& i) {
+      std::string s = i.param.schema;
+      for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return s;
+    });
+
+}  // namespace
