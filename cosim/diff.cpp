@@ -586,6 +586,7 @@ std::string DiffEngine::report_text() const {
 
 std::string DiffEngine::report_json() const {
   std::string s = "{\n";
+  s += "  \"schema\": \"sbst-diff/1\",\n";
   s += "  \"agreed\": " + std::to_string(agreed_) + ",\n";
   if (!div_) {
     s += "  \"divergence\": null,\n  \"ending\": " + json_str(ending()) + "\n}\n";
@@ -604,13 +605,15 @@ std::string DiffEngine::report_json() const {
        ", \"case\": " + std::to_string(p.kase ? p.kase->index : 0) + ", \"template\": " +
        json_str(p.kase ? p.kase->tmpl : std::string()) + ", \"role\": " + json_str(p.text) + "},\n";
   if (p.kase) {
-    s += "    \"vector\": {";
+    // An array, so that every member has a fixed name whatever the template's fields are.
+    s += "    \"vector\": [";
     bool first = true;
     for (const auto& f : p.kase->vector) {
-      s += (first ? "" : ", ") + json_str(f.name) + ": " + json_str(hex32(f.value));
+      s += std::string(first ? "" : ", ") + "{\"name\": " + json_str(f.name) + ", \"value\": " +
+           json_str(hex32(f.value)) + "}";
       first = false;
     }
-    s += "},\n";
+    s += "],\n";
   }
   if (d.rtl_place) s += "    \"rtl_place\": " + json_str(map_.where(d.rtl->pc)) + ",\n";
   s += "    \"context\": [";

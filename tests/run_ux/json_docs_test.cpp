@@ -59,6 +59,7 @@ void write_odd_rom(const std::string& path) {
 struct Kind {
   const char* schema;
   std::vector<std::string> commands;  // run in a temporary folder; their union shows every member
+  std::vector<std::string> setup = {};  // run there first, their output ignored
 };
 
 class JsonDocs : public ::testing::TestWithParam<Kind> {};
@@ -73,6 +74,25 @@ TEST_P(JsonDocs, ListEveryMemberOfRealOutputAndNothingElse) {
 
   TempDir dir;
   write_odd_rom(dir.file("odd.bin"));
+  for (const std::string& c : k.setup) {
+    const auto r = sbst::testutil::run("cd " + dir.path().string() + " && " + SBST_BINARY + " " + c);
+    ASSERT_EQ(r.status, 0) << c << ": " << r.err;
+  }
+  // A store that differs: good.log with its first store's value changed.
+  if (std::filesystem::exists(dir.file("good.log"))) {
+    std::ifstream in(dir.file("good.log"));
+    std::ofstream out(dir.file("store.log"));
+    std::string line;
+    bool changed = false;
+    while (std::getline(in, line)) {
+      if (!changed && line.find(" M ") != std::string::npos) {
+        line = line.substr(0, line.rfind(' ')) + " deadbeef";
+        changed = true;
+      }
+      out << line << "\n";
+    }
+    ASSERT_TRUE(changed) << "good.log holds no store";
+  }
   std::set<std::string> seen;
   for (const std::string& c : k.commands) {
     const auto r = sbst::testutil::run("cd " + dir.path().string() + " && " + SBST_BINARY + " " + c);
@@ -102,7 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
               "run odd.bin --json --max-instructions 12"}},
         Kind{"sbst-fault-list/1", {"run --list-faults --json"}},
         Kind{"sbst-build/1", {"build --json -o boot.elf", "build --json -o rom/ --rom-words 131072",
-                              "build --json -o small/ --tests 4"}}),
+                              "build --json -o small/ --tests 4"}},
+        // logs of a working core, one cut short, a wrong value in a case, a store lost (a
+        // store diverges) and a branch not taken (the PCs part)
+        Kind{"sbst-diff/1",
+             {"diff good.log --json", "diff short.log --json", "diff slt.log --json", "diff store.log --json",
+              "diff bne.log --json"},
+             {"trace --writes-only -o good.log", "trace --writes-only --to 1000 -o short.log",
+              "trace --writes-only --fault slt-unsigned -o slt.log",
+              "trace --writes-only --fault bne-never-taken -o bne.log"}}),
     [](const auto& i) {
       std::string s = i.param.schema;
       for (char& c : s)
