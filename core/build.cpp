@@ -90,17 +90,29 @@ Core::Block* Core::build(std::uint32_t pc) {
     pos.push_back(p);
   };
 
+  // A faulty instruction's effect goes into the core's table; its micro-op refers to it.
+  auto faulty = [&](Insn& in) {
+    if (!in.faulty) return;
+    in.effect.bad = with_sink(in.effect.bad);
+    in.effect.good = with_sink(in.effect.good);
+    in.effect_index = static_cast<std::uint32_t>(effects_.size());
+    effects_.push_back(in.effect);
+  };
+
   std::uint32_t a = pc;
   for (;;) {
     const Site site{a, w, isa::decode(w), false};
     Insn in = decode_insn(w, a);
     if (faults_) faults_->apply(in, site);
+    faulty(in);
     add(in);
-    if (is_control(in.uop.kind)) {
-      b->term = (in.uop.kind == K::Jr || in.uop.kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
-      b->target = in.uop.imm;
+    const Uop& ex = in.executed();
+    if (is_control(ex.kind)) {
+      b->term = (ex.kind == K::Jr || ex.kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
+      b->target = ex.imm;
       if (in.annul_taken) b->flags |= Block::kAnnulTaken;
       if (in.annul_not_taken) b->flags |= Block::kAnnulNotTaken;
+      if (in.annul_taken || in.annul_not_taken) b->annul_fault = in.annul_fault;
       const std::uint32_t ds = a + 4;
       b->delay_pc = ds;
       b->fall_pc = ds + 4;
@@ -119,8 +131,27 @@ Core::Block* Core::build(std::uint32_t pc) {
         din.uop.pc = ds;
       } else {
         if (faults_) faults_->apply(din, dsite);
+        if (din.faulty && is_control(din.effect.bad.kind)) din.faulty = false;  // the slot cannot become a transfer
+        faulty(din);
       }
       add(din);
+      break;
+    }
+    // A PC incrementer with a stuck bit sends the next fetch elsewhere: the
+    // block ends here and a marker counts the firing.
+    if (pc_fault_ && pc_increment_(a + 4) != a + 4) {
+      Insn mark;
+      mark.faulty = true;
+      mark.effect.fault = pc_fault_id_;
+      mark.effect.fires_always = true;
+      mark.effect.good.kind = mark.effect.bad.kind = K::Nop;
+      mark.effect.good.pc = mark.effect.bad.pc = a;
+      faulty(mark);
+      std::uint32_t unused = 0;
+      lower(mark, tmp, unused);
+      pos.back().count = tmp.size() - pos.back().first;
+      b->term = Block::Term::Fall;
+      b->fall_pc = pc_increment_(a + 4);
       break;
     }
     a += 4;
@@ -178,6 +209,8 @@ Core::Block* Core::build(std::uint32_t pc) {
     const Uop* ct = nullptr;
     for (const Uop& u : b->uops)
       if (is_control(u.kind)) ct = &u;
+    for (const Uop& u : b->uops)
+      if (u.kind == K::Faulty && is_control(static_cast<K>(u.imm2))) ct = nullptr;
     const unsigned slot_write = pos.back().write;
     const bool plain = ct && (ct->kind == K::Beq || ct->kind == K::Bne || ct->kind == K::Blez || ct->kind == K::Bgtz ||
                               ct->kind == K::Bltz || ct->kind == K::Bgez || ct->kind == K::Always ||

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/bus.hpp"
+#include "core/fault_effect.hpp"
 #include "core/fault_hook.hpp"
 #include "core/uop.hpp"
 
@@ -152,6 +153,8 @@ class Core {
   std::uint64_t hazard_count() const { return hazard_count_; }
   const std::vector<Hazard>& hazards() const { return hazards_; }  // the first hazards_kept
   const BranchRecord& last_watched_branch() const { return last_branch_; }
+  // How often each fault of the hook fired since reset, by its index.
+  const std::vector<Firing>& firings() const { return firings_; }
 
   // Statistics: blocks predecoded and how many block runs took the exact path.
   std::size_t blocks_built() const { return blocks_built_; }
@@ -180,6 +183,17 @@ class Core {
   // One micro-op: 0, or the exception it raises. The semantics live here only.
   template <class Regs>
   unsigned step(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);
+  // A faulty instruction: its effect's hooks around the semantics of step.
+  template <class Regs>
+  struct FaultRegs;
+  template <class Regs>
+  unsigned step_faulty(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);
+  template <class Regs>
+  unsigned faulty_memory(FaultRegs<Regs>& fr, const FaultEffect& e, const Uop* u, Flow& f);
+  void fire(std::uint16_t fault, std::uint32_t pc, std::uint64_t at);
+  // A read as a core with a pipeline fault makes it; latest and earliest are
+  // the distances of the writes of r within three slots (0: none).
+  std::uint32_t faulty_read(unsigned r, std::uint64_t cur, unsigned latest, unsigned earliest, const Uop* u);
   // Where execution goes after b, through the cached links.
   Block* successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv);
 
@@ -223,15 +237,17 @@ class Core {
   // one slot ago in the low byte; the values they replaced; their PCs (from
   // tail_src_ when a fast block ran last).
   std::uint32_t tail_ = 0;
-  std::uint32_t tail_old_[3] = {};
-  std::uint32_t tail_pc_[3] = {};
+  std::uint32_t tail_old_[4] = {};
+  std::uint32_t tail_pc_[4] = {};
   const Block* tail_src_ = nullptr;
 
-  // Exact path ring, indexed by slot & 3.
-  std::uint64_t ring_slot_[4] = {};
-  std::uint8_t ring_reg_[4] = {};
-  std::uint32_t ring_old_[4] = {};
-  std::uint32_t ring_pc_[4] = {};
+  // Exact path ring, indexed by slot & 7 (a late-writeback fault keeps four
+  // slots' writes; the tail then packs four registers).
+  std::uint64_t ring_slot_[8] = {};
+  std::uint8_t ring_reg_[8] = {};
+  std::uint32_t ring_old_[8] = {};
+  std::uint32_t ring_pc_[8] = {};
+  unsigned tail_slots_ = 3;  // slots of writes the tail carries between blocks
 
   // Direct view of data RAM for aligned word accesses.
   std::uint32_t* ram_ = nullptr;
@@ -254,6 +270,17 @@ class Core {
   BranchRecord last_branch_;
   std::size_t blocks_built_ = 0;
   std::uint64_t exact_runs_ = 0;
+
+  // Faults: the effects of the faulty instructions predecoded so far, the
+  // firing counters, and the faults that are not about one instruction.
+  std::vector<FaultEffect> effects_;
+  std::vector<Firing> firings_;
+  PipelineFault pipeline_fault_ = PipelineFault::None;
+  std::uint16_t pipeline_fault_id_ = kNoFault;
+  bool pc_fault_ = false;
+  Bits pc_increment_;
+  std::uint16_t pc_fault_id_ = kNoFault;
+  std::uint32_t last_load_ = 0;  // the value the last faulty load path returned
 };
 
 }  // namespace sbst::core

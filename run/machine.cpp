@@ -81,6 +81,7 @@ RunResult Machine::run() {
   r.progress_count = progress_count_;
   r.progress_branches = progress_branches_;
   r.skip_reads = board_->skip_reads();
+  r.firings = core_->firings();
   return r;
 }
 

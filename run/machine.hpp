@@ -73,6 +73,9 @@ struct RunResult {
   // inst_error before it, as the core recorded it (invalid if none).
   std::vector<BranchRecord> progress_branches;
   std::uint64_t skip_reads = 0;
+  // For each fault of the run (in options order), how often it fired: how
+  // often it changed what a working core would have done.
+  std::vector<core::Firing> firings;
 };
 
 class Machine {
