@@ -22,6 +22,8 @@ constexpr Command kCommands[] = {
     {"build", "generate the boot image (ELF, and ROM files with -o DIR)", sbst::cli::build_main},
     {"run", "run an image on the reference core and report what happened", sbst::cli::run_main},
     {"disasm", "list an image with symbols, units and cases", sbst::cli::disasm_main},
+    {"faults", "run the image once per fault of the catalogue: what it catches, what escapes and why",
+     sbst::cli::faults_main},
 };
 
 void usage(std::FILE* out) {

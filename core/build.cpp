@@ -47,8 +47,40 @@ Core::Block* Core::lookup(std::uint32_t pc) {
 Core::Block* Core::build(std::uint32_t pc) {
   auto owned = std::make_unique<Block>();
   Block* b = owned.get();
-  b->pc = pc;
   blocks_.emplace(pc, std::move(owned));
+  fill(b, pc);
+  return b;
+}
+
+void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched) {
+  const bool global_before = pipeline_fault_ != PipelineFault::None || pc_fault_;
+  set_hook(faults);
+  const bool global_after = pipeline_fault_ != PipelineFault::None || pc_fault_;
+  if (global_before || global_after) {
+    flush();
+    effects_.clear();
+  } else {
+    // Only the blocks that hold a touched word are predecoded again, in
+    // place: the links other blocks keep to them stay good. No block left
+    // refers to an effect of the old faults, whose words are all touched.
+    effects_.clear();
+    const std::vector<std::uint32_t>& words = touched;
+    for (auto& [pc, owned] : blocks_) {
+      Block* b = owned.get();
+      if (b->kind != Block::Kind::Code) continue;
+      const std::uint32_t end = pc + 4 * b->len;
+      const auto it = std::lower_bound(words.begin(), words.end(), pc);
+      if (it != words.end() && *it < end) {
+        *b = Block{};
+        fill(b, pc);
+      }
+    }
+  }
+  reset();
+}
+
+void Core::fill(Block* b, std::uint32_t pc) {
+  b->pc = pc;
   ++blocks_built_;
 
   // Fetching a word for predecoding; RAM pages that hold code are noted so
@@ -66,13 +98,13 @@ Core::Block* Core::build(std::uint32_t pc) {
 
   if (is_stop(pc)) {
     b->kind = Block::Kind::Stop;
-    return b;
+    return;
   }
   std::uint32_t w = 0;
   if (!fetch(pc, w)) {
     b->kind = Block::Kind::FetchFault;
     b->fault_code = (pc & 3) ? exc::kAdEL : exc::kIBE;
-    return b;
+    return;
   }
 
   struct Pos {
@@ -90,6 +122,17 @@ Core::Block* Core::build(std::uint32_t pc) {
     pos.push_back(p);
   };
 
+  // Decoding, from the shared table when the word is in it.
+  auto decoded = [&](std::uint32_t at, std::uint32_t word, isa::Op& op) {
+    if (decoded_)
+      if (const Uop* u = decoded_->find(at, word, op)) {
+        Insn in;
+        in.uop = *u;
+        return in;
+      }
+    op = isa::decode(word);
+    return decode_insn(word, at);
+  };
   // A faulty instruction's effect goes into the core's table; its micro-op refers to it.
   auto faulty = [&](Insn& in) {
     if (!in.faulty) return;
@@ -101,8 +144,8 @@ Core::Block* Core::build(std::uint32_t pc) {
 
   std::uint32_t a = pc;
   for (;;) {
-    const Site site{a, w, isa::decode(w), false};
-    Insn in = decode_insn(w, a);
+    Site site{a, w, isa::Op::INVALID, false};
+    Insn in = decoded(a, w, site.op);
     if (faults_) faults_->apply(in, site);
     faulty(in);
     add(in);
@@ -122,8 +165,8 @@ Core::Block* Core::build(std::uint32_t pc) {
         b->fault_code = exc::kIBE;
         break;
       }
-      const Site dsite{ds, dw, isa::decode(dw), true};
-      Insn din = decode_insn(dw, ds);
+      Site dsite{ds, dw, isa::Op::INVALID, true};
+      Insn din = decoded(ds, dw, dsite.op);
       if (is_control(din.uop.kind)) {
         // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
         din = Insn{};
@@ -232,7 +275,7 @@ Core::Block* Core::build(std::uint32_t pc) {
   if (cfg_.loop_kernels && !(b->flags & (Block::kExact | Block::kWatch)) && b->cond != K::Count &&
       b->term == Block::Term::Static && b->target == pc && b->self_ok)
     b->spins = std::all_of(b->fast.begin(), b->fast.end(), [](const Uop& u) { return spins_with(u.kind); });
-  return b;
+  return;
 }
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
@@ -244,7 +287,8 @@ Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::ui
   }
   if (!taken) return b->next_fall ? b->next_fall : (b->next_fall = lookup(b->fall_pc));
   if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : (b->next_taken = lookup(target));
-  if (target != b->dyn_pc) {
+  // A faulty core may jump anywhere, even to the address that marks an empty cache.
+  if (target != b->dyn_pc || !b->dyn_block) {
     b->dyn_block = lookup(target);
     b->dyn_pc = target;
   }

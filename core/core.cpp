@@ -42,20 +42,30 @@ Core::Core(Bus& bus, const FaultHook* faults, Config config) : bus_(bus), faults
   ram_code_pages_.assign((ram_size_ >> 12) + 1, 0);
   // An exception ends the run where it enters, so the core never spins there.
   stops_ = {kExceptionVector, kGeneralVector};
-  if (faults_) {
-    firings_.assign(faults_->fault_count(), Firing{});
-    pipeline_fault_ = faults_->pipeline(pipeline_fault_id_);
-    pc_fault_ = faults_->pc_increment(pc_increment_, pc_fault_id_);
-    // A pipeline fault is a matter of distances between blocks too: every
-    // block runs on the exact path, with four slots of writes carried over
-    // for a late write-back.
-    if (pipeline_fault_ != PipelineFault::None) cfg_.exact_only = true;
-    if (pipeline_fault_ == PipelineFault::LateWriteback || pipeline_fault_ == PipelineFault::LateZero) tail_slots_ = 4;
-  }
+  exact_only_ = cfg_.exact_only;
+  set_hook(faults_);
   reset();
 }
 
 Core::~Core() = default;
+
+void Core::set_hook(const FaultHook* faults) {
+  faults_ = faults;
+  firings_.assign(faults_ ? faults_->fault_count() : 0, Firing{});
+  pipeline_fault_ = PipelineFault::None;
+  pc_fault_ = false;
+  pipeline_fault_id_ = pc_fault_id_ = kNoFault;
+  cfg_.exact_only = exact_only_;
+  tail_slots_ = 3;
+  if (!faults_) return;
+  pipeline_fault_ = faults_->pipeline(pipeline_fault_id_);
+  pc_fault_ = faults_->pc_increment(pc_increment_, pc_fault_id_);
+  // A pipeline fault is a matter of distances between blocks too: every
+  // block runs on the exact path, with four slots of writes carried over
+  // for a late write-back.
+  if (pipeline_fault_ != PipelineFault::None) cfg_.exact_only = true;
+  if (pipeline_fault_ == PipelineFault::LateWriteback || pipeline_fault_ == PipelineFault::LateZero) tail_slots_ = 4;
+}
 
 void Core::reset() {
   std::fill(std::begin(regs_), std::end(regs_), 0u);
@@ -75,6 +85,7 @@ void Core::reset() {
   exact_runs_ = 0;
   std::fill(firings_.begin(), firings_.end(), Firing{});
   last_load_ = 0;
+  observed_.clear();
   if (ram_has_code_) flush();
 }
 

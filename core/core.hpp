@@ -120,6 +120,15 @@ class Core {
 
   // Registers 0, pc 0xBFC00000, Status with BEV set; counters cleared.
   void reset();
+  // Other faults (nullptr: none), then reset. Blocks holding a word of
+  // touched (the words the old or the new faults change) are predecoded
+  // again; the others are kept, so a run with a fault that touches a few
+  // words costs what a plain run does. A fault of the whole core (pipeline,
+  // PC incrementer), before or after, throws every block away.
+  // touched must be sorted.
+  void refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched);
+  // Words decoded once elsewhere, used in place of decoding (kept alive by the core).
+  void set_decoded(std::shared_ptr<const DecodedRom> rom) { decoded_ = std::move(rom); }
 
   // run() ends at the first fetch of any of these addresses (and of the two
   // exception vectors, always).
@@ -155,6 +164,8 @@ class Core {
   const BranchRecord& last_watched_branch() const { return last_branch_; }
   // How often each fault of the hook fired since reset, by its index.
   const std::vector<Firing>& firings() const { return firings_; }
+  // The operands of every executed transfer a hook observes, in order.
+  const std::vector<Observation>& observations() const { return observed_; }
 
   // Statistics: blocks predecoded and how many block runs took the exact path.
   std::size_t blocks_built() const { return blocks_built_; }
@@ -199,6 +210,8 @@ class Core {
 
   Block* lookup(std::uint32_t pc);
   Block* build(std::uint32_t pc);
+  void fill(Block* b, std::uint32_t pc);  // predecodes the block at pc into b
+  void set_hook(const FaultHook* faults);
   void flush();
   bool is_stop(std::uint32_t pc) const;
   // Whether b may run on the fast path after writes t (packed as tail_).
@@ -226,6 +239,8 @@ class Core {
   Bus& bus_;
   const FaultHook* faults_;
   Config cfg_;
+  std::shared_ptr<const DecodedRom> decoded_;
+  bool exact_only_ = false;  // as configured (a pipeline fault forces the exact path)
 
   // Architectural state.
   std::uint32_t regs_[kRegSlots] = {};
@@ -281,6 +296,7 @@ class Core {
   Bits pc_increment_;
   std::uint16_t pc_fault_id_ = kNoFault;
   std::uint32_t last_load_ = 0;  // the value the last faulty load path returned
+  std::vector<Observation> observed_;
 };
 
 }  // namespace sbst::core

@@ -59,6 +59,14 @@ struct FaultEffect {
   std::uint8_t store_lanes = 0xF;  // byte lanes a word store writes
   LoadFault load = LoadFault::None;
   bool device_store_error = false; // a store to a register device raises a bus error
+  // Not a fault: the transfer's operands, as it read them, go into the core's
+  // observation log (to follow a fault's values to the comparisons).
+  bool observe = false;
+};
+
+// One observed transfer: where it stands and the operands it compared.
+struct Observation {
+  std::uint32_t pc = 0, a = 0, b = 0;
 };
 
 // How often a fault fired, and where first.

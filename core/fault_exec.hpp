@@ -57,6 +57,7 @@ struct Core::FaultRegs {
   Core& c;
   std::uint64_t at;  // ordinal of the instruction, for the first firing
   std::uint32_t raw_s = 0, raw_t = 0;  // the operands as the register file gave them
+  std::uint32_t seen_s = 0, seen_t = 0;  // ... and as the instruction saw them
   bool got_s = false, got_t = false;
 
   std::uint32_t read(unsigned i, const Uop* u) {
@@ -66,6 +67,7 @@ struct Core::FaultRegs {
       raw_s = v;
       const std::uint32_t w = e.op_s(v);
       if (w != v) c.fire(e.fault, u->pc, at);
+      seen_s = w;
       return w;
     }
     if (i == e.bad.t && !got_t) {
@@ -73,6 +75,7 @@ struct Core::FaultRegs {
       raw_t = v;
       const std::uint32_t w = e.op_t(v);
       if (w != v) c.fire(e.fault, u->pc, at);
+      seen_t = w;
       return w;
     }
     return v;
@@ -124,6 +127,7 @@ unsigned Core::step_faulty(Regs& rg, const Uop* u, std::uint64_t start, const Bl
     return x;
   }
   if (is_control(e.bad.kind)) {
+    if (e.observe) observed_.push_back({u->pc, fr.seen_s, fr.seen_t});
     f.target = e.target(f.target);
     switch (e.cond) {
       case CondFault::None: break;

@@ -84,6 +84,15 @@ Insn decode_insn(std::uint32_t w, std::uint32_t pc) {
   return in;
 }
 
+DecodedRom::DecodedRom(std::uint32_t b, std::vector<std::uint32_t> w) : base(b), words(std::move(w)) {
+  ops.reserve(words.size());
+  uops.reserve(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    ops.push_back(isa::decode(words[i]));
+    uops.push_back(decode_insn(words[i], base + static_cast<std::uint32_t>(4 * i)).uop);
+  }
+}
+
 namespace {
 
 // Which fields a kind reads.

@@ -40,6 +40,24 @@ struct Insn {
 // The architectural behaviour of word at pc.
 Insn decode_insn(std::uint32_t word, std::uint32_t pc);
 
+// Words decoded once, for cores that run the same ROM again and again (a
+// fault campaign): word i at base + 4 i, its opcode and its micro-op.
+struct DecodedRom {
+  std::uint32_t base = 0;
+  std::vector<std::uint32_t> words;
+  std::vector<isa::Op> ops;
+  std::vector<Uop> uops;
+  DecodedRom() = default;
+  DecodedRom(std::uint32_t base, std::vector<std::uint32_t> words);
+  // The word at pc if it is one of these (and equals w).
+  const Uop* find(std::uint32_t pc, std::uint32_t w, isa::Op& op) const {
+    const std::uint32_t i = (pc - base) >> 2;
+    if (pc < base || i >= words.size() || words[i] != w || (pc & 3)) return nullptr;
+    op = ops[i];
+    return &uops[i];
+  }
+};
+
 // Registers the micro-op reads (bit mask over $1..$31) and the one it writes
 // (0 for none; kSink, kHi and kLo are not architectural registers and count as none).
 std::uint32_t uop_reads(const Uop& u);

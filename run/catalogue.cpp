@@ -701,6 +701,9 @@ bool apply_spec(const FaultSpec& sp, std::uint16_t id, core::Insn& in, const cor
     case FaultSpec::On::Nothing: return false;
   }
   if (sp.spare_b && isa::rs(s.word) == 0 && isa::rt(s.word) == 0) return false;
+  // The fillers write $zero and nothing else: a hook on their values changes
+  // nothing, and only a decoder that passes on other fields makes them do anything.
+  if ((s.word == isa::kNop || s.word == isa::kSpacer) && sp.word.identity()) return false;
   if (sp.sa_zero_only && (isa::sa(s.word) != 0 || s.word == isa::kNop)) return false;
 
   if (sp.annul_taken || sp.annul_not_taken) {
@@ -746,6 +749,14 @@ bool apply_spec(const FaultSpec& sp, std::uint16_t id, core::Insn& in, const cor
     if (h.store_lanes != 0xF) e.store_lanes = h.store_lanes;
     if (h.load != LoadFault::None) e.load = h.load;
     e.device_store_error |= h.device_store_error;
+  }
+  if (h.observe) {
+    // An observer leaves the instruction (and the fault already on it) alone.
+    e.observe = true;
+    if (!in.faulty) e.fault = id;
+    in.faulty = true;
+    in.effect = e;
+    return true;
   }
   // Edits of what the decoder passes on.
   if (!sp.word.identity()) {
