@@ -146,27 +146,29 @@ struct WordIndex {
   }
 };
 
-// One worker's board, reused from fault to fault: only the blocks the
-// faults touch are predecoded again.
+// One worker's boards, reused from fault to fault: only the blocks the
+// faults touch are predecoded again. The second board watches every
+// comparison (for the triage of escapes) and keeps its watchers installed.
 struct Worker {
-  std::unique_ptr<run::Machine> machine;
-  std::vector<std::uint32_t> last;  // the words the last run's faults touched
+  struct Board {
+    std::unique_ptr<run::Machine> machine;
+    std::vector<std::uint32_t> last;  // the words the last run's faults touched
+  };
+  Board plain, observing;
 
-  run::RunResult run(const std::vector<std::shared_ptr<const run::Member>>& members, const WordIndex& index) {
+  run::RunResult run(const std::shared_ptr<const run::Member>& member, bool observe, const WordIndex& index) {
+    Board& b = observe ? observing : plain;
     std::vector<run::Fault> faults;
-    std::vector<std::uint32_t> now;
-    for (const auto& m : members) {
-      run::Fault f;
-      f.member = m;
-      faults.push_back(std::move(f));
-      const auto t = index.touched(m->spec);
-      now.insert(now.end(), t.begin(), t.end());
-    }
+    run::Fault f;
+    f.member = member;
+    faults.push_back(std::move(f));
+    if (observe) faults.push_back(observer());
+    std::vector<std::uint32_t> now = index.touched(member->spec);
     std::sort(now.begin(), now.end());
-    std::vector<std::uint32_t> both(last.size() + now.size());
-    std::merge(last.begin(), last.end(), now.begin(), now.end(), both.begin());
-    last = std::move(now);
-    return machine->rerun(std::move(faults), both);
+    std::vector<std::uint32_t> both(b.last.size() + now.size());
+    std::merge(b.last.begin(), b.last.end(), now.begin(), now.end(), both.begin());
+    b.last = std::move(now);
+    return b.machine->rerun(std::move(faults), both);
   }
 };
 
@@ -210,7 +212,7 @@ struct Runner {
 
   FaultResult one(Worker& w, const run::Member& member) const {
     auto m = std::make_shared<const run::Member>(member);
-    const run::RunResult r = w.run({m}, index);
+    const run::RunResult r = w.run(m, false, index);
     const Seen rep = seen(r);
     FaultResult f;
     f.member = member;
@@ -280,7 +282,7 @@ struct Runner {
       f.reason = "never fired: the executed path never exercises it (" + f.member.klass + ")";
       return;
     }
-    const run::RunResult r = w.run({m, observer().member}, index);
+    const run::RunResult r = w.run(m, true, index);
     const auto& seen = r.observations;
     const std::string fired = "fired " + run::grouped(f.firings) + (f.firings == 1 ? " time" : " times") +
                               ", first at " + f.first_firing->text();
@@ -349,8 +351,11 @@ Campaign run(const run::Program& program, const Options& options) {
   std::atomic<bool> failed{false};
   auto work = [&] {
     try {
-      Worker w{std::make_unique<run::Machine>(program, runner.options()), {}};
-      w.machine->core().set_decoded(decoded);
+      Worker w;
+      for (Worker::Board* b : {&w.plain, &w.observing}) {
+        b->machine = std::make_unique<run::Machine>(program, runner.options());
+        b->machine->core().set_decoded(decoded);
+      }
       for (std::size_t i; !failed && (i = next.fetch_add(1)) < members.size();) {
         c.faults[i] = runner.one(w, members[i]);
         done.fetch_add(1);

@@ -58,12 +58,9 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
   const bool global_after = pipeline_fault_ != PipelineFault::None || pc_fault_;
   if (global_before || global_after) {
     flush();
-    effects_.clear();
   } else {
     // Only the blocks that hold a touched word are predecoded again, in
-    // place: the links other blocks keep to them stay good. No block left
-    // refers to an effect of the old faults, whose words are all touched.
-    effects_.clear();
+    // place: the links other blocks keep to them stay good.
     const std::vector<std::uint32_t>& words = touched;
     for (auto& [pc, owned] : blocks_) {
       Block* b = owned.get();
@@ -138,8 +135,12 @@ void Core::fill(Block* b, std::uint32_t pc) {
     if (!in.faulty) return;
     in.effect.bad = with_sink(in.effect.bad);
     in.effect.good = with_sink(in.effect.good);
-    in.effect_index = static_cast<std::uint32_t>(effects_.size());
-    effects_.push_back(in.effect);
+    // One slot per address: a block predecoded again overwrites its word's
+    // effect, which the blocks that share the word and were kept agree with.
+    const auto [it, fresh] = effect_at_.try_emplace(in.uop.pc, static_cast<std::uint32_t>(effects_.size()));
+    in.effect_index = it->second;
+    if (fresh) effects_.push_back(in.effect);
+    else effects_[it->second] = in.effect;
   };
 
   std::uint32_t a = pc;

@@ -136,6 +136,8 @@ void Core::flush() {
     tail_src_ = nullptr;
   }
   blocks_.clear();
+  effects_.clear();
+  effect_at_.clear();
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
   ram_has_code_ = false;
   flush_pending_ = false;
