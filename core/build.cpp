@@ -48,6 +48,7 @@ Core::Block* Core::build(std::uint32_t pc) {
   auto owned = std::make_unique<Block>();
   Block* b = owned.get();
   blocks_.emplace(pc, std::move(owned));
+  by_start_dirty_ = true;
   fill(b, pc);
   return b;
 }
@@ -62,16 +63,49 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
     const std::vector<std::uint32_t>& words = touched;
-    for (auto& [pc, owned] : blocks_) {
-      Block* b = owned.get();
-      if (b->kind != Block::Kind::Code) continue;
-      const std::uint32_t end = pc + 4 * b->len;
-      const auto it = std::lower_bound(words.begin(), words.end(), pc);
-      if (it != words.end() && *it < end) {
-        *b = Block{};
-        fill(b, pc);
+    if (words.empty()) {
+      reset();
+      return;
+    }
+    auto redo = [&](Block* b) {
+      // Keep the micro-op vectors' storage; everything else as new.
+      std::vector<Uop> u = std::move(b->uops), f = std::move(b->fast);
+      u.clear();
+      f.clear();
+      const std::uint32_t pc = b->pc;
+      *b = Block{};
+      b->uops = std::move(u);
+      b->fast = std::move(f);
+      fill(b, pc);
+    };
+    if (by_start_dirty_) {
+      by_start_.clear();
+      for (auto& [pc, owned] : blocks_) by_start_.push_back(owned.get());
+      std::sort(by_start_.begin(), by_start_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+      by_start_dirty_ = false;
+    }
+    // A block holding word w starts at most max_len_ words before it.
+    const std::uint32_t reach = 4 * max_len_;
+    std::vector<Block*> hit;
+    auto first_from = [&](std::uint32_t pc) {
+      return std::lower_bound(by_start_.begin(), by_start_.end(), pc,
+                              [](const Block* b, std::uint32_t v) { return b->pc < v; });
+    };
+    for (std::uint32_t w : words) {
+      for (auto it = first_from(w >= reach ? w - reach : 0); it != by_start_.end() && (*it)->pc <= w; ++it) {
+        Block* b = *it;
+        if (b->kind == Block::Kind::Code && w < b->pc + 4 * b->len) hit.push_back(b);
       }
     }
+    // Blocks at another alias of the ROM (a faulty core may jump through
+    // kseg0) hold words of the same addresses: predecoded again, always.
+    for (Block* b : by_start_) {
+      if (b->pc >= 0xA0000000u) break;
+      if (b->kind == Block::Kind::Code && canonical(b->pc) != b->pc) hit.push_back(b);
+    }
+    std::sort(hit.begin(), hit.end());
+    hit.erase(std::unique(hit.begin(), hit.end()), hit.end());
+    for (Block* b : hit) redo(b);
   }
   reset();
 }
@@ -104,13 +138,11 @@ void Core::fill(Block* b, std::uint32_t pc) {
     return;
   }
 
-  struct Pos {
-    std::uint32_t reads = 0;
-    unsigned write = 0;
-    std::size_t first = 0, count = 0;
-  };
-  std::vector<Pos> pos;
-  std::vector<Uop> tmp;
+  using Pos = FillPos;
+  std::vector<Pos>& pos = fill_pos_;
+  std::vector<Uop>& tmp = fill_tmp_;
+  pos.clear();
+  tmp.clear();
   auto add = [&](const Insn& in) {
     Pos p;
     p.first = tmp.size();
@@ -206,6 +238,7 @@ void Core::fill(Block* b, std::uint32_t pc) {
     }
   }
   b->len = static_cast<std::uint32_t>(pos.size());
+  max_len_ = std::max(max_len_, b->len);
 
   // Static hazard analysis: distances inside the block are fixed.
   int last[32];

@@ -275,6 +275,17 @@ class Core {
   std::vector<std::uint32_t> watched_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> exempt_;
   std::unordered_map<std::uint32_t, std::unique_ptr<Block>> blocks_;
+  std::vector<Block*> by_start_;  // blocks_ by address, for refault
+  bool by_start_dirty_ = true;
+  std::uint32_t max_len_ = 1;     // the longest block built, in words
+  // Scratch space of block building.
+  struct FillPos {
+    std::uint32_t reads = 0;
+    unsigned write = 0;
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<FillPos> fill_pos_;
+  std::vector<Uop> fill_tmp_;
 
   std::uint64_t exception_count_ = 0;
   std::vector<ExceptionInfo> exceptions_;
