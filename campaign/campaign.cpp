@@ -315,7 +315,9 @@ struct Runner {
 }  // namespace
 
 Campaign run(const run::Program& program, const Options& options) {
-  const std::vector<std::string> names = select(options.filter);
+  const std::vector<std::string> names = options.names.empty() ? select(options.filter) : options.names;
+  for (const auto& n : names)
+    if (!run::find_member(n)) throw CampaignError("no fault of the catalogue is named '" + n + "'");
   Campaign c;
   c.source = program.source;
   c.seed = program.seed;

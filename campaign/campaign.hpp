@@ -27,7 +27,8 @@ class CampaignError : public std::runtime_error {
 };
 
 struct Options {
-  std::string filter = "*";  // glob over the member names
+  std::string filter = "*";  // glob over the member names of the default catalogue
+  std::vector<std::string> names;  // or these members (any names the families take), in this order
   unsigned jobs = 0;         // 0: one per core
   // Called now and then from the thread that called run: faults done, of total.
   std::function<void(std::size_t done, std::size_t total)> progress;

@@ -32,8 +32,19 @@ constexpr OpName kOps[] = {
     {"beq", Op::BEQ}, {"bne", Op::BNE},   {"j", Op::J},       {"jal", Op::JAL},   {"jr", Op::JR},
 };
 
+// Instructions the image does not use: members of the families by name
+// (a campaign over them shows them never fired), not of the default catalogue.
+constexpr OpName kOtherOps[] = {
+    {"srl", Op::SRL},   {"sra", Op::SRA},   {"subu", Op::SUBU}, {"and", Op::AND},   {"xor", Op::XOR},
+    {"nor", Op::NOR},   {"sltu", Op::SLTU}, {"andi", Op::ANDI}, {"ori", Op::ORI},   {"xori", Op::XORI},
+    {"sllv", Op::SLLV}, {"srlv", Op::SRLV}, {"srav", Op::SRAV}, {"lb", Op::LB},     {"lbu", Op::LBU},
+    {"lh", Op::LH},     {"lhu", Op::LHU},   {"sb", Op::SB},     {"sh", Op::SH},     {"jalr", Op::JALR},
+};
+
 std::optional<Op> op_named(std::string_view n) {
   for (const auto& o : kOps)
+    if (o.name == n) return o.op;
+  for (const auto& o : kOtherOps)
     if (o.name == n) return o.op;
   return std::nullopt;
 }
@@ -63,6 +74,7 @@ struct Slot {
   std::string_view name;                 // "op", "bit", "value"
   std::vector<std::string> values;       // what the default catalogue enumerates
   long lo = 0, hi = -1;                  // hi >= lo: any integer in [lo, hi] parses (values aside)
+  bool open_ops = false;                 // an op slot that also takes the instructions the image does not use
 };
 
 std::vector<std::string> names_of(std::initializer_list<std::string_view> l) {
@@ -79,6 +91,7 @@ Slot bits(int lo, int hi) { return {"bit", range(lo, hi), lo, hi}; }
 Slot value01() { return {"value", names_of({"0", "1"})}; }
 Slot ops_slot(std::function<bool(Op)> keep) {
   Slot s{"op", {}};
+  s.open_ops = true;
   for (const auto& o : kOps)
     if (keep(o.op)) s.values.emplace_back(o.name);
   return s;
@@ -558,6 +571,9 @@ std::vector<std::string_view> split(std::string_view s, char c) {
 bool slot_accepts(const Slot& s, const std::string& v) {
   for (const auto& x : s.values)
     if (x == v) return true;
+  if (s.name == "op" && s.open_ops)
+    for (const auto& o : kOtherOps)
+      if (o.name == v) return true;
   if (s.hi >= s.lo && !v.empty() && v.find_first_not_of("0123456789") == std::string::npos) {
     const long n = std::strtol(v.c_str(), nullptr, 10);
     return n >= s.lo && n <= s.hi;
