@@ -400,13 +400,14 @@ Campaign run(const run::Program& program, const Options& options) {
     for (auto& r : c.matrix)
       if (r.family == f.member.family) row = &r;
     if (!row) {
-      c.matrix.push_back({f.member.family, 0, std::vector<std::size_t>(image::kTestCount, 0), 0, 0, 0, 0});
+      c.matrix.push_back({f.member.family, 0, std::vector<std::size_t>(image::kTestCount, 0), 0, 0, 0, 0, 0});
       row = &c.matrix.back();
     }
     ++row->faults;
     switch (f.outcome) {
       case Outcome::Failed:
         if (f.first_test >= 1 && f.first_test <= image::kTestCount) ++row->by_test[f.first_test - 1];
+        else ++row->no_test;
         break;
       case Outcome::Exception: ++row->exception; break;
       case Outcome::Limit: ++row->limit; break;

@@ -89,6 +89,7 @@ struct MatrixRow {
   std::string family;
   std::size_t faults = 0;
   std::vector<std::size_t> by_test;  // index t - 1
+  std::size_t no_test = 0;  // failed verdicts with no test reporting (the start-up went wrong)
   std::size_t exception = 0, limit = 0, escaped = 0, never_fired = 0;
 };
 

@@ -53,6 +53,7 @@ std::string json(const Campaign& c) {
     j.open('[');
     for (std::size_t v : r.by_test) j.n(v);
     j.close(']');
+    j.kn("no_test", r.no_test);
     j.kn("exception", r.exception);
     j.kn("limit", r.limit);
     j.kn("escaped", r.escaped);

@@ -44,7 +44,8 @@ std::string text(const Campaign& c) {
        " of the faults that fired)\n";
   o += line("caught by progress words alone, lamps passed", s.lamps_passed);
 
-  o += "\nfamily x test: how many faults of the family each test catches first\n";
+  o += "\nfamily x test: how many faults of the family each test catches first (none: a failed verdict with no test\n"
+       "reporting; exc, lim: no verdict; esc: escaped after firing; never: never fired)\n";
   char b[64];
   std::string head;
   std::snprintf(b, sizeof b, "  %-14s %6s", "family", "faults");
@@ -53,7 +54,7 @@ std::string text(const Campaign& c) {
     std::snprintf(b, sizeof b, " %4d", t);
     head += b;
   }
-  head += "   exc   lim   esc never\n";
+  head += "  none   exc   lim   esc never\n";
   o += head;
   for (const MatrixRow& r : c.matrix) {
     std::snprintf(b, sizeof b, "  %-14s %6zu", r.family.c_str(), r.faults);
@@ -63,7 +64,7 @@ std::string text(const Campaign& c) {
       else std::snprintf(b, sizeof b, " %4s", ".");
       l += b;
     }
-    std::snprintf(b, sizeof b, " %5zu %5zu %5zu %5zu\n", r.exception, r.limit, r.escaped, r.never_fired);
+    std::snprintf(b, sizeof b, " %5zu %5zu %5zu %5zu %5zu\n", r.no_test, r.exception, r.limit, r.escaped, r.never_fired);
     o += l + b;
   }
 
