@@ -101,19 +101,22 @@ struct WordIndex {
   std::vector<std::vector<std::uint32_t>> by_write = std::vector<std::vector<std::uint32_t>>(32);
   std::vector<std::uint32_t> transfers;
 
-  explicit WordIndex(const run::Program& p) {
+  std::shared_ptr<const core::DecodedRom> decoded;
+
+  explicit WordIndex(const run::Program& p)
+      : decoded(std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom)) {
     sites.resize(p.rom.size());
     for (std::size_t i = 0; i < p.rom.size(); ++i) {
       core::Site& s = sites[i];
       s.pc = core::kResetVector + static_cast<std::uint32_t>(4 * i);
       s.word = p.rom[i];
-      s.op = isa::decode(s.word);
-      s.in_delay_slot = i > 0 && isa::is_control_transfer(p.rom[i - 1]);
+      s.op = decoded->ops[i];
+      s.in_delay_slot = i > 0 && core::is_control(decoded->uops[i - 1].kind);
       const auto idx = static_cast<std::uint32_t>(i);
       if (s.op != isa::Op::INVALID) by_op[static_cast<unsigned>(s.op)].push_back(idx);
-      const core::Insn in = core::decode_insn(s.word, s.pc);
-      if (const unsigned w = core::uop_writes(in.uop)) by_write[w].push_back(idx);
-      if (core::is_control(in.uop.kind)) transfers.push_back(idx);
+      const core::Uop& u = decoded->uops[i];
+      if (const unsigned w = core::uop_writes(u)) by_write[w].push_back(idx);
+      if (core::is_control(u.kind)) transfers.push_back(idx);
     }
   }
 
@@ -121,7 +124,8 @@ struct WordIndex {
   std::vector<std::uint32_t> touched(const run::FaultSpec& spec) const {
     std::vector<std::uint32_t> out;
     auto consider = [&](std::uint32_t i) {
-      core::Insn in = core::decode_insn(sites[i].word, sites[i].pc);
+      core::Insn in;
+      in.uop = decoded->uops[i];
       if (run::apply_spec(spec, 0, in, sites[i])) out.push_back(sites[i].pc);
     };
     switch (spec.on) {
@@ -156,15 +160,16 @@ struct Worker {
   };
   Board plain, observing;
 
-  run::RunResult run(const std::shared_ptr<const run::Member>& member, bool observe, const WordIndex& index) {
+  // touched: the words member changes, sorted.
+  run::RunResult run(const std::shared_ptr<const run::Member>& member, bool observe,
+                     const std::vector<std::uint32_t>& touched) {
     Board& b = observe ? observing : plain;
     std::vector<run::Fault> faults;
     run::Fault f;
     f.member = member;
     faults.push_back(std::move(f));
     if (observe) faults.push_back(observer());
-    std::vector<std::uint32_t> now = index.touched(member->spec);
-    std::sort(now.begin(), now.end());
+    std::vector<std::uint32_t> now = touched;
     std::vector<std::uint32_t> both(b.last.size() + now.size());
     std::merge(b.last.begin(), b.last.end(), now.begin(), now.end(), both.begin());
     b.last = std::move(now);
@@ -212,7 +217,9 @@ struct Runner {
 
   FaultResult one(Worker& w, const run::Member& member) const {
     auto m = std::make_shared<const run::Member>(member);
-    const run::RunResult r = w.run(m, false, index);
+    std::vector<std::uint32_t> touched = index.touched(m->spec);
+    std::sort(touched.begin(), touched.end());
+    const run::RunResult r = w.run(m, false, touched);
     const Seen rep = seen(r);
     FaultResult f;
     f.member = member;
@@ -240,7 +247,7 @@ struct Runner {
     }
     if (r.end == run::End::Finished) {
       if (rep.verdict == run::Verdict::Passed && rep.lamps_agree) {
-        triage(w, f, m);
+        triage(w, f, m, touched);
         return f;
       }
       f.outcome = Outcome::Failed;
@@ -275,14 +282,15 @@ struct Runner {
   // Why an escape escaped: it never fired, or its values never reached a
   // comparison (a second run watches every comparison's operands against
   // the fault-free run's), or they did and the comparison still passed.
-  void triage(Worker& w, FaultResult& f, const std::shared_ptr<const run::Member>& m) const {
+  void triage(Worker& w, FaultResult& f, const std::shared_ptr<const run::Member>& m,
+              const std::vector<std::uint32_t>& touched) const {
     f.outcome = Outcome::Escaped;
     if (!f.firings) {
       f.triage = Triage::NeverFired;
       f.reason = "never fired: the executed path never exercises it (" + f.member.klass + ")";
       return;
     }
-    const run::RunResult r = w.run(m, true, index);
+    const run::RunResult r = w.run(m, true, touched);
     const auto& seen = r.observations;
     const std::string fired = "fired " + run::grouped(f.firings) + (f.firings == 1 ? " time" : " times") +
                               ", first at " + f.first_firing->text();
@@ -339,7 +347,7 @@ Campaign run(const run::Program& program, const Options& options) {
   c.limit = 2 * base.instructions + 10'000;
 
   const WordIndex index(program);
-  const auto decoded = std::make_shared<const core::DecodedRom>(core::kResetVector, program.rom);
+  const auto decoded = index.decoded;
   Runner runner{program, c.limit, base.observations, index};
   std::vector<run::Member> members;
   members.reserve(names.size());

@@ -57,8 +57,11 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
   const bool global_before = pipeline_fault_ != PipelineFault::None || pc_fault_;
   set_hook(faults);
   const bool global_after = pipeline_fault_ != PipelineFault::None || pc_fault_;
-  if (global_before || global_after) {
+  // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
+  // or into RAM) are not found by their words: then everything goes.
+  if (global_before || global_after || odd_blocks_) {
     flush();
+    odd_blocks_ = false;
   } else {
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
@@ -97,12 +100,6 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
         if (b->kind == Block::Kind::Code && w < b->pc + 4 * b->len) hit.push_back(b);
       }
     }
-    // Blocks at another alias of the ROM (a faulty core may jump through
-    // kseg0) hold words of the same addresses: predecoded again, always.
-    for (Block* b : by_start_) {
-      if (b->pc >= 0xA0000000u) break;
-      if (b->kind == Block::Kind::Code && canonical(b->pc) != b->pc) hit.push_back(b);
-    }
     std::sort(hit.begin(), hit.end());
     hit.erase(std::unique(hit.begin(), hit.end()), hit.end());
     for (Block* b : hit) redo(b);
@@ -112,6 +109,7 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
 
 void Core::fill(Block* b, std::uint32_t pc) {
   b->pc = pc;
+  if (!decoded_ || pc < decoded_->base || (pc - decoded_->base) / 4 >= decoded_->words.size()) odd_blocks_ = true;
   ++blocks_built_;
 
   // Fetching a word for predecoding; RAM pages that hold code are noted so
