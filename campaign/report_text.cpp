@@ -44,8 +44,8 @@ std::string text(const Campaign& c) {
        " of the faults that fired)\n";
   o += line("caught by progress words alone, lamps passed", s.lamps_passed);
 
-  o += "\nfamily x test: how many faults of the family each test catches first (none: a failed verdict with no test\n"
-       "reporting; exc, lim: no verdict; esc: escaped after firing; never: never fired)\n";
+  o += "\nfamily x test: how many faults of the family each test catches first (none: a failed verdict whose progress\n"
+       "words name no failed test from 1 to 20; exc, lim: no verdict; esc: escaped after firing; never: never fired)\n";
   char b[64];
   std::string head;
   std::snprintf(b, sizeof b, "  %-14s %6s", "family", "faults");

@@ -87,18 +87,13 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       std::sort(by_start_.begin(), by_start_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
       by_start_dirty_ = false;
     }
-    // A block holding word w starts at most max_len_ words before it.
-    const std::uint32_t reach = 4 * max_len_;
+    // One sweep: blocks by address against the touched words in order.
     std::vector<Block*> hit;
-    auto first_from = [&](std::uint32_t pc) {
-      return std::lower_bound(by_start_.begin(), by_start_.end(), pc,
-                              [](const Block* b, std::uint32_t v) { return b->pc < v; });
-    };
-    for (std::uint32_t w : words) {
-      for (auto it = first_from(w >= reach ? w - reach : 0); it != by_start_.end() && (*it)->pc <= w; ++it) {
-        Block* b = *it;
-        if (b->kind == Block::Kind::Code && w < b->pc + 4 * b->len) hit.push_back(b);
-      }
+    auto next = words.begin();
+    for (Block* b : by_start_) {
+      next = std::lower_bound(next, words.end(), b->pc);
+      if (next == words.end()) break;
+      if (b->kind == Block::Kind::Code && *next < b->pc + 4 * b->len) hit.push_back(b);
     }
     std::sort(hit.begin(), hit.end());
     hit.erase(std::unique(hit.begin(), hit.end()), hit.end());
