@@ -309,8 +309,10 @@ Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::ui
   if ((b->flags & Block::kWatch) && taken) [[unlikely]]
     last_branch_ = {true, b->delay_pc - 4, a, bv, slot_ - 1};
   if (flush_pending_) [[unlikely]] {
+    // A store went into predecoded code: every block goes, b with them.
+    const std::uint32_t next = taken ? target : b->fall_pc;
     flush();
-    return lookup(taken ? target : b->fall_pc);
+    return lookup(next);
   }
   if (!taken) return b->next_fall ? b->next_fall : (b->next_fall = lookup(b->fall_pc));
   if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : (b->next_taken = lookup(target));

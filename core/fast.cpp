@@ -49,7 +49,9 @@ Core::Block* Core::run_fast(Block* b) {
       slot_ = slot;
       tail_ = b->tail;
       tail_src_ = b;
+      const bool flushing = flush_pending_;
       nb = successor(b, f.taken, f.target, f.a, f.b);
+      if (flushing) return nb;  // b is gone with the other blocks; the loop goes on from nb
     }
     // A block that loops onto itself meets its own writes at the entry; that
     // was settled when it was built.

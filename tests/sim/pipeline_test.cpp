@@ -95,6 +95,20 @@ TEST(StaleValue, IsTheValueBeforeTheEarliestWriteInTheWindow) {
   EXPECT_EQ(r.hazards[0].distance, 2u);
 }
 
+// An instruction that writes its register twice in its slot (s2-corrupted
+// ORs bit 0 in after the write): a read within three slots still gets the
+// value from before the instruction, not the one between its two writes.
+TEST(StaleValue, TwoWritesInOneSlotKeepTheValueBeforeBoth) {
+  const std::vector<std::uint32_t> words = {i_type(Op::ADDIU, s2, 0, 4), r_type(Op::ADDU, v0, s2, 0), kSpacer,
+                                            kSpacer, kSpacer, r_type(Op::ADDU, v1, s2, 0)};
+  sbst::run::RunOptions o;
+  o.faults.push_back(sbst::run::parse_fault("s2-corrupted", sbst::run::Program::from_words(words)));
+  auto m = mini(words, {{s2, 0x100}}, o);
+  m->run();
+  EXPECT_EQ(m->core().reg(v0), 0x100u) << "the value before the instruction";
+  EXPECT_EQ(m->core().reg(v1), 5u) << "both writes, four slots later";
+}
+
 // A loop whose delay slot writes what the next pass reads at once:
 //   L: addiu $t2, $t2, 1 ; bne $t3, $zero, L ; addiu $t3, $t3, -1 (delay slot)
 // with $t3 = 2, $t2 = 0. Worked out slot by slot: in ideal the bne sees 2, 1,
