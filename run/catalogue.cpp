@@ -697,8 +697,7 @@ bool glob_match(std::string_view p, std::string_view t) {
 
 // ---------------------------------------------------------------- applying a spec to one instruction
 
-bool apply_spec(const FaultSpec& sp, std::uint16_t id, core::Insn& in, const core::Site& s) {
-  using core::Insn;
+bool bears_on(const FaultSpec& sp, const core::Insn& in, const core::Site& s) {
   if (sp.global()) return false;
   if (sp.at && core::canonical(s.pc) != sp.at) return false;
   if (sp.delay_slot_only && !s.in_delay_slot) return false;
@@ -717,6 +716,13 @@ bool apply_spec(const FaultSpec& sp, std::uint16_t id, core::Insn& in, const cor
     case FaultSpec::On::Nothing: return false;
   }
   if (sp.spare_b && isa::rs(s.word) == 0 && isa::rt(s.word) == 0) return false;
+  if (sp.sa_zero_only && (isa::sa(s.word) != 0 || s.word == isa::kNop)) return false;
+  return true;
+}
+
+bool apply_spec(const FaultSpec& sp, std::uint16_t id, core::Insn& in, const core::Site& s) {
+  using core::Insn;
+  if (!bears_on(sp, in, s)) return false;
   // The fillers write $zero and nothing else: a hook on their values changes
   // nothing, and only a decoder that passes on other fields makes them do anything.
   if ((s.word == isa::kNop || s.word == isa::kSpacer) && sp.word.identity()) return false;

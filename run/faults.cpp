@@ -298,8 +298,8 @@ std::size_t FaultSet::words_changed(const Fault& f, std::uint32_t base, const st
     // a static scan cannot know more than that.
     s.in_delay_slot = i > 0 && isa::is_control_transfer(words[i - 1]);
     if (!reaches(f, reach_of(f, *m), s)) continue;
-    Insn in = decode_insn(s.word, s.pc);
-    if (apply_spec(m->spec, 0, in, s)) ++n;
+    const Insn in = decode_insn(s.word, s.pc);
+    if (bears_on(m->spec, in, s)) ++n;
   }
   return n;
 }
