@@ -231,7 +231,6 @@ void Core::fill(Block* b, std::uint32_t pc) {
     }
   }
   b->len = static_cast<std::uint32_t>(pos.size());
-  max_len_ = std::max(max_len_, b->len);
 
   // Static hazard analysis: distances inside the block are fixed.
   int last[32];

@@ -278,7 +278,6 @@ class Core {
   std::vector<Block*> by_start_;  // blocks_ by address, for refault
   bool by_start_dirty_ = true;
   bool odd_blocks_ = false;       // a block outside the decoded ROM was built
-  std::uint32_t max_len_ = 1;     // the longest block built, in words
   // Scratch space of block building.
   struct FillPos {
     std::uint32_t reads = 0;
