@@ -5,6 +5,9 @@
 //
 //   sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn] [--paths]
 //
+// --campaign-jobs J,J runs the fault campaign over the default catalogue with
+// each job count (default 16,1) and prints the faults per second.
+//
 // --paths also measures the core without its loop kernels (every pass of the
 // pause loop dispatched as a block) and on the exact path alone.
 //
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "image/include/image.hpp"
+#include "campaign/campaign.hpp"
 #include "run/machine.hpp"
 
 #ifdef SBST_HAVE_UNICORN
@@ -122,6 +126,7 @@ int main(int argc, char** argv) {
   int repeat = 3;
   std::uint32_t skip = 0;
   bool unicorn = true, paths = false;
+  std::vector<unsigned> campaign_jobs = {16, 1};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 0);
@@ -129,8 +134,18 @@ int main(int argc, char** argv) {
     else if (a == "--skip" && i + 1 < argc) skip = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
     else if (a == "--no-unicorn") unicorn = false;
     else if (a == "--paths") paths = true;
-    else {
-      std::fprintf(stderr, "usage: sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn] [--paths]\n");
+    else if (a == "--campaign-jobs" && i + 1 < argc) {
+      campaign_jobs.clear();
+      for (const char* p = argv[++i]; *p;) {
+        char* end = nullptr;
+        const unsigned long j = std::strtoul(p, &end, 10);
+        if (end == p) break;
+        if (j) campaign_jobs.push_back(static_cast<unsigned>(j));
+        p = *end == ',' ? end + 1 : end;
+      }
+    } else {
+      std::fprintf(stderr,
+                   "usage: sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn] [--paths] [--campaign-jobs J,J]\n");
       return 64;
     }
   }
@@ -186,5 +201,16 @@ int main(int argc, char** argv) {
   (void)unicorn;
   std::printf("  unicorn: not found when this was built\n");
 #endif
+
+  // The fault campaign over the default catalogue, once per job count.
+  for (unsigned jobs : campaign_jobs) {
+    campaign::Options o;
+    o.jobs = jobs;
+    const auto t0 = Clock::now();
+    const campaign::Campaign c = campaign::run(prog, o);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf("  fault campaign, %2u jobs: %zu faults in %.2f s, %.0f faults/s (detection %.1f %%)\n", jobs,
+                c.faults.size(), s, c.faults.size() / s, 100.0 * c.summary.rate());
+  }
   return 0;
 }

@@ -18,6 +18,7 @@ int help_main(int argc, char** argv);    // cli/help.cpp
 int trace_main(int argc, char** argv);   // cli/trace.cpp
 int diff_main(int argc, char** argv);    // cli/diff.cpp
 int explain_main(int argc, char** argv); // cli/explain.cpp
+int faults_main(int argc, char** argv);  // cli/faults.cpp
 
 // Each subcommand's option table, as its parser reads it.
 std::span<const Option> build_options();   // cli/build.cpp
@@ -27,6 +28,7 @@ std::span<const Option> help_options();    // cli/help.cpp
 std::span<const Option> trace_options();   // cli/trace.cpp
 std::span<const Option> diff_options();    // cli/diff.cpp
 std::span<const Option> explain_options(); // cli/explain.cpp
+std::span<const Option> faults_options();  // cli/faults.cpp
 
 struct Command {
   std::string_view name;         // "run"

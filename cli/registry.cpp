@@ -41,6 +41,14 @@ constexpr Command kCommands[] = {
      "the expected value and the comparisons that guard it. For a progress word read off the board: which test "
      "failed, how many passed before it, and what to do next to find the case.",
      explain_options, explain_main},
+    {"faults", "[IMAGE] [OPTIONS]",
+     "run the image once per fault of the catalogue: what it catches, what escapes and why",
+     "Runs the image on the reference core once for every fault of the catalogue (or those --filter picks), "
+     "in parallel, with pauses skipped and each run bounded by the fault-free run's length, and reports what "
+     "was caught (a failed verdict, or no verdict: an exception or the limit), what escaped, and why each "
+     "escape escaped: never fired, fired but masked, or compared and still passed. --json and --html give "
+     "the same report as data and as one self-contained page.",
+     faults_options, faults_main},
     {"help", "[COMMAND]", "describe a command, or write the man page or a shell completion",
      "Prints the help of COMMAND, the same as 'sbst COMMAND --help', or without COMMAND the list of commands. "
      "The build writes the man page and the shell completions with it; they can also be made by hand, as in "

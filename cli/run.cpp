@@ -123,7 +123,9 @@ void list_faults() {
   }
   std::printf("\nScopes: core (every word), iut (the words the case records mark as under test),\n"
               "iut:NAME (only the words under test of one unit), unit:NAME (one unit's addresses: n8_slt, 8,\n"
-              "or start). NAME@SCOPE overrides the default.\n");
+              "or start). NAME@SCOPE overrides the default.\n\n"
+              "--fault also takes every member of the fault catalogue by name (result-bit:addu:5:1,\n"
+              "mem-addr-bit:2:ignored:load, pipeline:late-writeback, ...): sbst faults --list lists them.\n");
 }
 
 // A file's problem as one line: "FILE:LINE: problem".

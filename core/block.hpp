@@ -98,6 +98,7 @@ struct Core::Block {
   Term term = Term::Fall;
   std::uint8_t flags = 0;
   std::uint8_t fault_code = 0;  // FetchFault and kDelayFetchFault: the exception
+  std::uint16_t annul_fault = kNoFault;  // the fault that squashes the delay slot (kAnnul*), for its counter
   std::uint32_t pc = 0;
   std::uint32_t len = 0;        // instructions, delay slot included
   std::uint32_t fall_pc = 0;    // where execution goes on when nothing is taken
@@ -138,6 +139,7 @@ struct Core::Flow {
 // Register access on the fast path: the register file as it stands.
 struct Core::FastRegs {
   static constexpr bool kExact = false;
+  static constexpr bool kInFault = false;
   std::uint32_t* r;
   std::uint32_t read(unsigned i, const Uop*) const { return r[i]; }
   void write(unsigned i, std::uint32_t v, const Uop*) { r[i] = v; }

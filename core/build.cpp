@@ -47,8 +47,64 @@ Core::Block* Core::lookup(std::uint32_t pc) {
 Core::Block* Core::build(std::uint32_t pc) {
   auto owned = std::make_unique<Block>();
   Block* b = owned.get();
-  b->pc = pc;
   blocks_.emplace(pc, std::move(owned));
+  by_start_dirty_ = true;
+  fill(b, pc);
+  return b;
+}
+
+void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched) {
+  const bool global_before = pipeline_fault_ != PipelineFault::None || pc_fault_;
+  set_hook(faults);
+  const bool global_after = pipeline_fault_ != PipelineFault::None || pc_fault_;
+  // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
+  // or into RAM) are not found by their words: then everything goes.
+  if (global_before || global_after || odd_blocks_) {
+    flush();
+    odd_blocks_ = false;
+  } else {
+    // Only the blocks that hold a touched word are predecoded again, in
+    // place: the links other blocks keep to them stay good.
+    const std::vector<std::uint32_t>& words = touched;
+    if (words.empty()) {
+      reset();
+      return;
+    }
+    auto redo = [&](Block* b) {
+      // Keep the micro-op vectors' storage; everything else as new.
+      std::vector<Uop> u = std::move(b->uops), f = std::move(b->fast);
+      u.clear();
+      f.clear();
+      const std::uint32_t pc = b->pc;
+      *b = Block{};
+      b->uops = std::move(u);
+      b->fast = std::move(f);
+      fill(b, pc);
+    };
+    if (by_start_dirty_) {
+      by_start_.clear();
+      for (auto& [pc, owned] : blocks_) by_start_.push_back(owned.get());
+      std::sort(by_start_.begin(), by_start_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+      by_start_dirty_ = false;
+    }
+    // One sweep: blocks by address against the touched words in order.
+    std::vector<Block*> hit;
+    auto next = words.begin();
+    for (Block* b : by_start_) {
+      next = std::lower_bound(next, words.end(), b->pc);
+      if (next == words.end()) break;
+      if (b->kind == Block::Kind::Code && *next < b->pc + 4 * b->len) hit.push_back(b);
+    }
+    std::sort(hit.begin(), hit.end());
+    hit.erase(std::unique(hit.begin(), hit.end()), hit.end());
+    for (Block* b : hit) redo(b);
+  }
+  reset();
+}
+
+void Core::fill(Block* b, std::uint32_t pc) {
+  b->pc = pc;
+  if (!decoded_ || pc < decoded_->base || (pc - decoded_->base) / 4 >= decoded_->words.size()) odd_blocks_ = true;
   ++blocks_built_;
 
   // Fetching a word for predecoding; RAM pages that hold code are noted so
@@ -66,22 +122,20 @@ Core::Block* Core::build(std::uint32_t pc) {
 
   if (is_stop(pc)) {
     b->kind = Block::Kind::Stop;
-    return b;
+    return;
   }
   std::uint32_t w = 0;
   if (!fetch(pc, w)) {
     b->kind = Block::Kind::FetchFault;
     b->fault_code = (pc & 3) ? exc::kAdEL : exc::kIBE;
-    return b;
+    return;
   }
 
-  struct Pos {
-    std::uint32_t reads = 0;
-    unsigned write = 0;
-    std::size_t first = 0, count = 0;
-  };
-  std::vector<Pos> pos;
-  std::vector<Uop> tmp;
+  using Pos = FillPos;
+  std::vector<Pos>& pos = fill_pos_;
+  std::vector<Uop>& tmp = fill_tmp_;
+  pos.clear();
+  tmp.clear();
   auto add = [&](const Insn& in) {
     Pos p;
     p.first = tmp.size();
@@ -90,17 +144,44 @@ Core::Block* Core::build(std::uint32_t pc) {
     pos.push_back(p);
   };
 
+  // Decoding, from the shared table when the word is in it.
+  auto decoded = [&](std::uint32_t at, std::uint32_t word, isa::Op& op) {
+    if (decoded_)
+      if (const Uop* u = decoded_->find(at, word, op)) {
+        Insn in;
+        in.uop = *u;
+        return in;
+      }
+    op = isa::decode(word);
+    return decode_insn(word, at);
+  };
+  // A faulty instruction's effect goes into the core's table; its micro-op refers to it.
+  auto faulty = [&](Insn& in) {
+    if (!in.faulty) return;
+    in.effect.bad = with_sink(in.effect.bad);
+    in.effect.good = with_sink(in.effect.good);
+    // One slot per address: a block predecoded again overwrites its word's
+    // effect, which the blocks that share the word and were kept agree with.
+    const auto [it, fresh] = effect_at_.try_emplace(in.uop.pc, static_cast<std::uint32_t>(effects_.size()));
+    in.effect_index = it->second;
+    if (fresh) effects_.push_back(in.effect);
+    else effects_[it->second] = in.effect;
+  };
+
   std::uint32_t a = pc;
   for (;;) {
-    const Site site{a, w, isa::decode(w), false};
-    Insn in = decode_insn(w, a);
+    Site site{a, w, isa::Op::INVALID, false};
+    Insn in = decoded(a, w, site.op);
     if (faults_) faults_->apply(in, site);
+    faulty(in);
     add(in);
-    if (is_control(in.uop.kind)) {
-      b->term = (in.uop.kind == K::Jr || in.uop.kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
-      b->target = in.uop.imm;
+    const Uop& ex = in.executed();
+    if (is_control(ex.kind)) {
+      b->term = (ex.kind == K::Jr || ex.kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
+      b->target = ex.imm;
       if (in.annul_taken) b->flags |= Block::kAnnulTaken;
       if (in.annul_not_taken) b->flags |= Block::kAnnulNotTaken;
+      if (in.annul_taken || in.annul_not_taken) b->annul_fault = in.annul_fault;
       const std::uint32_t ds = a + 4;
       b->delay_pc = ds;
       b->fall_pc = ds + 4;
@@ -110,8 +191,8 @@ Core::Block* Core::build(std::uint32_t pc) {
         b->fault_code = exc::kIBE;
         break;
       }
-      const Site dsite{ds, dw, isa::decode(dw), true};
-      Insn din = decode_insn(dw, ds);
+      Site dsite{ds, dw, isa::Op::INVALID, true};
+      Insn din = decoded(ds, dw, dsite.op);
       if (is_control(din.uop.kind)) {
         // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
         din = Insn{};
@@ -119,8 +200,27 @@ Core::Block* Core::build(std::uint32_t pc) {
         din.uop.pc = ds;
       } else {
         if (faults_) faults_->apply(din, dsite);
+        if (din.faulty && is_control(din.effect.bad.kind)) din.faulty = false;  // the slot cannot become a transfer
+        faulty(din);
       }
       add(din);
+      break;
+    }
+    // A PC incrementer with a stuck bit sends the next fetch elsewhere: the
+    // block ends here and a marker counts the firing.
+    if (pc_fault_ && pc_increment_(a + 4) != a + 4) {
+      Insn mark;
+      mark.faulty = true;
+      mark.effect.fault = pc_fault_id_;
+      mark.effect.fires_always = true;
+      mark.effect.good.kind = mark.effect.bad.kind = K::Nop;
+      mark.effect.good.pc = mark.effect.bad.pc = a;
+      faulty(mark);
+      std::uint32_t unused = 0;
+      lower(mark, tmp, unused);
+      pos.back().count = tmp.size() - pos.back().first;
+      b->term = Block::Term::Fall;
+      b->fall_pc = pc_increment_(a + 4);
       break;
     }
     a += 4;
@@ -178,6 +278,8 @@ Core::Block* Core::build(std::uint32_t pc) {
     const Uop* ct = nullptr;
     for (const Uop& u : b->uops)
       if (is_control(u.kind)) ct = &u;
+    for (const Uop& u : b->uops)
+      if (u.kind == K::Faulty && is_control(static_cast<K>(u.imm2))) ct = nullptr;
     const unsigned slot_write = pos.back().write;
     const bool plain = ct && (ct->kind == K::Beq || ct->kind == K::Bne || ct->kind == K::Blez || ct->kind == K::Bgtz ||
                               ct->kind == K::Bltz || ct->kind == K::Bgez || ct->kind == K::Always ||
@@ -199,7 +301,7 @@ Core::Block* Core::build(std::uint32_t pc) {
   if (cfg_.loop_kernels && !(b->flags & (Block::kExact | Block::kWatch)) && b->cond != K::Count &&
       b->term == Block::Term::Static && b->target == pc && b->self_ok)
     b->spins = std::all_of(b->fast.begin(), b->fast.end(), [](const Uop& u) { return spins_with(u.kind); });
-  return b;
+  return;
 }
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
@@ -213,7 +315,8 @@ Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::ui
   }
   if (!taken) return b->next_fall ? b->next_fall : (b->next_fall = lookup(b->fall_pc));
   if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : (b->next_taken = lookup(target));
-  if (target != b->dyn_pc) {
+  // A faulty core may jump anywhere, even to the address that marks an empty cache.
+  if (target != b->dyn_pc || !b->dyn_block) {
     b->dyn_block = lookup(target);
     b->dyn_pc = target;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/block.hpp"
+#include "core/fault_exec.hpp"
 
 namespace sbst::core {
 
@@ -41,10 +42,30 @@ Core::Core(Bus& bus, const FaultHook* faults, Config config) : bus_(bus), faults
   ram_code_pages_.assign((ram_size_ >> 12) + 1, 0);
   // An exception ends the run where it enters, so the core never spins there.
   stops_ = {kExceptionVector, kGeneralVector};
+  exact_only_ = cfg_.exact_only;
+  set_hook(faults_);
   reset();
 }
 
 Core::~Core() = default;
+
+void Core::set_hook(const FaultHook* faults) {
+  faults_ = faults;
+  firings_.assign(faults_ ? faults_->fault_count() : 0, Firing{});
+  pipeline_fault_ = PipelineFault::None;
+  pc_fault_ = false;
+  pipeline_fault_id_ = pc_fault_id_ = kNoFault;
+  cfg_.exact_only = exact_only_;
+  tail_slots_ = 3;
+  if (!faults_) return;
+  pipeline_fault_ = faults_->pipeline(pipeline_fault_id_);
+  pc_fault_ = faults_->pc_increment(pc_increment_, pc_fault_id_);
+  // A pipeline fault is a matter of distances between blocks too: every
+  // block runs on the exact path, with four slots of writes carried over
+  // for a late write-back.
+  if (pipeline_fault_ != PipelineFault::None) cfg_.exact_only = true;
+  if (pipeline_fault_ == PipelineFault::LateWriteback || pipeline_fault_ == PipelineFault::LateZero) tail_slots_ = 4;
+}
 
 void Core::reset() {
   std::fill(std::begin(regs_), std::end(regs_), 0u);
@@ -62,6 +83,9 @@ void Core::reset() {
   last_hazard_at_ = UINT64_MAX;
   last_branch_ = {};
   exact_runs_ = 0;
+  std::fill(firings_.begin(), firings_.end(), Firing{});
+  last_load_ = 0;
+  observed_.clear();
   if (ram_has_code_) flush();
 }
 
@@ -112,6 +136,10 @@ void Core::flush() {
     tail_src_ = nullptr;
   }
   blocks_.clear();
+  by_start_.clear();
+  by_start_dirty_ = true;
+  effects_.clear();
+  effect_at_.clear();
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
   ram_has_code_ = false;
   flush_pending_ = false;
@@ -163,6 +191,32 @@ Core::Block* Core::raise_fetch(unsigned code, std::uint32_t pc, bool bd, std::ui
   e.address = pc;
   e.at = slot_;
   return enter_exception(e);
+}
+
+std::uint32_t Core::faulty_read(unsigned r, std::uint64_t cur, unsigned latest, unsigned earliest, const Uop* u) {
+  // What the working core of this pipeline model reads.
+  const std::uint32_t model =
+      (latest && cfg_.pipeline == Pipeline::NoForwarding) ? ring_old_[(cur - earliest) & 7] : regs_[r];
+  std::uint32_t v = model;
+  switch (pipeline_fault_) {
+    case PipelineFault::None: break;
+    case PipelineFault::LateWriteback:
+    case PipelineFault::LateZero: {
+      unsigned first = earliest;
+      const unsigned i = static_cast<unsigned>((cur - 4) & 7);
+      if (cur >= 4 && ring_slot_[i] == cur - 4 && ring_reg_[i] == r) first = 4;
+      if (first) v = pipeline_fault_ == PipelineFault::LateZero ? 0 : ring_old_[(cur - first) & 7];
+      break;
+    }
+    case PipelineFault::StaleZero:
+      if (latest) v = 0;
+      break;
+    case PipelineFault::WrongStage:
+      if (latest) v = ring_old_[(cur - latest) & 7];
+      break;
+  }
+  if (v != model) fire(pipeline_fault_id_, u->pc, cur + 1);
+  return v;
 }
 
 }  // namespace sbst::core

@@ -31,6 +31,7 @@
 
 #include "core/bus.hpp"
 #include "core/commit.hpp"
+#include "core/fault_effect.hpp"
 #include "core/fault_hook.hpp"
 #include "core/uop.hpp"
 
@@ -120,6 +121,15 @@ class Core {
 
   // Registers 0, pc 0xBFC00000, Status with BEV set; counters cleared.
   void reset();
+  // Other faults (nullptr: none), then reset. Blocks holding a word of
+  // touched (the words the old or the new faults change) are predecoded
+  // again; the others are kept, so a run with a fault that touches a few
+  // words costs what a plain run does. A fault of the whole core (pipeline,
+  // PC incrementer), before or after, throws every block away.
+  // touched must be sorted.
+  void refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched);
+  // Words decoded once elsewhere, used in place of decoding (kept alive by the core).
+  void set_decoded(std::shared_ptr<const DecodedRom> rom) { decoded_ = std::move(rom); }
 
   // run() ends at the first fetch of any of these addresses (and of the two
   // exception vectors, always).
@@ -159,6 +169,10 @@ class Core {
   std::uint64_t hazard_count() const { return hazard_count_; }
   const std::vector<Hazard>& hazards() const { return hazards_; }  // the first hazards_kept
   const BranchRecord& last_watched_branch() const { return last_branch_; }
+  // How often each fault of the hook fired since reset, by its index.
+  const std::vector<Firing>& firings() const { return firings_; }
+  // The operands of every executed transfer a hook observes, in order.
+  const std::vector<Observation>& observations() const { return observed_; }
 
   // Statistics: blocks predecoded and how many block runs took the exact path.
   std::size_t blocks_built() const { return blocks_built_; }
@@ -195,11 +209,24 @@ class Core {
   // One micro-op: 0, or the exception it raises. The semantics live here only.
   template <class Regs>
   unsigned step(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);
+  // A faulty instruction: its effect's hooks around the semantics of step.
+  template <class Regs>
+  struct FaultRegs;
+  template <class Regs>
+  unsigned step_faulty(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);
+  template <class Regs>
+  unsigned faulty_memory(FaultRegs<Regs>& fr, const FaultEffect& e, const Uop* u, Flow& f);
+  void fire(std::uint16_t fault, std::uint32_t pc, std::uint64_t at);
+  // A read as a core with a pipeline fault makes it; latest and earliest are
+  // the distances of the writes of r within three slots (0: none).
+  std::uint32_t faulty_read(unsigned r, std::uint64_t cur, unsigned latest, unsigned earliest, const Uop* u);
   // Where execution goes after b, through the cached links.
   Block* successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv);
 
   Block* lookup(std::uint32_t pc);
   Block* build(std::uint32_t pc);
+  void fill(Block* b, std::uint32_t pc);  // predecodes the block at pc into b
+  void set_hook(const FaultHook* faults);
   void flush();
   bool is_stop(std::uint32_t pc) const;
   // Whether b may run on the fast path after writes t (packed as tail_).
@@ -227,6 +254,8 @@ class Core {
   Bus& bus_;
   const FaultHook* faults_;
   Config cfg_;
+  std::shared_ptr<const DecodedRom> decoded_;
+  bool exact_only_ = false;  // as configured (a pipeline fault forces the exact path)
 
   // Architectural state.
   std::uint32_t regs_[kRegSlots] = {};
@@ -238,15 +267,17 @@ class Core {
   // one slot ago in the low byte; the values they replaced; their PCs (from
   // tail_src_ when a fast block ran last).
   std::uint32_t tail_ = 0;
-  std::uint32_t tail_old_[3] = {};
-  std::uint32_t tail_pc_[3] = {};
+  std::uint32_t tail_old_[4] = {};
+  std::uint32_t tail_pc_[4] = {};
   const Block* tail_src_ = nullptr;
 
-  // Exact path ring, indexed by slot & 3.
-  std::uint64_t ring_slot_[4] = {};
-  std::uint8_t ring_reg_[4] = {};
-  std::uint32_t ring_old_[4] = {};
-  std::uint32_t ring_pc_[4] = {};
+  // Exact path ring, indexed by slot & 7 (a late-writeback fault keeps four
+  // slots' writes; the tail then packs four registers).
+  std::uint64_t ring_slot_[8] = {};
+  std::uint8_t ring_reg_[8] = {};
+  std::uint32_t ring_old_[8] = {};
+  std::uint32_t ring_pc_[8] = {};
+  unsigned tail_slots_ = 3;  // slots of writes the tail carries between blocks
 
   // Direct view of data RAM for aligned word accesses.
   std::uint32_t* ram_ = nullptr;
@@ -259,6 +290,17 @@ class Core {
   std::vector<std::uint32_t> watched_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> exempt_;
   std::unordered_map<std::uint32_t, std::unique_ptr<Block>> blocks_;
+  std::vector<Block*> by_start_;  // blocks_ by address, for refault
+  bool by_start_dirty_ = true;
+  bool odd_blocks_ = false;       // a block outside the decoded ROM was built
+  // Scratch space of block building.
+  struct FillPos {
+    std::uint32_t reads = 0;
+    unsigned write = 0;
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<FillPos> fill_pos_;
+  std::vector<Uop> fill_tmp_;
 
   std::uint64_t exception_count_ = 0;
   std::vector<ExceptionInfo> exceptions_;
@@ -269,6 +311,19 @@ class Core {
   BranchRecord last_branch_;
   std::size_t blocks_built_ = 0;
   std::uint64_t exact_runs_ = 0;
+
+  // Faults: the effects of the faulty instructions predecoded so far, the
+  // firing counters, and the faults that are not about one instruction.
+  std::vector<FaultEffect> effects_;
+  std::unordered_map<std::uint32_t, std::uint32_t> effect_at_;  // the slot of each faulty word's effect
+  std::vector<Firing> firings_;
+  PipelineFault pipeline_fault_ = PipelineFault::None;
+  std::uint16_t pipeline_fault_id_ = kNoFault;
+  bool pc_fault_ = false;
+  Bits pc_increment_;
+  std::uint16_t pc_fault_id_ = kNoFault;
+  std::uint32_t last_load_ = 0;  // the value the last faulty load path returned
+  std::vector<Observation> observed_;
 };
 
 }  // namespace sbst::core

@@ -13,6 +13,7 @@ namespace sbst::core {
 template <Pipeline P>
 struct Core::ExactRegs {
   static constexpr bool kExact = true;
+  static constexpr bool kInFault = false;
   Core* c;
   std::uint64_t cur = 0;  // slot of the instruction being executed
   std::uint32_t read(unsigned i, const Uop* u) { return c->xread<P>(i, u, cur); }
@@ -22,25 +23,25 @@ struct Core::ExactRegs {
 // The pipeline ring: the last three slots' writes with the values they
 // replaced, loaded from the tail the previous block left and stored back.
 inline void Core::ring_in(std::uint64_t start) {
-  for (unsigned k = 1; k <= 3; ++k) {
+  for (unsigned k = 1; k <= tail_slots_; ++k) {
     const unsigned r = (tail_ >> (8 * (k - 1))) & 0xFF;
-    const unsigned i = static_cast<unsigned>((start - k) & 3);
+    const unsigned i = static_cast<unsigned>((start - k) & 7);
     if (r && start >= k) {
       ring_slot_[i] = start - k;
       ring_reg_[i] = static_cast<std::uint8_t>(r);
       ring_old_[i] = tail_old_[k - 1];
-      ring_pc_[i] = tail_src_ ? tail_src_->tail_pc[k - 1] : tail_pc_[k - 1];
+      ring_pc_[i] = (tail_src_ && k <= 3) ? tail_src_->tail_pc[k - 1] : tail_pc_[k - 1];
     } else {
       ring_slot_[i] = kNoSlot;
     }
   }
-  ring_slot_[start & 3] = kNoSlot;
+  ring_slot_[start & 7] = kNoSlot;
 }
 
 inline void Core::ring_out(std::uint64_t end) {
   std::uint32_t t = 0;
-  for (unsigned k = 1; k <= 3; ++k) {
-    const unsigned i = static_cast<unsigned>((end - k) & 3);
+  for (unsigned k = 1; k <= tail_slots_; ++k) {
+    const unsigned i = static_cast<unsigned>((end - k) & 7);
     if (end >= k && ring_slot_[i] == end - k) {
       t |= static_cast<std::uint32_t>(ring_reg_[i]) << (8 * (k - 1));
       tail_old_[k - 1] = ring_old_[i];
@@ -55,23 +56,27 @@ template <Pipeline P>
 std::uint32_t Core::xread(unsigned r, const Uop* u, std::uint64_t cur) {
   unsigned latest = 0, earliest = 0;  // distances of the in-window writes of r
   for (unsigned d = 1; d <= 3; ++d) {
-    const unsigned i = static_cast<unsigned>((cur - d) & 3);
+    const unsigned i = static_cast<unsigned>((cur - d) & 7);
     if (ring_slot_[i] == cur - d && ring_reg_[i] == r) {
       if (!latest) latest = d;
       earliest = d;
     }
   }
+  if (pipeline_fault_ != PipelineFault::None) [[unlikely]] {
+    if (latest) note_hazard(ring_pc_[(cur - latest) & 7], u->pc, r, latest, cur);
+    return faulty_read(r, cur, latest, earliest, u);
+  }
   if (!latest) return regs_[r];
-  note_hazard(ring_pc_[(cur - latest) & 3], u->pc, r, latest, cur);
+  note_hazard(ring_pc_[(cur - latest) & 7], u->pc, r, latest, cur);
   // The value before the earliest write in the window: the one the register
   // file still holds three slots later on a core without forwarding.
-  if constexpr (P == Pipeline::NoForwarding) return ring_old_[(cur - earliest) & 3];
+  if constexpr (P == Pipeline::NoForwarding) return ring_old_[(cur - earliest) & 7];
   return regs_[r];
 }
 
 inline void Core::xwrite(unsigned r, std::uint32_t v, const Uop* u, std::uint64_t cur) {
   if (r != 0 && r < 32) {
-    const unsigned i = static_cast<unsigned>(cur & 3);
+    const unsigned i = static_cast<unsigned>(cur & 7);
     if (ring_slot_[i] != cur) {  // a second write in the same slot keeps the first one's old value
       ring_slot_[i] = cur;
       ring_reg_[i] = static_cast<std::uint8_t>(r);
@@ -104,7 +109,10 @@ Core::Block* Core::run_exact(Block* b) {
     if (const unsigned x = step(rg, u, start, b, f)) return raise(x, u, b, start, f.has_addr, f.addr);
     // A squashed delay slot (the rest of the block) has no effect, but it
     // still passes through the pipeline as a bubble and takes its slot.
-    if (is_control(u->kind) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) break;
+    if (transfers(*u) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) {
+      if (b->annul_fault != kNoFault && u + 1 != e) fire(b->annul_fault, b->delay_pc, rg.cur + 2);
+      break;
+    }
   }
   if (limited) return stop_at_limit();
   slot_ = start + len;

@@ -84,6 +84,15 @@ Insn decode_insn(std::uint32_t w, std::uint32_t pc) {
   return in;
 }
 
+DecodedRom::DecodedRom(std::uint32_t b, std::vector<std::uint32_t> w) : base(b), words(std::move(w)) {
+  ops.reserve(words.size());
+  uops.reserve(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    ops.push_back(isa::decode(words[i]));
+    uops.push_back(decode_insn(words[i], base + static_cast<std::uint32_t>(4 * i)).uop);
+  }
+}
+
 namespace {
 
 // Which fields a kind reads.
@@ -158,7 +167,26 @@ unsigned uop_writes(const Uop& u) {
   return u.d < 32 ? u.d : 0;
 }
 
+Uop with_sink(Uop u) {
+  if (writes_d(u.kind) && u.d == 0) u.d = kSink;
+  return u;
+}
+
 unsigned lower(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads) {
+  if (insn.faulty) {
+    // Always a micro-op of its own, so that its firings are counted.
+    Uop u = insn.effect.bad;
+    reads = uop_reads(u);
+    unsigned w = uop_writes(u);
+    if (insn.effect.dest == DestFault::Instead) w = insn.effect.dest2 < 32 ? insn.effect.dest2 : 0;
+    if (insn.effect.dest == DestFault::Lost) w = 0;
+    if (writes_d(u.kind) && u.d == 0) u.d = kSink;
+    u.imm2 = static_cast<std::uint32_t>(u.kind);
+    u.kind = K::Faulty;
+    u.imm = insn.effect_index;
+    out.push_back(u);
+    return w;
+  }
   Uop u = insn.uop;
   reads = uop_reads(u);
   if (writes_d(u.kind) && u.d == 0) {

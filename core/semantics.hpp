@@ -187,9 +187,14 @@ template <class Regs>
     case K::Jal: W(u->d, u->imm2); f.taken = true; f.target = u->imm; break;
     case K::Jr: f.target = R(u->s); f.taken = true; break;
     case K::Jalr: f.target = R(u->s); W(u->d, u->imm2); f.taken = true; break;
+    case K::Faulty:
+      if constexpr (!Regs::kInFault) return step_faulty(rg, u, start, b, f);
+      break;
     case K::Count: break;
   }
   return 0;
 }
 
 }  // namespace sbst::core
+
+#include "core/fault_exec.hpp"

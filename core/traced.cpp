@@ -17,6 +17,7 @@ void Core::remove_stop(std::uint32_t pc) {
 template <Pipeline P>
 struct Core::TracedRegs {
   static constexpr bool kExact = true;
+  static constexpr bool kInFault = false;
   Core* c;
   std::uint64_t cur = 0;
   std::uint32_t reads[2] = {};
@@ -74,14 +75,19 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
     for (; u != e && u->pc == pc; ++u) {
       const unsigned reads_before = rg.nreads;
       if (const unsigned x = step(rg, u, start, b, f)) return raise(x, u, b, start, f.has_addr, f.addr);
-      K kind = u->kind;
-      if (kind == K::MemFaulty) kind = static_cast<K>(u->imm2 >> 16);
+      // A faulty word carries the instruction as the fault has it in its effect.
+      const Uop* m = u->kind == K::Faulty ? &effects_[u->imm].bad : u;
+      K kind = m->kind;
+      if (kind == K::MemFaulty) kind = static_cast<K>(m->imm2 >> 16);
       if (is_load(kind) || is_store(kind)) {
         c.mem = is_store(kind) ? Commit::Mem::Store : Commit::Mem::Load;
-        c.addr = rg.reads[reads_before] + u->imm;
+        c.addr = rg.reads[reads_before] + m->imm;
         c.data = is_store(kind) ? rg.reads[reads_before + 1] : rg.value;
       }
-      if (is_control(u->kind) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) squash = true;
+      if (transfers(*u) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) {
+        if (b->annul_fault != kNoFault && u + 1 != e) fire(b->annul_fault, b->delay_pc, cur + 2);
+        squash = true;
+      }
     }
     c.rd = static_cast<std::uint8_t>(rg.rd);
     c.value = rg.value;

@@ -33,6 +33,9 @@ enum class K : std::uint8_t {
   MemFaulty,  // a load or store with broken behaviour: imm2 = MemFault flags | (original kind << 16)
   // Exceptions raised by the instruction itself.
   Syscall, Break, Reserved,
+  // An instruction a fault bears on: imm = its FaultEffect in the core, imm2 = the kind it executes
+  // as; d, s and t are the registers it uses.
+  Faulty,
   // Keeps the value a tail write overwrites, for the exact path of the next block (imm = slots before the end).
   Save,
   // Control transfers: the last micro-op of a block but for its delay slot.
@@ -64,6 +67,10 @@ struct Uop {
 static_assert(sizeof(Uop) == 16);
 
 constexpr bool is_control(K k) { return k >= K::Beq && k <= K::Jalr; }
+// A control transfer, faulty or not.
+constexpr bool transfers(const Uop& u) {
+  return is_control(u.kind) || (u.kind == K::Faulty && is_control(static_cast<K>(u.imm2)));
+}
 constexpr bool is_load(K k) { return k >= K::Lb && k <= K::Lwr; }
 constexpr bool is_store(K k) { return k >= K::Sb && k <= K::Swr; }
 

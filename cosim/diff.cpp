@@ -395,7 +395,8 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
                 "after its write (it needs more slots than the image gives, or forwards wrongly), or the result " +
                 "never reached the register" +
                 (ins && ins->mem == core::Commit::Mem::Load
-                     ? std::string(", or the load read a word that its store never reached (") + hex32(ins->addr) + ")"
+                     ? std::string(", or the load read a word that its store never reached (") + hex32(ins->addr) +
+                           "), or it read another word (an address bit the memory path drops or sticks)"
                      : std::string()));
     return;
   }

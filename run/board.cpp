@@ -25,6 +25,13 @@ Board::Board(std::uint32_t skip_value, std::vector<SkipChange> changes)
                    [](const SkipChange& x, const SkipChange& y) { return x.from_read < y.from_read; });
 }
 
+void Board::reset() {
+  skip_reads_ = 0;
+  state_ = BoardState{};
+  log_.clear();
+  accesses_ = 0;
+}
+
 std::uint32_t Board::skip_value(std::uint64_t n) const {
   std::uint32_t v = skip_value_;
   for (const SkipChange& c : changes_)

@@ -56,6 +56,8 @@ class Board : public core::Device {
   bool load(std::uint32_t offset, unsigned bytes, std::uint32_t& value, const Access& who) override;
   bool store(std::uint32_t offset, unsigned bytes, std::uint32_t value, const Access& who) override;
 
+  // As after construction: nothing written, nothing read, nothing logged.
+  void reset();
   const std::vector<BoardAccess>& log() const { return log_; }
   std::uint64_t accesses() const { return accesses_; }  // logged or not
   const BoardState& state() const { return state_; }

@@ -16,248 +16,70 @@ using SK = Scope::Kind;
 
 namespace {
 
-bool is_cond_branch(K k) {
-  return k == K::Beq || k == K::Bne || k == K::Blez || k == K::Bgtz || k == K::Bltz || k == K::Bgez ||
-         k == K::Bltzal || k == K::Bgezal;
-}
-
-// A memory fault: the access becomes K::MemFaulty with the flag added.
-bool mem_flag(Insn& in, std::uint32_t flag) {
-  Uop& u = in.uop;
-  if (u.kind == K::MemFaulty) {
-    u.imm2 |= flag;
-    return true;
-  }
-  u.imm2 = flag | (static_cast<std::uint32_t>(u.kind) << 16);
-  u.kind = K::MemFaulty;
-  return true;
-}
-
-K original_kind(const Uop& u) {
-  return u.kind == K::MemFaulty ? static_cast<K>(u.imm2 >> 16) : u.kind;
-}
-
-// ---------------------------------------------------------------- the faults, one function each
-
-bool reset_jump_not_taken(Insn& in, const Site& s, int) {
-  if (s.pc != kResetVector || !is_control(in.uop.kind)) return false;
-  in.uop.kind = K::Never;
-  return true;
-}
-
-bool s2_corrupted(Insn& in, const Site&, int) {
-  if (uop_writes(in.uop) != isa::s2) return false;
-  in.or_after = 1;
-  return true;
-}
-
-bool board_store_exception(Insn& in, const Site&, int) {
-  return is_store(original_kind(in.uop)) && mem_flag(in, kMemDeviceStoreError);
-}
-
-bool lui_low_half(Insn& in, const Site& s, int) {
-  if (s.op != Op::LUI) return false;
-  in.uop.imm = isa::imm16(s.word);
-  return true;
-}
-
-bool slt_unsigned(Insn& in, const Site& s, int) {
-  if (s.op != Op::SLT) return false;
-  in.uop.kind = K::Sltu;
-  return true;
-}
-
-bool imm_zero_extend(Insn& in, const Site& s, int) {
-  if (s.op != Op::ADDIU && s.op != Op::SLTI && s.op != Op::SLTIU) return false;
-  if (in.uop.kind == K::AddiuNoCarry || in.uop.kind == K::Addiu || in.uop.kind == K::Slti ||
-      in.uop.kind == K::Sltiu) {
-    in.uop.imm = isa::imm16(s.word);
-    return true;
-  }
-  return false;
-}
-
-bool sll_rotate(Insn& in, const Site& s, int) {
-  if (s.op != Op::SLL || in.uop.kind != K::Sll) return false;
-  in.uop.kind = K::Rotl;
-  return true;
-}
-
-bool addu_overflow_trap(Insn& in, const Site& s, int) {
-  if (s.op != Op::ADDU) return false;
-  in.uop.kind = K::Add;
-  return true;
-}
-
-bool sll_zero_is_nop(Insn& in, const Site& s, int) {
-  if (s.op != Op::SLL || isa::sa(s.word) != 0 || s.word == isa::kNop) return false;
-  in.uop = Uop{K::Nop, 0, 0, 0, 0, 0, s.pc};
-  return true;
-}
-
-bool or_as_xor(Insn& in, const Site& s, int) {
-  if (s.op != Op::OR) return false;
-  in.uop.kind = K::Xor;
-  return true;
-}
-
-bool sltiu_signed(Insn& in, const Site& s, int) {
-  if (s.op != Op::SLTIU) return false;
-  in.uop.kind = K::Slti;
-  return true;
-}
-
-bool addiu_no_carry(Insn& in, const Site& s, int) {
-  if (s.op != Op::ADDIU) return false;
-  in.uop.kind = K::AddiuNoCarry;
-  return true;
-}
-
-bool store_lost(Insn& in, const Site& s, int) { return s.op == Op::SW && mem_flag(in, kMemStoreLost); }
-bool load_zero(Insn& in, const Site& s, int) { return s.op == Op::LW && mem_flag(in, kMemLoadZero); }
-bool sw_low_half(Insn& in, const Site& s, int) { return s.op == Op::SW && mem_flag(in, kMemStoreLowHalf); }
-
-bool addr_bit2(Insn& in, const Site&, int) {
-  const K k = original_kind(in.uop);
-  return (is_load(k) || is_store(k)) && mem_flag(in, kMemIgnoreBit2);
-}
-bool addr_bit3(Insn& in, const Site&, int) {
-  const K k = original_kind(in.uop);
-  return (is_load(k) || is_store(k)) && mem_flag(in, kMemIgnoreBit3);
-}
-
-bool beq_equal_not_taken(Insn& in, const Site& s, int) {
-  if (s.op != Op::BEQ || (isa::rs(s.word) == 0 && isa::rt(s.word) == 0) || in.uop.kind != K::Beq) return false;
-  in.uop.kind = K::Never;
-  return true;
-}
-
-bool beq_unequal_taken(Insn& in, const Site& s, int) {
-  if (s.op != Op::BEQ || in.uop.kind != K::Beq) return false;
-  in.uop.kind = K::Always;
-  return true;
-}
-
-bool bne_never_taken(Insn& in, const Site& s, int) {
-  if (s.op != Op::BNE || in.uop.kind != K::Bne) return false;
-  in.uop.kind = K::Never;
-  return true;
-}
-
-bool bne_always_taken(Insn& in, const Site& s, int) {
-  if (s.op != Op::BNE || in.uop.kind != K::Bne) return false;
-  in.uop.kind = K::Always;
-  return true;
-}
-
-bool branch_target_early(Insn& in, const Site& s, int) {
-  if (!is_cond_branch(in.uop.kind) && in.uop.kind != K::Always && in.uop.kind != K::Never) return false;
-  if (s.op != Op::BEQ && s.op != Op::BNE && s.op != Op::BLEZ && s.op != Op::BGTZ && s.op != Op::BLTZ &&
-      s.op != Op::BGEZ && s.op != Op::BLTZAL && s.op != Op::BGEZAL)
-    return false;
-  in.uop.imm -= 4;
-  return true;
-}
-
-bool j_not_taken(Insn& in, const Site& s, int) {
-  if (s.op != Op::J || in.uop.kind != K::J) return false;
-  in.uop.kind = K::Never;
-  return true;
-}
-
-bool jal_no_jump(Insn& in, const Site& s, int) {
-  if (s.op != Op::JAL || in.uop.kind != K::Jal) return false;
-  in.uop.kind = K::NeverLink;
-  return true;
-}
-
-bool jal_no_link(Insn& in, const Site& s, int) {
-  if (s.op != Op::JAL || in.uop.kind != K::Jal) return false;
-  in.uop.kind = K::J;
-  in.uop.d = 0;
-  return true;
-}
-
-bool jal_link_off(Insn& in, const Site& s, int param) {
-  if (s.op != Op::JAL) return false;
-  in.uop.imm2 = s.pc + static_cast<std::uint32_t>(param);
-  return true;
-}
-
-bool no_delay_slot_taken(Insn& in, const Site&, int) {
-  if (!is_control(in.uop.kind)) return false;
-  in.annul_taken = true;
-  return true;
-}
-
-bool no_delay_slot_not_taken(Insn& in, const Site&, int) {
-  if (!is_control(in.uop.kind)) return false;
-  in.annul_not_taken = true;
-  return true;
-}
-
-bool delay_slot_store_lost(Insn& in, const Site& s, int) {
-  if (!s.in_delay_slot || !is_store(original_kind(in.uop))) return false;
-  return mem_flag(in, kMemStoreLost);
-}
-
+// The named faults and the members they are.
 const std::vector<FaultKind> kCatalogue = {
     // The start-up sequence and the frame.
     {"reset-jump-not-taken", "the jump at the reset address 0xBFC00000 falls through to the next word", SK::Core,
-     Reach::Self, false, 0, {}, reset_jump_not_taken},
+     Reach::Self, false, 0, {}, "start:reset-jump-not-taken"},
     {"s2-corrupted", "an instruction that writes the error flag $s2 leaves bit 0 set, so the pass epilogue sees an error",
-     SK::Core, Reach::Self, false, 0, {}, s2_corrupted},
+     SK::Core, Reach::Self, false, 0, {}, "reg-bit:s2:0:1"},
     {"board-store-exception", "a store to a board control register raises a Bus Error exception", SK::Core, Reach::Self,
-     false, 0, {}, board_store_exception},
+     false, 0, {}, "board:store-exception"},
     // Arithmetic and logic.
     {"lui-low-half", "lui puts its immediate into the low half of the register (rt = immediate)", SK::Iut, Reach::Self,
-     false, 0, {}, lui_low_half},
-    {"slt-unsigned", "slt compares its operands as unsigned numbers", SK::Core, Reach::Self, false, 0, {}, slt_unsigned},
+     false, 0, {}, "as:lui:ori"},
+    {"slt-unsigned", "slt compares its operands as unsigned numbers", SK::Core, Reach::Self, false, 0, {}, "as:slt:sltu"},
     {"imm-zero-extend", "addiu, slti and sltiu zero-extend their immediate instead of sign-extending it", SK::Iut,
-     Reach::Self, false, 0, {}, imm_zero_extend},
+     Reach::Self, false, 0, {}, "imm-zext:alu"},
     {"sll-rotate", "sll rotates left: the bits shifted out of bit 31 come back in at bit 0", SK::Core, Reach::Self,
-     false, 0, {}, sll_rotate},
+     false, 0, {}, "shifter:sll:rotate"},
     {"addu-overflow-trap", "addu raises an Overflow exception on signed overflow, as add does", SK::Core, Reach::Self,
-     false, 0, {}, addu_overflow_trap},
+     false, 0, {}, "as:addu:add"},
     {"sll-zero-is-nop", "sll by 0 into a register (such as 0x00081000, sll $v0, $t0, 0) is decoded as a nop and writes nothing",
-     SK::Core, Reach::Self, false, 0, {}, sll_zero_is_nop},
-    {"or-as-xor", "or computes the exclusive or of its operands", SK::Core, Reach::Self, false, 0, {}, or_as_xor},
-    {"sltiu-signed", "sltiu compares signed, as slti does", SK::Core, Reach::Self, false, 0, {}, sltiu_signed},
+     SK::Core, Reach::Self, false, 0, {}, "decode:sll-zero-nop"},
+    {"or-as-xor", "or computes the exclusive or of its operands", SK::Core, Reach::Self, false, 0, {}, "as:or:xor"},
+    {"sltiu-signed", "sltiu compares signed, as slti does", SK::Core, Reach::Self, false, 0, {}, "as:sltiu:slti"},
     {"addiu-no-carry", "addiu drops the carry out of bit 15: the upper half is A's upper half plus that of the immediate",
-     SK::Iut, Reach::Self, false, 0, {}, addiu_no_carry},
+     SK::Iut, Reach::Self, false, 0, {}, "adder:addiu:no-carry"},
     // Memory.
-    {"store-lost", "sw to data RAM never reaches the memory", SK::Core, Reach::Self, false, 0, {}, store_lost},
-    {"load-zero", "lw from data RAM always returns 0", SK::Core, Reach::Self, false, 0, {}, load_zero},
+    {"store-lost", "sw to data RAM never reaches the memory", SK::Core, Reach::Self, false, 0, {}, "mem-store:lost"},
+    {"load-zero", "lw from data RAM always returns 0", SK::Core, Reach::Self, false, 0, {}, "mem-load:zero"},
     {"addr-bit2-ignored", "data RAM ignores address bit 2: the word at an address with bit 2 set is the one below it",
-     SK::Core, Reach::Self, false, 0, {}, addr_bit2},
+     SK::Core, Reach::Self, false, 0, {}, "mem-addr-bit:2:ignored"},
     {"addr-bit3-ignored", "data RAM ignores address bit 3: the words at addresses with bit 3 set are the ones 8 below",
-     SK::Core, Reach::Self, false, 0, {}, addr_bit3},
+     SK::Core, Reach::Self, false, 0, {}, "mem-addr-bit:3:ignored"},
     {"sw-low-half", "sw to data RAM writes only the low halfword of the register (a byte-enable fault)", SK::Core,
-     Reach::Self, false, 0, {}, sw_low_half},
+     Reach::Self, false, 0, {}, "mem-store:low-half"},
     // Branches and jumps.
     {"beq-equal-not-taken", "beq is not taken on equal registers (beq $zero, $zero still branches)", SK::Core, Reach::Self,
-     false, 0, {}, beq_equal_not_taken},
+     false, 0, {}, "cond:beq:not-taken"},
     {"beq-unequal-taken", "beq is taken whatever its operands, on unequal registers too", SK::Core, Reach::Self, false, 0,
-     {}, beq_unequal_taken},
+     {}, "cond:beq:taken"},
     {"bne-never-taken", "bne is never taken, not even on unequal registers", SK::Core, Reach::Self, false, 0,
-     "bne-unequal-not-taken", bne_never_taken},
+     "bne-unequal-not-taken", "cond:bne:not-taken"},
     {"bne-always-taken", "bne is taken whatever its operands, on equal registers too", SK::Iut, Reach::Self, false, 0, {},
-     bne_always_taken},
+     "cond:bne:taken"},
     {"branch-target-early", "conditional branches count their offset from their own address, not the delay slot's, and land one word early",
-     SK::Core, Reach::Self, false, 0, {}, branch_target_early},
-    {"j-not-taken", "j falls through to the word after its delay slot", SK::Iut, Reach::Self, false, 0, {}, j_not_taken},
-    {"jal-no-jump", "jal writes its link into $ra but does not jump", SK::Iut, Reach::Self, false, 0, {}, jal_no_jump},
-    {"jal-no-link", "jal jumps without writing its link into $ra", SK::Iut, Reach::Self, false, 0, {}, jal_no_link},
+     SK::Core, Reach::Self, false, 0, {}, "branch-target:any:from-branch"},
+    {"j-not-taken", "j falls through to the word after its delay slot", SK::Iut, Reach::Self, false, 0, {}, "cond:j:not-taken"},
+    {"jal-no-jump", "jal writes its link into $ra but does not jump", SK::Iut, Reach::Self, false, 0, {}, "cond:jal:not-taken"},
+    {"jal-no-link", "jal jumps without writing its link into $ra", SK::Iut, Reach::Self, false, 0, {}, "link:jal:none"},
     {"jal-link-off", "jal links PC + N instead of PC + 8 (N defaults to 4: the address of its own delay slot)", SK::Core,
-     Reach::Self, true, 4, {}, jal_link_off},
+     Reach::Self, true, 4, {}, "link:jal:"},
     // Delay slots.
     {"no-delay-slot-taken", "the delay slot of a taken branch or jump is squashed: it has no effect (its slot passes as a bubble)", SK::Core, Reach::OrDelaySlot,
-     false, 0, {}, no_delay_slot_taken},
+     false, 0, {}, "ds-squash:taken"},
     {"no-delay-slot-not-taken", "the delay slot of a branch that is not taken is squashed: it has no effect (its slot passes as a bubble)", SK::Core,
-     Reach::OrDelaySlot, false, 0, {}, no_delay_slot_not_taken},
+     Reach::OrDelaySlot, false, 0, {}, "ds-squash:not-taken"},
     {"delay-slot-store-lost", "a store in a delay slot does not reach data RAM", SK::Core, Reach::OrBranch, false, 0, {},
-     delay_slot_store_lost},
+     "mem-store:lost-in-delay-slot"},
 };
+
+std::string member_name(const FaultKind& k, int param) {
+  std::string m(k.member);
+  if (k.has_param) m += (param < 0 ? "-" : "+") + std::to_string(param < 0 ? -param : param);
+  return m;
+}
 
 }  // namespace
 
@@ -294,15 +116,25 @@ std::string Scope::text() const {
 }
 
 std::string Fault::name() const {
+  if (!kind) return member ? member->name : std::string("?");
   std::string n(kind->name);
   if (kind->has_param && param != kind->default_param) n += "=" + std::to_string(param);
   return n;
 }
 
 std::string Fault::description() const {
+  if (!kind) return member ? member->description : std::string();
   std::string d(kind->description);
   if (kind->has_param && param != kind->default_param) d += " [N = " + std::to_string(param) + "]";
   return d;
+}
+
+std::shared_ptr<const Member> Fault::resolved() const {
+  if (member) return member;
+  if (!kind) return nullptr;
+  auto m = find_member(member_name(*kind, param));
+  if (!m) throw FaultError("fault " + std::string(kind->name) + ": no catalogue member " + member_name(*kind, param));
+  return std::make_shared<const Member>(std::move(*m));
 }
 
 namespace {
@@ -366,9 +198,20 @@ Fault parse_fault(std::string_view text, const Program& program) {
     param_text = body.substr(eq + 1);
     has_param = true;
   }
-  const FaultKind* k = find_fault_kind(name);
-  if (!k) throw FaultError("unknown fault '" + std::string(name) + "'" + util::did_you_mean(name, fault_catalogue(), &FaultKind::name) + " (sbst run --list-faults lists them)");
   Fault f;
+  const FaultKind* k = find_fault_kind(name);
+  if (!k) {
+    // A member of the catalogue, at core scope unless told otherwise.
+    auto m = find_member(name);
+    if (!m)
+      throw FaultError("unknown fault '" + std::string(name) + "'" +
+                       util::did_you_mean(name, fault_catalogue(), &FaultKind::name) +
+                       " (sbst run --list-faults lists the named faults and the families of the catalogue)");
+    if (has_param) throw FaultError("fault " + std::string(name) + " takes no parameter");
+    f.member = std::make_shared<const Member>(std::move(*m));
+    f.scope = make_scope(scope_text.empty() ? "core" : scope_text, program, name);
+    return f;
+  }
   f.kind = k;
   f.param = k->default_param;
   if (has_param) {
@@ -388,31 +231,66 @@ Fault parse_fault(std::string_view text, const Program& program) {
     }
   }
   f.scope = make_scope(scope_text, program, k->name);
+  f.member = f.resolved();
   return f;
 }
 
 // ---------------------------------------------------------------- FaultSet
 
 namespace {
-bool reaches(const Fault& f, const Site& s) {
+bool reaches(const Fault& f, Reach reach, const Site& s) {
   if (f.scope.contains(s.pc)) return true;
-  switch (f.kind->reach) {
+  switch (reach) {
     case Reach::Self: return false;
     case Reach::OrDelaySlot: return f.scope.contains(s.pc + 4);
     case Reach::OrBranch: return s.in_delay_slot && f.scope.contains(s.pc - 4);
   }
   return false;
 }
+
+Reach reach_of(const Fault& f, const Member& m) {
+  return f.kind && f.kind->reach != Reach::Self ? f.kind->reach : m.spec.reach;
+}
 }  // namespace
+
+FaultSet::FaultSet(std::vector<Fault> faults) : faults_(std::move(faults)) {
+  for (Fault& f : faults_) f.member = f.resolved();
+}
 
 bool FaultSet::apply(Insn& insn, const Site& site) const {
   bool changed = false;
-  for (const Fault& f : faults_)
-    if (reaches(f, site) && f.kind->apply(insn, site, f.param)) changed = true;
+  for (std::size_t i = 0; i < faults_.size(); ++i) {
+    const Fault& f = faults_[i];
+    const Member& m = *f.member;
+    if (reaches(f, reach_of(f, m), site) && apply_spec(m.spec, static_cast<std::uint16_t>(i), insn, site)) changed = true;
+  }
   return changed;
 }
 
+core::PipelineFault FaultSet::pipeline(std::uint16_t& fault) const {
+  for (std::size_t i = 0; i < faults_.size(); ++i)
+    if (faults_[i].member->spec.pipeline != core::PipelineFault::None) {
+      fault = static_cast<std::uint16_t>(i);
+      return faults_[i].member->spec.pipeline;
+    }
+  fault = core::kNoFault;
+  return core::PipelineFault::None;
+}
+
+bool FaultSet::pc_increment(core::Bits& increment, std::uint16_t& fault) const {
+  for (std::size_t i = 0; i < faults_.size(); ++i)
+    if (faults_[i].member->spec.pc) {
+      increment = faults_[i].member->spec.pc_bits;
+      fault = static_cast<std::uint16_t>(i);
+      return true;
+    }
+  fault = core::kNoFault;
+  return false;
+}
+
 std::size_t FaultSet::words_changed(const Fault& f, std::uint32_t base, const std::vector<std::uint32_t>& words) const {
+  const auto m = f.resolved();
+  if (!m) return 0;
   std::size_t n = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     Site s;
@@ -422,9 +300,9 @@ std::size_t FaultSet::words_changed(const Fault& f, std::uint32_t base, const st
     // A word stands in a delay slot when the word before it transfers control;
     // a static scan cannot know more than that.
     s.in_delay_slot = i > 0 && isa::is_control_transfer(words[i - 1]);
-    if (!reaches(f, s)) continue;
-    Insn in = decode_insn(s.word, s.pc);
-    if (f.kind->apply(in, s, f.param)) ++n;
+    if (!reaches(f, reach_of(f, *m), s)) continue;
+    const Insn in = decode_insn(s.word, s.pc);
+    if (bears_on(m->spec, in, s)) ++n;
   }
   return n;
 }

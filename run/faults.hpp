@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 
 #include "core/fault_hook.hpp"
 #include "core/predecode.hpp"
+#include "run/catalogue.hpp"
 
 namespace sbst::run {
 
@@ -43,13 +45,9 @@ struct Scope {
   std::string text() const;  // "core", "unit:n8_slt", "iut"
 };
 
-// Which neighbouring word also brings an instruction into the scope.
-enum class Reach : std::uint8_t {
-  Self,           // only the instruction's own address
-  OrDelaySlot,    // a control transfer whose delay slot lies in the scope
-  OrBranch,       // a delay-slot instruction whose branch lies in the scope
-};
-
+// A named fault of the first catalogue: each is one member of a family of
+// the catalogue (run/catalogue.hpp) under a name of its own, with the scope
+// it applies to unless told otherwise.
 struct FaultKind {
   std::string_view name;
   std::string_view description;
@@ -58,27 +56,31 @@ struct FaultKind {
   bool has_param = false;
   int default_param = 0;
   std::string_view alias = {};  // another name for the same behaviour
-  // Changes insn when the fault bears on it; true if it did.
-  bool (*apply)(Insn& insn, const Site& site, int param) = nullptr;
+  std::string_view member = {}; // the catalogue member it is ("as:slt:sltu"); with a parameter, the prefix
 };
 
-// Every fault the core knows, in the order --list-faults prints them.
+// The named faults, in the order --list-faults prints them.
 const std::vector<FaultKind>& fault_catalogue();
 const FaultKind* find_fault_kind(std::string_view name);
 
 struct Fault {
-  const FaultKind* kind = nullptr;
+  const FaultKind* kind = nullptr;  // the named fault it was given as, if any
   Scope scope;
   int param = 0;
+  // The catalogue member (filled in by parse_fault, or from kind by FaultSet).
+  std::shared_ptr<const Member> member;
 
-  std::string name() const;  // "jal-link-off=4"
+  std::string name() const;  // "jal-link-off=4", "result-bit:addu:5:1"
   // What the fault changes, in words: the description with the parameter filled in.
   std::string description() const;
+  // The member, from kind and param when member is not set.
+  std::shared_ptr<const Member> resolved() const;
 };
 
-// "NAME", "NAME@SCOPE", "NAME=N@SCOPE"; SCOPE is core, iut, iut:NAME (the words
-// under test of one unit only) or unit:NAME; NAME is a unit name such as
-// n8_slt, its procedure name, a test number, or start.
+// "NAME", "NAME@SCOPE", "NAME=N@SCOPE"; NAME is a catalogue member or a named
+// fault; SCOPE is core, iut, iut:NAME (the words under test of one unit only)
+// or unit:NAME; NAME is a unit name such as n8_slt, its procedure name, a
+// test number, or start.
 // FaultError says what is wrong (an unknown name, a unit the program does not
 // have, an iut scope without case records).
 Fault parse_fault(std::string_view text, const Program& program);
@@ -86,13 +88,16 @@ Fault parse_fault(std::string_view text, const Program& program);
 class FaultSet : public core::FaultHook {
  public:
   FaultSet() = default;
-  explicit FaultSet(std::vector<Fault> faults) : faults_(std::move(faults)) {}
+  explicit FaultSet(std::vector<Fault> faults);
   bool empty() const { return faults_.empty(); }
   const std::vector<Fault>& faults() const { return faults_; }
 
   // Applies every fault whose scope holds the site; true if any changed insn.
   bool apply(Insn& insn, const Site& site) const override;
-  // How many of the given words (at base, consecutive) a fault changes.
+  std::size_t fault_count() const override { return faults_.size(); }
+  core::PipelineFault pipeline(std::uint16_t& fault) const override;
+  bool pc_increment(core::Bits& increment, std::uint16_t& fault) const override;
+  // How many of the given words (at base, consecutive) a fault bears on.
   std::size_t words_changed(const Fault& f, std::uint32_t base, const std::vector<std::uint32_t>& words) const;
 
  private:

@@ -20,16 +20,7 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
   board_ = std::make_unique<Board>(options_.skip_delay, options_.skip_changes);
   bus_ = std::make_unique<Bus>(program_.rom, options_.ram_size);
   bus_->attach(*board_);
-  for (const auto& seg : program_.ram_init) {
-    const std::uint64_t size = std::max<std::uint64_t>(seg.memsz, seg.bytes.size());
-    if (seg.phys + size > options_.ram_size) {
-      char b[128];
-      std::snprintf(b, sizeof b, "a segment loads %llu bytes at physical 0x%08X, past the end of %u bytes of RAM",
-                    static_cast<unsigned long long>(size), seg.phys, options_.ram_size);
-      throw ProgramError(b);
-    }
-    bus_->ram().fill(seg.phys, seg.bytes);
-  }
+  load_ram();
   Core::Config cfg;
   cfg.pipeline = options_.pipeline;
   cfg.max_instructions = options_.max_instructions;
@@ -53,6 +44,32 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
     }
     if (listener_) listener_(a, br);
   });
+}
+
+void Machine::load_ram() {
+  for (const auto& seg : program_.ram_init) {
+    const std::uint64_t size = std::max<std::uint64_t>(seg.memsz, seg.bytes.size());
+    if (seg.phys + size > options_.ram_size) {
+      char b[128];
+      std::snprintf(b, sizeof b, "a segment loads %llu bytes at physical 0x%08X, past the end of %u bytes of RAM",
+                    static_cast<unsigned long long>(size), seg.phys, options_.ram_size);
+      throw ProgramError(b);
+    }
+    bus_->ram().fill(seg.phys, seg.bytes);
+  }
+}
+
+RunResult Machine::rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched) {
+  options_.faults = std::move(faults);
+  faults_ = FaultSet(options_.faults);
+  board_->reset();
+  core::Memory& ram = bus_->ram();
+  std::fill(ram.words(), ram.words() + ram.word_count(), 0u);
+  load_ram();
+  progress_branches_.clear();
+  progress_count_ = 0;
+  core_->refault(faults_.empty() ? nullptr : &faults_, touched);
+  return run();
 }
 
 RunResult Machine::run() {
@@ -81,6 +98,8 @@ RunResult Machine::run() {
   r.progress_count = progress_count_;
   r.progress_branches = progress_branches_;
   r.skip_reads = board_->skip_reads();
+  r.firings = core_->firings();
+  r.observations = core_->observations();
   return r;
 }
 

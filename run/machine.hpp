@@ -73,6 +73,10 @@ struct RunResult {
   // inst_error before it, as the core recorded it (invalid if none).
   std::vector<BranchRecord> progress_branches;
   std::uint64_t skip_reads = 0;
+  // For each fault of the run (in options order), how often it fired: how
+  // often it changed what a working core would have done.
+  std::vector<core::Firing> firings;
+  std::vector<core::Observation> observations;  // the transfers an observer fault watched
 };
 
 class Machine {
@@ -83,6 +87,11 @@ class Machine {
   // Runs from the current state (reset after construction) to the first
   // fetch of test_finish or of the exception vector, or to the limit.
   RunResult run();
+
+  // Runs the program again from reset with other faults: the board and the
+  // RAM as after construction, the core keeping the blocks no word of touched
+  // is in (the words the old or the new faults change; see Core::refault).
+  RunResult rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched);
 
   // Called on every board access as it happens, with the core's last
   // watched branch at that moment.
@@ -95,6 +104,7 @@ class Machine {
   const RunOptions& options() const { return options_; }
 
  private:
+  void load_ram();
   const Program& program_;
   RunOptions options_;
   FaultSet faults_;

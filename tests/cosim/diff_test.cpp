@@ -161,8 +161,13 @@ TEST_P(DiffOfFaultyCore, DivergesWhereTheEffectFirstShowsWithTheRightDiagnosis) 
       break;
     }
   // A core whose fault the image cannot see passes on the board; the
-  // diff still finds where it differs.
+  // diff still finds where it differs. One whose run ends with no verdict
+  // (an exception before any test failed) differs before that end.
   if (!failed) {
+    if (run.report.exit_status == 2) {
+      EXPECT_LE(d.ref->ordinal, run.result.instructions) << e.report_text();
+      return;
+    }
     EXPECT_EQ(run.report.exit_status, 0);
     return;
   }
@@ -181,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultRow{"delay_slot_squashed_after_taken", "no-delay-slot-taken", Diagnosis::DelaySlotSkipped},
                       FaultRow{"five_slots_between_writer_and_reader", "pipeline:late-writeback", Diagnosis::StaleRead},
                       FaultRow{"jal_does_not_link", "jal-no-link", Diagnosis::MissingWrite},
-                      FaultRow{"loads_ignore_address_bit_2", "mem-addr-bit:2:ignored:load", Diagnosis::WrongValueIut},
+                      // The word one bit below the first loaded word is 0, and so is $v0 before
+                      // the load: the load's wrong value is $v0's previous contents, and the
+                      // diagnosis says a load may have read another word.
+                      FaultRow{"loads_ignore_address_bit_2", "mem-addr-bit:2:ignored:load", Diagnosis::PreviousContents},
                       FaultRow{"ram_ignores_address_bit_2", "addr-bit2-ignored", Diagnosis::WrongValueIut},
                       FaultRow{"beq_not_taken_on_equal", "beq-equal-not-taken", Diagnosis::WrongPc},
                       FaultRow{"addiu_zero_extends_under_test", "imm-zero-extend@iut", Diagnosis::WrongValueIut},

@@ -57,7 +57,7 @@ TEST(DidYouMean, MistypedFaultScopeAndUnitNamesGetTheClosestName) {
   const Row rows[] = {
       {"slt-unsigned@iut:n9_slt", "has no unit 'n9_slt' (did you mean 'n9_slti'?)"},
       {"slt-unsigned@unit:n8_sl", "has no unit 'n8_sl' (did you mean 'n8_slt'?)"},
-      {"slt-unsinged", "unknown fault 'slt-unsinged' (did you mean 'slt-unsigned'?) (sbst run --list-faults lists them)"},
+      {"slt-unsinged", "unknown fault 'slt-unsinged' (did you mean 'slt-unsigned'?) (sbst run --list-faults lists the named faults and"},
       {"slt-unsigned@iun:n8_slt", "unknown scope 'iun:n8_slt' (did you mean 'iut'?)"},
       {"slt-unsigned@cor", "unknown scope 'cor' (did you mean 'core'?)"},
   };

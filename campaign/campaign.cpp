@@ -1,0 +1,428 @@
+#include "campaign/campaign.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "image/include/frame.hpp"
+#include "run/format.hpp"
+#include "run/machine.hpp"
+#include "run/report.hpp"
+#include "util/file.hpp"
+
+namespace sbst::campaign {
+
+using util::hex32;
+
+std::string_view outcome_name(Outcome o) {
+  switch (o) {
+    case Outcome::Failed: return "failed";
+    case Outcome::Exception: return "exception";
+    case Outcome::Limit: return "limit";
+    case Outcome::Escaped: return "escaped";
+  }
+  return "?";
+}
+
+std::string_view triage_name(Triage t) {
+  switch (t) {
+    case Triage::None: return "";
+    case Triage::NeverFired: return "never-fired";
+    case Triage::Masked: return "masked";
+    case Triage::Compared: return "compared";
+  }
+  return "";
+}
+
+std::string Place::text() const {
+  std::string s = hex32(pc);
+  if (unit.empty()) return s;
+  s += " (" + unit;
+  if (case_index) s += ", case " + std::to_string(case_index);
+  return s + ")";
+}
+
+std::vector<std::string> select(const std::string& filter) {
+  std::vector<std::string> v;
+  for (const auto& n : run::catalogue_names())
+    if (run::glob_match(filter, n)) v.push_back(n);
+  if (v.empty())
+    throw CampaignError("--filter '" + filter + "' matches no fault of the catalogue (sbst faults --list names them)");
+  return v;
+}
+
+namespace {
+
+Place place_of(const run::Program& p, std::uint32_t pc) {
+  Place pl;
+  pl.pc = pc;
+  if (const run::UnitRange* u = p.unit_at(pc)) {
+    pl.unit = u->name;
+    pl.test = u->test;
+  }
+  if (p.records)
+    if (const image::CaseRecord* c = p.records->case_at(run::canonical(pc))) pl.case_index = c->index;
+  return pl;
+}
+
+run::Fault observer() {
+  // Every conditional branch: where the image compares a value with another.
+  static const std::shared_ptr<const run::Member> m = [] {
+    run::Member o;
+    o.name = "observe";
+    o.spec.on = run::FaultSpec::On::Transfers;
+    o.spec.ops = (1ull << static_cast<unsigned>(isa::Op::BEQ)) | (1ull << static_cast<unsigned>(isa::Op::BNE));
+    o.spec.effect.observe = true;
+    return std::make_shared<const run::Member>(std::move(o));
+  }();
+  run::Fault f;
+  f.member = m;
+  return f;
+}
+
+// What the board showed, as far as the campaign needs it (make_report also
+// describes the faults, which costs a scan of the whole ROM).
+struct Seen {
+  std::vector<run::ProgressLine> progress;
+  run::Lamps lamps = run::Lamps::Dark;
+  run::Verdict verdict = run::Verdict::None;
+  int last_test = 0;
+  bool lamps_agree = true;
+  std::string lamps_note, verdict_reason, exception_text;
+};
+
+// The program's words by what faults look for, so that the words a fault
+// touches are found without a scan of the whole ROM.
+struct WordIndex {
+  std::vector<core::Site> sites;
+  std::vector<std::vector<std::uint32_t>> by_op = std::vector<std::vector<std::uint32_t>>(64);
+  std::vector<std::vector<std::uint32_t>> by_write = std::vector<std::vector<std::uint32_t>>(32);
+  std::vector<std::uint32_t> transfers;
+
+  std::shared_ptr<const core::DecodedRom> decoded;
+
+  explicit WordIndex(const run::Program& p)
+      : decoded(std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom)) {
+    sites.resize(p.rom.size());
+    for (std::size_t i = 0; i < p.rom.size(); ++i) {
+      core::Site& s = sites[i];
+      s.pc = core::kResetVector + static_cast<std::uint32_t>(4 * i);
+      s.word = p.rom[i];
+      s.op = decoded->ops[i];
+      s.in_delay_slot = i > 0 && core::is_control(decoded->uops[i - 1].kind);
+      const auto idx = static_cast<std::uint32_t>(i);
+      if (s.op != isa::Op::INVALID) by_op[static_cast<unsigned>(s.op)].push_back(idx);
+      const core::Uop& u = decoded->uops[i];
+      if (const unsigned w = core::uop_writes(u)) by_write[w].push_back(idx);
+      if (core::is_control(u.kind)) transfers.push_back(idx);
+    }
+  }
+
+  // The addresses of the words spec changes.
+  std::vector<std::uint32_t> touched(const run::FaultSpec& spec) const {
+    std::vector<std::uint32_t> out;
+    auto consider = [&](std::uint32_t i) {
+      core::Insn in;
+      in.uop = decoded->uops[i];
+      if (run::apply_spec(spec, 0, in, sites[i])) out.push_back(sites[i].pc);
+    };
+    switch (spec.on) {
+      case run::FaultSpec::On::Nothing: break;
+      case run::FaultSpec::On::Writers:
+        if (spec.reg < 32)
+          for (std::uint32_t i : by_write[spec.reg]) consider(i);
+        break;
+      case run::FaultSpec::On::Transfers:
+        if (!spec.ops) {
+          for (std::uint32_t i : transfers) consider(i);
+          break;
+        }
+        [[fallthrough]];
+      case run::FaultSpec::On::Ops:
+        for (unsigned op = 0; op < 64; ++op)
+          if (spec.ops & (1ull << op))
+            for (std::uint32_t i : by_op[op]) consider(i);
+        break;
+    }
+    return out;
+  }
+};
+
+// One worker's boards, reused from fault to fault: only the blocks the
+// faults touch are predecoded again. The second board watches every
+// comparison (for the triage of escapes) and keeps its watchers installed.
+struct Worker {
+  struct Board {
+    std::unique_ptr<run::Machine> machine;
+    std::vector<std::uint32_t> last;  // the words the last run's faults touched
+  };
+  Board plain, observing;
+
+  // touched: the words member changes, sorted.
+  run::RunResult run(const std::shared_ptr<const run::Member>& member, bool observe,
+                     const std::vector<std::uint32_t>& touched) {
+    Board& b = observe ? observing : plain;
+    std::vector<run::Fault> faults;
+    run::Fault f;
+    f.member = member;
+    faults.push_back(std::move(f));
+    if (observe) faults.push_back(observer());
+    std::vector<std::uint32_t> now = touched;
+    std::vector<std::uint32_t> both(b.last.size() + now.size());
+    std::merge(b.last.begin(), b.last.end(), now.begin(), now.end(), both.begin());
+    b.last = std::move(now);
+    return b.machine->rerun(std::move(faults), both);
+  }
+};
+
+struct Runner {
+  const run::Program& program;
+  std::uint64_t limit = 0;
+  std::vector<core::Observation> baseline;  // the fault-free run's comparisons
+  const WordIndex& index;
+
+  run::RunOptions options() const {
+    run::RunOptions o;
+    o.skip_delay = 1;
+    o.max_instructions = limit;
+    o.hazards_kept = 0;
+    return o;
+  }
+
+  Seen seen(const run::RunResult& r) const {
+    Seen v;
+    std::size_t k = 0;
+    v.progress.reserve(run::kProgressListed);  // prev points into it
+    const run::ProgressLine* prev = nullptr;
+    for (const run::BoardAccess& a : r.accesses) {
+      if (!a.store || a.addr != image::board::kProgress) continue;
+      const run::BranchRecord br = k < r.progress_branches.size() ? r.progress_branches[k] : run::BranchRecord{};
+      ++k;
+      if (v.progress.size() >= run::kProgressListed) break;
+      v.progress.push_back(run::describe_progress(program, a, br, prev));
+      prev = &v.progress.back();
+    }
+    const run::Judgement j = run::judge(r, limit);
+    v.lamps = j.lamps;
+    v.verdict = j.verdict;
+    v.last_test = j.last_test;
+    v.lamps_agree = j.lamps_agree;
+    v.lamps_note = j.lamps_note;
+    v.verdict_reason = j.reason;
+    if (r.exception) v.exception_text = run::describe_exception(program, *r.exception);
+    return v;
+  }
+
+  FaultResult one(Worker& w, const run::Member& member) const {
+    auto m = std::make_shared<const run::Member>(member);
+    std::vector<std::uint32_t> touched = index.touched(m->spec);
+    std::sort(touched.begin(), touched.end());
+    const run::RunResult r = w.run(m, false, touched);
+    const Seen rep = seen(r);
+    FaultResult f;
+    f.member = member;
+    f.instructions = r.instructions;
+    if (!r.firings.empty()) {
+      f.firings = r.firings[0].count;
+      if (f.firings) f.first_firing = place_of(program, r.firings[0].first_pc);
+    }
+    for (const auto& line : rep.progress)
+      if (line.test >= 1 && !line.passed) f.tests_failed.push_back(line.test);
+    std::sort(f.tests_failed.begin(), f.tests_failed.end());
+    f.tests_failed.erase(std::unique(f.tests_failed.begin(), f.tests_failed.end()), f.tests_failed.end());
+    const run::ProgressLine* first = nullptr;
+    for (const auto& line : rep.progress)
+      if (line.test >= 1 && !line.passed) {
+        first = &line;
+        break;
+      }
+    if (first) {
+      f.first_test = first->test;
+      if (first->why) {
+        f.first_case = first->why->case_index;
+        f.check = first->why->check;
+      }
+    }
+    if (r.end == run::End::Finished) {
+      if (rep.verdict == run::Verdict::Passed && rep.lamps_agree) {
+        triage(w, f, m, touched);
+        return f;
+      }
+      f.outcome = Outcome::Failed;
+      f.lamps_passed = rep.lamps == run::Lamps::Passed && rep.verdict == run::Verdict::Failed;
+      if (first && first->why) f.reason = first->why->text;
+      else if (rep.verdict == run::Verdict::Passed) f.reason = "every test passed, but " + rep.lamps_note;
+      else f.reason = rep.verdict_reason;
+      if (f.lamps_passed) f.reason += "; the lamps show passed";
+      return f;
+    }
+    // No verdict: the test that was running when the run ended.
+    const std::uint32_t at = r.exception ? r.exception->pc : r.pc;
+    int running = 0;
+    if (const run::UnitRange* u = program.unit_at(at)) running = u->test;
+    if (!running && rep.last_test < image::kTestCount) running = rep.last_test + 1;
+    if (!f.first_test) f.first_test = running;
+    if (running && std::find(f.tests_failed.begin(), f.tests_failed.end(), running) == f.tests_failed.end()) {
+      f.tests_failed.push_back(running);
+      std::sort(f.tests_failed.begin(), f.tests_failed.end());
+    }
+    if (r.end == run::End::Exception) {
+      f.outcome = Outcome::Exception;
+      f.reason = rep.exception_text;
+      if (r.exception) f.first_case = place_of(program, r.exception->pc).case_index;
+    } else {
+      f.outcome = r.end == run::End::Limit ? Outcome::Limit : Outcome::Exception;
+      f.reason = rep.verdict_reason + ", at " + place_of(program, r.pc).text();
+    }
+    return f;
+  }
+
+  // Why an escape escaped: it never fired, or its values never reached a
+  // comparison (a second run watches every comparison's operands against
+  // the fault-free run's), or they did and the comparison still passed.
+  void triage(Worker& w, FaultResult& f, const std::shared_ptr<const run::Member>& m,
+              const std::vector<std::uint32_t>& touched) const {
+    f.outcome = Outcome::Escaped;
+    if (!f.firings) {
+      f.triage = Triage::NeverFired;
+      f.reason = "never fired: the executed path never exercises it (" + f.member.klass + ")";
+      return;
+    }
+    const run::RunResult r = w.run(m, true, touched);
+    const auto& seen = r.observations;
+    const std::string fired = "fired " + run::grouped(f.firings) + (f.firings == 1 ? " time" : " times") +
+                              ", first at " + f.first_firing->text();
+    const std::size_t n = std::min(seen.size(), baseline.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& a = seen[i];
+      const auto& b = baseline[i];
+      if (a.pc == b.pc && a.a == b.a && a.b == b.b) continue;
+      f.triage = Triage::Compared;
+      if (a.pc != b.pc) {
+        f.reason = fired + "; it changed the path through the comparisons (" + place_of(program, a.pc).text() +
+                   " where a working core compares at " + place_of(program, b.pc).text() + "), and every test still passed";
+      } else {
+        f.reason = fired + "; the comparison at " + place_of(program, a.pc).text() + " read " + hex32(a.a) + ", " +
+                   hex32(a.b) + " where a working core reads " + hex32(b.a) + ", " + hex32(b.b) + ", and still passed";
+      }
+      return;
+    }
+    if (seen.size() != baseline.size()) {
+      f.triage = Triage::Compared;
+      f.reason = fired + "; it changed how many comparisons run (" + run::grouped(seen.size()) + " instead of " +
+                 run::grouped(baseline.size()) + "), and every test still passed";
+      return;
+    }
+    f.triage = Triage::Masked;
+    f.reason = fired + "; the changed value never reached a comparison (masked)";
+  }
+};
+
+}  // namespace
+
+Campaign run(const run::Program& program, const Options& options) {
+  const std::vector<std::string> names = options.names.empty() ? select(options.filter) : options.names;
+  for (const auto& n : names)
+    if (!run::find_member(n)) throw CampaignError("no fault of the catalogue is named '" + n + "'");
+  Campaign c;
+  c.source = program.source;
+  c.seed = program.seed;
+  c.records = program.has_records();
+  c.filter = options.filter;
+
+  // The fault-free run: it must pass, and it sets the limit.
+  run::RunOptions plain;
+  plain.skip_delay = 1;
+  plain.faults.push_back(observer());
+  const run::RunResult base = run::run_program(program, plain);
+  const run::Judgement j = run::judge(base, plain.max_instructions);
+  if (base.end != run::End::Finished || j.verdict != run::Verdict::Passed)
+    throw CampaignError(program.source + ": the image does not pass on a working core (" + j.reason +
+                        "), so a campaign would mean nothing");
+  c.baseline_instructions = base.instructions;
+  // A faulty core may take a longer path; one that runs past twice the
+  // fault-free run and some is looping.
+  c.limit = 2 * base.instructions + 10'000;
+
+  const WordIndex index(program);
+  const auto decoded = index.decoded;
+  Runner runner{program, c.limit, base.observations, index};
+  std::vector<run::Member> members;
+  members.reserve(names.size());
+  for (const auto& n : names) members.push_back(*run::find_member(n));
+  c.faults.resize(members.size());
+
+  unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, members.size()));
+  std::atomic<std::size_t> next{0}, done{0};
+  std::exception_ptr error;
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    try {
+      Worker w;
+      for (Worker::Board* b : {&w.plain, &w.observing}) {
+        b->machine = std::make_unique<run::Machine>(program, runner.options());
+        b->machine->core().set_decoded(decoded);
+      }
+      for (std::size_t i; !failed && (i = next.fetch_add(1)) < members.size();) {
+        c.faults[i] = runner.one(w, members[i]);
+        done.fetch_add(1);
+      }
+    } catch (...) {
+      if (!failed.exchange(true)) error = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+  if (options.progress) {
+    // This thread reports; the workers run.
+    threads.emplace_back(work);
+    while (done.load() < members.size() && !failed) {
+      options.progress(done.load(), members.size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  } else {
+    work();
+  }
+  for (auto& t : threads) t.join();
+  if (error) std::rethrow_exception(error);
+  if (options.progress) options.progress(members.size(), members.size());
+
+  // The summary and the matrix.
+  Summary& s = c.summary;
+  for (const FaultResult& f : c.faults) {
+    ++s.run;
+    switch (f.outcome) {
+      case Outcome::Failed: ++s.failed; break;
+      case Outcome::Exception: ++s.exception; break;
+      case Outcome::Limit: ++s.limit; break;
+      case Outcome::Escaped: ++s.escaped; break;
+    }
+    if (f.triage == Triage::NeverFired) ++s.never_fired;
+    if (f.triage == Triage::Masked) ++s.masked;
+    if (f.triage == Triage::Compared) ++s.compared;
+    if (f.lamps_passed) ++s.lamps_passed;
+    MatrixRow* row = nullptr;
+    for (auto& r : c.matrix)
+      if (r.family == f.member.family) row = &r;
+    if (!row) {
+      c.matrix.push_back({f.member.family, 0, std::vector<std::size_t>(image::kTestCount, 0), 0, 0, 0, 0, 0});
+      row = &c.matrix.back();
+    }
+    ++row->faults;
+    switch (f.outcome) {
+      case Outcome::Failed:
+        if (f.first_test >= 1 && f.first_test <= image::kTestCount) ++row->by_test[f.first_test - 1];
+        else ++row->no_test;
+        break;
+      case Outcome::Exception: ++row->exception; break;
+      case Outcome::Limit: ++row->limit; break;
+      case Outcome::Escaped: (f.triage == Triage::NeverFired ? row->never_fired : row->escaped) += 1; break;
+    }
+  }
+  return c;
+}
+
+}  // namespace sbst::campaign

@@ -1,0 +1,177 @@
+// sbst faults: run the image once per fault of the catalogue and report
+// what it catches, what escapes, and why.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "campaign/campaign.hpp"
+#include "cli/commands.hpp"
+#include "cli/options.hpp"
+#include "elf/elf.hpp"
+#include "image/include/image.hpp"
+#include "run/catalogue.hpp"
+#include "run/format.hpp"
+#include "run/program.hpp"
+#include "util/file.hpp"
+
+namespace sbst::cli {
+
+namespace {
+
+constexpr Option kOptions[] = {
+    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF that is that image (default 1)"},
+    {"--jobs", "-j", "N", "runs in parallel (default: one per core)"},
+    {"--filter", "", "GLOB", "only the faults whose names match (* any text, ? one character, [..] a set)"},
+    {"--json", "", "", "print the report as one JSON document"},
+    {"--html", "", "FILE", "also write the report as one self-contained HTML page"},
+    {"--list", "", "", "list the faults of the catalogue (after --filter) with what each changes, and run nothing"},
+};
+
+struct Options {
+  std::optional<std::string> image;
+  std::uint64_t seed = image::kDefaultSeed;
+  unsigned jobs = 0;
+  std::string filter = "*";
+  bool json = false;
+  std::optional<std::string> html;
+  bool list = false;
+};
+
+Options parse_options(int argc, char** argv, bool& help) {
+  const Parsed p = parse(kOptions, argc, argv, 2);
+  help = p.help;
+  Options o;
+  if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
+  if (!p.positionals.empty()) o.image = p.positionals.front();
+  if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
+  if (p.has("--jobs")) {
+    const std::uint64_t j = parse_u64(p.get("--jobs"), "--jobs");
+    if (j < 1 || j > 1024) throw UsageError("--jobs must be from 1 to 1024, not '" + p.get("--jobs") + "'");
+    o.jobs = static_cast<unsigned>(j);
+  }
+  if (p.has("--filter")) {
+    o.filter = p.get("--filter");
+    if (o.filter.empty()) throw UsageError("--filter needs a pattern, such as 'mem-*'");
+  }
+  o.json = p.has("--json");
+  if (p.has("--html")) o.html = p.get("--html");
+  o.list = p.has("--list");
+  return o;
+}
+
+run::Program load_program(const Options& o) {
+  if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
+  const auto bytes = util::read_file(*o.image);
+  const elf::Program elf = elf::read(bytes);
+  std::optional<image::Image> rebuilt;
+  try {
+    rebuilt = image::build_image(o.seed);
+  } catch (const image::BuildError&) {
+  }
+  return run::Program::from_elf(elf, *o.image, std::move(rebuilt));
+}
+
+}  // namespace
+
+int faults_main(int argc, char** argv) {
+  Options o;
+  try {
+    bool help = false;
+    o = parse_options(argc, argv, help);
+    if (help) {
+      std::fputs(help_text("faults", "[IMAGE] [OPTIONS]",
+                           "Run the boot image (the built-in one, or an ELF file) on the reference core once per fault\n"
+                           "of the catalogue, pauses skipped, and report the faults it catches (and at which test), the\n"
+                           "faults that escape and why: never fired, masked before a comparison, or compared and passed.\n\n"
+                           "Exit status: 0 the campaign ran, 64 a bad command line (or a --filter that matches nothing),\n"
+                           "65 an image that cannot be run or does not pass on a working core, 73 --html cannot be written.",
+                           kOptions)
+                     .c_str(),
+                 stdout);
+      return kExitOk;
+    }
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "sbst faults: %s\n", e.what());
+    return kExitUsage;
+  }
+  std::vector<std::string> names;
+  try {
+    names = campaign::select(o.filter);
+  } catch (const campaign::CampaignError& e) {
+    std::fprintf(stderr, "sbst faults: %s\n", e.what());
+    return kExitUsage;
+  }
+  if (o.list) {
+    for (const auto& n : names) {
+      const auto m = run::find_member(n);
+      std::printf("%-34s %-16s %s\n", n.c_str(), m->hook.c_str(), m->description.c_str());
+    }
+    return kExitOk;
+  }
+
+  run::Program program;
+  try {
+    program = load_program(o);
+  } catch (const util::InputError& e) {
+    std::fprintf(stderr, "sbst faults: %s\n", e.what());
+    return kExitBadInput;
+  } catch (const elf::ElfError& e) {
+    std::fprintf(stderr, "sbst faults: %s: %s\n", o.image->c_str(), e.what());
+    return kExitBadInput;
+  } catch (const run::ProgramError& e) {
+    std::fprintf(stderr, "sbst faults: %s: %s\n", o.image ? o.image->c_str() : "built-in image", e.what());
+    return kExitBadInput;
+  } catch (const image::BuildError& e) {
+    std::fprintf(stderr, "sbst faults: the image could not be built: %s\n", e.what());
+    return kExitSoftware;
+  }
+  if (!program.has_records())
+    std::fprintf(stderr,
+                 "sbst faults: %s has no case records (it is not the image sbst builds for seed %llu): failures are "
+                 "reported by test number from the progress words\n",
+                 program.source.c_str(), static_cast<unsigned long long>(o.seed));
+
+  campaign::Options co;
+  co.filter = o.filter;
+  co.jobs = o.jobs;
+  const auto t0 = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  const bool tty = isatty(STDERR_FILENO);
+  if (tty)
+    co.progress = [&](std::size_t done, std::size_t total) {
+      const double s = elapsed();
+      const double rate = s > 0 ? done / s : 0;
+      const double left = rate > 0 ? (total - done) / rate : 0;
+      std::fprintf(stderr, "\r  %s / %s faults, %.0f per second, %.0f s left   ", run::grouped(done).c_str(),
+                   run::grouped(total).c_str(), rate, left);
+      std::fflush(stderr);
+    };
+  campaign::Campaign c;
+  try {
+    c = campaign::run(program, co);
+  } catch (const campaign::CampaignError& e) {
+    if (tty) std::fputs("\n", stderr);
+    std::fprintf(stderr, "sbst faults: %s\n", e.what());
+    return kExitBadInput;
+  }
+  if (tty) {
+    const double s = elapsed();
+    std::fprintf(stderr, "\r  %s faults in %.2f s, %.0f per second%20s\n", run::grouped(c.faults.size()).c_str(), s,
+                 s > 0 ? c.faults.size() / s : 0.0, "");
+  }
+  if (o.html) {
+    try {
+      util::write_file_atomic(*o.html, campaign::html(c));
+    } catch (const util::OutputError& e) {
+      std::fprintf(stderr, "sbst faults: %s\n", e.what());
+      return kExitCantWrite;
+    }
+  }
+  std::fputs((o.json ? campaign::json(c) : campaign::text(c)).c_str(), stdout);
+  return kExitOk;
+}
+
+}  // namespace sbst::cli
+std::span<const sbst::cli::Option> sbst::cli::faults_options() { return sbst::cli::kOptions; }

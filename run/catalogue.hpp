@@ -1,0 +1,100 @@
+// The fault catalogue: families of faults with parameters, each member a
+// transform at one of the core's hook points with a stable name
+// ("result-bit:addu:5:1", "ds-squash:taken", "mem-addr-bit:7:ignored"), a
+// one-line description and the instruction class it touches. A family is one
+// row of the table in catalogue.cpp: its name, its parameter slots (each a
+// list of values the default catalogue enumerates) and how a member turns
+// into a FaultSpec.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/fault_effect.hpp"
+#include "core/predecode.hpp"
+
+namespace sbst::run {
+
+// Which neighbouring word also brings an instruction into a fault's scope.
+enum class Reach : std::uint8_t {
+  Self,           // only the instruction's own address
+  OrDelaySlot,    // a control transfer whose delay slot lies in the scope
+  OrBranch,       // a delay-slot instruction whose branch lies in the scope
+};
+
+// A fault as data: which instructions it bears on, and what it does there.
+struct FaultSpec {
+  enum class On : std::uint8_t {
+    Ops,        // instructions whose opcode is in ops
+    Writers,    // instructions that write register reg
+    Transfers,  // control transfers (whose opcode is in ops, when ops is not empty)
+    Nothing,    // no instruction: a fault of the whole core (pipeline, PC incrementer)
+  };
+  On on = On::Ops;
+  std::uint64_t ops = 0;          // bit per isa::Op
+  unsigned reg = 0;
+  bool spare_b = false;           // not beq $zero, $zero (the decoder treats b apart)
+  bool delay_slot_only = false;
+  bool sa_zero_only = false;      // an sll by 0 that is not the nop word
+  std::uint32_t at = 0;           // non-zero: only the instruction at this address
+  Reach reach = Reach::Self;
+
+  // The faulty decoder passes the word on with these bits changed.
+  core::Bits word;
+  bool word_fires_always = false;  // the change is in a register field: every execution differs
+  // Edits of what executes.
+  core::K as = core::K::Count;     // executes as this kind
+  bool imm_zext = false;           // the immediate zero-extended
+  bool target_from_branch = false; // the target counted from the branch, not its delay slot
+  bool link = false;               // the link is pc + link_offset
+  int link_offset = 8;
+  bool no_link = false;            // jal without its link
+  bool as_nop = false;             // decoded as a nop
+  core::FaultEffect effect;        // the run-time hooks (operands, result, destination, condition, memory)
+  bool annul_taken = false, annul_not_taken = false;
+  // Faults of the whole core.
+  core::PipelineFault pipeline = core::PipelineFault::None;
+  bool pc = false;
+  core::Bits pc_bits;
+
+  bool global() const { return on == On::Nothing; }
+};
+
+// Whether spec is about this instruction (its opcode, the register it
+// writes, ...), whether or not it changes what the instruction does.
+bool bears_on(const FaultSpec& spec, const core::Insn& insn, const core::Site& site);
+// Applies spec (fault counter id) to one instruction; true if it changes it.
+bool apply_spec(const FaultSpec& spec, std::uint16_t id, core::Insn& insn, const core::Site& site);
+
+struct Member {
+  std::string name;         // "result-bit:addu:5:1"
+  std::string family;       // "result-bit"
+  std::string hook;         // "result", "operand", "decode", "register file", ...
+  std::string klass;        // the instruction class it touches: "addu", "loads", "writers of $t0", ...
+  std::string description;  // one line
+  std::vector<std::pair<std::string, std::string>> params;  // {"op","addu"}, {"bit","5"}, {"value","1"}
+  FaultSpec spec;
+};
+
+struct FamilyInfo {
+  std::string_view id;
+  std::string_view syntax;   // "result-bit:OP:BIT:V"
+  std::string_view hook;
+  std::string_view summary;
+};
+const std::vector<FamilyInfo>& families();
+
+// Every member of the default catalogue, in catalogue order (family by family).
+const std::vector<std::string>& catalogue_names();
+// A member by name, enumerated or not (link:jal:+20 is a member too); nullopt
+// for a name no family takes.
+std::optional<Member> find_member(std::string_view name);
+
+// Names matching a glob (* any run of characters, ? one character, [..] a set).
+bool glob_match(std::string_view pattern, std::string_view text);
+
+}  // namespace sbst::run

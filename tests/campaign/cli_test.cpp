@@ -1,0 +1,184 @@
+// sbst faults from the command line: the JSON document, the HTML page as a
+// real browser reads it, and bad input with its one-line messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <regex>
+
+#include "elf/elf.hpp"
+#include "image/include/image.hpp"
+#include "rom/rom.hpp"
+#include "tests/support/json.hpp"
+#include "util/file.hpp"
+#include "tests/support/process.hpp"
+
+namespace {
+
+using namespace sbst::testutil;
+
+Result sbst(const std::string& args) { return run(std::string(SBST_BINARY) + " " + args); }
+
+int lines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+const char* kFilter = "'mem-*'";
+
+TEST(FaultsCli, JsonHasEveryFaultTheSummaryAndTheMatrix) {
+  const Result r = sbst(std::string("faults --json --jobs 4 --filter ") + kFilter);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json j = parse_json(r.out);
+  const auto& faults = j["faults"].a;
+  ASSERT_FALSE(faults.empty());
+  std::size_t caught = 0, escaped = 0;
+  std::map<std::string, std::size_t> by_family;
+  for (const Json& f : faults) {
+    EXPECT_EQ(f["name"].s.rfind("mem-", 0), 0u);
+    EXPECT_EQ(f["name"].s.rfind(f["family"].s + ":", 0), 0u);
+    const std::string& o = f["outcome"].s;
+    if (o == "escaped") {
+      ++escaped;
+      EXPECT_EQ(f["triage"].t, Json::T::Str) << f["name"].s;
+      EXPECT_FALSE(f["reason"].s.empty());
+    } else {
+      ++caught;
+      EXPECT_EQ(f["triage"].t, Json::T::Null) << f["name"].s;
+    }
+    if (o == "failed") {
+      EXPECT_EQ(f["first_test"].t, Json::T::Num) << f["name"].s;
+    }
+    EXPECT_EQ(f["firings"].t, Json::T::Num);
+    ++by_family[f["family"].s];
+  }
+  const Json& s = j["summary"];
+  EXPECT_EQ(s["run"].n, faults.size());
+  EXPECT_EQ(s["failed"].n + s["exception"].n + s["limit"].n, caught);
+  EXPECT_EQ(s["escaped"].n, escaped);
+  EXPECT_NEAR(s["detection_rate"].n, double(caught) / double(faults.size()), 1e-4);
+  for (const Json& row : j["matrix"].a) {
+    double sum = row["no_test"].n + row["exception"].n + row["limit"].n + row["escaped"].n + row["never_fired"].n;
+    for (const Json& v : row["first_caught_by"].a) sum += v.n;
+    EXPECT_EQ(sum, row["faults"].n) << row["family"].s;
+    EXPECT_EQ(row["faults"].n, by_family[row["family"].s]) << row["family"].s;
+  }
+  EXPECT_EQ(j["tests"].a.size(), 20u);
+}
+
+// The page as headless Chromium renders it: every heat-map cell and every
+// escape row says what the JSON says.
+TEST(FaultsCli, TheHtmlPageInABrowserShowsTheJson) {
+  const std::string chromium = "/usr/bin/chromium";
+  if (!std::filesystem::exists(chromium)) GTEST_SKIP() << "chromium is not installed";
+  TempDir dir;
+  const std::string page = dir.file("faults.html");
+  const Result r = sbst(std::string("faults --json --jobs 4 --filter ") + kFilter + " --html " + page);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json j = parse_json(r.out);
+  const std::string html = slurp(page);
+  EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg")) << "no link out but the SVG namespace";
+  EXPECT_EQ(html.find("https://"), std::string::npos);
+  const Result dom = run(chromium + " --headless --no-sandbox --disable-gpu --user-data-dir=" + dir.file("profile") +
+                         " --dump-dom file://" + page + " 2>/dev/null");
+  ASSERT_EQ(dom.status, 0);
+  ASSERT_NE(dom.out.find("</svg>"), std::string::npos) << "the browser rendered no page";
+
+  std::map<std::pair<std::string, std::string>, double> cells;
+  const std::regex cell(R"re(<g class="cell" data-family="([^"]+)" data-column="([^"]+)" data-count="(\d+)")re");
+  for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), cell); it != std::sregex_iterator(); ++it)
+    cells[{(*it)[1], (*it)[2]}] = std::stod((*it)[3]);
+  std::size_t want_cells = 0;
+  for (const Json& row : j["matrix"].a) {
+    const std::string& fam = row["family"].s;
+    for (std::size_t t = 0; t < row["first_caught_by"].a.size(); ++t) {
+      const double got = cells[{fam, std::to_string(t + 1)}];
+      EXPECT_EQ(got, row["first_caught_by"].a[t].n) << fam << " test " << t + 1;
+      ++want_cells;
+    }
+    for (const char* k : {"no_test", "exception", "limit", "escaped", "never_fired"}) {
+      const std::string col = std::string(k) == "no_test"       ? "none"
+                              : std::string(k) == "exception"   ? "exc"
+                              : std::string(k) == "limit"       ? "lim"
+                              : std::string(k) == "escaped"     ? "esc"
+                                                                : "never";
+      const double got = cells[{fam, col}];
+      EXPECT_EQ(got, row[k].n) << fam << " " << col;
+      ++want_cells;
+    }
+  }
+  EXPECT_EQ(cells.size(), want_cells);
+
+  std::vector<std::pair<std::string, std::string>> rows, want_rows;
+  const std::regex esc(R"re(<tr class="escape" data-name="([^"]+)" data-triage="([^"]*)")re");
+  for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), esc); it != std::sregex_iterator(); ++it)
+    rows.push_back({(*it)[1], (*it)[2]});
+  for (const Json& f : j["faults"].a)
+    if (f["outcome"].s == "escaped") want_rows.push_back({f["name"].s, f["triage"].s});
+  EXPECT_EQ(rows, want_rows);
+  EXPECT_FALSE(want_rows.empty());
+}
+
+TEST(FaultsCli, BadInputGetsOneLineAndItsExitStatus) {
+  struct Row {
+    const char* args;
+    int status;
+    const char* says;
+  };
+  TempDir dir;
+  const std::string junk = dir.file("junk.elf");
+  { std::ofstream(junk) << "not an ELF file"; }
+  for (const Row r : {Row{"faults --filter 'nothing-like-this:*'", 64, "matches no fault"},
+                      Row{"faults --jobs 0", 64, "--jobs"}, Row{"faults --jobs many", 64, "--jobs"},
+                      Row{"faults --jobs 2000", 64, "--jobs"}, Row{"faults --no-such-option", 64, "no-such-option"},
+                      Row{"faults /no/such/file.elf", 65, "/no/such/file.elf"}}) {
+    const Result x = sbst(r.args);
+    EXPECT_EQ(x.status, r.status) << r.args << ": " << x.err;
+    EXPECT_EQ(lines(x.err), 1) << r.args << ": " << x.err;
+    EXPECT_NE(x.err.find(r.says), std::string::npos) << r.args << ": " << x.err;
+    EXPECT_TRUE(x.out.empty()) << r.args;
+  }
+  const Result j = sbst("faults " + junk);
+  EXPECT_EQ(j.status, 65) << j.err;
+  EXPECT_EQ(lines(j.err), 1) << j.err;
+  // An --html that cannot be written: 73, and no page.
+  const Result w = sbst("faults --filter 'as:slt:*' --html " + dir.file("no/such/dir/x.html"));
+  EXPECT_EQ(w.status, 73) << w.err;
+  EXPECT_EQ(lines(w.err), 1) << w.err;
+}
+
+// An image without our case records (another seed's, without the records
+// section, read as seed 1's): the campaign runs and names tests by number
+// from the progress words.
+TEST(FaultsCli, AnImageThatIsNotOursIsReportedByTestNumber) {
+  TempDir dir;
+  const std::string elf = dir.file("other.elf");
+  sbst::elf::Executable exe = sbst::rom::elf_executable(sbst::image::build_image(7));
+  exe.info.clear();
+  sbst::util::write_file_atomic(elf, sbst::elf::write(exe));
+  const Result r = sbst("faults " + elf + " --json --filter 'as:slt:sltu'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("no case records"), std::string::npos) << r.err;
+  const Json j = parse_json(r.out);
+  EXPECT_FALSE(j["image"]["records"].b);
+  const Json& f = j["faults"][0];
+  EXPECT_EQ(f["outcome"].s, "failed");
+  EXPECT_EQ(f["first_test"].n, 8);
+  EXPECT_EQ(f["first_case"].t, Json::T::Null);
+  // The same file with its own seed has its records again, and names the case.
+  const Json k = parse_json(sbst("faults " + elf + " --seed 7 --json --filter 'as:slt:sltu'").out);
+  EXPECT_TRUE(k["image"]["records"].b);
+  EXPECT_EQ(k["faults"][0]["first_case"].t, Json::T::Num);
+}
+
+TEST(FaultsCli, ListNamesTheFilteredFaults) {
+  const Result r = sbst("faults --list --filter 'ds-squash:*'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(lines(r.out), 5);
+  EXPECT_NE(r.out.find("ds-squash:jr"), std::string::npos);
+}
+
+}  // namespace
