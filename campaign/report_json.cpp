@@ -1,4 +1,4 @@
-// The campaign as one JSON document (sbst faults --json); the schema is in README.
+// The campaign as one JSON document (sbst faults --json); docs/json.md describes it.
 #include "campaign/campaign.hpp"
 #include "campaign/json.hpp"
 #include "image/include/frame.hpp"
@@ -9,6 +9,7 @@ namespace sbst::campaign {
 std::string json(const Campaign& c) {
   JsonOut j;
   j.open('{');
+  j.ks("schema", "sbst-faults/1");
   j.key("image");
   j.open('{');
   j.ks("source", c.source);
@@ -70,10 +71,16 @@ std::string json(const Campaign& c) {
     j.ks("name", f.member.name);
     j.ks("family", f.member.family);
     j.ks("class", f.member.klass);
+    // An array, so that every member has a fixed name whatever the family's parameters are.
     j.key("params");
-    j.open('{');
-    for (const auto& [k, v] : f.member.params) j.ks(k, v);
-    j.close('}');
+    j.open('[');
+    for (const auto& [k, v] : f.member.params) {
+      j.open('{');
+      j.ks("name", k);
+      j.ks("value", v);
+      j.close('}');
+    }
+    j.close(']');
     j.ks("outcome", std::string(outcome_name(f.outcome)));
     j.key("triage");
     if (f.triage == Triage::None) j.null();

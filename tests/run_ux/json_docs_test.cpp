@@ -130,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
               "diff bne.log --json"},
              {"trace --writes-only -o good.log", "trace --writes-only --to 1000 -o short.log",
               "trace --writes-only --fault slt-unsigned -o slt.log",
-              "trace --writes-only --fault bne-never-taken -o bne.log"}}),
+              "trace --writes-only --fault bne-never-taken -o bne.log"}},
+        // caught faults, escapes that never fired and that fired, and an image without records
+        Kind{"sbst-faults/1",
+             {"faults --json --filter 'result-bit:s*'", "faults --json --filter 'link:jal:*'"}}),
     [](const auto& i) {
       std::string s = i.param.schema;
       for (char& c : s)
