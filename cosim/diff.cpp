@@ -110,6 +110,8 @@ DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
       }()),
       map_(program_),
       ref_(program_, opt_.run, true),
+      history_(kHistory),
+      context_(opt_.context),
       shadow_(std::make_unique<Shadow>()),
       sink_(std::make_unique<Sink>(*this)) {}
 
@@ -122,26 +124,25 @@ class DiffEngine::Sink : public core::CommitSink {
  public:
   explicit Sink(DiffEngine& e) : e_(e) {}
   bool commit(const core::Commit& c) override {
-    Retired r;
+    Retired& r = e_.pending_.push_slot();
     static_cast<core::Commit&>(r) = c;
-    r.ordinal = ++e_.produced_;
-    e_.pending_.push_back(r);
-    if (c.mem == core::Commit::Mem::Store) {
-      Observed o;
-      o.ordinal = r.ordinal;
+    const std::uint64_t ordinal = r.ordinal = ++e_.produced_;
+    if (c.mem == core::Commit::Mem::Store) [[unlikely]] {
+      Observed& o = e_.ahead_.push_slot();
+      o = Observed{};
+      o.ordinal = ordinal;
       o.pc = c.pc;
       o.store = true;
       o.addr = c.addr;
       o.value = c.data;
-      e_.ahead_.push_back(o);
     }
     if (c.rd) {
-      Observed o;
-      o.ordinal = r.ordinal;
+      Observed& o = e_.ahead_.push_slot();
+      o = Observed{};
+      o.ordinal = ordinal;
       o.pc = c.pc;
       o.reg = c.rd;
       o.value = c.value;
-      e_.ahead_.push_back(o);
     }
     return e_.ahead_.size() < kBatch && e_.pending_.size() < kQuietLimit;
   }
@@ -176,8 +177,7 @@ void DiffEngine::pass(std::uint64_t ordinal) {
         exception_spin_ = spin == 2;
       }
     }
-    history_.push_back(c);
-    if (history_.size() > kHistory) history_.pop_front();
+    history_.push(c);
     pending_.pop_front();
   }
 }
@@ -231,8 +231,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   // slots after its write sees: there only the PC and the register count.
   const bool match = same(rtl, e) || (spin && !rtl.store && !e.store && same_pc(rtl.pc, e.pc) && rtl.reg == e.reg);
   if (match) {
-    context_.push_back({rtl, e});
-    if (context_.size() > opt_.context) context_.pop_front();
+    context_.push({rtl, e});
     if (spin) ++spin_commits_;
     ++agreed_;
     ++ref_logged_;

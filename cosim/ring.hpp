@@ -24,6 +24,11 @@ class Ring {
     if (size() == slots_.size()) grow();
     slots_[tail_++ & mask_] = v;
   }
+  // A slot at the back, to be filled in place.
+  T& push_slot() {
+    if (size() == slots_.size()) grow();
+    return slots_[tail_++ & mask_];
+  }
   void pop_front() { ++head_; }
   void clear() { head_ = tail_ = 0; }
 
@@ -39,6 +44,34 @@ class Ring {
   std::vector<T> slots_;
   std::size_t mask_;
   std::size_t head_ = 0, tail_ = 0;
+};
+
+// The last few of a stream: a push overwrites the oldest once limit are
+// kept, so keeping them costs one copy and no pop.
+template <class T>
+class Recent {
+ public:
+  explicit Recent(std::size_t limit) : limit_(limit) {
+    std::size_t n = 1;
+    while (n < limit) n *= 2;
+    slots_.resize(n);
+    mask_ = n - 1;
+  }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return pushed_ < limit_ ? pushed_ : limit_; }
+  void push(const T& v) {
+    if (!limit_) return;
+    slots_[pushed_++ & mask_] = v;
+  }
+  // Oldest first.
+  const T& operator[](std::size_t i) const { return slots_[(pushed_ - size() + i) & mask_]; }
+  const T& back() const { return slots_[(pushed_ - 1) & mask_]; }
+
+ private:
+  std::vector<T> slots_;
+  std::size_t mask_ = 0;
+  std::size_t limit_;
+  std::size_t pushed_ = 0;
 };
 
 }  // namespace sbst::cosim
