@@ -110,7 +110,7 @@ DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
       }()),
       map_(program_),
       ref_(program_, opt_.run, true),
-      history_(kHistory),
+      pending_(kHistory),
       context_(opt_.context),
       shadow_(std::make_unique<Shadow>()),
       sink_(std::make_unique<Sink>(*this)) {}
@@ -177,7 +177,6 @@ void DiffEngine::pass(std::uint64_t ordinal) {
         exception_spin_ = spin == 2;
       }
     }
-    history_.push(c);
     pending_.pop_front();
   }
 }
@@ -185,8 +184,8 @@ void DiffEngine::pass(std::uint64_t ordinal) {
 const Retired* DiffEngine::retired(std::uint64_t ordinal) const {
   for (std::size_t i = 0; i < pending_.size(); ++i)
     if (pending_[i].ordinal == ordinal) return &pending_[i];
-  for (std::size_t i = 0; i < history_.size(); ++i)
-    if (history_[i].ordinal == ordinal) return &history_[i];
+  for (std::size_t i = 0; i < pending_.behind_size(); ++i)
+    if (pending_.behind(i).ordinal == ordinal) return &pending_.behind(i);
   return nullptr;
 }
 
@@ -477,9 +476,9 @@ void DiffEngine::explain_pc(const Observed& rtl, const Observed& ref) {
   }
   // The last control transfer the reference retired before its commit.
   const Retired* br = nullptr;
-  for (std::size_t i = history_.size(); i-- > 0;)
-    if (isa::is_control_transfer(history_[i].word)) {
-      br = &history_[i];
+  for (std::size_t i = pending_.behind_size(); i-- > 0;)
+    if (isa::is_control_transfer(pending_.behind(i).word)) {
+      br = &pending_.behind(i);
       break;
     }
   std::string s = "the PC went elsewhere: the reference's next commit is " + describe(ref) + " (" + map_.where(ref.pc) +

@@ -125,8 +125,8 @@ class DiffEngine {
   ImageMap map_;
   ReferenceStream ref_;
   Ring<Observed> ahead_;            // the reference's next logged commits
-  Ring<Retired> pending_;           // retired by the reference, not yet behind the comparison point
-  Recent<Retired> history_;         // the last ones behind it
+  Ring<Retired> pending_;           // retired by the reference, not yet behind the comparison point;
+                                    // behind() holds the last ones behind it
   Recent<ContextPair> context_;
   std::unique_ptr<Shadow> shadow_;
   std::unique_ptr<Sink> sink_;

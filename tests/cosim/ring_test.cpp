@@ -25,7 +25,9 @@ TEST(Recent, KeepsTheLastLimitPushedOldestFirst) {
     ASSERT_EQ(r.size(), kept);
     EXPECT_EQ(r.empty(), kept == 0);
     for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(r[i], static_cast<int>(c.pushed - kept + i)) << "at " << i;
-    if (kept) EXPECT_EQ(r.back(), static_cast<int>(c.pushed - 1));
+    if (kept) {
+      EXPECT_EQ(r.back(), static_cast<int>(c.pushed - 1));
+    }
   }
 }
 
@@ -45,6 +47,32 @@ TEST(Ring, PushSlotAndGrowKeepTheOrder) {
   ASSERT_EQ(q.size(), static_cast<std::size_t>(next - first));
   for (std::size_t i = 0; i < q.size(); ++i) EXPECT_EQ(q[i], first + static_cast<int>(i));
   EXPECT_EQ(q.back(), next - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// With keep, the last popped stay readable behind the queue, oldest first,
+// across growth: the diff engine's history of the instructions it passed.
+TEST(Ring, KeepsTheLastPoppedBehindAcrossGrowth) {
+  for (const std::size_t keep : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{100}}) {
+    SCOPED_TRACE("keep " + std::to_string(keep));
+    sbst::cosim::Ring<int> q(keep);
+    int next = 0, popped = 0;
+    // Rounds of many pushes and fewer pops make it grow with a full history.
+    for (int round = 0; round < 6; ++round) {
+      for (int i = 0; i < 90 * (round + 1); ++i) q.push_slot() = next++;
+      for (int i = 0; i < 70 * (round + 1); ++i, ++popped) {
+        ASSERT_EQ(q.front(), popped);
+        q.pop_front();
+      }
+      const std::size_t b = std::min<std::size_t>(keep, static_cast<std::size_t>(popped));
+      ASSERT_EQ(q.behind_size(), b);
+      for (std::size_t i = 0; i < b; ++i) ASSERT_EQ(q.behind(i), popped - static_cast<int>(b) + static_cast<int>(i));
+      for (std::size_t i = 0; i < q.size(); ++i) ASSERT_EQ(q[i], popped + static_cast<int>(i));
+    }
+  }
 }
 
 }  // namespace
