@@ -30,7 +30,7 @@ class Ring {
   void push_back(const T& v) { push_slot() = v; }
   // A slot at the back, to be filled in place.
   T& push_slot() {
-    if (size() + keep_ >= slots_.size()) [[unlikely]] grow();
+    if (size() + keep_ > mask_) [[unlikely]] grow();  // mask_ + 1 slots
     return slots_[tail_++ & mask_];
   }
   void pop_front() { ++head_; }
