@@ -110,6 +110,8 @@ DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
       }()),
       map_(program_),
       ref_(program_, opt_.run, true),
+      pending_(kHistory),
+      context_(opt_.context),
       shadow_(std::make_unique<Shadow>()),
       sink_(std::make_unique<Sink>(*this)) {}
 
@@ -122,26 +124,25 @@ class DiffEngine::Sink : public core::CommitSink {
  public:
   explicit Sink(DiffEngine& e) : e_(e) {}
   bool commit(const core::Commit& c) override {
-    Retired r;
+    Retired& r = e_.pending_.push_slot();
     static_cast<core::Commit&>(r) = c;
-    r.ordinal = ++e_.produced_;
-    e_.pending_.push_back(r);
-    if (c.mem == core::Commit::Mem::Store) {
-      Observed o;
-      o.ordinal = r.ordinal;
+    const std::uint64_t ordinal = r.ordinal = ++e_.produced_;
+    if (c.mem == core::Commit::Mem::Store) [[unlikely]] {
+      Observed& o = e_.ahead_.push_slot();
+      o = Observed{};
+      o.ordinal = ordinal;
       o.pc = c.pc;
       o.store = true;
       o.addr = c.addr;
       o.value = c.data;
-      e_.ahead_.push_back(o);
     }
     if (c.rd) {
-      Observed o;
-      o.ordinal = r.ordinal;
+      Observed& o = e_.ahead_.push_slot();
+      o = Observed{};
+      o.ordinal = ordinal;
       o.pc = c.pc;
       o.reg = c.rd;
       o.value = c.value;
-      e_.ahead_.push_back(o);
     }
     return e_.ahead_.size() < kBatch && e_.pending_.size() < kQuietLimit;
   }
@@ -176,8 +177,6 @@ void DiffEngine::pass(std::uint64_t ordinal) {
         exception_spin_ = spin == 2;
       }
     }
-    history_.push_back(c);
-    if (history_.size() > kHistory) history_.pop_front();
     pending_.pop_front();
   }
 }
@@ -185,8 +184,8 @@ void DiffEngine::pass(std::uint64_t ordinal) {
 const Retired* DiffEngine::retired(std::uint64_t ordinal) const {
   for (std::size_t i = 0; i < pending_.size(); ++i)
     if (pending_[i].ordinal == ordinal) return &pending_[i];
-  for (std::size_t i = 0; i < history_.size(); ++i)
-    if (history_[i].ordinal == ordinal) return &history_[i];
+  for (std::size_t i = 0; i < pending_.behind_size(); ++i)
+    if (pending_.behind(i).ordinal == ordinal) return &pending_.behind(i);
   return nullptr;
 }
 
@@ -231,8 +230,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   // slots after its write sees: there only the PC and the register count.
   const bool match = same(rtl, e) || (spin && !rtl.store && !e.store && same_pc(rtl.pc, e.pc) && rtl.reg == e.reg);
   if (match) {
-    context_.push_back({rtl, e});
-    if (context_.size() > opt_.context) context_.pop_front();
+    context_.push({rtl, e});
     if (spin) ++spin_commits_;
     ++agreed_;
     ++ref_logged_;
@@ -479,9 +477,9 @@ void DiffEngine::explain_pc(const Observed& rtl, const Observed& ref) {
   }
   // The last control transfer the reference retired before its commit.
   const Retired* br = nullptr;
-  for (std::size_t i = history_.size(); i-- > 0;)
-    if (isa::is_control_transfer(history_[i].word)) {
-      br = &history_[i];
+  for (std::size_t i = pending_.behind_size(); i-- > 0;)
+    if (isa::is_control_transfer(pending_.behind(i).word)) {
+      br = &pending_.behind(i);
       break;
     }
   std::string s = "the PC went elsewhere: the reference's next commit is " + describe(ref) + " (" + map_.where(ref.pc) +

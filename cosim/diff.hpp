@@ -125,9 +125,9 @@ class DiffEngine {
   ImageMap map_;
   ReferenceStream ref_;
   Ring<Observed> ahead_;            // the reference's next logged commits
-  Ring<Retired> pending_;           // retired by the reference, not yet behind the comparison point
-  Ring<Retired> history_;           // the last ones behind it
-  Ring<ContextPair> context_;
+  Ring<Retired> pending_;           // retired by the reference, not yet behind the comparison point;
+                                    // behind() holds the last ones behind it
+  Recent<ContextPair> context_;
   std::unique_ptr<Shadow> shadow_;
   std::unique_ptr<Sink> sink_;
   std::uint64_t produced_ = 0;            // reference instructions retired so far

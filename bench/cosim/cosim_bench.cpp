@@ -1,6 +1,6 @@
 // sbst_cosim_bench: the traced reference core and the lock-step API.
 //
-//   sbst_cosim_bench [--repeat N] [--skip V]
+//   sbst_cosim_bench [--repeat N] [--skip V] [--commits N] [--only PART]
 //
 // 1. The fast path as sbst run takes it, for comparison (the trace hook must
 //    leave it as it is).
@@ -11,11 +11,14 @@
 //    with pauses (most of them in the pause loop), made by a second
 //    reference core in untimed chunks. Target: at least 20 M commits per second.
 //
-// Every figure is the best of --repeat runs (default 3).
+// Every figure is the best of --repeat runs (default 3). --commits sets the
+// commits the lock-step part checks (default 24 M); --only fast, traced or
+// lockstep runs that part alone (for a profiler or an instruction count).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cosim/reference.hpp"
@@ -45,11 +48,15 @@ class Counter : public core::CommitSink {
 int main(int argc, char** argv) {
   int repeat = 3;
   std::uint32_t skip = 0;
+  std::uint64_t want = 24'000'000;  // commits checked per repetition
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--commits") && i + 1 < argc) want = std::strtoull(argv[++i], nullptr, 0);
+    else if (!std::strcmp(argv[i], "--only") && i + 1 < argc && (!std::strcmp(argv[i + 1], "fast") || !std::strcmp(argv[i + 1], "traced") || !std::strcmp(argv[i + 1], "lockstep"))) only = argv[++i];
     else if (!std::strcmp(argv[i], "--skip") && i + 1 < argc) skip = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
     else {
-      std::fprintf(stderr, "usage: sbst_cosim_bench [--repeat N] [--skip V]\n");
+      std::fprintf(stderr, "usage: sbst_cosim_bench [--repeat N] [--skip V] [--commits N] [--only fast|traced|lockstep]\n");
       return 64;
     }
   }
@@ -60,7 +67,7 @@ int main(int argc, char** argv) {
 
   double best = 0;
   std::uint64_t n = 0;
-  for (int i = 0; i < repeat; ++i) {
+  for (int i = 0; i < repeat && (only.empty() || only == "fast"); ++i) {
     run::Machine m(prog, o);
     const auto t0 = Clock::now();
     const run::RunResult r = m.run();
@@ -68,10 +75,11 @@ int main(int argc, char** argv) {
     n = r.instructions;
     if (i == 0 || s < best) best = s;
   }
+  if (only.empty() || only == "fast")
   std::printf("  fast path (sbst run)        %11llu instructions  %7.3f s  %8.0f M instructions/s\n",
               static_cast<unsigned long long>(n), best, n / best / 1e6);
 
-  for (int i = 0; i < repeat; ++i) {
+  for (int i = 0; i < repeat && (only.empty() || only == "traced"); ++i) {
     run::Machine m(prog, o);
     Counter c;
     const auto t0 = Clock::now();
@@ -80,6 +88,7 @@ int main(int argc, char** argv) {
     n = c.n;
     if (i == 0 || s < best) best = s;
   }
+  if (only.empty() || only == "traced")
   std::printf("  traced path (sbst trace)    %11llu retired       %7.3f s  %8.1f M retired/s\n",
               static_cast<unsigned long long>(n), best, n / best / 1e6);
 
@@ -90,8 +99,7 @@ int main(int argc, char** argv) {
     std::uint8_t rd;
     bool store;
   };
-  const std::uint64_t want = 24'000'000;  // commits checked per repetition
-  for (int i = 0; i < repeat; ++i) {
+  for (int i = 0; i < repeat && (only.empty() || only == "lockstep"); ++i) {
     char err[256];
     sbst_cosim* c = sbst_cosim_open(nullptr, 1, skip, err, sizeof err);
     if (!c) {
@@ -126,6 +134,7 @@ int main(int argc, char** argv) {
     n = done;
     if (i == 0 || s < best) best = s;
   }
+  if (only.empty() || only == "lockstep")
   std::printf("  lock-step API               %11llu commits       %7.3f s  %8.1f M commits/s (target 20)\n",
               static_cast<unsigned long long>(n), best, n / best / 1e6);
   return 0;
