@@ -37,7 +37,7 @@ if [ $status -ne 0 ]; then
   exit $status
 fi
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error >"$build/test.log" 2>&1
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --timeout 900 >"$build/test.log" 2>&1
 status=$?
 
 # Test lines read "  3/660 Test  #12: alu.Suite.Case ....   Passed    0.02 sec";
