@@ -743,7 +743,7 @@ bool apply_spec(const FaultSpec& sp, std::uint16_t id, core::Insn& in, const cor
     e.bad = in.uop;
   }
   core::Uop& bad = e.bad;
-  // Copy the run-time hooks that the spec sets.
+  // Copy the run-time hooks that the fault's FaultSpec sets.
   const core::FaultEffect& h = sp.effect;
   if (!h.op_s.identity()) e.op_s = h.op_s;
   if (!h.op_t.identity()) e.op_t = h.op_t;

@@ -16,6 +16,7 @@
 #include "rom/rom.hpp"
 #include "run/faults.hpp"
 #include "util/file.hpp"
+#include "support/json.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -33,123 +34,8 @@ int lines(const std::string& s) {
   return n;
 }
 
-// ---------------------------------------------------------------- a small JSON reader
-
-struct Json {
-  enum class T { Null, Bool, Num, Str, Arr, Obj } t = T::Null;
-  bool b = false;
-  double n = 0;
-  std::string s;
-  std::vector<Json> a;
-  std::map<std::string, Json> o;
-  const Json& operator[](const std::string& k) const {
-    static const Json none;
-    auto it = o.find(k);
-    return it == o.end() ? none : it->second;
-  }
-  const Json& operator[](std::size_t i) const { return a.at(i); }
-};
-
-class Reader {
- public:
-  explicit Reader(const std::string& s) : s_(s) {}
-  Json document() {
-    Json j = value();
-    ws();
-    if (i_ != s_.size()) throw std::runtime_error("text after the document at " + std::to_string(i_));
-    return j;
-  }
-
- private:
-  void ws() {
-    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
-  }
-  char peek() {
-    ws();
-    if (i_ >= s_.size()) throw std::runtime_error("unexpected end");
-    return s_[i_];
-  }
-  void want(char c) {
-    if (peek() != c) throw std::runtime_error(std::string("expected '") + c + "' at " + std::to_string(i_));
-    ++i_;
-  }
-  std::string str() {
-    want('"');
-    std::string out;
-    while (i_ < s_.size() && s_[i_] != '"') {
-      if (s_[i_] == '\\') {
-        ++i_;
-        if (s_[i_] == 'u') {
-          out += static_cast<char>(std::stoi(s_.substr(i_ + 1, 4), nullptr, 16));
-          i_ += 4;
-        } else {
-          out += s_[i_] == 'n' ? '\n' : s_[i_];
-        }
-      } else {
-        out += s_[i_];
-      }
-      ++i_;
-    }
-    want('"');
-    return out;
-  }
-  Json value() {
-    Json j;
-    const char c = peek();
-    if (c == '{') {
-      j.t = Json::T::Obj;
-      ++i_;
-      if (peek() == '}') return ++i_, j;
-      for (;;) {
-        const std::string k = str();
-        want(':');
-        j.o[k] = value();
-        if (peek() == ',') {
-          ++i_;
-          continue;
-        }
-        want('}');
-        return j;
-      }
-    }
-    if (c == '[') {
-      j.t = Json::T::Arr;
-      ++i_;
-      if (peek() == ']') return ++i_, j;
-      for (;;) {
-        j.a.push_back(value());
-        if (peek() == ',') {
-          ++i_;
-          continue;
-        }
-        want(']');
-        return j;
-      }
-    }
-    if (c == '"') {
-      j.t = Json::T::Str;
-      j.s = str();
-      return j;
-    }
-    for (const char* word : {"true", "false", "null"})
-      if (s_.compare(i_, std::strlen(word), word) == 0) {
-        i_ += std::strlen(word);
-        j.t = *word == 'n' ? Json::T::Null : Json::T::Bool;
-        j.b = *word == 't';
-        return j;
-      }
-    std::size_t used = 0;
-    j.n = std::stod(s_.substr(i_), &used);
-    if (!used) throw std::runtime_error("bad value at " + std::to_string(i_));
-    j.t = Json::T::Num;
-    i_ += used;
-    return j;
-  }
-  const std::string& s_;
-  std::size_t i_ = 0;
-};
-
-Json parse_json(const std::string& s) { return Reader(s).document(); }
+using sbst::testutil::Json;
+using sbst::testutil::parse_json;
 
 // ---------------------------------------------------------------- exit status and output
 
