@@ -9,7 +9,7 @@ namespace sbst::campaign {
 std::string json(const Campaign& c) {
   JsonOut j;
   j.open('{');
-  j.ks("schema", "sbst-faults/1");
+  j.ks("schema", run::kFaultsSchema);
   j.key("image");
   j.open('{');
   j.ks("source", c.source);

@@ -1,4 +1,5 @@
 #include "cosim/diff.hpp"
+#include "run/json.hpp"
 
 #include <cstdio>
 
@@ -585,7 +586,7 @@ std::string DiffEngine::report_text() const {
 
 std::string DiffEngine::report_json() const {
   std::string s = "{\n";
-  s += "  \"schema\": \"sbst-diff/1\",\n";
+  s += "  \"schema\": \"" + std::string(run::kDiffSchema) + "\",\n";
   s += "  \"agreed\": " + std::to_string(agreed_) + ",\n";
   if (!div_) {
     s += "  \"divergence\": null,\n  \"ending\": " + json_str(ending()) + "\n}\n";

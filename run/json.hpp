@@ -15,6 +15,8 @@ namespace sbst::run {
 inline constexpr const char* kRunSchema = "sbst-run/1";              // sbst run --json
 inline constexpr const char* kFaultListSchema = "sbst-fault-list/1";  // sbst run --list-faults --json
 inline constexpr const char* kBuildSchema = "sbst-build/1";          // sbst build --json
+inline constexpr const char* kDiffSchema = "sbst-diff/1";            // sbst diff --json
+inline constexpr const char* kFaultsSchema = "sbst-faults/1";        // sbst faults --json
 
 // Just enough of a JSON writer for the reports: keys in the order written,
 // ", " between members, strings escaped.
@@ -59,6 +61,9 @@ class Json {
   void value_int(std::int64_t v) { comma(); out += std::to_string(v); }
   void value_bool(bool v) { comma(); out += v ? "true" : "false"; }
   void value_null() { comma(); out += "null"; }
+  // A value already in JSON form (a number formatted by the caller).
+  void value_raw(const std::string& text) { comma(); out += text; }
+  void newline() { out += "\n"; }
   void kv(const std::string& k, const std::string& v) { key(k); value_str(v); }
   void kv(const std::string& k, const char* v) { key(k); value_str(v); }
   void kn(const std::string& k, std::uint64_t v) { key(k); value_num(v); }
