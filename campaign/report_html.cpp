@@ -12,6 +12,8 @@ namespace sbst::campaign {
 
 namespace {
 
+using run::percent;
+
 std::string esc(const std::string& s) {
   std::string o;
   for (char c : s) {
@@ -26,11 +28,6 @@ std::string esc(const std::string& s) {
   return o;
 }
 
-std::string pct(double v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%.1f %%", 100.0 * v);
-  return b;
-}
 
 // White to a deep red by the share of the family's faults in the cell.
 std::string heat(std::size_t n, std::size_t of) {
@@ -77,8 +74,8 @@ std::string html(const Campaign& c) {
   row("masked", "&nbsp;&nbsp;fired, masked before any comparison", s.masked);
   row("compared", "&nbsp;&nbsp;fired, reached a comparison that passed", s.compared);
   row("lamps_passed", "caught by the progress words alone, the lamps showing passed", s.lamps_passed);
-  o += "<tr><td>detection rate</td><td class=\"n\">" + pct(s.rate()) + "</td></tr>\n";
-  o += "<tr><td>detection rate of the faults that fired</td><td class=\"n\">" + pct(s.rate_fired()) + "</td></tr>\n";
+  o += "<tr><td>detection rate</td><td class=\"n\">" + percent(s.rate()) + "</td></tr>\n";
+  o += "<tr><td>detection rate of the faults that fired</td><td class=\"n\">" + percent(s.rate_fired()) + "</td></tr>\n";
   o += "</tbody></table>\n";
 
   // The heat map: one row per family, one column per test and per outcome without a test.

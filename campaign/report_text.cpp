@@ -10,11 +10,8 @@ namespace sbst::campaign {
 
 namespace {
 
-std::string pct(double v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%.1f %%", 100.0 * v);
-  return b;
-}
+using run::percent;
+
 
 std::string line(const char* label, std::size_t n) {
   char b[96];
@@ -40,7 +37,7 @@ std::string text(const Campaign& c) {
   o += line("  never fired on the executed path", s.never_fired);
   o += line("  fired, masked before any comparison", s.masked);
   o += line("  fired, reached a comparison that passed", s.compared);
-  o += "  detection rate                               " + pct(s.rate()) + " (" + pct(s.rate_fired()) +
+  o += "  detection rate                               " + percent(s.rate()) + " (" + percent(s.rate_fired()) +
        " of the faults that fired)\n";
   o += line("caught by progress words alone, lamps passed", s.lamps_passed);
 

@@ -1,4 +1,5 @@
 #include "cosim/diff.hpp"
+#include "run/format.hpp"
 #include "run/json.hpp"
 
 #include <cstdio>
@@ -23,7 +24,7 @@ std::string grouped(std::uint64_t v) {
   return s;
 }
 
-std::string reg_text(unsigned r) { return "$" + std::string(isa::reg_name(r)); }
+using run::reg_text;
 
 bool same_pc(std::uint32_t a, std::uint32_t b) { return core::canonical(a) == core::canonical(b); }
 

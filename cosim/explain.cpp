@@ -5,6 +5,7 @@
 #include "cosim/roles.hpp"
 #include "image/include/frame.hpp"
 #include "isa/isa.hpp"
+#include "run/format.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cosim {
@@ -13,7 +14,7 @@ namespace {
 
 using util::hex32;
 
-std::string reg_text(unsigned r) { return "$" + std::string(isa::reg_name(r)); }
+using run::reg_text;
 
 std::string row(const char* key, const std::string& value) {
   char b[16];

@@ -5,6 +5,7 @@
 
 #include "image/include/frame.hpp"
 #include "isa/isa.hpp"
+#include "run/format.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cosim {
@@ -13,7 +14,7 @@ namespace {
 
 using util::hex32;
 
-std::string reg_text(unsigned r) { return "$" + std::string(isa::reg_name(r)); }
+using run::reg_text;
 
 bool is_lui(std::uint32_t w, unsigned& r) {
   if (isa::decode(w) != isa::Op::LUI) return false;

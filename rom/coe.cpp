@@ -34,8 +34,8 @@ std::string write_coe(const image::Image& img, const RomOptions& o) {
 
 namespace {
 
-bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+using parse::alnum;
+using parse::space;
 
 std::string lower(std::string_view s) {
   std::string o(s);

@@ -66,8 +66,8 @@ bool same_word(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+using parse::alnum;
+using parse::space;
 
 std::vector<Token> mif_tokens(std::string_view t) {
   std::vector<Token> out;

@@ -4,6 +4,7 @@
 // allocating the memory a stray address names.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace sbst::rom::parse {
+
+// The C character classes for a byte of a text file (never a negative char).
+inline bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+inline bool alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 // t between quotes, a tab as \t and other unprintable bytes as \xNN (a NUL
 // byte would end the message on a terminal), cut after 40 bytes of input.

@@ -5,6 +5,7 @@
 
 #include "core/core.hpp"
 #include "isa/isa.hpp"
+#include "run/format.hpp"
 
 namespace sbst::run {
 
@@ -66,7 +67,6 @@ constexpr unsigned kRegs[] = {isa::v0, isa::v1, isa::a0, isa::a1, isa::a2, isa::
                               isa::t2, isa::t3, isa::t4, isa::t5, isa::t6, isa::t7, isa::t8, isa::t9,
                               isa::s0, isa::s1, isa::s2, isa::s3, isa::s5, isa::s6, isa::s7, isa::ra};
 
-std::string reg_text(unsigned r) { return "$" + std::string(isa::reg_name(r)); }
 
 // ---------------------------------------------------------------- parameter slots
 

@@ -87,7 +87,7 @@ std::vector<Transfer> transfers_of(const Program& p, const image::CaseRecord& c)
   return v;
 }
 
-bool is_branch(isa::Op op) { return op == isa::Op::BEQ || op == isa::Op::BNE; }
+bool is_compare_branch(isa::Op op) { return op == isa::Op::BEQ || op == isa::Op::BNE; }
 
 // "taken on unequal operands ($t0 = 0x..., $t1 = 0x...)"
 std::string operand_words(const image::CaseRecord& c, const Transfer& t, std::uint32_t a, std::uint32_t b) {
@@ -103,7 +103,7 @@ bool should_take(isa::Op op, std::uint32_t a, std::uint32_t b) { return op == is
 std::string tag_story(const image::CaseRecord& c, const Transfer& t, unsigned reg, std::uint32_t tag,
                       std::uint32_t expected, std::uint32_t got) {
   const std::string holds = reg_text(reg) + " = " + hex32(got);
-  if (is_branch(t.op)) {
+  if (is_compare_branch(t.op)) {
     const std::uint32_t a = field(c, "A").value_or(0), b = field(c, "B").value_or(0);
     const bool take = should_take(t.op, a, b);
     if (expected == tag && got == 0)

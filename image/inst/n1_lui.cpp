@@ -15,10 +15,10 @@ namespace sbst::image {
 using isa::Op;
 
 namespace {
-constexpr unsigned kResult = isa::t0;     // destination of the lui under test
-constexpr unsigned kReference = isa::a0;  // B << 16, then plus the running offset
-constexpr unsigned kOffset = isa::t1;     // k * 0x10000 for case k of the group
-constexpr unsigned kStep = isa::t2;       // 0x00010000, never changed
+constexpr unsigned kLuiResult = isa::t0;     // destination of the lui under test
+constexpr unsigned kLuiReference = isa::a0;  // B << 16, then plus the running offset
+constexpr unsigned kLuiOffset = isa::t1;     // k * 0x10000 for case k of the group
+constexpr unsigned kLuiStep = isa::t2;       // 0x00010000, never changed
 }  // namespace
 
 std::uint32_t lui_expected(std::uint32_t v) { return (v & 0xFFFFu) << 16; }
@@ -42,13 +42,13 @@ std::vector<LuiVector> lui_table() {
 // Word 2 and word 6 each stand in a gap in place of a spacer.
 void case_lui(Unit& u, const LuiVector& v) {
   u.begin_case("case_lui", {{"V", v.v, -1}, {"B", v.base, -1}, {"expected", lui_expected(v.v), -1}});
-  u.emit(isa::i_type(Op::LUI, kReference, 0, v.base));
-  u.iut(isa::i_type(Op::LUI, kResult, 0, v.v));
+  u.emit(isa::i_type(Op::LUI, kLuiReference, 0, v.base));
+  u.iut(isa::i_type(Op::LUI, kLuiResult, 0, v.v));
   u.spacer(2);
-  u.emit(isa::r_type(Op::ADDU, kReference, kReference, kOffset));
-  u.emit(isa::r_type(Op::ADDU, kOffset, kOffset, kStep));
+  u.emit(isa::r_type(Op::ADDU, kLuiReference, kLuiReference, kLuiOffset));
+  u.emit(isa::r_type(Op::ADDU, kLuiOffset, kLuiOffset, kLuiStep));
   u.spacer(2);
-  u.check_bne(kResult, kReference, "comparison");
+  u.check_bne(kLuiResult, kLuiReference, "comparison");
   u.end_case();
 }
 
@@ -56,7 +56,7 @@ void case_lui(Unit& u, const LuiVector& v) {
 // group sets the offset of its first case with one lui instead.
 Unit make_n1_lui(const UnitRequest& r) {
   Unit u = begin_test_unit(r.test);
-  u.emit(isa::i_type(Op::LUI, kStep, 0, 0x0001));
+  u.emit(isa::i_type(Op::LUI, kLuiStep, 0, 0x0001));
   const std::vector<LuiVector> table = lui_table();
   bool first = true;
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -64,9 +64,9 @@ Unit make_n1_lui(const UnitRequest& r) {
     const int index = static_cast<int>(i) + 1;
     if (!r.keeps(index)) continue;
     if (v.v == v.base) {
-      u.emit(isa::i_type(Op::ADDIU, kOffset, isa::zero, 0));
+      u.emit(isa::i_type(Op::ADDIU, kLuiOffset, isa::zero, 0));
     } else if (first) {
-      u.emit(isa::i_type(Op::LUI, kOffset, 0, v.v - v.base));  // (V - B) << 16
+      u.emit(isa::i_type(Op::LUI, kLuiOffset, 0, v.v - v.base));  // (V - B) << 16
     }
     first = false;
     u.number_next_case(index);

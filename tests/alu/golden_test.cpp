@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "image/inst/alu.hpp"
+#include "tests/alu/hex.hpp"
 
 namespace sbst::image {
 namespace {
 
-std::string hex(std::uint32_t w) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08X", w);
-  return b;
-}
+using alutest::hex;
 
 using Rule = std::uint32_t (*)(std::uint32_t, std::uint32_t);
 

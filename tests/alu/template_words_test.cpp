@@ -16,6 +16,7 @@
 #include "image/include/procedure.hpp"
 #include "image/include/image.hpp"
 #include "image/inst/alu.hpp"
+#include "tests/alu/hex.hpp"
 
 namespace sbst::image {
 namespace {
@@ -61,11 +62,7 @@ LinkedCase link_one_case(int test, const std::function<void(Unit&)>& emit) {
   return lc;
 }
 
-std::string hex(std::uint32_t w) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08X", w);
-  return b;
-}
+using alutest::hex;
 
 const std::vector<TemplateRow>& rows() {
   using namespace isa;

@@ -17,17 +17,14 @@
 #include "image/include/tests.hpp"
 #include "image/inst/alu.hpp"
 #include "isa/isa.hpp"
+#include "tests/alu/hex.hpp"
 
 namespace sbst::image {
 namespace {
 
 using isa::Op;
 
-std::string hex(std::uint32_t w) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08X", w);
-  return b;
-}
+using alutest::hex;
 
 constexpr std::uint32_t bit(unsigned r) { return 1u << r; }
 

@@ -15,7 +15,7 @@ namespace {
 using namespace sbst;
 using isa::Op;
 
-constexpr std::uint32_t kBase = 0xBFC00000;
+constexpr std::uint32_t kCodeBase = 0xBFC00000;
 constexpr std::uint32_t kSub = 0x80000100;  // the routine in RAM: addiu $v0, $v0, 1; two spacers; jr $ra; nop
 
 TEST(SelfModifyingCode, AStoreIntoPredecodedRamRunsTheNewWord) {
@@ -34,7 +34,7 @@ TEST(SelfModifyingCode, AStoreIntoPredecodedRamRunsTheNewWord) {
     core::Core::Config cfg;
     cfg.exact_only = exact;
     core::Core c(bus, nullptr, cfg);
-    c.add_stop(kBase + 4 * static_cast<std::uint32_t>(rom.size()));
+    c.add_stop(kCodeBase + 4 * static_cast<std::uint32_t>(rom.size()));
     c.set_reg(isa::t1, isa::i_type(Op::ADDIU, isa::v0, isa::v0, 100));
     c.set_reg(isa::t2, kSub);
     c.set_reg(isa::t3, kSub);

@@ -20,9 +20,9 @@ namespace isa = sbst::isa;
 namespace img = sbst::image;
 using Kind = img::Check::Kind;
 
-constexpr std::uint32_t kBase = 0xBFC40000;
+constexpr std::uint32_t kRecordsBase = 0xBFC40000;
 
-img::Image linked(int test) { return img::link({img::make_test_unit(test, 1)}, 1, kBase); }
+img::Image linked_test(int test) { return img::link({img::make_test_unit(test, 1)}, 1, kRecordsBase); }
 
 // R of each case, in case order.
 const std::vector<unsigned> kR16 = {isa::t0, isa::t1, isa::t1, isa::t2, isa::t3, isa::t4, isa::t5, isa::t6, isa::t4, isa::t8};
@@ -55,10 +55,10 @@ class DelaySlotRecords : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(DelaySlotRecords, NameTheTemplateSlotIutAndChecks) {
   const RecordCase& p = GetParam();
-  const img::Image im = linked(p.test);
+  const img::Image im = linked_test(p.test);
   const auto cases = im.cases_of(p.test);
   ASSERT_EQ(cases.size(), 10u);
-  std::uint32_t at = kBase + 8;  // after the prologue
+  std::uint32_t at = kRecordsBase + 8;  // after the prologue
   for (int k = 0; k < 10; ++k) {
     const img::CaseRecord& c = *cases[static_cast<std::size_t>(k)];
     const unsigned r = (*p.r)[static_cast<std::size_t>(k)];
@@ -128,10 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlaceholderRecords, AreBareThreeWordCases) {
   for (const auto& [test, tmpl, count] : std::vector<std::tuple<int, std::string, std::size_t>>{
            {15, "case_jr", 200}, {20, "case_jr_ds", 10}}) {
-    const img::Image im = linked(test);
+    const img::Image im = linked_test(test);
     const auto cases = im.cases_of(test);
     ASSERT_EQ(cases.size(), count) << test;
-    std::uint32_t at = kBase + 8;
+    std::uint32_t at = kRecordsBase + 8;
     for (const img::CaseRecord* c : cases) {
       EXPECT_EQ(c->tmpl, tmpl);
       EXPECT_EQ(c->begin, at);
@@ -151,7 +151,7 @@ TEST(PlaceholderRecords, AreBareThreeWordCases) {
 TEST(DelaySlotRule, SlotsHoldNopsExceptTheRecordedOnes) {
   for (int test = 15; test <= 20; ++test) {
     SCOPED_TRACE("test " + std::to_string(test));
-    const img::Image im = linked(test);
+    const img::Image im = linked_test(test);
     const img::PlacedUnit& pu = *im.unit_for_test(test);
     std::set<std::uint32_t> under_test;
     std::set<std::uint32_t> spacer_slots, restore_slots;

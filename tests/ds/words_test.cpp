@@ -21,7 +21,7 @@ namespace isa = sbst::isa;
 namespace img = sbst::image;
 using isa::Op;
 
-constexpr std::uint32_t kBase = 0xBFC40000;
+constexpr std::uint32_t kWordsBase = 0xBFC40000;
 constexpr std::uint32_t kSpacer = 0x00000021;
 constexpr std::uint32_t kNop = 0x00000000;
 
@@ -171,7 +171,7 @@ std::vector<std::uint32_t> branch_ds_unit(int test) {
 }
 
 std::uint32_t jump_to(std::uint32_t op_bits, std::uint32_t index) {
-  return op_bits | (((kBase + 4 * index) >> 2) & 0x03FFFFFF);
+  return op_bits | (((kWordsBase + 4 * index) >> 2) & 0x03FFFFFF);
 }
 
 std::vector<std::uint32_t> j_ds_unit() {
@@ -235,12 +235,12 @@ TEST_P(UnitWords, LinkedUnitIsTheTemplateWordForWord) {
   const UnitCase& p = GetParam();
   const img::Unit u = img::make_test_unit(p.test, 1);
   EXPECT_EQ(u.words().size(), p.words);
-  const img::Image linked = img::link({u}, 1, kBase);
+  const img::Image linked = img::link({u}, 1, kWordsBase);
   const std::vector<std::uint32_t> want = p.expected();
   ASSERT_EQ(want.size(), p.words);
   for (std::size_t i = 0; i < want.size(); ++i)
     ASSERT_EQ(linked.text.at(i), want[i]) << "test " << p.test << ", word " << i << ": "
-                                          << isa::disassemble(linked.text.at(i), kBase + 4 * static_cast<std::uint32_t>(i));
+                                          << isa::disassemble(linked.text.at(i), kWordsBase + 4 * static_cast<std::uint32_t>(i));
   // Zero padding up to the next 16-byte boundary and nothing else.
   for (std::size_t i = want.size(); i < linked.text.size(); ++i) EXPECT_EQ(linked.text[i], kNop);
   EXPECT_LT(linked.text.size() - want.size(), 4u);

@@ -9,7 +9,6 @@
 
 namespace {
 
-using sbst::testutil::run;
 
 std::string sbst_run(const std::string& args) { return std::string(SBST_BINARY) + " run " + args; }
 
@@ -22,7 +21,7 @@ std::string hex_word(unsigned w) {
 // The twenty progress words appear once each, in test order, after
 // locate's 0, and the run ends at test_finish with the passed verdict.
 TEST(SbstRun, TheCompleteImagePassesWithTheTwentyProgressWordsInOrder) {
-  const auto r = run(sbst_run(""));
+  const auto r = sbst::testutil::run(sbst_run(""));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::size_t at = r.out.find("progress 0x00000000");
   ASSERT_NE(at, std::string::npos) << r.out;
@@ -41,7 +40,7 @@ TEST(SbstRun, TheCompleteImagePassesWithTheTwentyProgressWordsInOrder) {
 // restore in its slot takes the procedure back to the sequencer, and test 20
 // still runs and counts its pass.
 TEST(SbstRun, JalNoJumpInTest19EndsWithTheFailedVerdictInJson) {
-  const auto r = run(sbst_run("--fault jal-no-jump@unit:n19_jal_ds --json"));
+  const auto r = sbst::testutil::run(sbst_run("--fault jal-no-jump@unit:n19_jal_ds --json"));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   const std::size_t t19 = r.out.find("\"word\": \"" + hex_word(0x13000000u | 18) + "\"");
   ASSERT_NE(t19, std::string::npos) << r.out;

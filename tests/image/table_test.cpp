@@ -90,7 +90,7 @@ struct Board {
   run::RunResult result;
 };
 
-Board run(const Image& img) {
+Board run_on_board(const Image& img) {
   run::RunOptions o;
   o.max_instructions = 400'000;
   Board b;
@@ -120,7 +120,7 @@ TEST(TestTable, A21stTestLinksRunsAndIsCounted) {
   EXPECT_EQ(img.symbol("wait_1s"), img.symbol("test_end") + 72 * 4);
   EXPECT_EQ(img.word_at(img.symbol("test_end") + 4 * 4), 0x26100000u | 21);  // li_spaced $s0, 21: the addiu
 
-  const Board b = run(img);
+  const Board b = run_on_board(img);
   ASSERT_EQ(b.result.end, run::End::Finished);
   EXPECT_EQ(b.progress, passing_words(21));
   EXPECT_EQ(b.result.board.a, 1u);
@@ -131,7 +131,7 @@ TEST(TestTable, A21stTestLinksRunsAndIsCounted) {
 }
 
 TEST(TestTable, TwentyPassesOfTwentyOneIsAFailedRun) {
-  const Board b = run(build_image(1, Selection::all(), with_21st(make_wrong_extra)));
+  const Board b = run_on_board(build_image(1, Selection::all(), with_21st(make_wrong_extra)));
   ASSERT_EQ(b.result.end, run::End::Finished);
   ASSERT_EQ(b.progress.size(), 22u);
   EXPECT_EQ(b.progress.back(), 0x15000014u);

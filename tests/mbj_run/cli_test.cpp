@@ -12,12 +12,11 @@
 namespace {
 
 using namespace sbst::image;
-using sbst::testutil::run;
 
 std::string sbst_run(const std::string& args) { return std::string(SBST_BINARY) + " run " + args; }
 
 TEST(SbstRun, StoreLostFailsCase1OfBothMemoryTests) {
-  const auto r = run(sbst_run("--fault store-lost@core"));
+  const auto r = sbst::testutil::run(sbst_run("--fault store-lost@core"));
   EXPECT_EQ(r.status, 1) << r.err;
   const auto lw = lw_table(kDefaultSeed);
   const auto sw = sw_table(kDefaultSeed);
@@ -33,7 +32,7 @@ TEST(SbstRun, StoreLostFailsCase1OfBothMemoryTests) {
 }
 
 TEST(SbstRun, BeqEqualNotTakenFailsTest4AtItsFirstEqualPair) {
-  const auto r = run(sbst_run("--fault beq-equal-not-taken@unit:n4_beq"));
+  const auto r = sbst::testutil::run(sbst_run("--fault beq-equal-not-taken@unit:n4_beq"));
   EXPECT_EQ(r.status, 1) << r.err;
   const auto beq = beq_table(kDefaultSeed);
   const int first_equal = mbjrun::first_case(beq, [](const BranchVector& v) { return v.op1 == v.op2; });
@@ -43,7 +42,7 @@ TEST(SbstRun, BeqEqualNotTakenFailsTest4AtItsFirstEqualPair) {
 }
 
 TEST(SbstRun, JalNoLinkFailsTest14AtTheLinkDistanceCheckInJson) {
-  const auto r = run(sbst_run("--fault jal-no-link --json"));
+  const auto r = sbst::testutil::run(sbst_run("--fault jal-no-link --json"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("\"case\": 1, \"template\": \"case_jal\", \"check\": \"link-distance check\""),
             std::string::npos)
@@ -51,7 +50,7 @@ TEST(SbstRun, JalNoLinkFailsTest14AtTheLinkDistanceCheckInJson) {
 }
 
 TEST(SbstRun, JalLinkOffPasses) {
-  const auto r = run(sbst_run("--fault jal-link-off"));
+  const auto r = sbst::testutil::run(sbst_run("--fault jal-link-off"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("progress 0x14000014"), std::string::npos) << r.out;
 }

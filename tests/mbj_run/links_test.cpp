@@ -21,7 +21,7 @@ constexpr int kJalTest = 14;
 constexpr int kEntryJal = 13, kExitJal = 23, kBackwardJal = 31;
 constexpr int kAddition = 57, kLinkCheck = 62;
 // The backward jal stands 8 words after the exit jal, so their links are 32 bytes apart.
-constexpr std::uint32_t kLinkGap = 32;
+constexpr std::uint32_t kLinksGap = 32;
 
 // Runs from reset up to the first fetch of `stop`.
 struct Stopped {
@@ -59,7 +59,7 @@ TEST_P(JalLinks, HoldTheWordsAfterEachDelaySlot) {
   EXPECT_EQ(before.regs[isa::a0], case_word(kJalTest, index, kEntryJal + 2));
   EXPECT_EQ(before.regs[isa::a1], case_word(kJalTest, index, kBackwardJal + 2));
   EXPECT_EQ(before.regs[isa::a2], case_word(kJalTest, index, kExitJal + 2));
-  EXPECT_EQ(before.regs[isa::a2] + kLinkGap, before.regs[isa::a1]);
+  EXPECT_EQ(before.regs[isa::a2] + kLinksGap, before.regs[isa::a1]);
   // The tags came through the jump landings, and $ra is the sequencer's again.
   EXPECT_EQ(before.regs[isa::v0], tags.tag_a);
   EXPECT_EQ(before.regs[isa::v1], tags.tag_b);

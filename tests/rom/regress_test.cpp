@@ -13,7 +13,7 @@ namespace {
 
 using sbst::testutil::run;
 
-const std::string kSbst = SBST_BINARY;
+const std::string kSbstBinary = SBST_BINARY;
 const std::filesystem::path kDir = std::filesystem::path(__FILE__).parent_path() / "regress";
 
 struct Expected {
@@ -53,7 +53,7 @@ TEST(Regressions, EachFileGetsItsStatusAndItsWholeMessage) {
   for (const Expected& e : rows) {
     const std::string path = (kDir / e.file).string();
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    const auto r = run(kSbst + " disasm " + path);
+    const auto r = run(kSbstBinary + " disasm " + path);
     EXPECT_EQ(r.status, e.status) << e.file << ": " << r.err;
     const std::string where = e.line ? path + ":" + std::to_string(e.line) : path;
     EXPECT_EQ(r.err, "sbst disasm: " + where + ": " + e.message + "\n") << e.file;
@@ -68,7 +68,7 @@ TEST(Regressions, ASparseAddressIsRefusedWithinSixtyFourMebibytes) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #else
-  const auto r = run("ulimit -v 65536 && " + kSbst + " disasm " + (kDir / "sparse_address.hex").string());
+  const auto r = run("ulimit -v 65536 && " + kSbstBinary + " disasm " + (kDir / "sparse_address.hex").string());
   EXPECT_EQ(r.status, 65) << r.err;
   EXPECT_NE(r.err.find("lies beyond the largest boot ROM"), std::string::npos) << r.err;
 #endif

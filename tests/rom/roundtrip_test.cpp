@@ -27,12 +27,12 @@ struct Trip {
   std::uint32_t extra_words;  // padding beyond the image, 0 for none
 };
 
-std::span<const std::uint8_t> bytes_of(const std::string& s) {
+std::span<const std::uint8_t> text_bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-const Reader kBinLE = [](const std::string& s) { return rom::read_bin(bytes_of(s), rom::Endian::Little); };
-const Reader kBinBE = [](const std::string& s) { return rom::read_bin(bytes_of(s), rom::Endian::Big); };
+const Reader kBinLE = [](const std::string& s) { return rom::read_bin(text_bytes(s), rom::Endian::Little); };
+const Reader kBinBE = [](const std::string& s) { return rom::read_bin(text_bytes(s), rom::Endian::Big); };
 const Reader kHex = [](const std::string& s) { return rom::read_hex(s); };
 const Reader kCoe = [](const std::string& s) { return rom::read_coe(s); };
 const Reader kMif = [](const std::string& s) { return rom::read_mif(s); };

@@ -24,7 +24,7 @@ struct Outcome {
   std::optional<unsigned> exception = std::nullopt;
 };
 
-struct Row {
+struct FaultRow {
   const char* fault;  // with @core where the default scope is narrower
   std::vector<std::uint32_t> words;
   std::vector<std::pair<unsigned, std::uint32_t>> regs;
@@ -32,7 +32,7 @@ struct Row {
   Outcome faulty, correct;
 };
 
-std::vector<Row> rows() {
+std::vector<FaultRow> fault_rows() {
   const std::uint32_t nop = kNop;
   const auto one = [](unsigned r) { return i_type(Op::ADDIU, r, 0, 1); };
   // beq/bne at word 0 to word 3, an instruction in its delay slot, one word it skips when taken
@@ -94,7 +94,7 @@ std::vector<Row> rows() {
   };
 }
 
-void expect(const Row& row, const Outcome& want, bool faulty) {
+void expect(const FaultRow& row, const Outcome& want, bool faulty) {
   const char* which = faulty ? "faulty" : "correct";
   sbst::run::RunOptions o;
   // The fault's scope is resolved against the program it runs in.
@@ -113,22 +113,22 @@ void expect(const Row& row, const Outcome& want, bool faulty) {
   for (const auto& [a, v] : want.ram) EXPECT_EQ(m->ram_word(a), v) << row.fault << " " << which << std::hex << " at " << a;
 }
 
-void PrintTo(const Row& r, std::ostream* os) { *os << r.fault; }
+void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.fault; }
 
-class FaultEffect : public ::testing::TestWithParam<Row> {};
+class FaultEffect : public ::testing::TestWithParam<FaultRow> {};
 
 TEST_P(FaultEffect, ChangesExactlyTheBehaviourItNames) {
   expect(GetParam(), GetParam().faulty, true);
   expect(GetParam(), GetParam().correct, false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, FaultEffect, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row>& i) { return "row" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, FaultEffect, ::testing::ValuesIn(fault_rows()),
+                         [](const ::testing::TestParamInfo<FaultRow>& i) { return "row" + std::to_string(i.index); });
 
 TEST(Catalogue, EveryFaultHasARowAbove) {
   for (const auto& k : sbst::run::fault_catalogue()) {
     bool found = false;
-    for (const Row& r : rows()) found |= std::string(r.fault).rfind(k.name, 0) == 0;
+    for (const FaultRow& r : fault_rows()) found |= std::string(r.fault).rfind(k.name, 0) == 0;
     EXPECT_TRUE(found) << k.name;
   }
 }

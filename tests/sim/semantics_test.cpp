@@ -14,9 +14,9 @@ using namespace simtest;
 using namespace sbst::isa;
 
 constexpr unsigned kHiReg = 100, kLoReg = 101;  // pseudo register numbers for the table
-constexpr std::uint32_t kRam = 0x80000100;      // a RAM word the memory rows use
+constexpr std::uint32_t kRamWord = 0x80000100;      // a RAM word the memory rows use
 
-struct Row {
+struct SemanticsRow {
   const char* name;
   std::vector<std::uint32_t> words;
   std::vector<std::pair<unsigned, std::uint32_t>> regs;
@@ -30,7 +30,7 @@ std::uint32_t b_at(unsigned word_index, unsigned target_index) {
   return static_cast<std::uint32_t>(static_cast<int>(target_index) - static_cast<int>(word_index) - 1);
 }
 
-std::vector<Row> rows() {
+std::vector<SemanticsRow> semantics_rows() {
   const std::uint32_t sp = kSpacer;
   return {
       // ---- register arithmetic: wrap, no trap
@@ -88,26 +88,26 @@ std::vector<Row> rows() {
         r_type(Op::MFLO, v1, 0, 0)},
        {{t0, 0x11111111}, {t1, 0x22222222}}, {}, {{v0, 0x11111111}, {v1, 0x22222222}}},
       // ---- loads and stores, little-endian
-      {"lw", {mem(Op::LW, v0, 0, t0)}, {{t0, kRam}}, {{kRam, 0x11223344}}, {{v0, 0x11223344}}},
-      {"lw through kseg1 sees the same RAM", {mem(Op::LW, v0, 0, t0)}, {{t0, kRam + 0x20000000}},
-       {{kRam, 0x5566AA77}}, {{v0, 0x5566AA77}}},
+      {"lw", {mem(Op::LW, v0, 0, t0)}, {{t0, kRamWord}}, {{kRamWord, 0x11223344}}, {{v0, 0x11223344}}},
+      {"lw through kseg1 sees the same RAM", {mem(Op::LW, v0, 0, t0)}, {{t0, kRamWord + 0x20000000}},
+       {{kRamWord, 0x5566AA77}}, {{v0, 0x5566AA77}}},
       {"lw reads the boot ROM (its own word)", {mem(Op::LW, v0, 0, t0)}, {{t0, kBase}}, {},
        {{v0, mem(Op::LW, v0, 0, t0)}}},
-      {"lb byte 0 is the low byte, sign-extended", {mem(Op::LB, v0, 0, t0), mem(Op::LB, v1, 3, t0)}, {{t0, kRam}},
-       {{kRam, 0x11223384}}, {{v0, 0xFFFFFF84}, {v1, 0x00000011}}},
-      {"lbu zero-extends", {mem(Op::LBU, v0, 0, t0)}, {{t0, kRam}}, {{kRam, 0x112233F4}}, {{v0, 0x000000F4}}},
-      {"lh and lhu", {mem(Op::LH, v0, 2, t0), mem(Op::LHU, v1, 2, t0)}, {{t0, kRam}}, {{kRam, 0x8001FFFF}},
+      {"lb byte 0 is the low byte, sign-extended", {mem(Op::LB, v0, 0, t0), mem(Op::LB, v1, 3, t0)}, {{t0, kRamWord}},
+       {{kRamWord, 0x11223384}}, {{v0, 0xFFFFFF84}, {v1, 0x00000011}}},
+      {"lbu zero-extends", {mem(Op::LBU, v0, 0, t0)}, {{t0, kRamWord}}, {{kRamWord, 0x112233F4}}, {{v0, 0x000000F4}}},
+      {"lh and lhu", {mem(Op::LH, v0, 2, t0), mem(Op::LHU, v1, 2, t0)}, {{t0, kRamWord}}, {{kRamWord, 0x8001FFFF}},
        {{v0, 0xFFFF8001}, {v1, 0x00008001}}},
-      {"sw", {mem(Op::SW, t1, 4, t0)}, {{t0, kRam}, {t1, 0xCAFEF00D}}, {}, {}, {{kRam + 4, 0xCAFEF00D}}},
+      {"sw", {mem(Op::SW, t1, 4, t0)}, {{t0, kRamWord}, {t1, 0xCAFEF00D}}, {}, {}, {{kRamWord + 4, 0xCAFEF00D}}},
       {"sb and sh touch their bytes only", {mem(Op::SB, t1, 1, t0), mem(Op::SH, t1, 2, t0)},
-       {{t0, kRam}, {t1, 0x0000A1B2}}, {{kRam, 0x11223344}}, {}, {{kRam, 0xA1B2B244}}},
-      {"lwr then lwl: an unaligned word", {mem(Op::LWR, v0, 1, t0), sp, sp, sp, mem(Op::LWL, v0, 4, t0)}, {{t0, kRam}, {v0, 0}},
-       {{kRam, 0x44332211}, {kRam + 4, 0x88776655}}, {{v0, 0x55443322}}},
-      {"lwl keeps the low bytes it does not load", {mem(Op::LWL, v0, 0, t0)}, {{t0, kRam}, {v0, 0xAABBCCDD}},
-       {{kRam, 0x44332211}}, {{v0, 0x11BBCCDD}}},
+       {{t0, kRamWord}, {t1, 0x0000A1B2}}, {{kRamWord, 0x11223344}}, {}, {{kRamWord, 0xA1B2B244}}},
+      {"lwr then lwl: an unaligned word", {mem(Op::LWR, v0, 1, t0), sp, sp, sp, mem(Op::LWL, v0, 4, t0)}, {{t0, kRamWord}, {v0, 0}},
+       {{kRamWord, 0x44332211}, {kRamWord + 4, 0x88776655}}, {{v0, 0x55443322}}},
+      {"lwl keeps the low bytes it does not load", {mem(Op::LWL, v0, 0, t0)}, {{t0, kRamWord}, {v0, 0xAABBCCDD}},
+       {{kRamWord, 0x44332211}}, {{v0, 0x11BBCCDD}}},
       {"swr then swl: an unaligned store", {mem(Op::SWR, t1, 1, t0), mem(Op::SWL, t1, 4, t0)},
-       {{t0, kRam}, {t1, 0xDDCCBBAA}}, {{kRam, 0x44332211}, {kRam + 4, 0x88776655}}, {},
-       {{kRam, 0xCCBBAA11}, {kRam + 4, 0x887766DD}}},
+       {{t0, kRamWord}, {t1, 0xDDCCBBAA}}, {{kRamWord, 0x44332211}, {kRamWord + 4, 0x88776655}}, {},
+       {{kRamWord, 0xCCBBAA11}, {kRamWord + 4, 0x887766DD}}},
       // ---- control transfers, each with its delay slot
       {"beq taken: delay slot runs, the fall-through does not",
        {branch(Op::BEQ, t0, t1, static_cast<std::int32_t>(b_at(0, 3))), i_type(Op::ADDIU, v0, 0, 1),
@@ -149,12 +149,12 @@ std::vector<Row> rows() {
   };
 }
 
-void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const SemanticsRow& r, std::ostream* os) { *os << r.name; }
 
-class Semantics : public ::testing::TestWithParam<Row> {};
+class Semantics : public ::testing::TestWithParam<SemanticsRow> {};
 
 TEST_P(Semantics, GivesTheArchitecturalResult) {
-  const Row& row = GetParam();
+  const SemanticsRow& row = GetParam();
   for (const sbst::run::Pipeline p : {sbst::run::Pipeline::NoForwarding, sbst::run::Pipeline::Ideal}) {
     sbst::run::RunOptions o;
     o.pipeline = p;
@@ -170,8 +170,8 @@ TEST_P(Semantics, GivesTheArchitecturalResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(MipsI, Semantics, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row>& i) {
+INSTANTIATE_TEST_SUITE_P(MipsI, Semantics, ::testing::ValuesIn(semantics_rows()),
+                         [](const ::testing::TestParamInfo<SemanticsRow>& i) {
                            std::string n;
                            for (const char* c = i.param.name; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                            return n + "_" + std::to_string(i.index);
