@@ -17,7 +17,9 @@
 
 namespace sbst::cli {
 
-namespace {
+// What only this command uses; a named namespace, as the tool may be built
+// with the other commands in the same unit.
+namespace build_command {
 
 bool written_by_default(const rom::Format& f) { return f.by_default; }
 bool any_format(const rom::Format&) { return true; }
@@ -276,9 +278,10 @@ void print_summary(const image::Image& img, const Options& o, const std::vector<
   for (const auto& f : files) std::printf("  wrote %-10s %9zu bytes\n", f.name.c_str(), f.bytes.size());
 }
 
-}  // namespace
+}  // namespace build_command
 
 int build_main(int argc, char** argv) {
+  using namespace build_command;
   Options o;
   try {
     bool help = false;
@@ -348,4 +351,4 @@ int build_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::build_options() { return sbst::cli::options(); }
+std::span<const sbst::cli::Option> sbst::cli::build_options() { return sbst::cli::build_command::options(); }

@@ -16,7 +16,9 @@
 
 namespace sbst::cli {
 
-namespace {
+// What only this command uses; a named namespace, as the tool may be built
+// with the other commands in the same unit.
+namespace diff_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
@@ -28,9 +30,10 @@ constexpr Option kOptions[] = {
     {"--json", "", "", "print the result as one JSON document"},
 };
 
-}  // namespace
+}  // namespace diff_command
 
 int diff_main(int argc, char** argv) {
+  using namespace diff_command;
   std::string log_path;
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
@@ -118,4 +121,4 @@ int diff_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::diff_options() { return sbst::cli::kOptions; }
+std::span<const sbst::cli::Option> sbst::cli::diff_options() { return sbst::cli::diff_command::kOptions; }

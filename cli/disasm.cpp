@@ -17,7 +17,9 @@
 
 namespace sbst::cli {
 
-namespace {
+// What only this command uses; a named namespace, as the tool may be built
+// with the other commands in the same unit.
+namespace disasm_command {
 
 bool readable(const rom::Format& f) { return f.read != nullptr; }
 
@@ -98,9 +100,10 @@ void check_cases_match(const rom::CasesImage& ci, std::uint32_t base, std::span<
                                  " is not zero padding");
 }
 
-}  // namespace
+}  // namespace disasm_command
 
 int disasm_main(int argc, char** argv) {
+  using namespace disasm_command;
   Parsed p;
   std::uint64_t seed = image::kDefaultSeed;
   rom::ReadOptions read_options;
@@ -243,4 +246,4 @@ int disasm_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::disasm_options() { return sbst::cli::options(); }
+std::span<const sbst::cli::Option> sbst::cli::disasm_options() { return sbst::cli::disasm_command::options(); }

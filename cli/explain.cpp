@@ -13,7 +13,9 @@
 
 namespace sbst::cli {
 
-namespace {
+// What only this command uses; a named namespace, as the tool may be built
+// with the other commands in the same unit.
+namespace explain_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
@@ -21,9 +23,10 @@ constexpr Option kOptions[] = {
     kCasesOption,
 };
 
-}  // namespace
+}  // namespace explain_command
 
 int explain_main(int argc, char** argv) {
+  using namespace explain_command;
   std::uint32_t value = 0;
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
@@ -84,4 +87,4 @@ int explain_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::explain_options() { return sbst::cli::kOptions; }
+std::span<const sbst::cli::Option> sbst::cli::explain_options() { return sbst::cli::explain_command::kOptions; }

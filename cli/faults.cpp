@@ -18,7 +18,9 @@
 
 namespace sbst::cli {
 
-namespace {
+// What only this command uses; a named namespace, as the tool may be built
+// with the other commands in the same unit.
+namespace faults_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF that is that image (default 1)"},
@@ -73,9 +75,10 @@ run::Program load_program(const Options& o) {
   return run::Program::from_elf(elf, *o.image, std::move(rebuilt));
 }
 
-}  // namespace
+}  // namespace faults_command
 
 int faults_main(int argc, char** argv) {
+  using namespace faults_command;
   Options o;
   try {
     bool help = false;
@@ -174,4 +177,4 @@ int faults_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::faults_options() { return sbst::cli::kOptions; }
+std::span<const sbst::cli::Option> sbst::cli::faults_options() { return sbst::cli::faults_command::kOptions; }

@@ -19,7 +19,7 @@ namespace sbst::cli {
 
 namespace {
 
-constexpr Option kOptions[] = {
+constexpr Option kHelpOptions[] = {
     {"--man", "", "", "write the man page, sbst.1, made from the same option tables as every --help"},
     {"--completion", "", "SHELL", "write the completion script for SHELL: bash or zsh"},
     {"--words", "", "KIND", "list the words a completion offers for KIND: commands, faults, scopes, units, formats, "
@@ -39,7 +39,7 @@ void add_line(std::string& out, std::string_view word) {
 
 }  // namespace
 
-std::span<const Option> help_options() { return kOptions; }
+std::span<const Option> help_options() { return kHelpOptions; }
 
 std::string usage_text() {
   std::string s =
@@ -91,7 +91,7 @@ int help_main(int argc, char** argv) {
   std::string text;
   Parsed p;
   try {
-    p = parse(kOptions, argc, argv, 2);
+    p = parse(kHelpOptions, argc, argv, 2);
     if (p.help) {
       const Command* self = find_command("help");
       std::fputs(help_text("help", "[COMMAND | --man | --completion SHELL | --words KIND] [-o FILE]",

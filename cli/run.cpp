@@ -19,7 +19,9 @@
 
 namespace sbst::cli {
 
-namespace {
+// What only this command uses; a named namespace, as the tool may be built
+// with the other commands in the same unit.
+namespace run_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
@@ -207,9 +209,10 @@ run::Program load_program(const Options& o) {
   return p;
 }
 
-}  // namespace
+}  // namespace run_command
 
 int run_main(int argc, char** argv) {
+  using namespace run_command;
   Options o;
   try {
     bool help = false;
@@ -323,4 +326,4 @@ int run_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::run_options() { return kOptions; }
+std::span<const sbst::cli::Option> sbst::cli::run_options() { return sbst::cli::run_command::kOptions; }

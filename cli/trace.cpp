@@ -20,7 +20,9 @@
 
 namespace sbst::cli {
 
-namespace {
+// What only this command uses; a named namespace, as the tool may be built
+// with the other commands in the same unit.
+namespace trace_command {
 
 constexpr Option kOptions[] = {
     {"--output", "-o", "FILE", "write the trace to FILE (atomically) instead of standard output"},
@@ -86,9 +88,10 @@ class AtomicOut {
   bool direct_ = false;
 };
 
-}  // namespace
+}  // namespace trace_command
 
 int trace_main(int argc, char** argv) {
+  using namespace trace_command;
   std::optional<std::string> image, output, vcd;
   std::uint64_t seed = image::kDefaultSeed;
   run::RunOptions run;
@@ -171,4 +174,4 @@ int trace_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::trace_options() { return sbst::cli::kOptions; }
+std::span<const sbst::cli::Option> sbst::cli::trace_options() { return sbst::cli::trace_command::kOptions; }
