@@ -117,8 +117,33 @@ case "$sim" in
                                     -CFLAGS "-include $here/../cosim/dpi.h")
       [ -z "$lockstep" ] || [ -z "$ldflags" ] || lflags+=(-LDFLAGS "$ldflags")
       # -O1 C++ and fast X assignment keep the build short; no tracing.
-      verilator --binary -Wall --top-module sbst_tb -Mdir "$build/obj" -j 2 --x-assign fast --x-initial fast \
-        --timescale 1ns/1ns -CFLAGS -O1 -MAKEFLAGS OPT_FAST=-O1 -MAKEFLAGS OPT_SLOW=-O1 -MAKEFLAGS OPT_GLOBAL=-O1 \
+      vflags=(--binary -Wall -j 2 --x-assign fast --x-initial fast --timescale 1ns/1ns
+              -CFLAGS -O1 -MAKEFLAGS OPT_FAST=-O1 -MAKEFLAGS OPT_SLOW=-O1 -MAKEFLAGS OPT_GLOBAL=-O1)
+      # Verilator's run-time library (verilated.cpp and its kin) compiles the
+      # same for every model and costs more than the model itself: it is
+      # compiled once per simulator version, beside the builds, and every
+      # build starts from a copy (make takes the copies as they are).
+      runtime="$(dirname "$build")/verilator-runtime-$(verilator --version | cksum | cut -d' ' -f1)"
+      mkdir -p "$runtime"
+      exec 8>"$runtime/lock"
+      flock 8
+      if [ ! -f "$runtime/done" ]; then
+        rm -rf "$runtime/obj"
+        mkdir -p "$runtime/obj"
+        printf 'module sbst_runtime;\n  initial begin #1; $finish; end\nendmodule\n' >"$runtime/sbst_runtime.v"
+        verilator "${vflags[@]}" --top-module sbst_runtime -Mdir "$runtime/obj" "$runtime/sbst_runtime.v" \
+          >"$runtime/verilator.log" 2>&1 \
+          || { cat "$runtime/verilator.log" >&2; echo "hdl/sim.sh: verilator failed on its run-time library" >&2; exit 70; }
+        touch "$runtime/done"
+      fi
+      flock -u 8
+      mkdir -p "$build/obj"
+      old=()
+      for o in "$runtime"/obj/verilated*.o; do
+        cp -p "$o" "$build/obj/"
+        old+=(-MAKEFLAGS "--old-file=$(basename "$o")")
+      done
+      verilator "${vflags[@]}" --top-module sbst_tb -Mdir "$build/obj" "${old[@]}" \
         "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" "${lflags[@]+"${lflags[@]}"}" >"$build/verilator.log" 2>&1 \
         || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
       echo "$stamp" >"$build/stamp"
