@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# How long a clean build plus the whole test suite takes, on all the
+# machine's cores or on a few of them:
+#
+#   bench/build_time.sh [CORES]      e.g. bench/build_time.sh 2
+#
+# A fresh clone of the work tree's HEAD is configured, built and tested, as
+# `make test` does, in a temporary folder, pinned to the
+# first CORES cores with taskset when CORES is given. Prints the wall and CPU
+# time of the whole run and of its build and test halves; the clone is
+# removed afterwards. Run it on a quiet machine: other work skews the figures.
+set -euo pipefail
+
+src="$(cd "$(dirname "$0")/.." && pwd)"
+cores="${1:-$(nproc)}"
+case "$cores" in ''|*[!0-9]*) echo "usage: bench/build_time.sh [CORES]" >&2; exit 64 ;; esac
+[ "$cores" -ge 1 ] || { echo "bench/build_time.sh: CORES must be at least 1" >&2; exit 64; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+git clone -q "$src" "$work/sbst"
+pin=()
+[ "$cores" = "$(nproc)" ] || pin=(taskset -c "0-$((cores - 1))")
+
+cd "$work/sbst"
+# The tools the tests need are installed first, so that only the build and
+# the tests are timed.
+scripts/install-deps.sh >/dev/null
+
+stamp() { date +%s.%N; }
+
+t0=$(stamp)
+"${pin[@]+"${pin[@]}"}" /usr/bin/time -f '%e %U %S' -o "$work/build.time" \
+  sh -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build -j $cores >/dev/null"
+t1=$(stamp)
+"${pin[@]+"${pin[@]}"}" /usr/bin/time -f '%e %U %S' -o "$work/test.time" \
+  ctest --test-dir build -j "$cores" --timeout 900 >"$work/test.log" 2>&1 || { tail -20 "$work/test.log"; exit 1; }
+t2=$(stamp)
+
+read -r bw bu bs <"$work/build.time"
+read -r tw tu ts <"$work/test.time"
+summary=$(grep -E 'tests passed' "$work/test.log")
+printf 'cores %s\n' "$cores"
+printf '  build   %7.1f s wall  %7.1f s CPU\n' "$bw" "$(echo "$bu + $bs" | bc)"
+printf '  tests   %7.1f s wall  %7.1f s CPU  (%s)\n' "$tw" "$(echo "$tu + $ts" | bc)" "$summary"
+printf '  total   %7.1f s wall  %7.1f s CPU\n' "$(echo "$t2 - $t0" | bc)" "$(echo "$bu + $bs + $tu + $ts" | bc)"
