@@ -56,6 +56,13 @@ std::vector<std::uint8_t> write(const Executable& exe) {
   const auto n_info = static_cast<std::uint32_t>(exe.info.size());
 
   std::vector<std::uint8_t> out(sizeof(Elf32_Ehdr) + n * sizeof(Elf32_Phdr), 0);
+  // The whole file at once: an image is half a megabyte, and growing the
+  // buffer step by step would copy it again and again.
+  std::size_t size = out.size() + syms.size() * 16 + strtab.bytes.size() + shstr.bytes.size() +
+                     (n + 4 + n_info) * 40 + 4;
+  for (const auto& sec : exe.sections) size += kSegmentAlign + sec.bytes.size();
+  for (const auto& sec : exe.info) size += 4 + sec.bytes.size();
+  out.reserve(size);
   // Each section aligned in the file as in memory.
   std::vector<std::uint32_t> offsets;
   for (const auto& sec : exe.sections) {
