@@ -18,7 +18,7 @@ namespace {
 
 using namespace sbst::testutil;
 
-Result sbst(const std::string& args) { return testutil::run(std::string(SBST_BINARY) + " " + args); }
+Result sbst(const std::string& args) { return sbst::testutil::run(std::string(SBST_BINARY) + " " + args); }
 
 int lines(const std::string& s) {
   int n = 0;
@@ -81,7 +81,7 @@ TEST(FaultsCli, TheHtmlPageInABrowserShowsTheJson) {
   const std::string html = slurp(page);
   EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg")) << "no link out but the SVG namespace";
   EXPECT_EQ(html.find("https://"), std::string::npos);
-  const Result dom = testutil::run(chromium + " --headless --no-sandbox --disable-gpu --user-data-dir=" + dir.file("profile") +
+  const Result dom = sbst::testutil::run(chromium + " --headless --no-sandbox --disable-gpu --user-data-dir=" + dir.file("profile") +
                          " --dump-dom file://" + page + " 2>/dev/null");
   ASSERT_EQ(dom.status, 0);
   ASSERT_NE(dom.out.find("</svg>"), std::string::npos) << "the browser rendered no page";
