@@ -7,6 +7,18 @@
 
 namespace sbst::rom {
 
+namespace {
+
+// Eight lower-case hex digits.
+void hex8(std::string& out, std::uint32_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  char b[8];
+  for (int i = 7; i >= 0; --i, v >>= 4) b[i] = kDigits[v & 0xF];
+  out.append(b, sizeof b);
+}
+
+}  // namespace
+
 ListingInput listing_input(const image::Image& img) {
   ListingInput in;
   in.base = img.text_base;
@@ -28,6 +40,7 @@ std::string listing(const ListingInput& in) {
     for (const auto& ch : c.checks) notes[ch.at] = "<- " + ch.what;
   }
   std::string out;
+  out.reserve(in.words.size() * 64);
   char buf[256];
   std::snprintf(buf, sizeof buf, "; sbst listing: %zu words from 0x%08X", in.words.size(), in.base);
   out += buf;
@@ -49,11 +62,19 @@ std::string listing(const ListingInput& in) {
       std::snprintf(buf, sizeof buf, "\n%08x <%s>:\n", a, lo->second.c_str());
       out += buf;
     }
+    // "%08x:\t%08x\t%-32s", spelt out: a listing has a hundred thousand lines.
     const std::uint32_t w = in.words[i];
-    std::string text = isa::disassemble(w, a, in.style);
-    std::snprintf(buf, sizeof buf, "%08x:\t%08x\t%-32s", a, w, text.c_str());
-    out += buf;
-    if (auto it = notes.find(a); it != notes.end()) out += "  " + it->second;
+    hex8(out, a);
+    out += ":\t";
+    hex8(out, w);
+    out += '\t';
+    const std::string text = isa::disassemble(w, a, in.style);
+    out += text;
+    if (text.size() < 32) out.append(32 - text.size(), ' ');
+    if (auto it = notes.find(a); it != notes.end()) {
+      out += "  ";
+      out += it->second;
+    }
     // Trailing blanks are noise in a listing.
     while (!out.empty() && out.back() == ' ') out.pop_back();
     out += "\n";
