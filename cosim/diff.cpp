@@ -191,6 +191,7 @@ class DiffEngine::Sink : public core::CommitSink {
     Run& r = e_.run_;
     r.total = passes * r.writes;
     r.active = true;
+    ++e_.runs_;
     e_.produced_ += passes * r.len;
     return false;  // nothing may follow the run until it is settled
   }
@@ -291,6 +292,7 @@ bool DiffEngine::take_run(const Observed& rtl) {
   c.ref.reg = reg;
   c.ref.value = value;
   if (loose) ++spin_commits_;
+  ++run_commits_;
   ++rtl_commits_;
   ++agreed_;
   ++ref_logged_;
@@ -378,11 +380,16 @@ DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
 
 DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   if (div_ || finished_) return Verdict::Mismatch;
+  bool take = true;  // the next run may be taken
   if (run_.active) {
-    if (run_.next < run_.total && take_run(rtl)) [[likely]]
-      return Verdict::Match;
+    if (run_.next < run_.total) {
+      if (take_run(rtl)) [[likely]]
+        return Verdict::Match;
+      take = false;
+    }
     settle();
-  } else if (ahead_.empty()) {
+  }
+  if (take && ahead_.empty()) {
     runs_ok_ = true;
     fill(1);
     runs_ok_ = false;

@@ -98,6 +98,10 @@ class DiffEngine {
 
   const Divergence* divergence() const { return div_ ? &*div_ : nullptr; }
   std::uint64_t agreed() const { return agreed_; }
+  // Spinning blocks taken from the reference in one go, and the commits
+  // compared straight from them.
+  std::uint64_t runs() const { return runs_; }
+  std::uint64_t run_commits() const { return run_commits_; }
   // Where the run ended, in words, once finish() has agreed ("the run reached
   // test_finish after 96,789 instructions; the log follows the spin loop for 3 more commits").
   std::string ending() const;
@@ -160,6 +164,7 @@ class DiffEngine {
   Run run_;
   bool runs_ok_ = false;                  // fill() may take a run
   Observed run_expected_;
+  std::uint64_t runs_ = 0, run_commits_ = 0;
   std::uint64_t produced_ = 0;            // reference instructions retired so far
   std::optional<Divergence> div_;
   std::uint64_t agreed_ = 0;
