@@ -101,6 +101,40 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
   return successor(b, f.taken, f.target, f.a, f.b);
 }
 
+namespace {
+
+// Passes of a spinning block of one register operation (the pause loop's
+// kind), its value stored after each: a few machine instructions a pass.
+template <K Op, K Cond>
+std::uint64_t spin_one(std::uint32_t* r, const Uop& u, unsigned cs, unsigned ct, unsigned table, std::uint32_t len,
+                       std::uint64_t room, std::uint64_t& slot, std::uint64_t limit, std::uint32_t* out, bool& taken_out) {
+  std::uint64_t passes = 0;
+  bool taken = true;
+  while (taken && passes < room && slot + len <= limit) {
+    const std::uint32_t v = alu<Op>(r[u.s], r[u.t], u.imm);
+    r[u.d] = v;
+    out[passes++] = v;
+    slot += len;
+    if constexpr (Cond == K::Count) taken = (table >> outcome_index(r[cs], r[ct])) & 1u;
+    else taken = holds<Cond>(r[cs], r[ct]);
+  }
+  taken_out = taken;
+  return passes;
+}
+
+template <K Op>
+std::uint64_t spin_one(std::uint32_t* r, const Uop& u, K cond, unsigned cs, unsigned ct, unsigned table,
+                       std::uint32_t len, std::uint64_t room, std::uint64_t& slot, std::uint64_t limit,
+                       std::uint32_t* out, bool& taken) {
+  switch (cond) {
+    case K::Bne: return spin_one<Op, K::Bne>(r, u, cs, ct, table, len, room, slot, limit, out, taken);
+    case K::Beq: return spin_one<Op, K::Beq>(r, u, cs, ct, table, len, room, slot, limit, out, taken);
+    default: return spin_one<Op, K::Count>(r, u, cs, ct, table, len, room, slot, limit, out, taken);
+  }
+}
+
+}  // namespace
+
 bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
   Block* const b = bref;
   // No hazard within reach: the block's own check passed when it was built,
@@ -145,13 +179,29 @@ bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
     return true;
   }
   if (!out || !room) return false;
-  FastRegs rg{regs_};
-  Flow f;
   const std::uint32_t len = b->len;
   const unsigned cs = b->cs, ct = b->ct, table = b->cond_table;
   std::uint64_t slot = slot_, passes = 0;
   bool taken = true;
-  while (taken && passes < room && slot + len <= limit) {
+  bool done = false;
+  if (n_uops == 1 && emits[0]) {
+    done = true;
+    switch (first->kind) {
+#define SBST_SPIN(op)                                                                                    \
+  case K::op:                                                                                            \
+    passes = spin_one<K::op>(regs_, *first, b->cond, cs, ct, table, len, room, slot, limit, out, taken); \
+    break;
+      SBST_SPIN(Addu) SBST_SPIN(Subu) SBST_SPIN(And) SBST_SPIN(Or) SBST_SPIN(Xor) SBST_SPIN(Nor)
+      SBST_SPIN(Slt) SBST_SPIN(Sltu) SBST_SPIN(Sllv) SBST_SPIN(Srlv) SBST_SPIN(Srav) SBST_SPIN(Sll)
+      SBST_SPIN(Srl) SBST_SPIN(Sra) SBST_SPIN(Rotl) SBST_SPIN(Addiu) SBST_SPIN(Slti) SBST_SPIN(Sltiu)
+      SBST_SPIN(Andi) SBST_SPIN(Ori) SBST_SPIN(Xori) SBST_SPIN(Li) SBST_SPIN(AddiuNoCarry)
+#undef SBST_SPIN
+      default: done = false; break;
+    }
+  }
+  FastRegs rg{regs_};
+  Flow f;
+  while (!done && taken && passes < room && slot + len <= limit) {
     for (std::size_t i = 0; i < n_uops; ++i) {
       const Uop* u = first + i;
       if (!spins_with(u->kind)) __builtin_unreachable();

@@ -116,6 +116,10 @@ DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
       shadow_(std::make_unique<Shadow>()),
       sink_(std::make_unique<Sink>(*this)) {
   run_.values.resize(Run::kValues);
+  std::size_t n = 1;
+  while (n < opt_.context && n < Run::kMaxContext) n *= 2;
+  run_.rtl.resize(n);
+  run_.rtl_mask = n - 1;
 }
 
 DiffEngine::~DiffEngine() = default;
@@ -155,7 +159,8 @@ class DiffEngine::Sink : public core::CommitSink {
   std::uint32_t* spin(const core::SpinBlock& s, std::uint64_t& passes, bool& stop) override {
     passes = 0;
     stop = false;
-    if (!e_.runs_ok_ || !e_.ahead_.empty() || e_.run_.active || s.writes == 0) return nullptr;
+    if (!e_.runs_ok_ || !e_.ahead_.empty() || e_.run_.active || s.writes == 0 || e_.opt_.context > Run::kMaxContext)
+      return nullptr;
     Run& r = e_.run_;
     r.pc = s.pc;
     r.len = s.len;
@@ -272,25 +277,20 @@ bool DiffEngine::take_run(const Observed& rtl) {
     pass(r.base);  // what retired before the run
     r.started = true;
   }
-  const unsigned at = r.at[r.index];
-  const std::uint64_t ordinal = r.pass_base + at;
+  const unsigned i = r.index;
+  const unsigned at = r.at[i];
   // The instructions before this commit are behind the comparison point now.
-  if (r.spin_first && !finish_ordinal_ && r.spin_first < ordinal) [[unlikely]] {
+  if (r.spin_first && !finish_ordinal_ && r.spin_first < r.pass_base + at) [[unlikely]] {
     finish_ordinal_ = r.spin_first;
     exception_spin_ = r.spin_exception;
   }
   const std::uint32_t pc = r.pc + 4 * at;
-  const std::uint32_t value = r.values[r.next];
-  const unsigned reg = r.rd[at];
-  const bool loose = r.loose[r.index];
-  if (rtl.store || rtl.reg != reg || !same_pc(rtl.pc, pc) || (rtl.value != value && !loose)) return false;
-  ContextPair& c = context_.push_slot();
-  c.rtl = rtl;
-  c.ref = Observed{};
-  c.ref.ordinal = ordinal;
-  c.ref.pc = pc;
-  c.ref.reg = reg;
-  c.ref.value = value;
+  const bool loose = r.loose[i];
+  if (rtl.store || rtl.reg != r.rd[at] || (rtl.pc != pc && !same_pc(rtl.pc, pc)) ||
+      (rtl.value != r.values[r.next] && !loose))
+    return false;
+  // The context takes the RTL's side now and the reference's when the run settles.
+  r.rtl[r.next & r.rtl_mask] = rtl;
   if (loose) ++spin_commits_;
   ++run_commits_;
   ++rtl_commits_;
@@ -346,6 +346,11 @@ void DiffEngine::settle() {
   const std::uint64_t end = r.base + (r.total / r.writes) * r.len;
   std::uint64_t from = r.base;  // first instruction still waiting
   if (k) {
+    for (std::uint64_t i = k > opt_.context ? k - opt_.context : 0; i < k; ++i) {
+      ContextPair& c = context_.push_slot();
+      c.rtl = r.rtl[i & r.rtl_mask];
+      c.ref = run_commit(i);
+    }
     from = run_commit(k - 1).ordinal;
     // Two passes' writes make every register's last value and the one before it.
     const std::uint64_t w = r.writes;

@@ -119,6 +119,7 @@ class DiffEngine {
   // them only once settle() has laid them out as single commits.
   struct Run {
     static constexpr std::size_t kValues = 16384;  // values one run holds at most
+    static constexpr std::size_t kMaxContext = 4096;  // with more context commits there are no runs
     bool active = false;
     bool started = false;        // the instructions before it are behind the comparison point
     std::uint32_t pc = 0, len = 0, writes = 0;
@@ -136,6 +137,8 @@ class DiffEngine {
     std::uint8_t at[core::SpinBlock::kMaxLen] = {};    // per write: its instruction
     bool loose[core::SpinBlock::kMaxLen] = {};         // per write: inside a spin loop (the value does not count)
     std::vector<std::uint32_t> values;
+    std::vector<Observed> rtl;   // the RTL's last commits, by number & rtl_mask
+    std::size_t rtl_mask = 0;
   };
   bool take_run(const Observed& rtl);
   void settle();
