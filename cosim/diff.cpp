@@ -253,19 +253,18 @@ int DiffEngine::spin_loop(std::uint32_t pc) const {
 }
 
 const Observed* DiffEngine::expected() {
+  if (run_.active && run_.next == run_.total) settle();
+  bool more = true;
   if (!run_.active && ahead_.empty() && !div_ && !finished_) {
     runs_ok_ = true;
-    fill(1);
+    more = fill(1);
     runs_ok_ = false;
   }
-  if (run_.active) {
-    if (run_.next < run_.total) {
-      run_expected_ = run_commit(run_.next);
-      return &run_expected_;
-    }
-    settle();
+  if (run_.active) {  // a commit of it is still to come
+    run_expected_ = run_commit(run_.next);
+    return &run_expected_;
   }
-  if (!fill(1)) return nullptr;
+  if (!more || !fill(1)) return nullptr;
   return &ahead_.front();
 }
 
@@ -394,9 +393,10 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
     }
     settle();
   }
+  bool more = true;  // the reference has a commit to compare
   if (take && ahead_.empty()) {
     runs_ok_ = true;
-    fill(1);
+    more = fill(1);
     runs_ok_ = false;
     if (run_.active) {
       if (take_run(rtl)) return Verdict::Match;
@@ -404,7 +404,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
     }
   }
   ++rtl_commits_;
-  if (!fill(1)) {
+  if (!more || !fill(1)) {
     diverge(Diagnosis::ReferenceEnded, rtl, nullptr,
             "the reference run ended (" +
                 std::string(ref_.end() == ReferenceStream::End::Limit ? "instruction limit" : "no further write") +
