@@ -36,7 +36,10 @@ struct SpinBlock {
 
 class CommitSink {
  public:
+  // takes_spins: the sink is offered spinning blocks (spin() below).
+  explicit CommitSink(bool takes_spins = false) : takes_spins_(takes_spins) {}
   virtual ~CommitSink() = default;
+  bool takes_spins() const { return takes_spins_; }
   // One retired instruction. false: stop once the current block is done
   // (Core::run_traced returns Stop::Sink and resumes from there).
   virtual bool commit(const Commit& c) = 0;
@@ -57,6 +60,9 @@ class CommitSink {
     (void)taken;
     return true;
   }
+
+ private:
+  bool takes_spins_;
 };
 
 }  // namespace sbst::core

@@ -223,6 +223,7 @@ bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
 
 template <Pipeline P>
 Core::Stop Core::loop_traced(CommitSink& sink) {
+  const bool spins = sink.takes_spins();
   Block* b = lookup(pc_);
   for (;;) {
     if (b->kind != Block::Kind::Code) {
@@ -234,7 +235,7 @@ Core::Stop Core::loop_traced(CommitSink& sink) {
       continue;
     }
     bool more = true;
-    if (b->spins && spin_traced(b, sink, more)) {
+    if (spins && b->spins && spin_traced(b, sink, more)) {
       if (!more) {
         pc_ = b->pc;
         return Stop::Sink;

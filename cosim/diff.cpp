@@ -129,7 +129,7 @@ DiffEngine::~DiffEngine() = default;
 // which enough commits are waiting.
 class DiffEngine::Sink : public core::CommitSink {
  public:
-  explicit Sink(DiffEngine& e) : e_(e) {}
+  explicit Sink(DiffEngine& e) : core::CommitSink(true), e_(e) {}
   bool commit(const core::Commit& c) override {
     Retired& r = e_.pending_.push_slot();
     static_cast<core::Commit&>(r) = c;

@@ -70,7 +70,7 @@ run::Program spin_program(std::uint32_t passes) {
 // traced path reports them one by one.
 class Expanding : public core::CommitSink {
  public:
-  explicit Expanding(std::uint64_t room, bool go_on) : room_(room), go_on_(go_on) {}
+  explicit Expanding(std::uint64_t room, bool go_on) : core::CommitSink(true), room_(room), go_on_(go_on) {}
   std::vector<core::Commit> commits;
   std::uint64_t passes = 0;
   bool commit(const core::Commit& c) override {
