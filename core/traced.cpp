@@ -106,18 +106,23 @@ namespace {
 // Passes of a spinning block of one register operation (the pause loop's
 // kind), its value stored after each: a few machine instructions a pass.
 template <K Op, K Cond>
-std::uint64_t spin_one(std::uint32_t* r, const Uop& u, unsigned cs, unsigned ct, unsigned table, std::uint32_t len,
-                       std::uint64_t room, std::uint64_t& slot, std::uint64_t limit, std::uint32_t* out, bool& taken_out) {
+std::uint64_t spin_one(std::uint32_t* r, const Uop& uop, unsigned cs, unsigned ct, unsigned table, std::uint32_t len,
+                       std::uint64_t room, std::uint64_t& slot, std::uint64_t limit, std::uint32_t* __restrict out,
+                       bool& taken_out) {
+  const Uop u = uop;
+  // The passes that fit before the limit.
+  const std::uint64_t fit = limit >= slot ? (limit - slot) / len : 0;
+  const std::uint64_t most = fit < room ? fit : room;
   std::uint64_t passes = 0;
   bool taken = true;
-  while (taken && passes < room && slot + len <= limit) {
+  while (taken && passes < most) {
     const std::uint32_t v = alu<Op>(r[u.s], r[u.t], u.imm);
     r[u.d] = v;
     out[passes++] = v;
-    slot += len;
     if constexpr (Cond == K::Count) taken = (table >> outcome_index(r[cs], r[ct])) & 1u;
     else taken = holds<Cond>(r[cs], r[ct]);
   }
+  slot += passes * len;
   taken_out = taken;
   return passes;
 }
