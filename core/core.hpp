@@ -194,6 +194,10 @@ class Core {
   // is cleared when the sink asks to stop.
   template <Pipeline P, bool Limited>
   Block* run_traced_block(Block* b, CommitSink& sink, bool& more);
+  // A spinning block offered to the sink, its passes run in one go: false
+  // when it is not offered or the sink declines it; else b is where the run
+  // goes on and more is cleared when the sink asks to stop.
+  bool spin_traced(Block*& b, CommitSink& sink, bool& more);
   // Fast blocks back to back, until one needs the exact path, a stop or a fault.
   Block* run_fast(Block* b);
   // A block that loops onto itself, pass after pass while its branch is

@@ -101,8 +101,134 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
   return successor(b, f.taken, f.target, f.a, f.b);
 }
 
+namespace {
+
+// Passes of a spinning block of one register operation (the pause loop's
+// kind), its value stored after each: a few machine instructions a pass.
+template <K Op, K Cond>
+std::uint64_t spin_one(std::uint32_t* r, const Uop& uop, unsigned cs, unsigned ct, unsigned table, std::uint32_t len,
+                       std::uint64_t room, std::uint64_t& slot, std::uint64_t limit, std::uint32_t* __restrict out,
+                       bool& taken_out) {
+  const Uop u = uop;
+  // The passes that fit before the limit.
+  const std::uint64_t fit = limit >= slot ? (limit - slot) / len : 0;
+  const std::uint64_t most = fit < room ? fit : room;
+  std::uint64_t passes = 0;
+  bool taken = true;
+  while (taken && passes < most) {
+    const std::uint32_t v = alu<Op>(r[u.s], r[u.t], u.imm);
+    r[u.d] = v;
+    out[passes++] = v;
+    if constexpr (Cond == K::Count) taken = (table >> outcome_index(r[cs], r[ct])) & 1u;
+    else taken = holds<Cond>(r[cs], r[ct]);
+  }
+  slot += passes * len;
+  taken_out = taken;
+  return passes;
+}
+
+template <K Op>
+std::uint64_t spin_one(std::uint32_t* r, const Uop& u, K cond, unsigned cs, unsigned ct, unsigned table,
+                       std::uint32_t len, std::uint64_t room, std::uint64_t& slot, std::uint64_t limit,
+                       std::uint32_t* out, bool& taken) {
+  switch (cond) {
+    case K::Bne: return spin_one<Op, K::Bne>(r, u, cs, ct, table, len, room, slot, limit, out, taken);
+    case K::Beq: return spin_one<Op, K::Beq>(r, u, cs, ct, table, len, room, slot, limit, out, taken);
+    default: return spin_one<Op, K::Count>(r, u, cs, ct, table, len, room, slot, limit, out, taken);
+  }
+}
+
+}  // namespace
+
+bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
+  Block* const b = bref;
+  // No hazard within reach: the block's own check passed when it was built,
+  // the entry check against the writes before it passes now. A faulty
+  // pipeline reads otherwise and stays on the exact path.
+  if (cfg_.exact_only || pipeline_fault_ != PipelineFault::None || !entry_ok(b, tail_)) return false;
+  if (b->len > SpinBlock::kMaxLen || b->fast.size() > SpinBlock::kMaxLen) return false;
+  const std::uint64_t limit = cfg_.max_instructions;
+  if (slot_ + b->len > limit) return false;
+  SpinBlock s;
+  if (const auto phys = translate(b->pc))
+    if (const Device* d = bus_.device_at(*phys); d && d->fetch_words()) s.words = d->fetch_words() + ((*phys - d->base()) >> 2);
+  if (!s.words) return false;
+  s.pc = b->pc;
+  s.len = b->len;
+  s.slot = slot_;
+  // The micro-op that makes each instruction's write: the last one of its
+  // instruction to write a register (every micro-op of a spinning block but
+  // a nop and a save writes its d).
+  bool emits[SpinBlock::kMaxLen] = {};
+  std::int32_t last[SpinBlock::kMaxLen];
+  std::fill(std::begin(last), std::end(last), -1);
+  const Uop* const first = b->fast.data();
+  const std::size_t n_uops = b->fast.size();
+  for (std::size_t i = 0; i < n_uops; ++i) {
+    const Uop& u = first[i];
+    if (u.kind == K::Nop || u.kind == K::Save || u.d == 0 || u.d >= 32) continue;
+    const std::uint32_t p = (u.pc - b->pc) >> 2;
+    s.rd[p] = u.d;
+    last[p] = static_cast<std::int32_t>(i);
+  }
+  for (std::uint32_t p = 0; p < b->len; ++p)
+    if (last[p] >= 0) {
+      emits[last[p]] = true;
+      ++s.writes;
+    }
+  std::uint64_t room = 0;
+  bool stop = false;
+  std::uint32_t* out = sink.spin(s, room, stop);
+  if (stop) {
+    more = false;
+    return true;
+  }
+  if (!out || !room) return false;
+  const std::uint32_t len = b->len;
+  const unsigned cs = b->cs, ct = b->ct, table = b->cond_table;
+  std::uint64_t slot = slot_, passes = 0;
+  bool taken = true;
+  bool done = false;
+  if (n_uops == 1 && emits[0]) {
+    done = true;
+    switch (first->kind) {
+#define SBST_SPIN(op)                                                                                    \
+  case K::op:                                                                                            \
+    passes = spin_one<K::op>(regs_, *first, b->cond, cs, ct, table, len, room, slot, limit, out, taken); \
+    break;
+      SBST_SPIN(Addu) SBST_SPIN(Subu) SBST_SPIN(And) SBST_SPIN(Or) SBST_SPIN(Xor) SBST_SPIN(Nor)
+      SBST_SPIN(Slt) SBST_SPIN(Sltu) SBST_SPIN(Sllv) SBST_SPIN(Srlv) SBST_SPIN(Srav) SBST_SPIN(Sll)
+      SBST_SPIN(Srl) SBST_SPIN(Sra) SBST_SPIN(Rotl) SBST_SPIN(Addiu) SBST_SPIN(Slti) SBST_SPIN(Sltiu)
+      SBST_SPIN(Andi) SBST_SPIN(Ori) SBST_SPIN(Xori) SBST_SPIN(Li) SBST_SPIN(AddiuNoCarry)
+#undef SBST_SPIN
+      default: done = false; break;
+    }
+  }
+  FastRegs rg{regs_};
+  Flow f;
+  while (!done && taken && passes < room && slot + len <= limit) {
+    for (std::size_t i = 0; i < n_uops; ++i) {
+      const Uop* u = first + i;
+      if (!spins_with(u->kind)) __builtin_unreachable();
+      step(rg, u, slot, b, f);
+      if (emits[i]) *out++ = regs_[u->d];
+    }
+    slot += len;
+    ++passes;
+    taken = (table >> outcome_index(regs_[cs], regs_[ct])) & 1u;
+  }
+  // As the fast path leaves it: the saves kept the values the tail's writes replaced.
+  slot_ = slot;
+  tail_ = b->tail;
+  tail_src_ = b;
+  more = sink.spun(passes, taken);
+  bref = successor(b, taken, b->target, regs_[cs], regs_[ct]);
+  return true;
+}
+
 template <Pipeline P>
 Core::Stop Core::loop_traced(CommitSink& sink) {
+  const bool spins = sink.takes_spins();
   Block* b = lookup(pc_);
   for (;;) {
     if (b->kind != Block::Kind::Code) {
@@ -114,6 +240,13 @@ Core::Stop Core::loop_traced(CommitSink& sink) {
       continue;
     }
     bool more = true;
+    if (spins && b->spins && spin_traced(b, sink, more)) {
+      if (!more) {
+        pc_ = b->pc;
+        return Stop::Sink;
+      }
+      continue;
+    }
     if (slot_ + b->len > cfg_.max_instructions) {
       b = run_traced_block<P, true>(b, sink, more);
       if (!b) return Stop::Limit;

@@ -115,7 +115,13 @@ DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
       pending_(kHistory),
       context_(opt_.context),
       shadow_(std::make_unique<Shadow>()),
-      sink_(std::make_unique<Sink>(*this)) {}
+      sink_(std::make_unique<Sink>(*this)) {
+  run_.values.resize(Run::kValues);
+  std::size_t n = 1;
+  while (n < opt_.context && n < Run::kMaxContext) n *= 2;
+  run_.rtl.resize(n);
+  run_.rtl_mask = n - 1;
+}
 
 DiffEngine::~DiffEngine() = default;
 
@@ -124,7 +130,7 @@ DiffEngine::~DiffEngine() = default;
 // which enough commits are waiting.
 class DiffEngine::Sink : public core::CommitSink {
  public:
-  explicit Sink(DiffEngine& e) : e_(e) {}
+  explicit Sink(DiffEngine& e) : core::CommitSink(true), e_(e) {}
   bool commit(const core::Commit& c) override {
     Retired& r = e_.pending_.push_slot();
     static_cast<core::Commit&>(r) = c;
@@ -148,6 +154,53 @@ class DiffEngine::Sink : public core::CommitSink {
     }
     return e_.ahead_.size() < kBatch && e_.pending_.size() < kQuietLimit;
   }
+  // A spinning block is taken as a run when nothing waits before it (its
+  // commits are compared straight from the values) and it commits at all
+  // (a loop without a write is given up on as any quiet stretch).
+  std::uint32_t* spin(const core::SpinBlock& s, std::uint64_t& passes, bool& stop) override {
+    passes = 0;
+    stop = false;
+    if (!e_.runs_ok_ || !e_.ahead_.empty() || e_.run_.active || s.writes == 0 || e_.opt_.context > Run::kMaxContext)
+      return nullptr;
+    Run& r = e_.run_;
+    r.pc = s.pc;
+    r.len = s.len;
+    r.writes = s.writes;
+    r.base = e_.produced_ + 1;
+    r.slot = s.slot;
+    r.next = 0;
+    r.index = 0;
+    r.pass_base = r.base;
+    r.started = false;
+    r.spin_first = 0;
+    r.spin_exception = false;
+    unsigned w = 0;
+    for (std::uint32_t p = 0; p < s.len; ++p) {
+      r.words[p] = s.words[p];
+      r.rd[p] = s.rd[p];
+      r.prior[p] = static_cast<std::uint8_t>(w);
+      const int spin = e_.spin_loop(s.pc + 4 * p);
+      if (spin && !r.spin_first) {
+        r.spin_first = r.base + p;
+        r.spin_exception = spin == 2;
+      }
+      if (s.rd[p]) {
+        r.at[w] = static_cast<std::uint8_t>(p);
+        r.loose[w] = spin != 0;
+        ++w;
+      }
+    }
+    passes = Run::kValues / s.writes;
+    return r.values.data();
+  }
+  bool spun(std::uint64_t passes, bool) override {
+    Run& r = e_.run_;
+    r.total = passes * r.writes;
+    r.active = true;
+    ++e_.runs_;
+    e_.produced_ += passes * r.len;
+    return false;  // nothing may follow the run until it is settled
+  }
   static constexpr std::size_t kBatch = 256;
 
  private:
@@ -160,6 +213,7 @@ bool DiffEngine::fill(std::size_t n) {
   while (ahead_.size() < n) {
     const std::size_t before = pending_.size();
     if (!ref_.pump(*sink_)) return false;
+    if (run_.active) return true;
     // A run that retires instruction after instruction without a commit (a
     // core sliding through nops) is given up on.
     if (ahead_.size() < n && pending_.size() >= kQuietLimit && pending_.size() >= before) return false;
@@ -200,8 +254,122 @@ int DiffEngine::spin_loop(std::uint32_t pc) const {
 }
 
 const Observed* DiffEngine::expected() {
-  if (!fill(1)) return nullptr;
+  if (run_.active && run_.next == run_.total) settle();
+  bool more = true;
+  if (!run_.active && ahead_.empty() && !div_ && !finished_) {
+    runs_ok_ = true;
+    more = fill(1);
+    runs_ok_ = false;
+  }
+  if (run_.active) {  // a commit of it is still to come
+    run_expected_ = run_commit(run_.next);
+    return &run_expected_;
+  }
+  if (!more || !fill(1)) return nullptr;
   return &ahead_.front();
+}
+
+// The next commit of the run, against the RTL's: true when they agree (and
+// it is taken), false to settle the run and compare as usual.
+bool DiffEngine::take_run(const Observed& rtl) {
+  Run& r = run_;
+  if (!r.started) [[unlikely]] {
+    pass(r.base);  // what retired before the run
+    r.started = true;
+  }
+  const unsigned i = r.index;
+  const unsigned at = r.at[i];
+  // The instructions before this commit are behind the comparison point now.
+  if (r.spin_first && !finish_ordinal_ && r.spin_first < r.pass_base + at) [[unlikely]] {
+    finish_ordinal_ = r.spin_first;
+    exception_spin_ = r.spin_exception;
+  }
+  const std::uint32_t pc = r.pc + 4 * at;
+  const bool loose = r.loose[i];
+  if (rtl.store || rtl.reg != r.rd[at] || (rtl.pc != pc && !same_pc(rtl.pc, pc)) ||
+      (rtl.value != r.values[r.next] && !loose))
+    return false;
+  // The context takes the RTL's side now and the reference's when the run settles.
+  r.rtl[r.next & r.rtl_mask] = rtl;
+  if (loose) ++spin_commits_;
+  ++run_commits_;
+  ++rtl_commits_;
+  ++agreed_;
+  ++ref_logged_;
+  ++r.next;
+  if (++r.index == r.writes) {
+    r.index = 0;
+    r.pass_base += r.len;
+  }
+  return true;
+}
+
+// The run's retired instruction of this ordinal, as the core reports it
+// commit by commit (an instruction that writes nothing carries the value
+// its pass wrote last, as the traced path leaves it).
+Retired DiffEngine::run_retired(std::uint64_t ordinal) const {
+  const Run& r = run_;
+  const std::uint64_t off = ordinal - r.base;
+  const std::uint64_t pass = off / r.len;
+  const std::uint32_t p = static_cast<std::uint32_t>(off % r.len);
+  Retired x;
+  x.slot = r.slot + off;
+  x.pc = r.pc + 4 * p;
+  x.word = r.words[p];
+  x.rd = r.rd[p];
+  const unsigned before = r.prior[p];
+  if (r.rd[p]) x.value = r.values[pass * r.writes + before];
+  else if (before) x.value = r.values[pass * r.writes + before - 1];
+  x.ordinal = ordinal;
+  return x;
+}
+
+// The run's commit i (from 0).
+Observed DiffEngine::run_commit(std::uint64_t i) const {
+  const Run& r = run_;
+  const std::uint32_t at = r.at[i % r.writes];
+  Observed o;
+  o.ordinal = r.base + (i / r.writes) * r.len + at;
+  o.pc = r.pc + 4 * at;
+  o.reg = r.rd[at];
+  o.value = r.values[i];
+  return o;
+}
+
+// Lays the run out as the commit-by-commit path has it: the shadow register
+// file and the history behind the comparison point as they stand after the
+// commits taken, the instructions after it waiting, their commits ahead.
+void DiffEngine::settle() {
+  Run& r = run_;
+  r.active = false;
+  const std::uint64_t k = r.next;
+  const std::uint64_t end = r.base + (r.total / r.writes) * r.len;
+  std::uint64_t from = r.base;  // first instruction still waiting
+  if (k) {
+    for (std::uint64_t i = k > opt_.context ? k - opt_.context : 0; i < k; ++i) {
+      ContextPair& c = context_.push_slot();
+      c.rtl = r.rtl[i & r.rtl_mask];
+      c.ref = run_commit(i);
+    }
+    from = run_commit(k - 1).ordinal;
+    // Two passes' writes make every register's last value and the one before it.
+    const std::uint64_t w = r.writes;
+    for (std::uint64_t i = k - 1 > 2 * w ? k - 1 - 2 * w : 0; i + 1 < k; ++i) {
+      const Observed o = run_commit(i);
+      shadow_->apply(run_retired(o.ordinal));
+    }
+    if (r.spin_first && !finish_ordinal_ && r.spin_first < from) {
+      finish_ordinal_ = r.spin_first;
+      exception_spin_ = r.spin_exception;
+    }
+    const std::uint64_t h = from - r.base > kHistory ? from - kHistory : r.base;
+    for (std::uint64_t o = h; o < from; ++o) {
+      pending_.push_slot() = run_retired(o);
+      pending_.pop_front();
+    }
+  }
+  for (std::uint64_t o = from; o < end; ++o) pending_.push_slot() = run_retired(o);
+  for (std::uint64_t i = k; i < r.total; ++i) ahead_.push_slot() = run_commit(i);
 }
 
 DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
@@ -217,8 +385,27 @@ DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
 
 DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   if (div_ || finished_) return Verdict::Mismatch;
+  bool take = true;  // the next run may be taken
+  if (run_.active) {
+    if (run_.next < run_.total) {
+      if (take_run(rtl)) [[likely]]
+        return Verdict::Match;
+      take = false;
+    }
+    settle();
+  }
+  bool more = true;  // the reference has a commit to compare
+  if (take && ahead_.empty()) {
+    runs_ok_ = true;
+    more = fill(1);
+    runs_ok_ = false;
+    if (run_.active) {
+      if (take_run(rtl)) return Verdict::Match;
+      settle();
+    }
+  }
   ++rtl_commits_;
-  if (!fill(1)) {
+  if (!more || !fill(1)) {
     diverge(Diagnosis::ReferenceEnded, rtl, nullptr,
             "the reference run ended (" +
                 std::string(ref_.end() == ReferenceStream::End::Limit ? "instruction limit" : "no further write") +
@@ -250,6 +437,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
 DiffEngine::Verdict DiffEngine::finish() {
   if (div_) return Verdict::Mismatch;
   if (finished_) return Verdict::Match;
+  if (run_.active) settle();
   fill(1);
   if (!ahead_.empty()) pass(ahead_.front().ordinal);
   const bool at_end = finish_ordinal_ != 0 || (!ahead_.empty() && [&] {

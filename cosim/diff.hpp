@@ -98,6 +98,10 @@ class DiffEngine {
 
   const Divergence* divergence() const { return div_ ? &*div_ : nullptr; }
   std::uint64_t agreed() const { return agreed_; }
+  // Spinning blocks taken from the reference in one go, and the commits
+  // compared straight from them.
+  std::uint64_t runs() const { return runs_; }
+  std::uint64_t run_commits() const { return run_commits_; }
   // Where the run ended, in words, once finish() has agreed ("the run reached
   // test_finish after 96,789 instructions; the log follows the spin loop for 3 more commits").
   std::string ending() const;
@@ -110,6 +114,36 @@ class DiffEngine {
  private:
   struct Shadow;
   class Sink;
+  // A spinning block's passes, taken from the core in one go and compared
+  // commit by commit without a record each; the rest of the engine sees
+  // them only once settle() has laid them out as single commits.
+  struct Run {
+    static constexpr std::size_t kValues = 16384;  // values one run holds at most
+    static constexpr std::size_t kMaxContext = 4096;  // with more context commits there are no runs
+    bool active = false;
+    bool started = false;        // the instructions before it are behind the comparison point
+    std::uint32_t pc = 0, len = 0, writes = 0;
+    std::uint64_t base = 0;      // ordinal of the first pass's first instruction
+    std::uint64_t slot = 0;      // its slot
+    std::uint64_t total = 0;     // commits in the run
+    std::uint64_t next = 0;      // commits taken so far
+    std::uint32_t index = 0;     // of the next one within its pass
+    std::uint64_t pass_base = 0; // ordinal of its pass's first instruction
+    std::uint64_t spin_first = 0;  // ordinal of its first instruction inside a spin loop, 0 for none
+    bool spin_exception = false;   // that spin loop is the exception entry's
+    std::uint32_t words[core::SpinBlock::kMaxLen] = {};
+    std::uint8_t rd[core::SpinBlock::kMaxLen] = {};    // per instruction
+    std::uint8_t prior[core::SpinBlock::kMaxLen] = {}; // per instruction: its pass's writes before it
+    std::uint8_t at[core::SpinBlock::kMaxLen] = {};    // per write: its instruction
+    bool loose[core::SpinBlock::kMaxLen] = {};         // per write: inside a spin loop (the value does not count)
+    std::vector<std::uint32_t> values;
+    std::vector<Observed> rtl;   // the RTL's last commits, by number & rtl_mask
+    std::size_t rtl_mask = 0;
+  };
+  bool take_run(const Observed& rtl);
+  void settle();
+  Retired run_retired(std::uint64_t ordinal) const;
+  Observed run_commit(std::uint64_t i) const;
   bool fill(std::size_t n);
   void pass(std::uint64_t ordinal);
   int spin_loop(std::uint32_t pc) const;
@@ -130,6 +164,10 @@ class DiffEngine {
   Recent<ContextPair> context_;
   std::unique_ptr<Shadow> shadow_;
   std::unique_ptr<Sink> sink_;
+  Run run_;
+  bool runs_ok_ = false;                  // fill() may take a run
+  Observed run_expected_;
+  std::uint64_t runs_ = 0, run_commits_ = 0;
   std::uint64_t produced_ = 0;            // reference instructions retired so far
   std::optional<Divergence> div_;
   std::uint64_t agreed_ = 0;

@@ -72,6 +72,9 @@ class Recent {
     if (!limit_) return;
     slots_[pushed_++ & mask_] = v;
   }
+  // The slot of the next push, to be filled in place (with limit 0, one
+  // that is never read).
+  T& push_slot() { return slots_[pushed_++ & mask_]; }
   // Oldest first.
   const T& operator[](std::size_t i) const { return slots_[(pushed_ - size() + i) & mask_]; }
   const T& back() const { return slots_[(pushed_ - 1) & mask_]; }

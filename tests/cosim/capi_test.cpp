@@ -72,6 +72,58 @@ TEST(CosimApi, AFaultyCoreMismatchesWithTheReportSbstDiffPrints) {
   EXPECT_NE(report.find("n8_slt case "), std::string::npos) << report;
 }
 
+TEST(CosimApi, ThePauseLoopIsCheckedCommitByCommitAndAWrongPassIsReportedAsSbstDiffDoes) {
+  // The run with pauses into the pause loop after test 1, 0x200001 passes
+  // of one write each.
+  run::RunOptions o = testutil::options({}, run::Pipeline::NoForwarding, 240'000);
+  o.skip_delay = 0;
+  auto paused = testutil::retired(testutil::program(), o);
+  constexpr std::uint32_t kPause = 0xBFC006E4;
+  char err[256] = "";
+  {
+    sbst_cosim* c = sbst_cosim_open(nullptr, 1, 0, err, sizeof err);
+    ASSERT_NE(c, nullptr) << err;
+    std::uint64_t n = 0, in_pause = 0;
+    for (const auto& r : paused) {
+      if (!cosim::is_logged(r)) continue;
+      std::uint32_t pc = 0, value = 0;
+      unsigned rd = 0;
+      ASSERT_EQ(sbst_cosim_expected(c, &pc, &rd, &value, nullptr, nullptr), 1);
+      ASSERT_EQ(pc, r.pc) << "commit " << n + 1;
+      if (r.rd) {
+        ASSERT_EQ(rd, r.rd) << "commit " << n + 1;
+        ASSERT_EQ(value, r.value) << "commit " << n + 1;
+      }
+      ASSERT_EQ(feed(c, r), SBST_COSIM_MATCH) << sbst_cosim_report(c);
+      n += (r.rd ? 1 : 0) + (r.mem == core::Commit::Mem::Store ? 1 : 0);
+      in_pause += r.pc == kPause;
+    }
+    EXPECT_GT(in_pause, 30'000u);
+    EXPECT_EQ(sbst_cosim_agreed(c), n);
+    sbst_cosim_close(c);
+  }
+  // One pass deep in the loop writes back its register's previous value.
+  std::size_t bad = paused.size() - 6000;
+  while (paused[bad].pc != kPause) ++bad;
+  paused[bad].value += 1;
+  sbst_cosim* c = sbst_cosim_open(nullptr, 1, 0, err, sizeof err);
+  ASSERT_NE(c, nullptr) << err;
+  for (std::size_t i = 0; i < paused.size(); ++i) {
+    const int v = feed(c, paused[i]);
+    if (i < bad) ASSERT_EQ(v, SBST_COSIM_MATCH) << "instruction " << i + 1;
+    else ASSERT_EQ(v, SBST_COSIM_MISMATCH) << "instruction " << i + 1;
+    if (v == SBST_COSIM_MISMATCH) break;
+  }
+  const std::string report = sbst_cosim_report(c);
+  sbst_cosim_close(c);
+  testutil::TempDir dir;
+  util::write_file_atomic(dir.file("p.log"), testutil::joined(testutil::log_lines(paused)));
+  const auto cli = testutil::run(testutil::sbst() + " diff --skip-delay 0 " + dir.file("p.log"));
+  ASSERT_EQ(cli.status, 1);
+  EXPECT_EQ(report, cli.out);
+  EXPECT_NE(report.find("diagnosis  previous-contents"), std::string::npos) << report;
+}
+
 TEST(CosimApi, BadArgumentsAndMissingImages) {
   char err[256] = "";
   EXPECT_EQ(sbst_cosim_open("/nonexistent/boot.elf", 1, 1, err, sizeof err), nullptr);
