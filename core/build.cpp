@@ -53,6 +53,11 @@ Core::Block* Core::build(std::uint32_t pc) {
   return b;
 }
 
+void Core::set_decoded(std::shared_ptr<const DecodedRom> rom) {
+  decoded_ = std::move(rom);
+  clean_.assign(decoded_ ? decoded_->words.size() : 0, 0);
+}
+
 void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched) {
   const bool global_before = pipeline_fault_ != PipelineFault::None || pc_fault_;
   set_hook(faults);
@@ -62,10 +67,14 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
   if (global_before || global_after || odd_blocks_) {
     flush();
     odd_blocks_ = false;
+    std::fill(clean_.begin(), clean_.end(), 0);
   } else {
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
     const std::vector<std::uint32_t>& words = touched;
+    if (decoded_)
+      for (const std::uint32_t w : words)
+        if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
     if (words.empty()) {
       reset();
       return;
@@ -144,16 +153,23 @@ void Core::fill(Block* b, std::uint32_t pc) {
     pos.push_back(p);
   };
 
-  // Decoding, from the shared table when the word is in it.
-  auto decoded = [&](std::uint32_t at, std::uint32_t word, isa::Op& op) {
+  // Decoding into in, from the shared table when the word is in it (its
+  // index there, else npos). in is reused from word to word: only a hook
+  // that changed it leaves more than its micro-op to start afresh.
+  auto decode_into = [&](std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in,
+                         bool& dirty) -> std::size_t {
     if (decoded_)
-      if (const Uop* u = decoded_->find(at, word, op)) {
-        Insn in;
-        in.uop = *u;
-        return in;
+      if (const std::size_t i = decoded_->index(at, word); i != DecodedRom::npos) {
+        if (dirty) in = Insn{};
+        dirty = false;
+        in.uop = decoded_->uops[i];
+        op = decoded_->ops[i];
+        return i;
       }
     op = isa::decode(word);
-    return decode_insn(word, at);
+    in = decode_insn(word, at);
+    dirty = false;
+    return DecodedRom::npos;
   };
   // A faulty instruction's effect goes into the core's table; its micro-op refers to it.
   auto faulty = [&](Insn& in) {
@@ -168,20 +184,61 @@ void Core::fill(Block* b, std::uint32_t pc) {
     else effects_[it->second] = in.effect;
   };
 
+  // A word the hook is known to leave alone: its lowered micro-ops as they
+  // stand in the decoded ROM (bit: 1 outside a delay slot, 2 inside one).
+  auto clean = [&](std::uint32_t at, std::uint32_t word, std::uint8_t bit) -> std::size_t {
+    if (!decoded_) return DecodedRom::npos;
+    const std::size_t i = decoded_->index(at, word);
+    return i != DecodedRom::npos && (clean_[i] & bit) ? i : DecodedRom::npos;
+  };
+  auto add_clean = [&](std::size_t i) {
+    const DecodedRom::Lowered& l = decoded_->lowered[i];
+    Pos p;
+    p.first = tmp.size();
+    p.reads = l.reads;
+    p.write = l.write;
+    p.count = l.count;
+    tmp.insert(tmp.end(), l.uops, l.uops + l.count);
+    pos.push_back(p);
+  };
+  // The word through the hook: true when the hook changed it. A word of the
+  // decoded ROM that it leaves alone is noted as such.
+  auto through_hook = [&](const Site& site, Insn& in, std::size_t i, std::uint8_t bit, bool& dirty) {
+    const bool changed = faults_ && faults_->apply(in, site);
+    dirty = changed;
+    if (!changed && i != DecodedRom::npos) clean_[i] |= bit;
+    return changed;
+  };
+
   std::uint32_t a = pc;
+  Insn in, din;  // a word through the hook, and its delay slot
+  bool in_dirty = false, din_dirty = false;
   for (;;) {
-    Site site{a, w, isa::Op::INVALID, false};
-    Insn in = decoded(a, w, site.op);
-    if (faults_) faults_->apply(in, site);
-    faulty(in);
-    add(in);
-    const Uop& ex = in.executed();
-    if (is_control(ex.kind)) {
-      b->term = (ex.kind == K::Jr || ex.kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
-      b->target = ex.imm;
-      if (in.annul_taken) b->flags |= Block::kAnnulTaken;
-      if (in.annul_not_taken) b->flags |= Block::kAnnulNotTaken;
-      if (in.annul_taken || in.annul_not_taken) b->annul_fault = in.annul_fault;
+    const Uop* ex = nullptr;  // what the word executes as
+    bool hooked = false;
+    if (const std::size_t i = clean(a, w, 1); i != DecodedRom::npos) {
+      ex = &decoded_->uops[i];
+      add_clean(i);
+    } else {
+      Site site{a, w, isa::Op::INVALID, false};
+      const std::size_t k = decode_into(a, w, site.op, in, in_dirty);
+      if (!through_hook(site, in, k, 1, in_dirty) && k != DecodedRom::npos) {
+        add_clean(k);
+      } else {
+        faulty(in);
+        add(in);
+      }
+      ex = &in.executed();
+      hooked = true;
+    }
+    if (is_control(ex->kind)) {
+      b->term = (ex->kind == K::Jr || ex->kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
+      b->target = ex->imm;
+      if (hooked) {
+        if (in.annul_taken) b->flags |= Block::kAnnulTaken;
+        if (in.annul_not_taken) b->flags |= Block::kAnnulNotTaken;
+        if (in.annul_taken || in.annul_not_taken) b->annul_fault = in.annul_fault;
+      }
       const std::uint32_t ds = a + 4;
       b->delay_pc = ds;
       b->fall_pc = ds + 4;
@@ -192,14 +249,21 @@ void Core::fill(Block* b, std::uint32_t pc) {
         break;
       }
       Site dsite{ds, dw, isa::Op::INVALID, true};
-      Insn din = decoded(ds, dw, dsite.op);
+      if (const std::size_t i = clean(ds, dw, 2); i != DecodedRom::npos && !is_control(decoded_->uops[i].kind)) {
+        add_clean(i);
+        break;
+      }
+      const std::size_t di = decode_into(ds, dw, dsite.op, din, din_dirty);
       if (is_control(din.uop.kind)) {
         // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
         din = Insn{};
         din.uop.kind = K::Reserved;
         din.uop.pc = ds;
       } else {
-        if (faults_) faults_->apply(din, dsite);
+        if (!through_hook(dsite, din, di, 2, din_dirty) && di != DecodedRom::npos) {
+          add_clean(di);
+          break;
+        }
         if (din.faulty && is_control(din.effect.bad.kind)) din.faulty = false;  // the slot cannot become a transfer
         faulty(din);
       }

@@ -128,8 +128,10 @@ class Core {
   // PC incrementer), before or after, throws every block away.
   // touched must be sorted.
   void refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched);
-  // Words decoded once elsewhere, used in place of decoding (kept alive by the core).
-  void set_decoded(std::shared_ptr<const DecodedRom> rom) { decoded_ = std::move(rom); }
+  // Words decoded once elsewhere, used in place of decoding (kept alive by the
+  // core). A word of them that the faults leave alone is predecoded again
+  // from its lowered micro-ops there, without asking the hook.
+  void set_decoded(std::shared_ptr<const DecodedRom> rom);
 
   // run() ends at the first fetch of any of these addresses (and of the two
   // exception vectors, always).
@@ -255,6 +257,10 @@ class Core {
   const FaultHook* faults_;
   Config cfg_;
   std::shared_ptr<const DecodedRom> decoded_;
+  // For each word of decoded_: bit 0 set when the hook left it alone outside
+  // a delay slot, bit 1 inside one (as far as fill has seen; refault clears
+  // the words it is told the faults change).
+  std::vector<std::uint8_t> clean_;
   bool exact_only_ = false;  // as configured (a pipeline fault forces the exact path)
 
   // Architectural state.
