@@ -58,23 +58,50 @@ void Core::set_decoded(std::shared_ptr<const DecodedRom> rom) {
   clean_.assign(decoded_ ? decoded_->words.size() : 0, 0);
 }
 
+bool Core::in_decoded(std::uint32_t pc) const {
+  return decoded_ && pc >= decoded_->base && (pc - decoded_->base) / 4 < decoded_->words.size();
+}
+
+void Core::drop_odd_blocks() {
+  auto odd = [&](const Block* b) { return b && !in_decoded(b->pc); };
+  for (auto& [pc, owned] : blocks_) {
+    Block* b = owned.get();
+    if (odd(b->next_fall)) b->next_fall = nullptr;
+    if (odd(b->next_taken)) b->next_taken = nullptr;
+    if (odd(b->dyn_block)) {
+      b->dyn_block = nullptr;
+      b->dyn_pc = 1;
+    }
+  }
+  std::erase_if(blocks_, [&](const auto& kv) { return odd(kv.second.get()); });
+  tail_src_ = nullptr;
+  by_start_dirty_ = true;
+  // Code in RAM was all outside the decoded ROM.
+  std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
+  ram_has_code_ = false;
+  flush_pending_ = false;
+  odd_blocks_ = false;
+}
+
 void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched) {
   const bool global_before = pipeline_fault_ != PipelineFault::None || pc_fault_;
   set_hook(faults);
   const bool global_after = pipeline_fault_ != PipelineFault::None || pc_fault_;
-  // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
-  // or into RAM) are not found by their words: then everything goes.
-  if (global_before || global_after || odd_blocks_) {
+  // The words the faults change are no longer known to be left alone.
+  if (decoded_)
+    for (const std::uint32_t w : touched)
+      if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
+  if (global_before || global_after || !decoded_) {
     flush();
     odd_blocks_ = false;
-    std::fill(clean_.begin(), clean_.end(), 0);
   } else {
+    // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
+    // or into RAM) are not found by their words: they go, and so do the
+    // links to them.
+    if (odd_blocks_) drop_odd_blocks();
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
     const std::vector<std::uint32_t>& words = touched;
-    if (decoded_)
-      for (const std::uint32_t w : words)
-        if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
     if (words.empty()) {
       reset();
       return;
@@ -113,7 +140,7 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
 
 void Core::fill(Block* b, std::uint32_t pc) {
   b->pc = pc;
-  if (!decoded_ || pc < decoded_->base || (pc - decoded_->base) / 4 >= decoded_->words.size()) odd_blocks_ = true;
+  if (!in_decoded(pc)) odd_blocks_ = true;
   ++blocks_built_;
 
   // Fetching a word for predecoding; RAM pages that hold code are noted so

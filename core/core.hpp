@@ -229,6 +229,9 @@ class Core {
   Block* build(std::uint32_t pc);
   void fill(Block* b, std::uint32_t pc);  // predecodes the block at pc into b
   void set_hook(const FaultHook* faults);
+  bool in_decoded(std::uint32_t pc) const;  // pc is a word of decoded_
+  // Throws away the blocks outside the decoded ROM and the links to them.
+  void drop_odd_blocks();
   void flush();
   bool is_stop(std::uint32_t pc) const;
   // Whether b may run on the fast path after writes t (packed as tail_).
