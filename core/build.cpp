@@ -48,7 +48,7 @@ Core::Block* Core::build(std::uint32_t pc) {
   auto owned = std::make_unique<Block>();
   Block* b = owned.get();
   blocks_.emplace(pc, std::move(owned));
-  by_start_dirty_ = true;
+  fresh_.push_back(b);
   fill(b, pc);
   return b;
 }
@@ -73,9 +73,10 @@ void Core::drop_odd_blocks() {
       b->dyn_pc = 1;
     }
   }
+  std::erase_if(spans_, [&](const Span& sp) { return odd(sp.b); });
+  std::erase_if(fresh_, [&](const Block* b) { return odd(b); });
   std::erase_if(blocks_, [&](const auto& kv) { return odd(kv.second.get()); });
   tail_src_ = nullptr;
-  by_start_dirty_ = true;
   // Code in RAM was all outside the decoded ROM.
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
   ram_has_code_ = false;
@@ -117,23 +118,29 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       b->fast = std::move(f);
       fill(b, pc);
     };
-    if (by_start_dirty_) {
-      by_start_.clear();
-      for (auto& [pc, owned] : blocks_) by_start_.push_back(owned.get());
-      std::sort(by_start_.begin(), by_start_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
-      by_start_dirty_ = false;
+    // The blocks built since the last refault join the index.
+    if (!fresh_.empty()) {
+      std::sort(fresh_.begin(), fresh_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+      const std::size_t old = spans_.size();
+      for (Block* b : fresh_) spans_.push_back({b->pc, b->pc + 4 * b->len, b});
+      std::inplace_merge(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(old), spans_.end(),
+                         [](const Span& x, const Span& y) { return x.pc < y.pc; });
+      fresh_.clear();
     }
     // One sweep: blocks by address against the touched words in order.
-    std::vector<Block*> hit;
+    hit_.clear();
     auto next = words.begin();
-    for (Block* b : by_start_) {
-      next = std::lower_bound(next, words.end(), b->pc);
+    for (std::size_t k = 0; k < spans_.size(); ++k) {
+      const Span& sp = spans_[k];
+      while (next != words.end() && *next < sp.pc) ++next;
       if (next == words.end()) break;
-      if (b->kind == Block::Kind::Code && *next < b->pc + 4 * b->len) hit.push_back(b);
+      if (*next < sp.end) hit_.push_back(k);
     }
-    std::sort(hit.begin(), hit.end());
-    hit.erase(std::unique(hit.begin(), hit.end()), hit.end());
-    for (Block* b : hit) redo(b);
+    for (const std::size_t k : hit_) {
+      Block* b = spans_[k].b;
+      redo(b);
+      spans_[k].end = b->pc + 4 * b->len;
+    }
   }
   reset();
 }

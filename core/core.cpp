@@ -136,8 +136,8 @@ void Core::flush() {
     tail_src_ = nullptr;
   }
   blocks_.clear();
-  by_start_.clear();
-  by_start_dirty_ = true;
+  spans_.clear();
+  fresh_.clear();
   effects_.clear();
   effect_at_.clear();
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);

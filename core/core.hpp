@@ -299,8 +299,15 @@ class Core {
   std::vector<std::uint32_t> watched_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> exempt_;
   std::unordered_map<std::uint32_t, std::unique_ptr<Block>> blocks_;
-  std::vector<Block*> by_start_;  // blocks_ by address, for refault
-  bool by_start_dirty_ = true;
+  // blocks_ by address, for refault: where each starts and ends (a block
+  // that holds no instruction ends where it starts).
+  struct Span {
+    std::uint32_t pc = 0, end = 0;
+    Block* b = nullptr;
+  };
+  std::vector<Span> spans_;
+  std::vector<Block*> fresh_;     // built since spans_ was brought up to date
+  std::vector<std::size_t> hit_;  // refault's scratch: the spans it predecodes again
   bool odd_blocks_ = false;       // a block outside the decoded ROM was built
   // Scratch space of block building.
   struct FillPos {
