@@ -54,8 +54,19 @@ Core::Block* Core::build(std::uint32_t pc) {
 }
 
 void Core::set_decoded(std::shared_ptr<const DecodedRom> rom) {
+  // Words that are not what the bus fetches would mislead: then none is used.
+  if (rom)
+    for (std::size_t i = 0; i < rom->words.size(); ++i) {
+      std::uint32_t w = 0;
+      if (!bus_.fetch(rom->base + static_cast<std::uint32_t>(4 * i), w) || w != rom->words[i]) {
+        rom = nullptr;
+        break;
+      }
+    }
+  flush();
   decoded_ = std::move(rom);
   clean_.assign(decoded_ ? decoded_->words.size() : 0, 0);
+  effect_of_word_.assign(clean_.size(), kNoEffect);
 }
 
 bool Core::in_decoded(std::uint32_t pc) const {
@@ -154,6 +165,11 @@ void Core::fill(Block* b, std::uint32_t pc) {
   // that a store into them throws the predecoded blocks away.
   auto fetch = [&](std::uint32_t a, std::uint32_t& w) {
     if (a & 3) return false;
+    if (in_decoded(a)) {
+      // The boot ROM, as the bus has it (set_decoded made sure).
+      w = decoded_->words[(a - decoded_->base) >> 2];
+      return true;
+    }
     if (!bus_.fetch(a, w)) return false;
     const auto phys = translate(a);
     if (phys && *phys < ram_size_) {
@@ -212,10 +228,20 @@ void Core::fill(Block* b, std::uint32_t pc) {
     in.effect.good = with_sink(in.effect.good);
     // One slot per address: a block predecoded again overwrites its word's
     // effect, which the blocks that share the word and were kept agree with.
-    const auto [it, fresh] = effect_at_.try_emplace(in.uop.pc, static_cast<std::uint32_t>(effects_.size()));
-    in.effect_index = it->second;
-    if (fresh) effects_.push_back(in.effect);
-    else effects_[it->second] = in.effect;
+    std::uint32_t* at = nullptr;
+    if (in_decoded(in.uop.pc)) {
+      at = &effect_of_word_[(in.uop.pc - decoded_->base) >> 2];
+    } else {
+      const auto [it, fresh] = effect_at_.try_emplace(in.uop.pc, kNoEffect);
+      at = &it->second;
+    }
+    if (*at == kNoEffect) {
+      *at = static_cast<std::uint32_t>(effects_.size());
+      effects_.push_back(in.effect);
+    } else {
+      effects_[*at] = in.effect;
+    }
+    in.effect_index = *at;
   };
 
   // A word the hook is known to leave alone: its lowered micro-ops as they

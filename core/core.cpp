@@ -140,6 +140,7 @@ void Core::flush() {
   fresh_.clear();
   effects_.clear();
   effect_at_.clear();
+  std::fill(effect_of_word_.begin(), effect_of_word_.end(), kNoEffect);
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
   ram_has_code_ = false;
   flush_pending_ = false;

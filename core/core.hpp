@@ -331,7 +331,10 @@ class Core {
   // Faults: the effects of the faulty instructions predecoded so far, the
   // firing counters, and the faults that are not about one instruction.
   std::vector<FaultEffect> effects_;
-  std::unordered_map<std::uint32_t, std::uint32_t> effect_at_;  // the slot of each faulty word's effect
+  // The slot of each faulty word's effect: by word for the decoded ROM, by address elsewhere.
+  static constexpr std::uint32_t kNoEffect = UINT32_MAX;
+  std::vector<std::uint32_t> effect_of_word_;
+  std::unordered_map<std::uint32_t, std::uint32_t> effect_at_;
   std::vector<Firing> firings_;
   PipelineFault pipeline_fault_ = PipelineFault::None;
   std::uint16_t pipeline_fault_id_ = kNoFault;
