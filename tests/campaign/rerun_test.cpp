@@ -138,11 +138,7 @@ TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
 TEST(Rerun, ADecodedRomOfOtherWordsIsIgnored) {
   const run::Program& p = program();
   std::vector<std::uint32_t> other = p.rom;
-  for (std::size_t i = 0; i < other.size(); ++i)
-    if (other[i] == isa::kNop) {
-      other[i] = 0x24080001;  // addiu $t0, $zero, 1 where the ROM has a nop
-      break;
-    }
+  other[0] = 0x0000000D;  // break at the reset address
   ASSERT_NE(other, p.rom);
   run::Machine m(p, options());
   m.core().set_decoded(std::make_shared<const core::DecodedRom>(core::kResetVector, other));
