@@ -271,8 +271,10 @@ void Core::fill(Block* b, std::uint32_t pc) {
   };
 
   std::uint32_t a = pc;
-  Insn in, din;  // a word through the hook, and its delay slot
-  bool in_dirty = false, din_dirty = false;
+  Insn& in = fill_in_;    // a word through the hook
+  Insn& din = fill_din_;  // and its delay slot
+  bool& in_dirty = fill_in_dirty_;
+  bool& din_dirty = fill_din_dirty_;
   for (;;) {
     const Uop* ex = nullptr;  // what the word executes as
     bool hooked = false;

@@ -40,6 +40,7 @@ Core::Core(Bus& bus, const FaultHook* faults, Config config) : bus_(bus), faults
   ram_ = bus_.ram().words();
   ram_size_ = bus_.ram().size() & ~3u;
   ram_code_pages_.assign((ram_size_ >> 12) + 1, 0);
+  ram_dirty_.assign(ram_code_pages_.size(), 0);
   // An exception ends the run where it enters, so the core never spins there.
   stops_ = {kExceptionVector, kGeneralVector};
   exact_only_ = cfg_.exact_only;

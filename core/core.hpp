@@ -21,6 +21,7 @@
 // part of the model: their writes are seen at once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -176,6 +177,11 @@ class Core {
   // The operands of every executed transfer a hook observes, in order.
   const std::vector<Observation>& observations() const { return observed_; }
 
+  // The 4 KiB pages of data RAM (by physical address >> 12) the core stored
+  // into since the last clear_ram_dirty(), one byte each (non-zero: stored into).
+  const std::vector<std::uint8_t>& ram_dirty_pages() const { return ram_dirty_; }
+  void clear_ram_dirty() { std::fill(ram_dirty_.begin(), ram_dirty_.end(), 0); }
+
   // Statistics: blocks predecoded and how many block runs took the exact path.
   std::size_t blocks_built() const { return blocks_built_; }
   std::uint64_t exact_runs() const { return exact_runs_; }
@@ -292,6 +298,7 @@ class Core {
   std::uint32_t* ram_ = nullptr;
   std::uint32_t ram_size_ = 0;
   std::vector<std::uint8_t> ram_code_pages_;  // 4 KiB pages of RAM holding predecoded code
+  std::vector<std::uint8_t> ram_dirty_;       // 4 KiB pages of RAM the core stored into
   bool ram_has_code_ = false;
   bool flush_pending_ = false;
 
@@ -317,6 +324,8 @@ class Core {
   };
   std::vector<FillPos> fill_pos_;
   std::vector<Uop> fill_tmp_;
+  Insn fill_in_, fill_din_;  // a word and its delay slot through the hook
+  bool fill_in_dirty_ = false, fill_din_dirty_ = false;  // more than the micro-op changed since new
 
   std::uint64_t exception_count_ = 0;
   std::vector<ExceptionInfo> exceptions_;
