@@ -86,7 +86,8 @@ run::RunOptions options() {
 // alias of the ROM (the rest of the run in blocks outside the decoded words,
 // alone and then with a fault on words it runs there), faults of the whole
 // core (pipeline, PC incrementer) between them, and faults that change a
-// word or none.
+// word or none; and a store into RAM the image never uses, then a load
+// from there, where a new board reads zeros.
 const std::vector<std::vector<std::string>> kSequence = {
     {"reg-bit:t0:0:1"},       {"result-bit:lui:16:0"},  {"result-bit:addiu:3:1"},
     {"reg-bit:ra:29:0"},      {"reg-bit:ra:29:0", "result-bit:lui:16:0"},
@@ -94,6 +95,7 @@ const std::vector<std::vector<std::string>> kSequence = {
     {"reg-bit:ra:29:0"},      {"result-bit:addiu:0:0"}, {"pc-inc:12:1"},
     {"reg-bit:t0:5:0"},       {"field:jr:rs:0:0"},      {"reg-bit:t0:5:0"},
     {"result-bit:addiu:31:1", "reg-bit:t0:2:1"},       {},
+    {"mem-addr-bit:18:stuck:store"}, {"mem-addr-bit:18:stuck:load"},
 };
 
 TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
