@@ -382,8 +382,13 @@ void Core::fill(Block* b, std::uint32_t pc) {
   }
 
   // The micro-ops, with a Save before each write of the last three slots.
+  // The positions' micro-ops lie in tmp one after the other: those before
+  // the last three slots go over at once.
   b->uops.reserve(tmp.size() + 3);
-  for (std::uint32_t p = 0; p < b->len; ++p) {
+  const std::uint32_t last3 = b->len > 3 ? b->len - 3 : 0;
+  if (last3)
+    b->uops.insert(b->uops.end(), tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[last3].first));
+  for (std::uint32_t p = last3; p < b->len; ++p) {
     if (p + 3 >= b->len && pos[p].write) {
       Uop sv;
       sv.kind = K::Save;

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -303,6 +304,9 @@ class Core {
   bool flush_pending_ = false;
 
   std::vector<std::uint32_t> stops_;
+  // Set for every word address a stop has had (by (pc >> 2) mod 1024): a
+  // clear bit says a word is no stop without a search.
+  std::bitset<1024> stop_filter_;
   std::vector<std::uint32_t> watched_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> exempt_;
   std::unordered_map<std::uint32_t, std::unique_ptr<Block>> blocks_;
