@@ -123,10 +123,13 @@ struct WordIndex {
   // The addresses of the words spec changes.
   std::vector<std::uint32_t> touched(const run::FaultSpec& spec) const {
     std::vector<std::uint32_t> out;
+    core::Insn in;  // apply_spec leaves it alone unless it returns true
     auto consider = [&](std::uint32_t i) {
-      core::Insn in;
       in.uop = decoded->uops[i];
-      if (run::apply_spec(spec, 0, in, sites[i])) out.push_back(sites[i].pc);
+      if (run::apply_spec(spec, 0, in, sites[i])) {
+        out.push_back(sites[i].pc);
+        in = core::Insn{};
+      }
     };
     switch (spec.on) {
       case run::FaultSpec::On::Nothing: break;

@@ -48,21 +48,69 @@ Core::Block* Core::build(std::uint32_t pc) {
   auto owned = std::make_unique<Block>();
   Block* b = owned.get();
   blocks_.emplace(pc, std::move(owned));
-  by_start_dirty_ = true;
+  fresh_.push_back(b);
   fill(b, pc);
   return b;
+}
+
+void Core::set_decoded(std::shared_ptr<const DecodedRom> rom) {
+  // Words that are not what the bus fetches would mislead: then none is used.
+  if (rom)
+    for (std::size_t i = 0; i < rom->words.size(); ++i) {
+      std::uint32_t w = 0;
+      if (!bus_.fetch(rom->base + static_cast<std::uint32_t>(4 * i), w) || w != rom->words[i]) {
+        rom = nullptr;
+        break;
+      }
+    }
+  flush();
+  decoded_ = std::move(rom);
+  clean_.assign(decoded_ ? decoded_->words.size() : 0, 0);
+  effect_of_word_.assign(clean_.size(), kNoEffect);
+}
+
+bool Core::in_decoded(std::uint32_t pc) const {
+  return decoded_ && pc >= decoded_->base && (pc - decoded_->base) / 4 < decoded_->words.size();
+}
+
+void Core::drop_odd_blocks() {
+  auto odd = [&](const Block* b) { return b && !in_decoded(b->pc); };
+  for (auto& [pc, owned] : blocks_) {
+    Block* b = owned.get();
+    if (odd(b->next_fall)) b->next_fall = nullptr;
+    if (odd(b->next_taken)) b->next_taken = nullptr;
+    if (odd(b->dyn_block)) {
+      b->dyn_block = nullptr;
+      b->dyn_pc = 1;
+    }
+  }
+  std::erase_if(spans_, [&](const Span& sp) { return odd(sp.b); });
+  std::erase_if(fresh_, [&](const Block* b) { return odd(b); });
+  std::erase_if(blocks_, [&](const auto& kv) { return odd(kv.second.get()); });
+  tail_src_ = nullptr;
+  // Code in RAM was all outside the decoded ROM.
+  std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
+  ram_has_code_ = false;
+  flush_pending_ = false;
+  odd_blocks_ = false;
 }
 
 void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched) {
   const bool global_before = pipeline_fault_ != PipelineFault::None || pc_fault_;
   set_hook(faults);
   const bool global_after = pipeline_fault_ != PipelineFault::None || pc_fault_;
-  // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
-  // or into RAM) are not found by their words: then everything goes.
-  if (global_before || global_after || odd_blocks_) {
+  // The words the faults change are no longer known to be left alone.
+  if (decoded_)
+    for (const std::uint32_t w : touched)
+      if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
+  if (global_before || global_after || !decoded_) {
     flush();
     odd_blocks_ = false;
   } else {
+    // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
+    // or into RAM) are not found by their words: they go, and so do the
+    // links to them.
+    if (odd_blocks_) drop_odd_blocks();
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
     const std::vector<std::uint32_t>& words = touched;
@@ -81,36 +129,47 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       b->fast = std::move(f);
       fill(b, pc);
     };
-    if (by_start_dirty_) {
-      by_start_.clear();
-      for (auto& [pc, owned] : blocks_) by_start_.push_back(owned.get());
-      std::sort(by_start_.begin(), by_start_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
-      by_start_dirty_ = false;
+    // The blocks built since the last refault join the index.
+    if (!fresh_.empty()) {
+      std::sort(fresh_.begin(), fresh_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+      const std::size_t old = spans_.size();
+      for (Block* b : fresh_) spans_.push_back({b->pc, b->pc + 4 * b->len, b});
+      std::inplace_merge(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(old), spans_.end(),
+                         [](const Span& x, const Span& y) { return x.pc < y.pc; });
+      fresh_.clear();
     }
     // One sweep: blocks by address against the touched words in order.
-    std::vector<Block*> hit;
+    hit_.clear();
     auto next = words.begin();
-    for (Block* b : by_start_) {
-      next = std::lower_bound(next, words.end(), b->pc);
+    for (std::size_t k = 0; k < spans_.size(); ++k) {
+      const Span& sp = spans_[k];
+      while (next != words.end() && *next < sp.pc) ++next;
       if (next == words.end()) break;
-      if (b->kind == Block::Kind::Code && *next < b->pc + 4 * b->len) hit.push_back(b);
+      if (*next < sp.end) hit_.push_back(k);
     }
-    std::sort(hit.begin(), hit.end());
-    hit.erase(std::unique(hit.begin(), hit.end()), hit.end());
-    for (Block* b : hit) redo(b);
+    for (const std::size_t k : hit_) {
+      Block* b = spans_[k].b;
+      redo(b);
+      spans_[k].end = b->pc + 4 * b->len;
+    }
   }
   reset();
 }
 
 void Core::fill(Block* b, std::uint32_t pc) {
   b->pc = pc;
-  if (!decoded_ || pc < decoded_->base || (pc - decoded_->base) / 4 >= decoded_->words.size()) odd_blocks_ = true;
+  if (!in_decoded(pc)) odd_blocks_ = true;
   ++blocks_built_;
 
   // Fetching a word for predecoding; RAM pages that hold code are noted so
   // that a store into them throws the predecoded blocks away.
   auto fetch = [&](std::uint32_t a, std::uint32_t& w) {
     if (a & 3) return false;
+    if (in_decoded(a)) {
+      // The boot ROM, as the bus has it (set_decoded made sure).
+      w = decoded_->words[(a - decoded_->base) >> 2];
+      return true;
+    }
     if (!bus_.fetch(a, w)) return false;
     const auto phys = translate(a);
     if (phys && *phys < ram_size_) {
@@ -144,16 +203,23 @@ void Core::fill(Block* b, std::uint32_t pc) {
     pos.push_back(p);
   };
 
-  // Decoding, from the shared table when the word is in it.
-  auto decoded = [&](std::uint32_t at, std::uint32_t word, isa::Op& op) {
+  // Decoding into in, from the shared table when the word is in it (its
+  // index there, else npos). in is reused from word to word: only a hook
+  // that changed it leaves more than its micro-op to start afresh.
+  auto decode_into = [&](std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in,
+                         bool& dirty) -> std::size_t {
     if (decoded_)
-      if (const Uop* u = decoded_->find(at, word, op)) {
-        Insn in;
-        in.uop = *u;
-        return in;
+      if (const std::size_t i = decoded_->index(at, word); i != DecodedRom::npos) {
+        if (dirty) in = Insn{};
+        dirty = false;
+        in.uop = decoded_->uops[i];
+        op = decoded_->ops[i];
+        return i;
       }
     op = isa::decode(word);
-    return decode_insn(word, at);
+    in = decode_insn(word, at);
+    dirty = false;
+    return DecodedRom::npos;
   };
   // A faulty instruction's effect goes into the core's table; its micro-op refers to it.
   auto faulty = [&](Insn& in) {
@@ -162,26 +228,79 @@ void Core::fill(Block* b, std::uint32_t pc) {
     in.effect.good = with_sink(in.effect.good);
     // One slot per address: a block predecoded again overwrites its word's
     // effect, which the blocks that share the word and were kept agree with.
-    const auto [it, fresh] = effect_at_.try_emplace(in.uop.pc, static_cast<std::uint32_t>(effects_.size()));
-    in.effect_index = it->second;
-    if (fresh) effects_.push_back(in.effect);
-    else effects_[it->second] = in.effect;
+    std::uint32_t* at = nullptr;
+    if (in_decoded(in.uop.pc)) {
+      at = &effect_of_word_[(in.uop.pc - decoded_->base) >> 2];
+    } else {
+      const auto [it, fresh] = effect_at_.try_emplace(in.uop.pc, kNoEffect);
+      at = &it->second;
+    }
+    if (*at == kNoEffect) {
+      *at = static_cast<std::uint32_t>(effects_.size());
+      effects_.push_back(in.effect);
+    } else {
+      effects_[*at] = in.effect;
+    }
+    in.effect_index = *at;
+  };
+
+  // A word the hook is known to leave alone: its lowered micro-ops as they
+  // stand in the decoded ROM (bit: 1 outside a delay slot, 2 inside one).
+  auto clean = [&](std::uint32_t at, std::uint32_t word, std::uint8_t bit) -> std::size_t {
+    if (!decoded_) return DecodedRom::npos;
+    const std::size_t i = decoded_->index(at, word);
+    return i != DecodedRom::npos && (clean_[i] & bit) ? i : DecodedRom::npos;
+  };
+  auto add_clean = [&](std::size_t i) {
+    const DecodedRom::Lowered& l = decoded_->lowered[i];
+    Pos p;
+    p.first = tmp.size();
+    p.reads = l.reads;
+    p.write = l.write;
+    p.count = l.count;
+    tmp.insert(tmp.end(), l.uops, l.uops + l.count);
+    pos.push_back(p);
+  };
+  // The word through the hook: true when the hook changed it. A word of the
+  // decoded ROM that it leaves alone is noted as such.
+  auto through_hook = [&](const Site& site, Insn& in, std::size_t i, std::uint8_t bit, bool& dirty) {
+    const bool changed = faults_ && faults_->apply(in, site);
+    dirty = changed;
+    if (!changed && i != DecodedRom::npos) clean_[i] |= bit;
+    return changed;
   };
 
   std::uint32_t a = pc;
+  Insn& in = fill_in_;    // a word through the hook
+  Insn& din = fill_din_;  // and its delay slot
+  bool& in_dirty = fill_in_dirty_;
+  bool& din_dirty = fill_din_dirty_;
   for (;;) {
-    Site site{a, w, isa::Op::INVALID, false};
-    Insn in = decoded(a, w, site.op);
-    if (faults_) faults_->apply(in, site);
-    faulty(in);
-    add(in);
-    const Uop& ex = in.executed();
-    if (is_control(ex.kind)) {
-      b->term = (ex.kind == K::Jr || ex.kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
-      b->target = ex.imm;
-      if (in.annul_taken) b->flags |= Block::kAnnulTaken;
-      if (in.annul_not_taken) b->flags |= Block::kAnnulNotTaken;
-      if (in.annul_taken || in.annul_not_taken) b->annul_fault = in.annul_fault;
+    const Uop* ex = nullptr;  // what the word executes as
+    bool hooked = false;
+    if (const std::size_t i = clean(a, w, 1); i != DecodedRom::npos) {
+      ex = &decoded_->uops[i];
+      add_clean(i);
+    } else {
+      Site site{a, w, isa::Op::INVALID, false};
+      const std::size_t k = decode_into(a, w, site.op, in, in_dirty);
+      if (!through_hook(site, in, k, 1, in_dirty) && k != DecodedRom::npos) {
+        add_clean(k);
+      } else {
+        faulty(in);
+        add(in);
+      }
+      ex = &in.executed();
+      hooked = true;
+    }
+    if (is_control(ex->kind)) {
+      b->term = (ex->kind == K::Jr || ex->kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
+      b->target = ex->imm;
+      if (hooked) {
+        if (in.annul_taken) b->flags |= Block::kAnnulTaken;
+        if (in.annul_not_taken) b->flags |= Block::kAnnulNotTaken;
+        if (in.annul_taken || in.annul_not_taken) b->annul_fault = in.annul_fault;
+      }
       const std::uint32_t ds = a + 4;
       b->delay_pc = ds;
       b->fall_pc = ds + 4;
@@ -192,14 +311,21 @@ void Core::fill(Block* b, std::uint32_t pc) {
         break;
       }
       Site dsite{ds, dw, isa::Op::INVALID, true};
-      Insn din = decoded(ds, dw, dsite.op);
+      if (const std::size_t i = clean(ds, dw, 2); i != DecodedRom::npos && !is_control(decoded_->uops[i].kind)) {
+        add_clean(i);
+        break;
+      }
+      const std::size_t di = decode_into(ds, dw, dsite.op, din, din_dirty);
       if (is_control(din.uop.kind)) {
         // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
         din = Insn{};
         din.uop.kind = K::Reserved;
         din.uop.pc = ds;
       } else {
-        if (faults_) faults_->apply(din, dsite);
+        if (!through_hook(dsite, din, di, 2, din_dirty) && di != DecodedRom::npos) {
+          add_clean(di);
+          break;
+        }
         if (din.faulty && is_control(din.effect.bad.kind)) din.faulty = false;  // the slot cannot become a transfer
         faulty(din);
       }
@@ -256,8 +382,13 @@ void Core::fill(Block* b, std::uint32_t pc) {
   }
 
   // The micro-ops, with a Save before each write of the last three slots.
+  // The positions' micro-ops lie in tmp one after the other: those before
+  // the last three slots go over at once.
   b->uops.reserve(tmp.size() + 3);
-  for (std::uint32_t p = 0; p < b->len; ++p) {
+  const std::uint32_t last3 = b->len > 3 ? b->len - 3 : 0;
+  if (last3)
+    b->uops.insert(b->uops.end(), tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[last3].first));
+  for (std::uint32_t p = last3; p < b->len; ++p) {
     if (p + 3 >= b->len && pos[p].write) {
       Uop sv;
       sv.kind = K::Save;

@@ -40,8 +40,10 @@ Core::Core(Bus& bus, const FaultHook* faults, Config config) : bus_(bus), faults
   ram_ = bus_.ram().words();
   ram_size_ = bus_.ram().size() & ~3u;
   ram_code_pages_.assign((ram_size_ >> 12) + 1, 0);
+  ram_dirty_.assign(ram_code_pages_.size(), 0);
   // An exception ends the run where it enters, so the core never spins there.
   stops_ = {kExceptionVector, kGeneralVector};
+  for (const std::uint32_t s : stops_) stop_filter_[(s >> 2) & 1023u] = true;
   exact_only_ = cfg_.exact_only;
   set_hook(faults_);
   reset();
@@ -117,6 +119,7 @@ void Core::mtc0(unsigned r, std::uint32_t v) {
 
 void Core::add_stop(std::uint32_t pc) {
   if (std::find(stops_.begin(), stops_.end(), pc) == stops_.end()) stops_.push_back(pc);
+  stop_filter_[(pc >> 2) & 1023u] = true;
   flush();  // a cached block may run over the new stop
 }
 
@@ -128,7 +131,9 @@ void Core::set_watched(const std::vector<std::uint32_t>& targets) {
 
 void Core::add_hazard_exempt(std::uint32_t begin, std::uint32_t end) { exempt_.push_back({begin, end}); }
 
-bool Core::is_stop(std::uint32_t pc) const { return std::find(stops_.begin(), stops_.end(), pc) != stops_.end(); }
+bool Core::is_stop(std::uint32_t pc) const {
+  return stop_filter_[(pc >> 2) & 1023u] && std::find(stops_.begin(), stops_.end(), pc) != stops_.end();
+}
 
 void Core::flush() {
   if (tail_src_) {
@@ -136,10 +141,11 @@ void Core::flush() {
     tail_src_ = nullptr;
   }
   blocks_.clear();
-  by_start_.clear();
-  by_start_dirty_ = true;
+  spans_.clear();
+  fresh_.clear();
   effects_.clear();
   effect_at_.clear();
+  std::fill(effect_of_word_.begin(), effect_of_word_.end(), kNoEffect);
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
   ram_has_code_ = false;
   flush_pending_ = false;

@@ -21,6 +21,8 @@
 // part of the model: their writes are seen at once.
 #pragma once
 
+#include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -128,8 +130,10 @@ class Core {
   // PC incrementer), before or after, throws every block away.
   // touched must be sorted.
   void refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched);
-  // Words decoded once elsewhere, used in place of decoding (kept alive by the core).
-  void set_decoded(std::shared_ptr<const DecodedRom> rom) { decoded_ = std::move(rom); }
+  // Words decoded once elsewhere, used in place of decoding (kept alive by the
+  // core). A word of them that the faults leave alone is predecoded again
+  // from its lowered micro-ops there, without asking the hook.
+  void set_decoded(std::shared_ptr<const DecodedRom> rom);
 
   // run() ends at the first fetch of any of these addresses (and of the two
   // exception vectors, always).
@@ -173,6 +177,11 @@ class Core {
   const std::vector<Firing>& firings() const { return firings_; }
   // The operands of every executed transfer a hook observes, in order.
   const std::vector<Observation>& observations() const { return observed_; }
+
+  // The 4 KiB pages of data RAM (by physical address >> 12) the core stored
+  // into since the last clear_ram_dirty(), one byte each (non-zero: stored into).
+  const std::vector<std::uint8_t>& ram_dirty_pages() const { return ram_dirty_; }
+  void clear_ram_dirty() { std::fill(ram_dirty_.begin(), ram_dirty_.end(), 0); }
 
   // Statistics: blocks predecoded and how many block runs took the exact path.
   std::size_t blocks_built() const { return blocks_built_; }
@@ -231,6 +240,9 @@ class Core {
   Block* build(std::uint32_t pc);
   void fill(Block* b, std::uint32_t pc);  // predecodes the block at pc into b
   void set_hook(const FaultHook* faults);
+  bool in_decoded(std::uint32_t pc) const;  // pc is a word of decoded_
+  // Throws away the blocks outside the decoded ROM and the links to them.
+  void drop_odd_blocks();
   void flush();
   bool is_stop(std::uint32_t pc) const;
   // Whether b may run on the fast path after writes t (packed as tail_).
@@ -259,6 +271,10 @@ class Core {
   const FaultHook* faults_;
   Config cfg_;
   std::shared_ptr<const DecodedRom> decoded_;
+  // For each word of decoded_: bit 0 set when the hook left it alone outside
+  // a delay slot, bit 1 inside one (as far as fill has seen; refault clears
+  // the words it is told the faults change).
+  std::vector<std::uint8_t> clean_;
   bool exact_only_ = false;  // as configured (a pipeline fault forces the exact path)
 
   // Architectural state.
@@ -287,15 +303,26 @@ class Core {
   std::uint32_t* ram_ = nullptr;
   std::uint32_t ram_size_ = 0;
   std::vector<std::uint8_t> ram_code_pages_;  // 4 KiB pages of RAM holding predecoded code
+  std::vector<std::uint8_t> ram_dirty_;       // 4 KiB pages of RAM the core stored into
   bool ram_has_code_ = false;
   bool flush_pending_ = false;
 
   std::vector<std::uint32_t> stops_;
+  // Set for every word address a stop has had (by (pc >> 2) mod 1024): a
+  // clear bit says a word is no stop without a search.
+  std::bitset<1024> stop_filter_;
   std::vector<std::uint32_t> watched_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> exempt_;
   std::unordered_map<std::uint32_t, std::unique_ptr<Block>> blocks_;
-  std::vector<Block*> by_start_;  // blocks_ by address, for refault
-  bool by_start_dirty_ = true;
+  // blocks_ by address, for refault: where each starts and ends (a block
+  // that holds no instruction ends where it starts).
+  struct Span {
+    std::uint32_t pc = 0, end = 0;
+    Block* b = nullptr;
+  };
+  std::vector<Span> spans_;
+  std::vector<Block*> fresh_;     // built since spans_ was brought up to date
+  std::vector<std::size_t> hit_;  // refault's scratch: the spans it predecodes again
   bool odd_blocks_ = false;       // a block outside the decoded ROM was built
   // Scratch space of block building.
   struct FillPos {
@@ -305,6 +332,8 @@ class Core {
   };
   std::vector<FillPos> fill_pos_;
   std::vector<Uop> fill_tmp_;
+  Insn fill_in_, fill_din_;  // a word and its delay slot through the hook
+  bool fill_in_dirty_ = false, fill_din_dirty_ = false;  // more than the micro-op changed since new
 
   std::uint64_t exception_count_ = 0;
   std::vector<ExceptionInfo> exceptions_;
@@ -319,7 +348,10 @@ class Core {
   // Faults: the effects of the faulty instructions predecoded so far, the
   // firing counters, and the faults that are not about one instruction.
   std::vector<FaultEffect> effects_;
-  std::unordered_map<std::uint32_t, std::uint32_t> effect_at_;  // the slot of each faulty word's effect
+  // The slot of each faulty word's effect: by word for the decoded ROM, by address elsewhere.
+  static constexpr std::uint32_t kNoEffect = UINT32_MAX;
+  std::vector<std::uint32_t> effect_of_word_;
+  std::unordered_map<std::uint32_t, std::uint32_t> effect_at_;
   std::vector<Firing> firings_;
   PipelineFault pipeline_fault_ = PipelineFault::None;
   std::uint16_t pipeline_fault_id_ = kNoFault;

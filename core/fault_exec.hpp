@@ -191,6 +191,7 @@ unsigned Core::faulty_memory(FaultRegs<Regs>& fr, const FaultEffect& e, const Uo
     const U nw = (w & ~lanes) | (tv & lanes);
     if (q != p || nw != tv) fire(e.fault, u->pc, fr.at);
     w = nw;
+    ram_dirty_[q >> 12] = 1;
     if (ram_has_code_) note_ram_store(q);
     return 0;
   }

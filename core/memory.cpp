@@ -5,6 +5,7 @@
 namespace sbst::core {
 
 void Core::note_ram_store(std::uint32_t phys) {
+  ram_dirty_[phys >> 12] = 1;
   if (ram_has_code_ && ram_code_pages_[phys >> 12]) flush_pending_ = true;
 }
 

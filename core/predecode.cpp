@@ -91,6 +91,17 @@ DecodedRom::DecodedRom(std::uint32_t b, std::vector<std::uint32_t> w) : base(b),
     ops.push_back(isa::decode(words[i]));
     uops.push_back(decode_insn(words[i], base + static_cast<std::uint32_t>(4 * i)).uop);
   }
+  lowered.resize(words.size());
+  std::vector<Uop> tmp;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    Insn in;
+    in.uop = uops[i];
+    tmp.clear();
+    Lowered& l = lowered[i];
+    l.write = static_cast<std::uint8_t>(lower(in, tmp, l.reads));
+    l.count = static_cast<std::uint8_t>(tmp.size());  // lower() gives at most two micro-ops
+    for (std::size_t k = 0; k < tmp.size() && k < 2; ++k) l.uops[k] = tmp[k];
+  }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // the micro-ops the core executes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,10 +44,18 @@ Insn decode_insn(std::uint32_t word, std::uint32_t pc);
 // Words decoded once, for cores that run the same ROM again and again (a
 // fault campaign): word i at base + 4 i, its opcode and its micro-op.
 struct DecodedRom {
+  // A word as lower() turns it into micro-ops on a working core.
+  struct Lowered {
+    Uop uops[2];
+    std::uint8_t count = 0;
+    std::uint8_t write = 0;
+    std::uint32_t reads = 0;
+  };
   std::uint32_t base = 0;
   std::vector<std::uint32_t> words;
   std::vector<isa::Op> ops;
   std::vector<Uop> uops;
+  std::vector<Lowered> lowered;
   DecodedRom() = default;
   DecodedRom(std::uint32_t base, std::vector<std::uint32_t> words);
   // The word at pc if it is one of these (and equals w).
@@ -55,6 +64,13 @@ struct DecodedRom {
     if (pc < base || i >= words.size() || words[i] != w || (pc & 3)) return nullptr;
     op = ops[i];
     return &uops[i];
+  }
+  // The index of the word at pc if it is one of these (and equals w), else npos.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t index(std::uint32_t pc, std::uint32_t w) const {
+    const std::uint32_t i = (pc - base) >> 2;
+    if (pc < base || i >= words.size() || words[i] != w || (pc & 3)) return npos;
+    return i;
   }
 };
 

@@ -125,6 +125,7 @@ template <class Regs>
       const U a = R(u->s) + u->imm, v = R(u->t);
       if (U* p = ram(a)) {
         *p = v;
+        ram_dirty_[(a & 0x1FFFFFFFu) >> 12] = 1;
         if (ram_has_code_) note_ram_store(a & 0x1FFFFFFFu);
       } else {
         U unused = 0;

@@ -64,8 +64,23 @@ RunResult Machine::rerun(std::vector<Fault> faults, const std::vector<std::uint3
   faults_ = FaultSet(options_.faults);
   board_->reset();
   core::Memory& ram = bus_->ram();
-  std::fill(ram.words(), ram.words() + ram.word_count(), 0u);
-  load_ram();
+  if (ram_init_.empty()) {
+    std::fill(ram.words(), ram.words() + ram.word_count(), 0u);
+    load_ram();
+    ram_init_.assign(ram.words(), ram.words() + ram.word_count());
+  } else {
+    // Only the pages the core stored into differ from the RAM as loaded.
+    const std::vector<std::uint8_t>& dirty = core_->ram_dirty_pages();
+    constexpr std::size_t kPageWords = 4096 / 4;
+    for (std::size_t pg = 0; pg < dirty.size(); ++pg) {
+      if (!dirty[pg]) continue;
+      const std::size_t first = pg * kPageWords;
+      if (first >= ram_init_.size()) break;
+      const std::size_t n = std::min(kPageWords, ram_init_.size() - first);
+      std::copy_n(ram_init_.begin() + static_cast<std::ptrdiff_t>(first), n, ram.words() + first);
+    }
+  }
+  core_->clear_ram_dirty();
   progress_branches_.clear();
   progress_count_ = 0;
   core_->refault(faults_.empty() ? nullptr : &faults_, touched);

@@ -89,7 +89,8 @@ class Machine {
   RunResult run();
 
   // Runs the program again from reset with other faults: the board and the
-  // RAM as after construction, the core keeping the blocks no word of touched
+  // RAM as after construction (after the first rerun, only the pages the
+  // core stored into are put back: RAM written from outside the core is not), the core keeping the blocks no word of touched
   // is in (the words the old or the new faults change; see Core::refault).
   RunResult rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched);
 
@@ -114,6 +115,7 @@ class Machine {
   std::vector<BranchRecord> progress_branches_;
   std::uint64_t progress_count_ = 0;
   std::function<void(const BoardAccess&, const BranchRecord&)> listener_;
+  std::vector<std::uint32_t> ram_init_;  // the RAM as loaded, once rerun has needed it
 };
 
 // Convenience: one run of a program.

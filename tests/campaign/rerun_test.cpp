@@ -1,0 +1,151 @@
+// One board run again and again with other faults, as the campaign's
+// workers run it (the decoded ROM shared, only the blocks holding a word
+// the faults change predecoded again, words the faults leave alone taken
+// from their lowered micro-ops), against a new board per fault that
+// predecodes everything afresh: every run must come out the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/predecode.hpp"
+#include "run/catalogue.hpp"
+#include "run/machine.hpp"
+#include "tests/support/image_run.hpp"
+
+namespace {
+
+using namespace sbst;
+using testutil::program;
+
+// Everything a run shows that the campaign reads, in one comparable text.
+std::string digest(const run::RunResult& r) {
+  std::ostringstream o;
+  o << "end " << run::end_name(r.end) << " pc " << std::hex << r.pc << std::dec << " after " << r.instructions
+    << " hazards " << r.hazard_count << " progress " << r.progress_count << " skip " << r.skip_reads << "\n";
+  if (r.exception)
+    o << "exception " << r.exception->code << " at " << std::hex << r.exception->pc << " epc " << r.exception->epc
+      << std::dec << " #" << r.exception->at << "\n";
+  for (const auto& f : r.firings) o << "fired " << f.count << " first " << std::hex << f.first_pc << std::dec << " #" << f.first_at << "\n";
+  for (const auto& a : r.accesses)
+    o << (a.store ? "store " : "load ") << std::hex << a.addr << " = " << a.value << " by " << a.pc << std::dec << " #" << a.at << "\n";
+  for (const auto& b : r.progress_branches)
+    o << "branch " << b.valid << " " << std::hex << b.pc << " " << b.a << " " << b.b << std::dec << " #" << b.at << "\n";
+  for (const auto& ob : r.observations) o << "compare " << std::hex << ob.pc << " " << ob.a << " " << ob.b << std::dec << "\n";
+  return o.str();
+}
+
+run::Fault fault_of(const std::string& name) {
+  auto m = run::find_member(name);
+  if (!m) throw std::logic_error("no member " + name);
+  run::Fault f;
+  f.member = std::make_shared<const run::Member>(std::move(*m));
+  return f;
+}
+
+// Every conditional branch's operands into the observation log.
+run::Fault observer() {
+  run::Member o;
+  o.name = "observe";
+  o.spec.on = run::FaultSpec::On::Transfers;
+  o.spec.ops = (1ull << static_cast<unsigned>(isa::Op::BEQ)) | (1ull << static_cast<unsigned>(isa::Op::BNE));
+  o.spec.effect.observe = true;
+  run::Fault f;
+  f.member = std::make_shared<const run::Member>(std::move(o));
+  return f;
+}
+
+// The ROM words a member changes, found the slow way: every word through the spec.
+std::vector<std::uint32_t> words_changed(const run::Program& p, const run::Member& m) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < p.rom.size(); ++i) {
+    core::Site s;
+    s.pc = core::kResetVector + static_cast<std::uint32_t>(4 * i);
+    s.word = p.rom[i];
+    s.op = isa::decode(s.word);
+    s.in_delay_slot = i > 0 && isa::is_control_transfer(p.rom[i - 1]);
+    core::Insn in = core::decode_insn(s.word, s.pc);
+    if (run::apply_spec(m.spec, 0, in, s)) out.push_back(s.pc);
+  }
+  return out;
+}
+
+run::RunOptions options() {
+  run::RunOptions o;
+  o.skip_delay = 1;
+  o.max_instructions = 250'000;
+  o.hazards_kept = 0;
+  return o;
+}
+
+// Faults that change thousands of words all over the ROM (the writers of
+// $t0, every lui and addiu result), a return address sent through the kseg0
+// alias of the ROM (the rest of the run in blocks outside the decoded words,
+// alone and then with a fault on words it runs there), faults of the whole
+// core (pipeline, PC incrementer) between them, and faults that change a
+// word or none; and a store into RAM the image never uses, then a load
+// from there, where a new board reads zeros.
+const std::vector<std::vector<std::string>> kSequence = {
+    {"reg-bit:t0:0:1"},       {"result-bit:lui:16:0"},  {"result-bit:addiu:3:1"},
+    {"reg-bit:ra:29:0"},      {"reg-bit:ra:29:0", "result-bit:lui:16:0"},
+    {"reg-bit:t0:31:0"},      {"pipeline:late-writeback"}, {"result-bit:lui:31:1"},
+    {"reg-bit:ra:29:0"},      {"result-bit:addiu:0:0"}, {"pc-inc:12:1"},
+    {"reg-bit:t0:5:0"},       {"field:jr:rs:0:0"},      {"reg-bit:t0:5:0"},
+    {"result-bit:addiu:31:1", "reg-bit:t0:2:1"},       {},
+    {"mem-addr-bit:18:stuck:store"}, {"mem-addr-bit:18:stuck:load"},
+};
+
+TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
+  const run::Program& p = program();
+  const auto decoded = std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom);
+  for (const bool observe : {false, true}) {
+    SCOPED_TRACE(observe ? "with the observer" : "alone");
+    run::Machine reused(p, options());
+    reused.core().set_decoded(decoded);
+    std::vector<std::uint32_t> last;
+    std::size_t fired = 0;
+    for (const auto& names : kSequence) {
+      std::string all;
+      std::vector<run::Fault> faults;
+      std::vector<std::uint32_t> now;
+      for (const std::string& n : names) {
+        all += n + " ";
+        faults.push_back(fault_of(n));
+        const std::vector<std::uint32_t> w = words_changed(p, *faults.back().member);
+        std::vector<std::uint32_t> u;
+        std::set_union(now.begin(), now.end(), w.begin(), w.end(), std::back_inserter(u));
+        now = std::move(u);
+      }
+      SCOPED_TRACE(all);
+      if (observe) faults.push_back(observer());
+      std::vector<std::uint32_t> both;
+      std::set_union(last.begin(), last.end(), now.begin(), now.end(), std::back_inserter(both));
+      last = now;
+      const run::RunResult again = reused.rerun(faults, both);
+
+      run::RunOptions fresh_options = options();
+      fresh_options.faults = faults;
+      const run::RunResult fresh = run::run_program(p, fresh_options);
+      EXPECT_EQ(digest(again), digest(fresh));
+      if (!names.empty() && fresh.firings[0].count) ++fired;
+    }
+    // The sequence means something only if most of its faults did something.
+    EXPECT_GE(fired, kSequence.size() - 3);
+  }
+}
+
+TEST(Rerun, ADecodedRomOfOtherWordsIsIgnored) {
+  const run::Program& p = program();
+  std::vector<std::uint32_t> other = p.rom;
+  other[0] = 0x0000000D;  // break at the reset address
+  ASSERT_NE(other, p.rom);
+  run::Machine m(p, options());
+  m.core().set_decoded(std::make_shared<const core::DecodedRom>(core::kResetVector, other));
+  const run::RunResult r = m.rerun({}, {});
+  EXPECT_EQ(digest(r), digest(run::run_program(p, options())));
+}
+
+}  // namespace
