@@ -3,6 +3,7 @@
 # machine's cores or on a few of them:
 #
 #   bench/build_time.sh [CORES]      e.g. bench/build_time.sh 2
+#   CPUS=2,3 bench/build_time.sh 2   the same on cores 2 and 3
 #
 # A fresh clone of the work tree's HEAD is configured, built and tested, as
 # `make test` does, in a temporary folder, pinned to the
@@ -19,8 +20,12 @@ case "$cores" in ''|*[!0-9]*) echo "usage: bench/build_time.sh [CORES]" >&2; exi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 git clone -q "$src" "$work/sbst"
+# CPUS=LIST (taskset's syntax, e.g. CPUS=2,3) picks the cores instead of the
+# first CORES, so that two trees can be timed side by side.
 pin=()
-[ "$cores" = "$(nproc)" ] || pin=(taskset -c "0-$((cores - 1))")
+if [ -n "${CPUS:-}" ]; then pin=(taskset -c "$CPUS")
+elif [ "$cores" != "$(nproc)" ]; then pin=(taskset -c "0-$((cores - 1))")
+fi
 
 cd "$work/sbst"
 # The tools the tests need are installed first, so that only the build and
