@@ -122,8 +122,13 @@ case "$sim" in
       # Verilator's run-time library (verilated.cpp and its kin) compiles the
       # same for every model and costs more than the model itself: it is
       # compiled once per simulator version, beside the builds, and every
-      # build starts from a copy (make takes the copies as they are).
-      runtime="$(dirname "$build")/verilator-runtime-$(verilator --version | cksum | cut -d' ' -f1)"
+      # build starts from a copy (make takes the copies as they are). It is
+      # shared beside the build only in a folder of ours that nobody else may
+      # write into (never in /tmp, say); elsewhere each build keeps its own.
+      parent="$(dirname "$build")"
+      runtime="$build"
+      if [ -O "$parent" ] && [ -z "$(find "$parent" -maxdepth 0 -perm -0002)" ]; then runtime="$parent"; fi
+      runtime="$runtime/verilator-runtime-$(verilator --version | cksum | cut -d' ' -f1)"
       mkdir -p "$runtime"
       exec 8>"$runtime/lock"
       flock 8
