@@ -120,7 +120,7 @@ struct WordIndex {
     }
   }
 
-  // The addresses of the words spec changes.
+  // The addresses of the words the fault changes.
   std::vector<std::uint32_t> touched(const run::FaultSpec& spec) const {
     std::vector<std::uint32_t> out;
     core::Insn in;  // apply_spec leaves it alone unless it returns true

@@ -116,7 +116,7 @@ struct Family {
   std::vector<Slot> slots;
   // Whether a combination is a member (a field the instruction has, ...).
   std::function<bool(const Args&)> valid;
-  // The member: its class, description and spec (name, family, hook, params are filled in).
+  // The member: its class, description and FaultSpec (name, family, hook, params are filled in).
   std::function<void(const Args&, Member&)> build;
 };
 
@@ -695,7 +695,7 @@ bool glob_match(std::string_view p, std::string_view t) {
   return pi == p.size();
 }
 
-// ---------------------------------------------------------------- applying a spec to one instruction
+// ---------------------------------------------------------------- applying a fault to one instruction
 
 bool bears_on(const FaultSpec& sp, const core::Insn& in, const core::Site& s) {
   if (sp.global()) return false;

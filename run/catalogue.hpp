@@ -64,10 +64,10 @@ struct FaultSpec {
   bool global() const { return on == On::Nothing; }
 };
 
-// Whether spec is about this instruction (its opcode, the register it
+// Whether the fault is about this instruction (its opcode, the register it
 // writes, ...), whether or not it changes what the instruction does.
 bool bears_on(const FaultSpec& spec, const core::Insn& insn, const core::Site& site);
-// Applies spec (fault counter id) to one instruction; true if it changes it.
+// Applies the fault (counter id) to one instruction; true if it changes it.
 bool apply_spec(const FaultSpec& spec, std::uint16_t id, core::Insn& insn, const core::Site& site);
 
 struct Member {

@@ -58,7 +58,7 @@ run::Fault observer() {
   return f;
 }
 
-// The ROM words a member changes, found the slow way: every word through the spec.
+// The ROM words a member changes, found the slow way: its fault applied to every word in turn.
 std::vector<std::uint32_t> words_changed(const run::Program& p, const run::Member& m) {
   std::vector<std::uint32_t> out;
   for (std::size_t i = 0; i < p.rom.size(); ++i) {
