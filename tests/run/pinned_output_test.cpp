@@ -14,9 +14,9 @@
 
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
+#include "rom/parse.hpp"
 #include "rom/rom.hpp"
 #include "support/process.hpp"
-#include "support/sha256.hpp"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_P(PinnedRoms, HashToTheRecordedSums) {
       EXPECT_TRUE(bytes.starts_with("# sbst cases.tsv seed=" + seed + " ")) << bytes.substr(0, eol);
       bytes.erase(0, eol + 1);
     }
-    EXPECT_EQ(testutil::sha256(bytes), sum) << file;
+    EXPECT_EQ(rom::parse::sha256_hex({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), sum) << file;
   }
   EXPECT_GT(files, 0) << "roms.sha256 lists no file under " << b.prefix;
 }
@@ -81,7 +81,7 @@ TEST(PinnedElf, WithoutTheRecordsSectionIsTheRecordedFile) {
     ASSERT_FALSE(exe.info.empty()) << "seed " << seed << ": the ELF has no records section";
     exe.info.clear();
     const std::vector<std::uint8_t> bytes = elf::write(exe);
-    EXPECT_EQ(testutil::sha256(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())), sum)
+    EXPECT_EQ(rom::parse::sha256_hex(bytes), sum)
         << "seed " << seed;
   }
 }
