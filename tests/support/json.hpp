@@ -17,6 +17,8 @@ struct Json {
   std::string s;
   std::vector<Json> a;
   std::map<std::string, Json> o;
+  std::vector<std::string> keys;  // an object's member names in document order
+  std::string text;               // a number, true, false or null as written
   const Json& operator[](const std::string& k) const {
     static const Json none;
     auto it = o.find(k);
@@ -54,11 +56,13 @@ class Reader {
     while (i_ < s_.size() && s_[i_] != '"') {
       if (s_[i_] == '\\') {
         ++i_;
-        if (s_[i_] == 'u') {
+        if (i_ >= s_.size()) break;
+        const char e = s_[i_];
+        if (e == 'u') {
           out += static_cast<char>(std::stoi(s_.substr(i_ + 1, 4), nullptr, 16));
           i_ += 4;
         } else {
-          out += s_[i_] == 'n' ? '\n' : s_[i_];
+          out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
         }
       } else {
         out += s_[i_];
@@ -78,7 +82,8 @@ class Reader {
       for (;;) {
         const std::string k = str();
         want(':');
-        j.o[k] = value();
+        if (!j.o.emplace(k, value()).second) throw std::runtime_error("member '" + k + "' twice at " + std::to_string(i_));
+        j.keys.push_back(k);
         if (peek() == ',') {
           ++i_;
           continue;
@@ -109,6 +114,7 @@ class Reader {
     for (const char* word : {"true", "false", "null"})
       if (s_.compare(i_, std::strlen(word), word) == 0) {
         i_ += std::strlen(word);
+        j.text = word;
         j.t = *word == 'n' ? Json::T::Null : Json::T::Bool;
         j.b = *word == 't';
         return j;
@@ -117,6 +123,7 @@ class Reader {
     j.n = std::stod(s_.substr(i_), &used);
     if (!used) throw std::runtime_error("bad value at " + std::to_string(i_));
     j.t = Json::T::Num;
+    j.text = s_.substr(i_, used);
     i_ += used;
     return j;
   }
