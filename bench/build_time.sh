@@ -32,15 +32,10 @@ cd "$work/sbst"
 # the tests are timed.
 scripts/install-deps.sh >/dev/null
 
-stamp() { date +%s.%N; }
-
-t0=$(stamp)
 "${pin[@]+"${pin[@]}"}" /usr/bin/time -f '%e %U %S' -o "$work/build.time" \
   sh -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build -j $cores >/dev/null"
-t1=$(stamp)
 "${pin[@]+"${pin[@]}"}" /usr/bin/time -f '%e %U %S' -o "$work/test.time" \
   ctest --test-dir build -j "$cores" --timeout 900 >"$work/test.log" 2>&1 || { tail -20 "$work/test.log"; exit 1; }
-t2=$(stamp)
 
 read -r bw bu bs <"$work/build.time"
 read -r tw tu ts <"$work/test.time"
@@ -48,4 +43,4 @@ summary=$(grep -E 'tests passed' "$work/test.log")
 printf 'cores %s\n' "$cores"
 printf '  build   %7.1f s wall  %7.1f s CPU\n' "$bw" "$(echo "$bu + $bs" | bc)"
 printf '  tests   %7.1f s wall  %7.1f s CPU  (%s)\n' "$tw" "$(echo "$tu + $ts" | bc)" "$summary"
-printf '  total   %7.1f s wall  %7.1f s CPU\n' "$(echo "$t2 - $t0" | bc)" "$(echo "$bu + $bs + $tu + $ts" | bc)"
+printf '  total   %7.1f s wall  %7.1f s CPU\n' "$(echo "$bw + $tw" | bc)" "$(echo "$bu + $bs + $tu + $ts" | bc)"
