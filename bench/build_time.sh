@@ -39,8 +39,9 @@ scripts/install-deps.sh >/dev/null
 
 read -r bw bu bs <"$work/build.time"
 read -r tw tu ts <"$work/test.time"
+add() { awk 'BEGIN { s = 0; for (i = 1; i < ARGC; i++) s += ARGV[i]; print s }' "$@"; }
 summary=$(grep -E 'tests passed' "$work/test.log")
 printf 'cores %s\n' "$cores"
-printf '  build   %7.1f s wall  %7.1f s CPU\n' "$bw" "$(echo "$bu + $bs" | bc)"
-printf '  tests   %7.1f s wall  %7.1f s CPU  (%s)\n' "$tw" "$(echo "$tu + $ts" | bc)" "$summary"
-printf '  total   %7.1f s wall  %7.1f s CPU\n' "$(echo "$bw + $tw" | bc)" "$(echo "$bu + $bs + $tu + $ts" | bc)"
+printf '  build   %7.1f s wall  %7.1f s CPU\n' "$bw" "$(add "$bu" "$bs")"
+printf '  tests   %7.1f s wall  %7.1f s CPU  (%s)\n' "$tw" "$(add "$tu" "$ts")" "$summary"
+printf '  total   %7.1f s wall  %7.1f s CPU\n' "$(add "$bw" "$tw")" "$(add "$bu" "$bs" "$tu" "$ts")"
