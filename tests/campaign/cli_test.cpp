@@ -4,8 +4,9 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 #include <fstream>
-#include <regex>
 
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
@@ -27,6 +28,28 @@ int lines(const std::string& s) {
 }
 
 const char* kFilter = "'mem-*'";
+
+// The elements of a rendered page that open with `open` (`<g class="cell"`,
+// say) followed by exactly the attributes `names`, in that order: their
+// values, one row per element. An element whose attributes differ is left out.
+std::vector<std::vector<std::string>> elements(const std::string& page, const std::string& open,
+                                               const std::vector<std::string>& names) {
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+    std::size_t i = at + open.size();
+    std::vector<std::string> values;
+    for (const std::string& name : names) {
+      const std::string lead = " " + name + "=\"";
+      if (page.compare(i, lead.size(), lead) != 0) break;
+      const std::size_t close = page.find('"', i + lead.size());
+      if (close == std::string::npos) break;
+      values.push_back(page.substr(i + lead.size(), close - i - lead.size()));
+      i = close + 1;
+    }
+    if (values.size() == names.size()) rows.push_back(std::move(values));
+  }
+  return rows;
+}
 
 TEST(FaultsCli, JsonHasEveryFaultTheSummaryAndTheMatrix) {
   const Result r = sbst(std::string("faults --json --jobs 4 --filter ") + kFilter);
@@ -87,9 +110,11 @@ TEST(FaultsCli, TheHtmlPageInABrowserShowsTheJson) {
   ASSERT_NE(dom.out.find("</svg>"), std::string::npos) << "the browser rendered no page";
 
   std::map<std::pair<std::string, std::string>, double> cells;
-  const std::regex cell(R"re(<g class="cell" data-family="([^"]+)" data-column="([^"]+)" data-count="(\d+)")re");
-  for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), cell); it != std::sregex_iterator(); ++it)
-    cells[{(*it)[1], (*it)[2]}] = std::stod((*it)[3]);
+  for (const auto& c : elements(dom.out, "<g class=\"cell\"", {"data-family", "data-column", "data-count"})) {
+    ASSERT_FALSE(c[0].empty() || c[1].empty()) << "a cell without its family or column";
+    ASSERT_TRUE(!c[2].empty() && c[2].find_first_not_of("0123456789") == std::string::npos) << "count " << c[2];
+    cells[{c[0], c[1]}] = std::stod(c[2]);
+  }
   std::size_t want_cells = 0;
   for (const Json& row : j["matrix"].a) {
     const std::string& fam = row["family"].s;
@@ -112,9 +137,7 @@ TEST(FaultsCli, TheHtmlPageInABrowserShowsTheJson) {
   EXPECT_EQ(cells.size(), want_cells);
 
   std::vector<std::pair<std::string, std::string>> rows, want_rows;
-  const std::regex esc(R"re(<tr class="escape" data-name="([^"]+)" data-triage="([^"]*)")re");
-  for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), esc); it != std::sregex_iterator(); ++it)
-    rows.push_back({(*it)[1], (*it)[2]});
+  for (const auto& e : elements(dom.out, "<tr class=\"escape\"", {"data-name", "data-triage"})) rows.push_back({e[0], e[1]});
   for (const Json& f : j["faults"].a)
     if (f["outcome"].s == "escaped") want_rows.push_back({f["name"].s, f["triage"].s});
   EXPECT_EQ(rows, want_rows);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "isa/isa.hpp"
 #include "run/faults.hpp"
 #include "support/image_run.hpp"
+#include "support/json.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
 
 namespace {
@@ -45,27 +45,24 @@ struct DiffSays {
   int test = 0, kase = 0;
 };
 
-std::string json_field(const std::string& doc, const std::string& pattern) {
-  std::smatch m;
-  return std::regex_search(doc, m, std::regex(pattern)) ? m[1].str() : std::string();
-}
-
 DiffSays sbst_diff(const std::string& log) {
   const testutil::Result r = testutil::run(std::string(SBST_BINARY) + " diff --json " + log + " " + boot_elf());
   DiffSays d;
   d.status = r.status;
   d.out = r.out;
   d.err = r.err;
-  const std::string agreed = json_field(r.out, R"re("agreed": (\d+))re");
-  if (!agreed.empty()) d.agreed = std::stoull(agreed);
-  d.ending = json_field(r.out, R"re("ending": "([^"]*)")re");
-  d.diagnosis = json_field(r.out, R"re("diagnosis": "([^"]*)")re");
+  if (r.out.empty()) return d;  // no report: the status and stderr say why
+  const testutil::Json j = testutil::parse_json(r.out);
+  d.agreed = static_cast<std::uint64_t>(j["agreed"].n);
+  d.ending = j["ending"].s;
+  const testutil::Json& div = j["divergence"];
+  d.diagnosis = div["diagnosis"].s;
   if (d.diagnosis.empty()) return d;
-  d.rtl_commit = std::stoull(json_field(r.out, R"re("rtl_commit": (\d+))re"));
-  d.ref_pc = hdltest::hex(json_field(r.out, R"re("ref": \{"instruction": \d+, "pc": "0x([0-9A-F]+)")re"));
-  d.unit = json_field(r.out, R"re("place": \{"unit": "([^"]*)")re");
-  d.test = std::stoi(json_field(r.out, R"re("place": \{[^}]*"test": (\d+))re"));
-  d.kase = std::stoi(json_field(r.out, R"re("place": \{[^}]*"case": (\d+))re"));
+  d.rtl_commit = static_cast<std::uint64_t>(div["rtl_commit"].n);
+  d.ref_pc = hdltest::hex(div["ref"]["pc"].s);
+  d.unit = div["place"]["unit"].s;
+  d.test = static_cast<int>(div["place"]["test"].n);
+  d.kase = static_cast<int>(div["place"]["case"].n);
   return d;
 }
 

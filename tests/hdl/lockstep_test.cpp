@@ -6,7 +6,7 @@
 // installed archive and header linked into a program of their own.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,23 @@ using hdltest::SimRun;
 // that differs from the checker's (the file has a header line, the checker
 // counts commits), so they are blanked on both sides.
 std::string without_line_numbers(const std::string& report) {
-  return std::regex_replace(report, std::regex(R"(line\s+[0-9,]+)"), "line N");
+  std::string out;
+  std::size_t i = 0;
+  for (std::size_t at; (at = report.find("line", i)) != std::string::npos;) {
+    std::size_t k = at + 4, digits = 0;
+    while (k < report.size() && std::isspace(static_cast<unsigned char>(report[k]))) ++k;
+    const bool spaced = k > at + 4;
+    while (k + digits < report.size() && (std::isdigit(static_cast<unsigned char>(report[k + digits])) || report[k + digits] == ','))
+      ++digits;
+    if (spaced && digits > 0) {
+      out.append(report, i, at - i).append("line N");
+      i = k + digits;
+    } else {
+      out.append(report, i, at + 4 - i);
+      i = at + 4;
+    }
+  }
+  return out.append(report, i);
 }
 
 testutil::Result sbst_diff_text(const std::string& log) {

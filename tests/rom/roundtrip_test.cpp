@@ -195,6 +195,10 @@ struct Bad {
   std::string text;
   int line;             // 0: the file as a whole
   const char* problem;  // part of the message
+  // Non-zero: the text is that many zero bytes instead, made when the test
+  // runs (made when the tests are listed, 4 MiB would be built and copied in
+  // every test process).
+  std::size_t zeros = 0;
 };
 
 class Malformed : public ::testing::TestWithParam<Bad> {};
@@ -202,7 +206,7 @@ class Malformed : public ::testing::TestWithParam<Bad> {};
 TEST_P(Malformed, IsAnErrorThatSaysWhere) {
   const Bad& b = GetParam();
   try {
-    b.read(b.text);
+    b.read(b.zeros ? std::string(b.zeros, '\0') : b.text);
     FAIL() << "accepted";
   } catch (const rom::ParseError& e) {
     EXPECT_EQ(e.line(), b.line) << e.what();
@@ -282,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"mif_entry_before_the_fill_it_overlaps", kMif,
             "WIDTH=32;\nDEPTH=3;\nCONTENT BEGIN\n1 : 2;\n[0..2] : 0;\nEND;", 5,
             "word index 1 is given twice (first on line 4)"},
-        Bad{"bin_larger_than_the_largest_rom", kBinLE, std::string(4 * rom::kMaxRomWords + 4, '\0'), 0,
-            "4194308 bytes is more than the largest boot ROM holds, 1048576 words (4 MiB)"}),
+        Bad{"bin_larger_than_the_largest_rom", kBinLE, "", 0,
+            "4194308 bytes is more than the largest boot ROM holds, 1048576 words (4 MiB)", 4 * rom::kMaxRomWords + 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- cases.tsv
@@ -374,12 +378,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The whole file: the line that names the image, and a file cut short, which
 // would otherwise leave cases out without a word.
-struct BadTable {
-  const char* name;
-  friend void PrintTo(const BadTable& p, std::ostream* os) { *os << p.name; }
+struct Table {
   std::string text;
   int line;
   std::string problem;
+};
+// The table is made when its test runs, not when the tests are listed: three
+// of them start from the seed-1 image, and every test process (one per test
+// under ctest) would otherwise build it and write its cases first.
+struct BadTable {
+  const char* name;
+  friend void PrintTo(const BadTable& p, std::ostream* os) { *os << p.name; }
+  Table (*make)();
 };
 
 std::string seed1_tsv() { return rom::write_cases_tsv(seed1(), {}); }
@@ -389,7 +399,7 @@ int line_count(const std::string& t) { return static_cast<int>(std::count(t.begi
 class MalformedTable : public ::testing::TestWithParam<BadTable> {};
 
 TEST_P(MalformedTable, IsRefused) {
-  const BadTable& b = GetParam();
+  const Table b = GetParam().make();
   try {
     rom::read_cases_tsv(b.text);
     FAIL() << "accepted";
@@ -402,21 +412,39 @@ TEST_P(MalformedTable, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, MalformedTable,
     ::testing::Values(
-        BadTable{"no_image_line", std::string(rom::kCasesHeader) + "\n1\t1\tcase_lui\t0x10\t0x20\t\n", 1,
-                 "names the image"},
-        BadTable{"image_line_without_digest", "# sbst cases.tsv seed=1 cases=0 text=0x0 words=4\n" +
-                                                  std::string(rom::kCasesHeader) + "\n", 1, "no sha256="},
+        BadTable{"no_image_line",
+                 [] {
+                   return Table{std::string(rom::kCasesHeader) + "\n1\t1\tcase_lui\t0x10\t0x20\t\n", 1,
+                                "names the image"};
+                 }},
+        BadTable{"image_line_without_digest",
+                 [] {
+                   return Table{"# sbst cases.tsv seed=1 cases=0 text=0x0 words=4\n" + std::string(rom::kCasesHeader) + "\n",
+                                1, "no sha256="};
+                 }},
         BadTable{"image_line_field_twice",
-                 "# sbst cases.tsv seed=1 seed=2 cases=0 text=0x0 words=4 sha256=" + std::string(64, '0') + "\n", 1,
-                 "seed is given twice"},
-        BadTable{"byte_order_mark", "\xEF\xBB\xBF" + seed1_tsv(), 1, "EF BB BF"},
-        BadTable{"cut_in_a_row", seed1_tsv().substr(0, seed1_tsv().size() - 10), line_count(seed1_tsv()),
-                 "ends in the middle of a line: it is cut short"},
-        BadTable{"cut_after_a_row", without_last_row(seed1_tsv()), 0,
-                 "holds " + std::to_string(seed1().cases.size() - 1) + " of the " +
-                     std::to_string(seed1().cases.size()) + " cases its first line announces: it is cut short"},
-        BadTable{"more_rows_than_announced", small_table(1, "1\t1\tcase_lui\t0x10\t0x20\t\n1\t2\tcase_lui\t0x20\t0x30\t\n"),
-                 4, "more rows than the 1 cases"}),
+                 [] {
+                   return Table{"# sbst cases.tsv seed=1 seed=2 cases=0 text=0x0 words=4 sha256=" + std::string(64, '0') +
+                                    "\n",
+                                1, "seed is given twice"};
+                 }},
+        BadTable{"byte_order_mark", [] { return Table{"\xEF\xBB\xBF" + seed1_tsv(), 1, "EF BB BF"}; }},
+        BadTable{"cut_in_a_row",
+                 [] {
+                   const std::string t = seed1_tsv();
+                   return Table{t.substr(0, t.size() - 10), line_count(t), "ends in the middle of a line: it is cut short"};
+                 }},
+        BadTable{"cut_after_a_row",
+                 [] {
+                   return Table{without_last_row(seed1_tsv()), 0,
+                                "holds " + std::to_string(seed1().cases.size() - 1) + " of the " +
+                                    std::to_string(seed1().cases.size()) + " cases its first line announces: it is cut short"};
+                 }},
+        BadTable{"more_rows_than_announced",
+                 [] {
+                   return Table{small_table(1, "1\t1\tcase_lui\t0x10\t0x20\t\n1\t2\tcase_lui\t0x20\t0x30\t\n"), 4,
+                                "more rows than the 1 cases"};
+                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,10 +6,11 @@
 // are taken out; the wording added since is listed edit by edit). The recorded outputs are in tests/data/pinned (README there).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elf/elf.hpp"
@@ -159,15 +160,61 @@ const Edit kEdits[] = {
      "test 12 (sw) failed at case 1: sw $t1, 23020($t0) at 0xBFC15E54 with $t1 = 0x50469BE2, $t0 = 0x80020CF0: expected 0x50469BE2, got 0x00000000"},
 };
 
+// The pieces the matcher below reads, each at json[i]: advances i past what
+// it matched, or returns false (i is then of no further use).
+bool skip_text(const std::string& json, std::size_t& i, std::string_view lit) {
+  if (json.compare(i, lit.size(), lit) != 0) return false;
+  i += lit.size();
+  return true;
+}
+bool skip_quoted(const std::string& json, std::size_t& i) {  // "..." up to the next quote, as written
+  if (!skip_text(json, i, "\"")) return false;
+  const std::size_t close = json.find('"', i);
+  if (close == std::string::npos) return false;
+  i = close + 1;
+  return true;
+}
+bool skip_hex32(const std::string& json, std::size_t& i) {  // "0x" and eight upper-case hex digits, quoted
+  if (!skip_text(json, i, "\"0x") || json.size() < i + 9) return false;
+  for (std::size_t k = 0; k < 8; ++k)
+    if (!std::isdigit(static_cast<unsigned char>(json[i + k])) && (json[i + k] < 'A' || json[i + k] > 'F')) return false;
+  i += 8;
+  return skip_text(json, i, "\"");
+}
+
 // The members the run report has gained since the recording: the
 // instruction under test of an explanation, what a transfer did, and whether
 // the faults escaped. docs/json.md describes them and tests/run_ux checks
 // their values; here they are taken out before the comparison.
+// added_at gives the length of such a piece starting at json[at], or 0:
+//   , "iut_pc": null|"0x...", "iut": "...", "what_happened": "..."
+//   "faults_escaped": true|false, "escape_note": "...",<space>
+std::size_t added_at(const std::string& json, std::size_t at) {
+  std::size_t i = at;
+  if (skip_text(json, i, ", \"iut_pc\": ")) {
+    if (!skip_text(json, i, "null") && !skip_hex32(json, i)) return 0;
+    if (!skip_text(json, i, ", \"iut\": ") || !skip_quoted(json, i)) return 0;
+    if (!skip_text(json, i, ", \"what_happened\": ") || !skip_quoted(json, i)) return 0;
+    return i - at;
+  }
+  if (skip_text(json, i, "\"faults_escaped\": ")) {
+    if (!skip_text(json, i, "true") && !skip_text(json, i, "false")) return 0;
+    if (!skip_text(json, i, ", \"escape_note\": ") || !skip_quoted(json, i) || !skip_text(json, i, ", ")) return 0;
+    return i - at;
+  }
+  return 0;
+}
+
 std::string without_new_members(std::string json) {
-  static const std::regex added(
-      R"(, "iut_pc": (null|"0x[0-9A-F]{8}"), "iut": "[^"]*", "what_happened": "[^"]*")"
-      R"(|"faults_escaped": (true|false), "escape_note": "[^"]*", )");
-  return std::regex_replace(json, added, "");
+  std::string out;
+  for (std::size_t i = 0; i < json.size();) {
+    if (const std::size_t n = added_at(json, i)) {
+      i += n;
+    } else {
+      out += json[i++];
+    }
+  }
+  return out;
 }
 
 class PinnedReport : public ::testing::TestWithParam<Report> {};
