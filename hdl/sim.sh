@@ -136,7 +136,11 @@ case "$sim" in
         rm -rf "$runtime/obj"
         mkdir -p "$runtime/obj"
         printf 'module sbst_runtime;\n  initial begin #1; $finish; end\nendmodule\n' >"$runtime/sbst_runtime.v"
-        verilator "${vflags[@]}" --top-module sbst_runtime -Mdir "$runtime/obj" "$runtime/sbst_runtime.v" \
+        # The DPI support goes with it, made by the same makefile and flags:
+        # the lock-step builds link it (their -include of cosim/dpi.h only
+        # matters to the generated code, which checks the imports with it).
+        { verilator "${vflags[@]}" --top-module sbst_runtime -Mdir "$runtime/obj" "$runtime/sbst_runtime.v" &&
+          make -C "$runtime/obj" -f Vsbst_runtime.mk OPT_FAST=-O1 OPT_SLOW=-O1 OPT_GLOBAL=-O1 verilated_dpi.o; } \
           >"$runtime/verilator.log" 2>&1 \
           || { cat "$runtime/verilator.log" >&2; echo "hdl/sim.sh: verilator failed on its run-time library" >&2; exit 70; }
         touch "$runtime/done"
