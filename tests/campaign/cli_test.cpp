@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
-#include <fstream>
 
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
