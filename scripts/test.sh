@@ -40,19 +40,37 @@ fi
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --timeout 900 >"$build/test.log" 2>&1
 status=$?
 
-# Test lines read "  3/660 Test  #12: alu.Suite.Case ....   Passed    0.02 sec";
-# the word before the first dot of the name is the test binary's folder.
+# ctest's lines read "  3/218 Test  #12: alu.Suite ....   Passed    0.02 sec": a
+# ctest test is one GoogleTest suite (one test case for the RTL tests), and
+# the word before the first dot of its name is the test binary's folder. The
+# test cases are counted from GoogleTest's own lines in ctest's full log
+# ("[       OK ] Suite.Case (3 ms)", SKIPPED, FAILED); a ctest test that
+# crashed or timed out, or failed with no such line, counts as one failure
+# more.
 awk -v lastlog="$build/Testing/Temporary/LastTest.log" '
   function flush() { if (keep) printf "%s", block; block = ""; keep = 0 }
+  function folder(name,   b) { b = name; sub(/\..*/, "", b); return b }
+  BEGIN {
+    # The test cases, from the full log: per folder, and which ctest tests
+    # had a failing case.
+    while ((getline line < lastlog) > 0) {
+      if (line ~ /^[0-9]+\/[0-9]+ Test: /) { entry = line; sub(/^[0-9]+\/[0-9]+ Test: /, "", entry); bin = folder(entry); continue }
+      if (line !~ / \([0-9]+ ms\)$/) continue
+      if (line ~ /^\[       OK \] /) cases_passed[bin]++
+      else if (line ~ /^\[  SKIPPED \] /) cases_skipped[bin]++
+      else if (line ~ /^\[  FAILED  \] /) { cases_failed[bin]++; case_failed[entry] = 1 }
+    }
+    close(lastlog)
+  }
   /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
     flush()
     name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
-    bin = name; sub(/\..*/, "", bin)
+    bin = folder(name)
     if (!(bin in seen)) { seen[bin] = 1; order[++nbins] = bin }
-    if ($0 ~ /   Passed +[0-9.]+ sec$/) passed[bin]++
-    else if ($0 ~ /\*\*\*Skipped +[0-9.]+ sec$/ || $0 ~ /\*\*\*Not Run \(Disabled\)/) { skipped[bin]++; skips++ }
-    else { failed[bin]++; fails++; keep = 1 }
-    total++
+    if ($0 ~ /   Passed +[0-9.]+ sec$/ || $0 ~ /\*\*\*Skipped +[0-9.]+ sec$/) ;
+    else if ($0 ~ /\*\*\*Not Run \(Disabled\)/) disabled[bin]++
+    else { keep = 1; if (!(name in case_failed) || $0 !~ /\*\*\*Failed +[0-9.]+ sec$/) broken[bin]++ }
+    entries++
     status_line = $0; gsub(/ \.\.\.+/, " ... ", status_line)
     block = status_line "\n"
     next
@@ -65,12 +83,17 @@ awk -v lastlog="$build/Testing/Temporary/LastTest.log" '
   { block = block $0 "\n" }
   END {
     flush()
-    if (total == 0) { while ((getline line < ARGV[1]) > 0) print line; exit }
+    if (entries == 0) { while ((getline line < ARGV[1]) > 0) print line; exit }
     for (i = 2; i <= nbins; i++)  # the binaries in name order
       for (j = i; j > 1 && order[j - 1] > order[j]; j--) { t = order[j]; order[j] = order[j - 1]; order[j - 1] = t }
-    for (i = 1; i <= nbins; i++) report(order[i], passed[order[i]], skipped[order[i]], failed[order[i]])
-    report("total", total - skips - fails, skips, fails)
-    if (skips) {
+    for (i = 1; i <= nbins; i++) {
+      b = order[i]
+      p = cases_passed[b] + 0; s = cases_skipped[b] + disabled[b]; f = cases_failed[b] + broken[b]
+      report(b, p, s, f)
+      tp += p; ts += s; tf += f
+    }
+    report("total", tp, ts, tf)
+    if (ts) {
       # Why they skipped: gtest prints "FILE:LINE: Skipped" and the message
       # on the next line; each distinct message once, with its count.
       after = 0; n = 0
@@ -81,11 +104,11 @@ awk -v lastlog="$build/Testing/Temporary/LastTest.log" '
         }
         after = line ~ /: Skipped$/
       }
-      printf "%d test%s skipped%s\n", skips, skips == 1 ? "" : "s", n ? ":" : ""
+      printf "%d test%s skipped%s\n", ts, ts == 1 ? "" : "s", n ? ":" : ""
       for (i = 1; i <= n; i++) printf "  %4d  %s\n", why[reason[i]], reason[i] == "" ? "(no reason given)" : reason[i]
     }
-    if (fails) printf "%s", rest
-    if (verdict != "") print verdict
+    if (tf) printf "%s", rest
+    if (verdict != "") print verdict " (ctest tests: one per suite, one per case for the RTL tests)"
     if (timing != "") print timing
   }
   function report(name, p, s, f,   text) {

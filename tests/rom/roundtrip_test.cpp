@@ -384,8 +384,9 @@ struct Table {
   std::string problem;
 };
 // The table is made when its test runs, not when the tests are listed: three
-// of them start from the seed-1 image, and every test process (one per test
-// under ctest) would otherwise build it and write its cases first.
+// of them start from the seed-1 image, and every test process (ctest starts
+// one per suite, and one case may be run alone) would otherwise build it and
+// write its cases first.
 struct BadTable {
   const char* name;
   friend void PrintTo(const BadTable& p, std::ostream* os) { *os << p.name; }
