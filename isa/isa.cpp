@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <stdexcept>
 
 namespace sbst::isa {
 
@@ -208,10 +209,44 @@ std::string cp0_reg_name(unsigned r) {
 const std::array<OpInfo, static_cast<std::size_t>(Op::COUNT)>& ops() { return kOps; }
 const OpInfo& info(Op op) { return kOps[static_cast<std::size_t>(op)]; }
 
+namespace {
+
+// decode() looks a word up by its opcode and function bits (31..26 and 5..0):
+// under each of their 4,096 values, the rows a word with those bits can
+// match, in table order. Every row fixes the opcode, so a list holds one row,
+// or the few that share an opcode and differ in rs or rt (REGIMM, COP0).
+constexpr std::uint32_t kKeyBits = 0xFC00003Fu;
+constexpr std::size_t kMaxRowsPerKey = 8;
+struct KeyRows {
+  std::uint8_t count = 0;
+  std::uint8_t rows[kMaxRowsPerKey] = {};
+};
+constexpr std::uint32_t key_of(std::uint32_t w) { return ((w >> 20) & 0xFC0u) | (w & 0x3Fu); }
+static_assert(kOps.size() <= 256, "row numbers fit a byte");
+
+std::array<KeyRows, 4096> make_key_rows() {
+  std::array<KeyRows, 4096> t{};
+  for (std::uint32_t k = 0; k < t.size(); ++k) {
+    const std::uint32_t bits = ((k & 0xFC0u) << 20) | (k & 0x3Fu);
+    for (std::size_t i = 0; i < kOps.size(); ++i) {
+      if (((bits ^ kOps[i].match) & kOps[i].mask & kKeyBits) != 0) continue;
+      if (t[k].count == kMaxRowsPerKey) throw std::logic_error("isa: more rows share an opcode than decode's index holds");
+      t[k].rows[t[k].count++] = static_cast<std::uint8_t>(i);
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
 Op decode(std::uint32_t w) {
   // Rows never overlap (a test checks it), so the first match is the only one.
-  for (const OpInfo& r : kOps)
+  static const std::array<KeyRows, 4096> key_rows = make_key_rows();
+  const KeyRows& k = key_rows[key_of(w)];
+  for (std::uint8_t n = 0; n < k.count; ++n) {
+    const OpInfo& r = kOps[k.rows[n]];
     if ((w & r.mask) == r.match) return r.op;
+  }
   return Op::INVALID;
 }
 

@@ -44,6 +44,29 @@ TEST(IsaTable, DecodeFindsTheRowOfEveryInstance) {
     }
 }
 
+// decode() finds a word's row through an index; whatever the word, it must
+// give what a scan of the whole table gives: random words, and each row's
+// words with one fixed bit flipped (the words just outside the row).
+TEST(IsaTable, DecodeOfAnyWordIsWhatTheWholeTableSays) {
+  const auto scan = [](std::uint32_t w) {
+    for (const auto& r : isa::ops())
+      if ((w & r.mask) == r.match) return r.op;
+    return Op::INVALID;
+  };
+  std::mt19937 g(11);
+  for (int k = 0; k < 200000; ++k) {
+    const std::uint32_t w = static_cast<std::uint32_t>(g());
+    ASSERT_EQ(isa::decode(w), scan(w)) << std::hex << w;
+  }
+  for (const auto& r : isa::ops())
+    for (int bit = 0; bit < 32; ++bit)
+      if (r.mask >> bit & 1)
+        for (int k = 0; k < 8; ++k) {
+          const std::uint32_t w = random_instance(r, g) ^ (1u << bit);
+          ASSERT_EQ(isa::decode(w), scan(w)) << r.name << " with bit " << bit << " flipped: " << std::hex << w;
+        }
+}
+
 TEST(IsaTable, EncodePlacesFieldsWhereTheAccessorsReadThem) {
   std::mt19937 g(3);
   for (const auto& r : isa::ops())
