@@ -116,44 +116,54 @@ case "$sim" in
       [ -z "$lockstep" ] || lflags=("+define+SBST_LOCKSTEP" "+incdir+$here/../cosim" "$here/sbst_lockstep.sv" "$cosim_lib"
                                     -CFLAGS "-include $here/../cosim/dpi.h")
       [ -z "$lockstep" ] || [ -z "$ldflags" ] || lflags+=(-LDFLAGS "$ldflags")
-      # -O1 C++ and fast X assignment keep the build short; no tracing.
-      vflags=(--binary -Wall -j 2 --x-assign fast --x-initial fast --timescale 1ns/1ns
-              -CFLAGS -O1 -MAKEFLAGS OPT_FAST=-O1 -MAKEFLAGS OPT_SLOW=-O1 -MAKEFLAGS OPT_GLOBAL=-O1)
+      # -O1 C++ and fast X assignment keep the build short; no tracing. The
+      # make steps are run here rather than by verilator --build, so that the
+      # model compiles alongside the run-time library below.
+      vflags=(--cc --exe --main --timing -Wall --x-assign fast --x-initial fast --timescale 1ns/1ns -CFLAGS -O1)
+      mflags=(-j 2 OPT_FAST=-O1 OPT_SLOW=-O1 OPT_GLOBAL=-O1)
       # Verilator's run-time library (verilated.cpp and its kin) compiles the
       # same for every model and costs more than the model itself: it is
       # compiled once per simulator version, beside the builds, and every
-      # build starts from a copy (make takes the copies as they are). It is
-      # shared beside the build only in a folder of ours that nobody else may
-      # write into (never in /tmp, say); elsewhere each build keeps its own.
+      # build links a copy (make takes the copies as they are). It is shared
+      # beside the build only in a folder of ours that nobody else may write
+      # into (never in /tmp, say); elsewhere each build keeps its own. The DPI
+      # support is part of it: the lock-step builds link it (their -include of
+      # cosim/dpi.h only matters to the generated code, which checks the
+      # imports with it).
       parent="$(dirname "$build")"
       runtime="$build"
       if [ -O "$parent" ] && [ -z "$(find "$parent" -maxdepth 0 -perm -0002)" ]; then runtime="$parent"; fi
       runtime="$runtime/verilator-runtime-$(verilator --version | cksum | cut -d' ' -f1)"
-      mkdir -p "$runtime"
-      exec 8>"$runtime/lock"
-      flock 8
-      if [ ! -f "$runtime/done" ]; then
+      mkdir -p "$runtime" "$build/obj"
+      make_runtime() {
+        exec 8>"$runtime/lock"
+        flock 8
+        [ -f "$runtime/done" ] && return 0
         rm -rf "$runtime/obj"
         mkdir -p "$runtime/obj"
         printf 'module sbst_runtime;\n  initial begin #1; $finish; end\nendmodule\n' >"$runtime/sbst_runtime.v"
-        # The DPI support goes with it, made by the same makefile and flags:
-        # the lock-step builds link it (their -include of cosim/dpi.h only
-        # matters to the generated code, which checks the imports with it).
         { verilator "${vflags[@]}" --top-module sbst_runtime -Mdir "$runtime/obj" "$runtime/sbst_runtime.v" &&
-          make -C "$runtime/obj" -f Vsbst_runtime.mk OPT_FAST=-O1 OPT_SLOW=-O1 OPT_GLOBAL=-O1 verilated_dpi.o; } \
-          >"$runtime/verilator.log" 2>&1 \
-          || { cat "$runtime/verilator.log" >&2; echo "hdl/sim.sh: verilator failed on its run-time library" >&2; exit 70; }
+          make -C "$runtime/obj" -f Vsbst_runtime.mk "${mflags[@]}" \
+            verilated.o verilated_threads.o verilated_timing.o verilated_dpi.o; } >"$runtime/verilator.log" 2>&1 \
+          || { cat "$runtime/verilator.log" >&2; echo "hdl/sim.sh: verilator failed on its run-time library" >&2; return 70; }
         touch "$runtime/done"
-      fi
-      flock -u 8
-      mkdir -p "$build/obj"
+      }
+      # The model's own code needs nothing of the run-time library until the
+      # link, so the two compile side by side (the library perhaps in another
+      # run that got there first).
+      make_runtime &
+      runtime_job=$!
+      { verilator "${vflags[@]}" --top-module sbst_tb -Mdir "$build/obj" \
+          "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" "${lflags[@]+"${lflags[@]}"}" &&
+        make -C "$build/obj" -f Vsbst_tb.mk "${mflags[@]}" Vsbst_tb__ALL.a; } >"$build/verilator.log" 2>&1 \
+        || { wait "$runtime_job"; cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
+      wait "$runtime_job" || exit 70
       old=()
       for o in "$runtime"/obj/verilated*.o; do
         cp -p "$o" "$build/obj/"
-        old+=(-MAKEFLAGS "--old-file=$(basename "$o")")
+        old+=("--old-file=$(basename "$o")")
       done
-      verilator "${vflags[@]}" --top-module sbst_tb -Mdir "$build/obj" "${old[@]}" \
-        "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" "${lflags[@]+"${lflags[@]}"}" >"$build/verilator.log" 2>&1 \
+      make -C "$build/obj" -f Vsbst_tb.mk "${mflags[@]}" "${old[@]}" >>"$build/verilator.log" 2>&1 \
         || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
       echo "$stamp" >"$build/stamp"
     fi
