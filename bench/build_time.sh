@@ -41,6 +41,10 @@ read -r bw bu bs <"$work/build.time"
 read -r tw tu ts <"$work/test.time"
 add() { awk 'BEGIN { s = 0; for (i = 1; i < ARGC; i++) s += ARGV[i]; print s }' "$@"; }
 summary=$(grep -E 'tests passed' "$work/test.log")
+# ctest counts suites (and the RTL tests' cases); the test cases are counted
+# from GoogleTest's lines in ctest's full log.
+cases=$(grep -cE '^\[ +(OK|SKIPPED|FAILED) +\] .* \([0-9]+ ms\)$' "$work/sbst/build/Testing/Temporary/LastTest.log" || true)
+summary="$summary; $cases test cases"
 printf 'cores %s\n' "$cores"
 printf '  build   %7.1f s wall  %7.1f s CPU\n' "$bw" "$(add "$bu" "$bs")"
 printf '  tests   %7.1f s wall  %7.1f s CPU  (%s)\n' "$tw" "$(add "$tu" "$ts")" "$summary"
