@@ -2,7 +2,7 @@
 
 #include <cassert>
 #include <cstdio>
-#include <stdexcept>
+#include <vector>
 
 namespace sbst::isa {
 
@@ -215,36 +215,38 @@ namespace {
 // under each of their 4,096 values, the rows a word with those bits can
 // match, in table order. Every row fixes the opcode, so a list holds one row,
 // or the few that share an opcode and differ in rs or rt (REGIMM, COP0).
-constexpr std::uint32_t kKeyBits = 0xFC00003Fu;
-constexpr std::size_t kMaxRowsPerKey = 8;
-struct KeyRows {
-  std::uint8_t count = 0;
-  std::uint8_t rows[kMaxRowsPerKey] = {};
+struct KeyIndex {
+  struct Span {
+    std::uint32_t first = 0;
+    std::uint16_t count = 0;
+  };
+  std::array<Span, 4096> keys{};
+  std::vector<std::uint8_t> rows;  // row numbers, each key's span of them in table order
 };
+constexpr std::uint32_t kKeyBits = 0xFC00003Fu;
 constexpr std::uint32_t key_of(std::uint32_t w) { return ((w >> 20) & 0xFC0u) | (w & 0x3Fu); }
 static_assert(kOps.size() <= 256, "row numbers fit a byte");
 
-std::array<KeyRows, 4096> make_key_rows() {
-  std::array<KeyRows, 4096> t{};
-  for (std::uint32_t k = 0; k < t.size(); ++k) {
+KeyIndex make_key_index() {
+  KeyIndex x;
+  for (std::uint32_t k = 0; k < x.keys.size(); ++k) {
     const std::uint32_t bits = ((k & 0xFC0u) << 20) | (k & 0x3Fu);
-    for (std::size_t i = 0; i < kOps.size(); ++i) {
-      if (((bits ^ kOps[i].match) & kOps[i].mask & kKeyBits) != 0) continue;
-      if (t[k].count == kMaxRowsPerKey) throw std::logic_error("isa: more rows share an opcode than decode's index holds");
-      t[k].rows[t[k].count++] = static_cast<std::uint8_t>(i);
-    }
+    x.keys[k].first = static_cast<std::uint32_t>(x.rows.size());
+    for (std::size_t i = 0; i < kOps.size(); ++i)
+      if (((bits ^ kOps[i].match) & kOps[i].mask & kKeyBits) == 0) x.rows.push_back(static_cast<std::uint8_t>(i));
+    x.keys[k].count = static_cast<std::uint16_t>(x.rows.size() - x.keys[k].first);
   }
-  return t;
+  return x;
 }
 
 }  // namespace
 
 Op decode(std::uint32_t w) {
   // Rows never overlap (a test checks it), so the first match is the only one.
-  static const std::array<KeyRows, 4096> key_rows = make_key_rows();
-  const KeyRows& k = key_rows[key_of(w)];
-  for (std::uint8_t n = 0; n < k.count; ++n) {
-    const OpInfo& r = kOps[k.rows[n]];
+  static const KeyIndex index = make_key_index();
+  const KeyIndex::Span& k = index.keys[key_of(w)];
+  for (std::uint16_t n = 0; n < k.count; ++n) {
+    const OpInfo& r = kOps[index.rows[k.first + n]];
     if ((w & r.mask) == r.match) return r.op;
   }
   return Op::INVALID;

@@ -463,4 +463,21 @@ TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
   }
 }
 
+// A build that fails (here the link of a lock-step build, given an archive
+// that is none) stops before any simulation: exit 70, and the one line that
+// names the step after the build's own output.
+TEST(HdlScript, AFailedBuildExits70NamingTheStep) {
+  SBST_REQUIRE_SIM("verilator");
+  sbst::testutil::TempDir dir;
+  const std::string junk = dir.file("junk.a");
+  std::ofstream(junk) << "not an archive\n";
+  const std::string script = (sbst::hdltest::repo_root() / "hdl" / "sim.sh").string();
+  const sbst::testutil::Result r =
+      sbst::testutil::run(script + " --sim verilator --build " + (sbst::hdltest::sim_build_root() / "failing-link").string() +
+                          " --lockstep " + boot_elf() + " --cosim-lib " + junk + " --log " + dir.file("c.log") + " " + boot_hex());
+  EXPECT_EQ(r.status, 70) << r.err;
+  EXPECT_TRUE(r.err.ends_with("hdl/sim.sh: verilator failed\n")) << r.err;
+  EXPECT_EQ(r.out.find("sbst_tb:"), std::string::npos) << "a simulation ran: " << r.out;
+}
+
 }  // namespace

@@ -1,0 +1,3 @@
+module sbst_runtime;
+  initial begin #1; $finish; end
+endmodule
