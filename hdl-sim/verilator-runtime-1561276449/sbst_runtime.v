@@ -1,3 +1,0 @@
-module sbst_runtime;
-  initial begin #1; $finish; end
-endmodule
