@@ -39,6 +39,8 @@ std::string_view exception_name(unsigned code) {
 Core::Core(Bus& bus, const FaultHook* faults, Config config) : bus_(bus), faults_(faults), cfg_(config) {
   ram_ = bus_.ram().words();
   ram_size_ = bus_.ram().size() & ~3u;
+  rom_words_ = bus_.rom().fetch_words();
+  rom_bytes_ = bus_.rom().size() & ~3u;
   ram_code_pages_.assign((ram_size_ >> 12) + 1, 0);
   ram_dirty_.assign(ram_code_pages_.size(), 0);
   // An exception ends the run where it enters, so the core never spins there.

@@ -35,6 +35,7 @@
 #include "core/commit.hpp"
 #include "core/fault_effect.hpp"
 #include "core/fault_hook.hpp"
+#include "core/predecode.hpp"
 #include "core/uop.hpp"
 
 namespace sbst::core {
@@ -238,7 +239,36 @@ class Core {
 
   Block* lookup(std::uint32_t pc);
   Block* build(std::uint32_t pc);
-  void fill(Block* b, std::uint32_t pc);  // predecodes the block at pc into b
+  // Block building (core/build.cpp). fill predecodes the block at pc into
+  // b: collect takes its words through the hook into fill_, analyse finds
+  // its entry masks and tail (true: a hazard inside it), emit writes its
+  // micro-ops, defer_branch takes a plain branch out of the fast path's,
+  // classify settles the path it runs on.
+  void fill(Block* b, std::uint32_t pc);
+  void collect(Block* b, std::uint32_t pc, std::uint32_t first_word);
+  bool analyse(Block* b) const;
+  void emit(Block* b);
+  void defer_branch(Block* b);
+  void classify(Block* b, bool hazard) const;
+  // One word of a block, its micro-ops appended to fill_: what it executes
+  // as (hooked: fill_.in holds it, annulment and all); its delay slot.
+  const Uop* take_word(std::uint32_t pc, std::uint32_t word, bool& hooked);
+  void take_delay_slot(std::uint32_t pc, std::uint32_t word);
+  // The word an instruction fetch at a reads; RAM pages holding code are noted.
+  bool fetch_code(std::uint32_t a, std::uint32_t& w);
+  // Decodes word into in, from the decoded ROM when the word is in it (its
+  // index there, else DecodedRom::npos). in is reused from word to word:
+  // only a hook that changed it (dirty) leaves more than its micro-op to
+  // start afresh.
+  std::size_t decode_into(std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in, bool& dirty);
+  // The word through the hook: true when the hook changed it. A word of the
+  // decoded ROM (index i) that it leaves alone is noted as such in clean_.
+  bool through_hook(const Site& site, Insn& in, std::size_t i, std::uint8_t bit, bool& dirty);
+  // A word the hook is known to leave alone (bit: 1 outside a delay slot, 2
+  // inside one): its index in the decoded ROM, else DecodedRom::npos.
+  std::size_t clean_index(std::uint32_t at, std::uint32_t word, std::uint8_t bit) const;
+  // A faulty instruction's effect goes into effects_; its micro-op refers to it.
+  void place_effect(Insn& in);
   void set_hook(const FaultHook* faults);
   bool in_decoded(std::uint32_t pc) const;  // pc is a word of decoded_
   // Throws away the blocks outside the decoded ROM and the links to them.
@@ -299,9 +329,11 @@ class Core {
   std::uint32_t ring_pc_[8] = {};
   unsigned tail_slots_ = 3;  // slots of writes the tail carries between blocks
 
-  // Direct view of data RAM for aligned word accesses.
+  // Direct view of data RAM for aligned word accesses, and of the boot ROM for predecoding.
   std::uint32_t* ram_ = nullptr;
   std::uint32_t ram_size_ = 0;
+  const std::uint32_t* rom_words_ = nullptr;
+  std::uint32_t rom_bytes_ = 0;
   std::vector<std::uint8_t> ram_code_pages_;  // 4 KiB pages of RAM holding predecoded code
   std::vector<std::uint8_t> ram_dirty_;       // 4 KiB pages of RAM the core stored into
   bool ram_has_code_ = false;
@@ -324,16 +356,22 @@ class Core {
   std::vector<Block*> fresh_;     // built since spans_ was brought up to date
   std::vector<std::size_t> hit_;  // refault's scratch: the spans it predecodes again
   bool odd_blocks_ = false;       // a block outside the decoded ROM was built
-  // Scratch space of block building.
-  struct FillPos {
-    std::uint32_t reads = 0;
-    unsigned write = 0;
-    std::size_t first = 0, count = 0;
+  // Scratch space of block building: each instruction's reads, write and
+  // micro-ops (in tmp), and the word and delay slot going through the hook.
+  struct FillScratch {
+    struct Pos {
+      std::uint32_t reads = 0;
+      unsigned write = 0;
+      std::size_t first = 0, count = 0;
+    };
+    std::vector<Pos> pos;
+    std::vector<Uop> tmp;
+    Insn in, din;
+    bool in_dirty = false, din_dirty = false;  // more than the micro-op changed since new
+    void add(const Insn& in);
+    void add(const DecodedRom::Lowered& l);
   };
-  std::vector<FillPos> fill_pos_;
-  std::vector<Uop> fill_tmp_;
-  Insn fill_in_, fill_din_;  // a word and its delay slot through the hook
-  bool fill_in_dirty_ = false, fill_din_dirty_ = false;  // more than the micro-op changed since new
+  FillScratch fill_;
 
   std::uint64_t exception_count_ = 0;
   std::vector<ExceptionInfo> exceptions_;

@@ -30,47 +30,37 @@ template <class Regs>
 
   switch (u->kind) {
     case K::Nop: R(u->s); R(u->t); break;
-    case K::Addu: W(u->d, alu<K::Addu>(R(u->s), R(u->t), 0)); break;
+    // The register operations: every form reads its operands in the same order.
+#define SBST_STEP_Rr(kind) W(u->d, alu<K::kind>(R(u->s), R(u->t), 0))
+#define SBST_STEP_Shift(kind) W(u->d, alu<K::kind>(0, R(u->t), u->imm))
+#define SBST_STEP_Imm(kind) W(u->d, alu<K::kind>(R(u->s), 0, u->imm))
+#define SBST_STEP_Const(kind) W(u->d, alu<K::kind>(0, 0, u->imm))
+#define SBST_STEP(kind, form, ...) \
+  case K::kind: SBST_STEP_##form(kind); break;
+    SBST_REGISTER_OPS(SBST_STEP)
+#undef SBST_STEP
+#undef SBST_STEP_Rr
+#undef SBST_STEP_Shift
+#undef SBST_STEP_Imm
+#undef SBST_STEP_Const
     case K::Add: {
       const U x = R(u->s), y = R(u->t), r = x + y;
       if (((x ^ r) & (y ^ r)) >> 31) return exc::kOv;
       W(u->d, r);
       break;
     }
-    case K::Subu: W(u->d, alu<K::Subu>(R(u->s), R(u->t), 0)); break;
     case K::Sub: {
       const U x = R(u->s), y = R(u->t), r = x - y;
       if (((x ^ y) & (x ^ r)) >> 31) return exc::kOv;
       W(u->d, r);
       break;
     }
-    case K::And: W(u->d, alu<K::And>(R(u->s), R(u->t), 0)); break;
-    case K::Or: W(u->d, alu<K::Or>(R(u->s), R(u->t), 0)); break;
-    case K::Xor: W(u->d, alu<K::Xor>(R(u->s), R(u->t), 0)); break;
-    case K::Nor: W(u->d, alu<K::Nor>(R(u->s), R(u->t), 0)); break;
-    case K::Slt: W(u->d, alu<K::Slt>(R(u->s), R(u->t), 0)); break;
-    case K::Sltu: W(u->d, alu<K::Sltu>(R(u->s), R(u->t), 0)); break;
-    case K::Sllv: W(u->d, alu<K::Sllv>(R(u->s), R(u->t), 0)); break;
-    case K::Srlv: W(u->d, alu<K::Srlv>(R(u->s), R(u->t), 0)); break;
-    case K::Srav: W(u->d, alu<K::Srav>(R(u->s), R(u->t), 0)); break;
-    case K::Sll: W(u->d, alu<K::Sll>(0, R(u->t), u->imm)); break;
-    case K::Srl: W(u->d, alu<K::Srl>(0, R(u->t), u->imm)); break;
-    case K::Sra: W(u->d, alu<K::Sra>(0, R(u->t), u->imm)); break;
-    case K::Rotl: W(u->d, alu<K::Rotl>(0, R(u->t), u->imm)); break;
-    case K::Addiu: W(u->d, alu<K::Addiu>(R(u->s), 0, u->imm)); break;
     case K::Addi: {
       const U x = R(u->s), r = x + u->imm;
       if (((x ^ r) & (u->imm ^ r)) >> 31) return exc::kOv;
       W(u->d, r);
       break;
     }
-    case K::Slti: W(u->d, alu<K::Slti>(R(u->s), 0, u->imm)); break;
-    case K::Sltiu: W(u->d, alu<K::Sltiu>(R(u->s), 0, u->imm)); break;
-    case K::Andi: W(u->d, alu<K::Andi>(R(u->s), 0, u->imm)); break;
-    case K::Ori: W(u->d, alu<K::Ori>(R(u->s), 0, u->imm)); break;
-    case K::Xori: W(u->d, alu<K::Xori>(R(u->s), 0, u->imm)); break;
-    case K::Li: W(u->d, alu<K::Li>(0, 0, u->imm)); break;
-    case K::AddiuNoCarry: W(u->d, alu<K::AddiuNoCarry>(R(u->s), 0, u->imm)); break;
     case K::OrImmAfter: W(u->d, regs_[u->d] | u->imm); break;
     case K::Mult: {
       const std::int64_t p = static_cast<std::int64_t>(static_cast<I>(R(u->s))) * static_cast<I>(R(u->t));

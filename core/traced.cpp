@@ -45,8 +45,9 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
   ++exact_runs_;
   TracedRegs<P> rg{this};
   Flow f;
-  const Uop* u = b->uops.data();
-  const Uop* const e = u + b->uops.size();
+  const std::vector<Uop>& code = b->exact();
+  const Uop* u = code.data();
+  const Uop* const e = u + code.size();
   // The block's words, fetched where the block was built.
   const std::uint32_t* words = nullptr;
   if (const auto phys = translate(b->pc))
@@ -192,14 +193,11 @@ bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
   if (n_uops == 1 && emits[0]) {
     done = true;
     switch (first->kind) {
-#define SBST_SPIN(op)                                                                                    \
-  case K::op:                                                                                            \
-    passes = spin_one<K::op>(regs_, *first, b->cond, cs, ct, table, len, room, slot, limit, out, taken); \
+#define SBST_SPIN(kind, form, ...)                                                                   \
+  case K::kind:                                                                                        \
+    passes = spin_one<K::kind>(regs_, *first, b->cond, cs, ct, table, len, room, slot, limit, out, taken); \
     break;
-      SBST_SPIN(Addu) SBST_SPIN(Subu) SBST_SPIN(And) SBST_SPIN(Or) SBST_SPIN(Xor) SBST_SPIN(Nor)
-      SBST_SPIN(Slt) SBST_SPIN(Sltu) SBST_SPIN(Sllv) SBST_SPIN(Srlv) SBST_SPIN(Srav) SBST_SPIN(Sll)
-      SBST_SPIN(Srl) SBST_SPIN(Sra) SBST_SPIN(Rotl) SBST_SPIN(Addiu) SBST_SPIN(Slti) SBST_SPIN(Sltiu)
-      SBST_SPIN(Andi) SBST_SPIN(Ori) SBST_SPIN(Xori) SBST_SPIN(Li) SBST_SPIN(AddiuNoCarry)
+      SBST_REGISTER_OPS(SBST_SPIN)
 #undef SBST_SPIN
       default: done = false; break;
     }
