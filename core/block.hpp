@@ -62,7 +62,7 @@ struct Core::Block {
   // them in the block; m1 against the write one slot before the block, m2 two
   // slots before, m3 three.
   std::uint32_t m1 = 0, m2 = 0, m3 = 0;
-  std::uint32_t tail = 0;       // registers the last three slots write, packed as Core::tail_
+  std::uint32_t tail = 0;       // registers the last three slots write, packed as Core::win_.tail
   std::uint32_t tail_pc[3] = {};
   bool self_ok = false;          // entry check passes when the block follows itself
   // The fast path decides a plain conditional branch after the delay slot,
@@ -109,7 +109,7 @@ struct Core::FastRegs {
   void write(unsigned i, std::uint32_t v, const Uop*) { r[i] = v; }
 };
 
-// Whether b may run on the fast path after writes t (packed as Core::tail_):
+// Whether b may run on the fast path after writes t (packed as Core::win_.tail):
 // no register it reads in its first three slots was written within three
 // slots before it.
 inline bool Core::entry_ok(const Block* b, std::uint32_t t) const {

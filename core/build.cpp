@@ -39,16 +39,16 @@ std::uint8_t truth_table(K cond) {
 }  // namespace
 
 Core::Block* Core::lookup(std::uint32_t pc) {
-  auto it = blocks_.find(pc);
-  if (it != blocks_.end()) return it->second.get();
+  auto it = cache_.blocks.find(pc);
+  if (it != cache_.blocks.end()) return it->second.get();
   return build(pc);
 }
 
 Core::Block* Core::build(std::uint32_t pc) {
   auto owned = std::make_unique<Block>();
   Block* b = owned.get();
-  blocks_.emplace(pc, std::move(owned));
-  fresh_.push_back(b);
+  cache_.blocks.emplace(pc, std::move(owned));
+  cache_.fresh.push_back(b);
   fill(b, pc);
   return b;
 }
@@ -75,7 +75,7 @@ bool Core::in_decoded(std::uint32_t pc) const {
 
 void Core::drop_odd_blocks() {
   auto odd = [&](const Block* b) { return b && !in_decoded(b->pc); };
-  for (auto& [pc, owned] : blocks_) {
+  for (auto& [pc, owned] : cache_.blocks) {
     Block* b = owned.get();
     if (odd(b->next_fall)) b->next_fall = nullptr;
     if (odd(b->next_taken)) b->next_taken = nullptr;
@@ -84,15 +84,15 @@ void Core::drop_odd_blocks() {
       b->dyn_pc = 1;
     }
   }
-  std::erase_if(spans_, [&](const Span& sp) { return odd(sp.b); });
-  std::erase_if(fresh_, [&](const Block* b) { return odd(b); });
-  std::erase_if(blocks_, [&](const auto& kv) { return odd(kv.second.get()); });
-  tail_src_ = nullptr;
+  std::erase_if(cache_.spans, [&](const Span& sp) { return odd(sp.b); });
+  std::erase_if(cache_.fresh, [&](const Block* b) { return odd(b); });
+  std::erase_if(cache_.blocks, [&](const auto& kv) { return odd(kv.second.get()); });
+  win_.tail_src = nullptr;
   // Code in RAM was all outside the decoded ROM.
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
   ram_has_code_ = false;
   flush_pending_ = false;
-  odd_blocks_ = false;
+  cache_.odd = false;
 }
 
 void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched) {
@@ -105,12 +105,12 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
   if (global_before || global_after || !decoded_) {
     flush();
-    odd_blocks_ = false;
+    cache_.odd = false;
   } else {
     // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
     // or into RAM) are not found by their words: they go, and so do the
     // links to them.
-    if (odd_blocks_) drop_odd_blocks();
+    if (cache_.odd) drop_odd_blocks();
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
     const std::vector<std::uint32_t>& words = touched;
@@ -130,27 +130,27 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       fill(b, pc);
     };
     // The blocks built since the last refault join the index.
-    if (!fresh_.empty()) {
-      std::sort(fresh_.begin(), fresh_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
-      const std::size_t old = spans_.size();
-      for (Block* b : fresh_) spans_.push_back({b->pc, b->pc + 4 * b->len, b});
-      std::inplace_merge(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(old), spans_.end(),
+    if (!cache_.fresh.empty()) {
+      std::sort(cache_.fresh.begin(), cache_.fresh.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+      const std::size_t old = cache_.spans.size();
+      for (Block* b : cache_.fresh) cache_.spans.push_back({b->pc, b->pc + 4 * b->len, b});
+      std::inplace_merge(cache_.spans.begin(), cache_.spans.begin() + static_cast<std::ptrdiff_t>(old), cache_.spans.end(),
                          [](const Span& x, const Span& y) { return x.pc < y.pc; });
-      fresh_.clear();
+      cache_.fresh.clear();
     }
     // One sweep: blocks by address against the touched words in order.
-    hit_.clear();
+    cache_.hit.clear();
     auto next = words.begin();
-    for (std::size_t k = 0; k < spans_.size(); ++k) {
-      const Span& sp = spans_[k];
+    for (std::size_t k = 0; k < cache_.spans.size(); ++k) {
+      const Span& sp = cache_.spans[k];
       while (next != words.end() && *next < sp.pc) ++next;
       if (next == words.end()) break;
-      if (*next < sp.end) hit_.push_back(k);
+      if (*next < sp.end) cache_.hit.push_back(k);
     }
-    for (const std::size_t k : hit_) {
-      Block* b = spans_[k].b;
+    for (const std::size_t k : cache_.hit) {
+      Block* b = cache_.spans[k].b;
       redo(b);
-      spans_[k].end = b->pc + 4 * b->len;
+      cache_.spans[k].end = b->pc + 4 * b->len;
     }
   }
   reset();
@@ -430,7 +430,7 @@ void Core::classify(Block* b, bool hazard) const {
   if (hazard || b->len < 3 || (b->flags & (Block::kAnnulTaken | Block::kAnnulNotTaken | Block::kDelayFetchFault)))
     b->flags |= Block::kExact;
   if (b->term == Block::Term::Static &&
-      std::find(watched_.begin(), watched_.end(), canonical(b->target)) != watched_.end())
+      std::find(marks_.watched.begin(), marks_.watched.end(), canonical(b->target)) != marks_.watched.end())
     b->flags |= Block::kWatch;
   if (cfg_.loop_kernels && !(b->flags & (Block::kExact | Block::kWatch)) && b->cond != K::Count &&
       b->term == Block::Term::Static && b->target == b->pc && b->self_ok)
@@ -439,8 +439,8 @@ void Core::classify(Block* b, bool hazard) const {
 
 void Core::fill(Block* b, std::uint32_t pc) {
   b->pc = pc;
-  if (!in_decoded(pc)) odd_blocks_ = true;
-  ++blocks_built_;
+  if (!in_decoded(pc)) cache_.odd = true;
+  ++rec_.blocks_built;
   if (is_stop(pc)) {
     b->kind = Block::Kind::Stop;
     return;
@@ -474,7 +474,7 @@ const std::vector<Uop>& Core::Block::exact() {
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
   if ((b->flags & Block::kWatch) && taken) [[unlikely]]
-    last_branch_ = {true, b->delay_pc - 4, a, bv, slot_ - 1};
+    rec_.last_branch = {true, b->delay_pc - 4, a, bv, arch_.slot - 1};
   if (flush_pending_) [[unlikely]] {
     // A store went into predecoded code: every block goes, b with them.
     const std::uint32_t next = taken ? target : b->fall_pc;

@@ -13,7 +13,7 @@ namespace sbst::core {
 // the fast path.
 template <K Op, K Cond>
 void Core::spin1(const Block* b, std::uint64_t& slot_io, bool& taken_out) {
-  std::uint32_t* const r = regs_;
+  std::uint32_t* const r = arch_.regs;
   const Uop u = b->fast.front();
   const std::uint64_t limit = cfg_.max_instructions;
   const std::uint32_t len = b->len;
@@ -49,7 +49,7 @@ Core::Block* Core::run_kernel(Block* b, std::uint64_t& slot_io, bool& taken_out)
       default: break;
     }
   }
-  FastRegs rg{regs_};
+  FastRegs rg{arch_.regs};
   const std::uint64_t limit = cfg_.max_instructions;
   const std::uint32_t len = b->len;
   const Uop* const first = b->fast.data();
@@ -66,7 +66,7 @@ Core::Block* Core::run_kernel(Block* b, std::uint64_t& slot_io, bool& taken_out)
       step(rg, u, slot, b, f);
     }
     slot += len;
-    taken = (table >> outcome_index(regs_[cs], regs_[ct])) & 1u;
+    taken = (table >> outcome_index(arch_.regs[cs], arch_.regs[ct])) & 1u;
   } while (taken && slot + len <= limit);
   slot_io = slot;
   taken_out = taken;

@@ -61,17 +61,17 @@ template <class Regs>
       W(u->d, r);
       break;
     }
-    case K::OrImmAfter: W(u->d, regs_[u->d] | u->imm); break;
+    case K::OrImmAfter: W(u->d, arch_.regs[u->d] | u->imm); break;
     case K::Mult: {
       const std::int64_t p = static_cast<std::int64_t>(static_cast<I>(R(u->s))) * static_cast<I>(R(u->t));
-      regs_[kHi] = static_cast<U>(static_cast<std::uint64_t>(p) >> 32);
-      regs_[kLo] = static_cast<U>(p);
+      arch_.regs[kHi] = static_cast<U>(static_cast<std::uint64_t>(p) >> 32);
+      arch_.regs[kLo] = static_cast<U>(p);
       break;
     }
     case K::Multu: {
       const std::uint64_t p = static_cast<std::uint64_t>(R(u->s)) * R(u->t);
-      regs_[kHi] = static_cast<U>(p >> 32);
-      regs_[kLo] = static_cast<U>(p);
+      arch_.regs[kHi] = static_cast<U>(p >> 32);
+      arch_.regs[kLo] = static_cast<U>(p);
       break;
     }
     case K::Div: {
@@ -79,30 +79,30 @@ template <class Regs>
       // The architecture leaves division by zero undefined: this core gives
       // quotient -1 (1 for a negative dividend) and the dividend as remainder.
       if (q == 0) {
-        regs_[kLo] = n >= 0 ? 0xFFFFFFFFu : 1u;
-        regs_[kHi] = static_cast<U>(n);
+        arch_.regs[kLo] = n >= 0 ? 0xFFFFFFFFu : 1u;
+        arch_.regs[kHi] = static_cast<U>(n);
       } else if (n == INT32_MIN && q == -1) {
-        regs_[kLo] = static_cast<U>(n);
-        regs_[kHi] = 0;
+        arch_.regs[kLo] = static_cast<U>(n);
+        arch_.regs[kHi] = 0;
       } else {
-        regs_[kLo] = static_cast<U>(n / q);
-        regs_[kHi] = static_cast<U>(n % q);
+        arch_.regs[kLo] = static_cast<U>(n / q);
+        arch_.regs[kHi] = static_cast<U>(n % q);
       }
       break;
     }
     case K::Divu: {
       const U n = R(u->s), q = R(u->t);
-      regs_[kLo] = q ? n / q : 0xFFFFFFFFu;
-      regs_[kHi] = q ? n % q : n;
+      arch_.regs[kLo] = q ? n / q : 0xFFFFFFFFu;
+      arch_.regs[kHi] = q ? n % q : n;
       break;
     }
-    case K::Mfhi: W(u->d, regs_[kHi]); break;
-    case K::Mflo: W(u->d, regs_[kLo]); break;
-    case K::Mthi: regs_[kHi] = R(u->s); break;
-    case K::Mtlo: regs_[kLo] = R(u->s); break;
+    case K::Mfhi: W(u->d, arch_.regs[kHi]); break;
+    case K::Mflo: W(u->d, arch_.regs[kLo]); break;
+    case K::Mthi: arch_.regs[kHi] = R(u->s); break;
+    case K::Mtlo: arch_.regs[kLo] = R(u->s); break;
     case K::Mfc0: W(u->d, cp0(u->imm)); break;
     case K::Mtc0: mtc0(u->imm, R(u->t)); break;
-    case K::Rfe: status_ = (status_ & ~0xFu) | ((status_ >> 2) & 0xFu); break;
+    case K::Rfe: arch_.status = (arch_.status & ~0xFu) | ((arch_.status >> 2) & 0xFu); break;
     case K::Lw: {
       const U a = R(u->s) + u->imm;
       U v = 0;
@@ -150,7 +150,7 @@ template <class Regs>
     case K::Break: return exc::kBp;
     case K::Reserved: return exc::kRI;
     case K::Save:
-      if constexpr (!Regs::kExact) tail_old_[u->imm] = regs_[u->s];
+      if constexpr (!Regs::kExact) win_.tail_old[u->imm] = arch_.regs[u->s];
       break;
     case K::Beq: f.a = R(u->s); f.b = R(u->t); f.taken = holds<K::Beq>(f.a, f.b); f.target = u->imm; break;
     case K::Bne: f.a = R(u->s); f.b = R(u->t); f.taken = holds<K::Bne>(f.a, f.b); f.target = u->imm; break;
