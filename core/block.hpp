@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/core.hpp"
@@ -90,6 +91,22 @@ struct Core::Block {
  private:
   std::vector<Uop> uops;  // exact()'s, when they are not fast
   friend class Core;
+};
+
+// The blocks by address (a node of the map keeps its block in place), and
+// the index refault searches.
+struct Core::BlockCache {
+  std::unordered_map<std::uint32_t, Block> blocks;
+  // Where each block starts and ends (a block that holds no instruction
+  // ends where it starts).
+  struct Span {
+    std::uint32_t pc = 0, end = 0;
+    Block* b = nullptr;
+  };
+  std::vector<Span> spans;        // blocks by address
+  std::vector<Block*> fresh;      // built since spans was brought up to date
+  std::vector<std::size_t> hit;   // refault's scratch: the spans it predecodes again
+  bool odd = false;               // a block outside the decoded ROM was built
 };
 
 // What a block's control transfer decided, and the address of a failed access.

@@ -39,17 +39,12 @@ std::uint8_t truth_table(K cond) {
 }  // namespace
 
 Core::Block* Core::lookup(std::uint32_t pc) {
-  auto it = cache_.blocks.find(pc);
-  if (it != cache_.blocks.end()) return it->second.get();
-  return build(pc);
-}
-
-Core::Block* Core::build(std::uint32_t pc) {
-  auto owned = std::make_unique<Block>();
-  Block* b = owned.get();
-  cache_.blocks.emplace(pc, std::move(owned));
-  cache_.fresh.push_back(b);
-  fill(b, pc);
+  const auto [it, fresh] = cache_->blocks.try_emplace(pc);
+  Block* b = &it->second;
+  if (fresh) {
+    cache_->fresh.push_back(b);
+    fill(b, pc);
+  }
   return b;
 }
 
@@ -75,8 +70,8 @@ bool Core::in_decoded(std::uint32_t pc) const {
 
 void Core::drop_odd_blocks() {
   auto odd = [&](const Block* b) { return b && !in_decoded(b->pc); };
-  for (auto& [pc, owned] : cache_.blocks) {
-    Block* b = owned.get();
+  for (auto& [pc, block] : cache_->blocks) {
+    Block* b = &block;
     if (odd(b->next_fall)) b->next_fall = nullptr;
     if (odd(b->next_taken)) b->next_taken = nullptr;
     if (odd(b->dyn_block)) {
@@ -84,15 +79,15 @@ void Core::drop_odd_blocks() {
       b->dyn_pc = 1;
     }
   }
-  std::erase_if(cache_.spans, [&](const Span& sp) { return odd(sp.b); });
-  std::erase_if(cache_.fresh, [&](const Block* b) { return odd(b); });
-  std::erase_if(cache_.blocks, [&](const auto& kv) { return odd(kv.second.get()); });
+  std::erase_if(cache_->spans, [&](const BlockCache::Span& sp) { return odd(sp.b); });
+  std::erase_if(cache_->fresh, [&](const Block* b) { return odd(b); });
+  std::erase_if(cache_->blocks, [&](const auto& kv) { return odd(&kv.second); });
   win_.tail_src = nullptr;
   // Code in RAM was all outside the decoded ROM.
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
   ram_has_code_ = false;
   flush_pending_ = false;
-  cache_.odd = false;
+  cache_->odd = false;
 }
 
 void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched) {
@@ -105,12 +100,12 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
   if (global_before || global_after || !decoded_) {
     flush();
-    cache_.odd = false;
+    cache_->odd = false;
   } else {
     // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
     // or into RAM) are not found by their words: they go, and so do the
     // links to them.
-    if (cache_.odd) drop_odd_blocks();
+    if (cache_->odd) drop_odd_blocks();
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
     const std::vector<std::uint32_t>& words = touched;
@@ -130,27 +125,27 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       fill(b, pc);
     };
     // The blocks built since the last refault join the index.
-    if (!cache_.fresh.empty()) {
-      std::sort(cache_.fresh.begin(), cache_.fresh.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
-      const std::size_t old = cache_.spans.size();
-      for (Block* b : cache_.fresh) cache_.spans.push_back({b->pc, b->pc + 4 * b->len, b});
-      std::inplace_merge(cache_.spans.begin(), cache_.spans.begin() + static_cast<std::ptrdiff_t>(old), cache_.spans.end(),
-                         [](const Span& x, const Span& y) { return x.pc < y.pc; });
-      cache_.fresh.clear();
+    if (!cache_->fresh.empty()) {
+      std::sort(cache_->fresh.begin(), cache_->fresh.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+      const std::size_t old = cache_->spans.size();
+      for (Block* b : cache_->fresh) cache_->spans.push_back({b->pc, b->pc + 4 * b->len, b});
+      std::inplace_merge(cache_->spans.begin(), cache_->spans.begin() + static_cast<std::ptrdiff_t>(old), cache_->spans.end(),
+                         [](const BlockCache::Span& x, const BlockCache::Span& y) { return x.pc < y.pc; });
+      cache_->fresh.clear();
     }
     // One sweep: blocks by address against the touched words in order.
-    cache_.hit.clear();
+    cache_->hit.clear();
     auto next = words.begin();
-    for (std::size_t k = 0; k < cache_.spans.size(); ++k) {
-      const Span& sp = cache_.spans[k];
+    for (std::size_t k = 0; k < cache_->spans.size(); ++k) {
+      const BlockCache::Span& sp = cache_->spans[k];
       while (next != words.end() && *next < sp.pc) ++next;
       if (next == words.end()) break;
-      if (*next < sp.end) cache_.hit.push_back(k);
+      if (*next < sp.end) cache_->hit.push_back(k);
     }
-    for (const std::size_t k : cache_.hit) {
-      Block* b = cache_.spans[k].b;
+    for (const std::size_t k : cache_->hit) {
+      Block* b = cache_->spans[k].b;
       redo(b);
-      cache_.spans[k].end = b->pc + 4 * b->len;
+      cache_->spans[k].end = b->pc + 4 * b->len;
     }
   }
   reset();
@@ -439,7 +434,7 @@ void Core::classify(Block* b, bool hazard) const {
 
 void Core::fill(Block* b, std::uint32_t pc) {
   b->pc = pc;
-  if (!in_decoded(pc)) cache_.odd = true;
+  if (!in_decoded(pc)) cache_->odd = true;
   ++rec_.blocks_built;
   if (is_stop(pc)) {
     b->kind = Block::Kind::Stop;

@@ -36,7 +36,8 @@ std::string_view exception_name(unsigned code) {
   }
 }
 
-Core::Core(Bus& bus, const FaultHook* faults, Config config) : bus_(bus), faults_(faults), cfg_(config) {
+Core::Core(Bus& bus, const FaultHook* faults, Config config)
+    : bus_(bus), faults_(faults), cfg_(config), cache_(std::make_unique<BlockCache>()) {
   ram_ = bus_.ram().words();
   ram_size_ = bus_.ram().size() & ~3u;
   rom_words_ = bus_.rom().fetch_words();
@@ -142,9 +143,9 @@ void Core::flush() {
     std::copy(std::begin(win_.tail_src->tail_pc), std::end(win_.tail_src->tail_pc), win_.tail_pc);
     win_.tail_src = nullptr;
   }
-  cache_.blocks.clear();
-  cache_.spans.clear();
-  cache_.fresh.clear();
+  cache_->blocks.clear();
+  cache_->spans.clear();
+  cache_->fresh.clear();
   effects_.clear();
   effect_at_.clear();
   std::fill(effect_of_word_.begin(), effect_of_word_.end(), kNoEffect);

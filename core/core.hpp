@@ -237,8 +237,8 @@ class Core {
   // Where execution goes after b, through the cached links.
   Block* successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv);
 
+  // The block at pc, predecoded on its first use.
   Block* lookup(std::uint32_t pc);
-  Block* build(std::uint32_t pc);
   // Block building (core/build.cpp). fill predecodes the block at pc into
   // b: collect takes its words through the hook into fill_, analyse finds
   // its entry masks and tail (true: a hazard inside it), emit writes its
@@ -358,21 +358,9 @@ class Core {
   };
   Marks marks_;
 
-  // ---- the predecoded blocks
-  // Where each block starts and ends (a block that holds no instruction
-  // ends where it starts), for refault.
-  struct Span {
-    std::uint32_t pc = 0, end = 0;
-    Block* b = nullptr;
-  };
-  struct BlockCache {
-    std::unordered_map<std::uint32_t, std::unique_ptr<Block>> blocks;
-    std::vector<Span> spans;        // blocks by address
-    std::vector<Block*> fresh;      // built since spans was brought up to date
-    std::vector<std::size_t> hit;   // refault's scratch: the spans it predecodes again
-    bool odd = false;               // a block outside the decoded ROM was built
-  };
-  BlockCache cache_;
+  // ---- the predecoded blocks (core/block.hpp)
+  struct BlockCache;
+  std::unique_ptr<BlockCache> cache_;
   // Scratch space of block building: each instruction's reads, write and
   // micro-ops (in tmp), and the word and delay slot going through the hook.
   struct FillScratch {
