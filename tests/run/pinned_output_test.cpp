@@ -19,6 +19,7 @@
 #include "rom/rom.hpp"
 #include "support/process.hpp"
 
+namespace pinned_output_test {
 namespace {
 
 using namespace sbst;
@@ -262,3 +263,4 @@ INSTANTIATE_TEST_SUITE_P(
                       Report{"run seed1/boot.elf --json", "run_elf_seed1.json", 0}));
 
 }  // namespace
+}  // namespace pinned_output_test
