@@ -11,7 +11,7 @@
 #include "cli/options.hpp"
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
-#include "run/catalogue.hpp"
+#include "faults/listing.hpp"
 #include "run/format.hpp"
 #include "run/program.hpp"
 #include "util/file.hpp"
@@ -107,10 +107,7 @@ int faults_main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o.list) {
-    for (const auto& n : names) {
-      const auto m = run::find_member(n);
-      std::printf("%-34s %-16s %s\n", n.c_str(), m->hook.c_str(), m->description.c_str());
-    }
+    std::fputs(faults::list_text(faults::Catalogue::standard(), names).c_str(), stdout);
     return kExitOk;
   }
 

@@ -11,7 +11,7 @@
 #include "rom/formats.hpp"
 #include "rom/rom.hpp"
 #include "run/machine.hpp"
-#include "run/faults.hpp"
+#include "faults/catalogue.hpp"
 #include "util/file.hpp"
 #include "util/suggest.hpp"
 
@@ -59,9 +59,9 @@ bool list_words(std::string_view kind, std::string& out) {
   if (kind == "commands") {
     for (const Command& c : commands()) add_line(out, c.name);
   } else if (kind == "faults") {
-    for (const auto& k : run::fault_catalogue()) {
+    for (const auto& k : faults::aliases()) {
       add_line(out, k.name);
-      if (!k.alias.empty()) add_line(out, k.alias);
+      if (!k.other.empty()) add_line(out, k.other);
     }
   } else if (kind == "scopes") {
     for (std::string_view s : {"core", "iut", "iut:", "unit:"}) add_line(out, s);

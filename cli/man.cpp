@@ -6,7 +6,7 @@
 #include "cli/commands.hpp"
 #include "rom/formats.hpp"
 #include "rom/rom.hpp"
-#include "run/faults.hpp"
+#include "faults/listing.hpp"
 
 #ifndef SBST_VERSION
 #define SBST_VERSION "0.0.0"
@@ -56,11 +56,11 @@ void run_extras(std::string& m) {
   m += ".PP\nThe faults that " + bold("--fault") + " " + italic("NAME") +
        "[=N][@SCOPE] names; each changes one behaviour of the core (" +
        bold("sbst run --list-faults") + " lists them too):\n";
-  for (const auto& k : run::fault_catalogue()) {
+  for (const auto& k : faults::aliases()) {
     m += ".TP\n" + bold(k.name) + (k.has_param ? "[=" + italic("N") + "]" : "") + " (scope " +
-         (k.default_scope == run::Scope::Kind::Iut ? "iut" : "core") + ")\n";
+         faults::scope_name(k.default_scope) + ", the member " + bold(k.member_name(k.default_param)) + ")\n";
     m += esc(k.description);
-    if (!k.alias.empty()) m += "; also known as " + bold(k.alias);
+    if (!k.other.empty()) m += "; also known as " + bold(k.other);
     m += "\n";
   }
   m += ".PP\nA " + italic("SCOPE") + " is " + bold("core") + " (every word), " + bold("iut") +

@@ -10,6 +10,7 @@
 #include "image/include/records.hpp"
 #include "rom/formats.hpp"
 #include "rom/readers.hpp"
+#include "faults/listing.hpp"
 #include "run/faults.hpp"
 #include "run/json.hpp"
 #include "run/machine.hpp"
@@ -85,23 +86,32 @@ Options parse_options(int argc, char** argv, bool& help) {
   return o;
 }
 
-// The catalogue as one JSON document: what --list-faults prints, for scripts.
+// The named faults in the order the list shows them: under their members.
+std::vector<const faults::Alias*> listed_aliases() {
+  std::vector<const faults::Alias*> v;
+  for (const auto& n : faults::catalogue_names())
+    for (const faults::Alias* a : faults::Catalogue::standard().aliases_of(n)) v.push_back(a);
+  return v;
+}
+
+// The named faults as one JSON document, for scripts.
 void list_faults_json() {
   run::Json j;
   j.open('{');
   j.kv("schema", run::kFaultListSchema);
   j.key("faults");
   j.open('[');
-  for (const auto& k : run::fault_catalogue()) {
+  for (const faults::Alias* k : listed_aliases()) {
     j.open('{');
-    j.kv("name", std::string(k.name));
-    j.kb("has_param", k.has_param);
+    j.kv("name", std::string(k->name));
+    j.kb("has_param", k->has_param);
     j.key("default_param");
-    if (k.has_param) j.value_int(k.default_param);
+    if (k->has_param) j.value_int(k->default_param);
     else j.value_null();
-    j.kv("default_scope", k.default_scope == run::Scope::Kind::Iut ? "iut" : "core");
-    j.kv("description", std::string(k.description));
-    j.kv("alias", std::string(k.alias));
+    j.kv("default_scope", faults::scope_name(k->default_scope));
+    j.kv("description", std::string(k->description));
+    j.kv("alias", std::string(k->other));
+    j.kv("member", std::string(k->member_name(k->default_param)));
     j.close('}');
   }
   j.close(']');
@@ -113,21 +123,14 @@ void list_faults_json() {
   std::fputs((j.out + "\n").c_str(), stdout);
 }
 
+// The list sbst faults --list prints too, then the scopes.
 void list_faults() {
-  std::printf("%-26s %-6s %s\n", "fault", "scope", "what it changes");
-  for (const auto& k : run::fault_catalogue()) {
-    std::string name(k.name);
-    if (k.has_param) name += "[=N]";
-    const char* scope = k.default_scope == run::Scope::Kind::Iut ? "iut" : "core";
-    std::printf("%-26s %-6s %.*s\n", name.c_str(), scope, static_cast<int>(k.description.size()), k.description.data());
-    if (!k.alias.empty())
-      std::printf("%-26s %-6s also known as %.*s\n", "", "", static_cast<int>(k.alias.size()), k.alias.data());
-  }
-  std::printf("\nScopes: core (every word), iut (the words the case records mark as under test),\n"
+  std::fputs(faults::list_text(faults::Catalogue::standard(), faults::catalogue_names()).c_str(), stdout);
+  std::printf("\nA named fault is an alias of the member above it, applied at its own scope (alias, iut: the words\n"
+              "under test) unless NAME@SCOPE says otherwise; a member applies at core scope.\n"
+              "Scopes: core (every word), iut (the words the case records mark as under test),\n"
               "iut:NAME (only the words under test of one unit), unit:NAME (one unit's addresses: n8_slt, 8,\n"
-              "or start). NAME@SCOPE overrides the default.\n\n"
-              "--fault also takes every member of the fault catalogue by name (result-bit:addu:5:1,\n"
-              "mem-addr-bit:2:ignored:load, pipeline:late-writeback, ...): sbst faults --list lists them.\n");
+              "or start).\n");
 }
 
 // A file's problem as one line: "FILE:LINE: problem".

@@ -54,7 +54,7 @@ endif()
 # API, its DPI-C adapter and everything under them (the reference core, the
 # image, the ELF reader), so a link needs this one archive and nothing else.
 # It is built beside the layer libraries, in lib/ of the build tree.
-set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_rom sbst_core sbst_image sbst_elf sbst_isa sbst_util)
+set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_faults sbst_rom sbst_core sbst_image sbst_elf sbst_isa sbst_util)
 set(SBST_COSIM_OBJECTS)
 foreach(part ${SBST_COSIM_PARTS})
   list(APPEND SBST_COSIM_OBJECTS $<TARGET_OBJECTS:${part}>)
