@@ -38,8 +38,8 @@ void option_entry(std::string& m, const Option& o) {
   if (!o.short_name.empty()) m += bold(o.short_name) + ", ";
   m += bold(o.name);
   if (!o.metavar.empty()) m += " " + italic(o.metavar);
-  m += "\n" + esc(o.help);
-  if (o.repeatable && o.help.find("repeatable") == std::string_view::npos) m += "; may be given more than once";
+  m += "\n" + esc(o.text());
+  if (o.repeatable && o.text().find("repeatable") == std::string_view::npos) m += "; may be given more than once";
   m += "\n";
 }
 

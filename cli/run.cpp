@@ -37,6 +37,18 @@ constexpr Option kOptions[] = {
     {"--json", "", "", "print the report (or, with --list-faults, the list) as one JSON document"},
 };
 
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kCases = option(kOptions, "--cases");
+constexpr Opt kPipeline = option(kOptions, "--pipeline");
+constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
+constexpr Opt kSkipDelayAfter = option(kOptions, "--skip-delay-after");
+constexpr Opt kMaxInstructions = option(kOptions, "--max-instructions");
+constexpr Opt kRamSize = option(kOptions, "--ram-size");
+constexpr Opt kFault = option(kOptions, "--fault");
+constexpr Opt kListFaults = option(kOptions, "--list-faults");
+constexpr Opt kJson = option(kOptions, "--json");
+
 struct Options {
   std::optional<std::string> image;
   std::optional<std::string> cases;
@@ -53,18 +65,18 @@ Options parse_options(int argc, char** argv, bool& help) {
   Options o;
   if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
   if (!p.positionals.empty()) o.image = p.positionals.front();
-  if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
-  if (p.has("--cases")) {
+  if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
+  if (p.has(kCases)) {
     if (!o.image) throw UsageError("--cases describes an IMAGE file: give the ELF or ROM file it was written with");
-    o.cases = p.get("--cases");
+    o.cases = p.get(kCases);
   }
-  if (p.has("--pipeline")) {
-    const auto m = run::parse_pipeline(p.get("--pipeline"));
-    if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get("--pipeline") + "'");
+  if (p.has(kPipeline)) {
+    const auto m = run::parse_pipeline(p.get(kPipeline));
+    if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get(kPipeline) + "'");
     o.run.pipeline = *m;
   }
-  if (p.has("--skip-delay")) o.run.skip_delay = parse_u32(p.get("--skip-delay"), "--skip-delay");
-  for (const std::string& s : p.all("--skip-delay-after")) {
+  if (p.has(kSkipDelay)) o.run.skip_delay = parse_u32(p, kSkipDelay);
+  for (const std::string& s : p.all(kSkipDelayAfter)) {
     const auto eq = s.find('=');
     if (eq == std::string::npos) throw UsageError("--skip-delay-after expects K=V, as in 5=1, not '" + s + "'");
     run::SkipChange c;
@@ -73,16 +85,16 @@ Options parse_options(int argc, char** argv, bool& help) {
     if (c.from_read == 0) throw UsageError("--skip-delay-after counts reads from 1");
     o.run.skip_changes.push_back(c);
   }
-  if (p.has("--max-instructions")) {
-    o.run.max_instructions = parse_u64(p.get("--max-instructions"), "--max-instructions");
+  if (p.has(kMaxInstructions)) {
+    o.run.max_instructions = parse_u64(p, kMaxInstructions);
     if (o.run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
   }
   // RAM must end below the boot ROM at physical 0x1FC00000.
-  if (p.has("--ram-size"))
-    o.run.ram_size = static_cast<std::uint32_t>(parse_size(p.get("--ram-size"), "--ram-size", 4096, 0x1FC00000, 4));
-  o.faults = p.all("--fault");
-  o.list_faults = p.has("--list-faults");
-  o.json = p.has("--json");
+  if (p.has(kRamSize))
+    o.run.ram_size = static_cast<std::uint32_t>(parse_size(p, kRamSize, 4096, 0x1FC00000, 4));
+  o.faults = p.all(kFault);
+  o.list_faults = p.has(kListFaults);
+  o.json = p.has(kJson);
   return o;
 }
 

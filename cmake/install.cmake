@@ -47,7 +47,7 @@ if(TARGET test_cli_ux)
   endif()
   target_sources(test_cli_ux PRIVATE ${CMAKE_SOURCE_DIR}/cli/options.cpp)
   target_compile_definitions(${cli_ux_sources} PRIVATE SBST_BUILD_DIR="${CMAKE_BINARY_DIR}"
-                             SBST_CMAKE="${CMAKE_COMMAND}")
+                             SBST_CMAKE="${CMAKE_COMMAND}" SBST_CXX="${CMAKE_CXX_COMPILER}")
 endif()
 
 # The lock-step checker as one static library for a testbench to link: the C
