@@ -73,6 +73,17 @@ Family executes_as(FamilyInfo info, std::string_view what, Op op, K kind, std::s
           }};
 }
 
+// A transfer's word with a bit of its offset or target field (bits 0..hi) stuck.
+Family word_bit(FamilyInfo info, Slot ops, int hi, std::string_view field) {
+  return {info, {std::move(ops), bits(0, hi), value01()}, any_args, [=](const Args& a, Member& m) {
+            m.spec.on = FaultSpec::On::Transfers;
+            m.spec.ops = op_bit(a.op(0));
+            m.spec.word = stuck(a, 1, 2);
+            m.klass = a.s(0);
+            m.description = a.s(0) + ": " + stuck_text(a, 1, 2) + " in its " + std::string(field);
+          }};
+}
+
 }  // namespace
 
 const std::vector<Family>& standard_families() {
@@ -235,16 +246,8 @@ const std::vector<Family>& standard_families() {
                      if (s.spare_b) m.description += " (b, that is beq $zero, $zero, still branches)";
                    }
                  }},
-    {{"branch-offset", "branch-offset:OP:BIT:V", "branch target", "a bit of a branch's offset stuck"},
-                 {ops_slot(is_branch), bits(0, 15), value01()},
-                 any_args,
-                 [](const Args& a, Member& m) {
-                   m.spec.on = FaultSpec::On::Transfers;
-                   m.spec.ops = op_bit(a.op(0));
-                   m.spec.word = Bits::stuck(static_cast<unsigned>(a.n(1)), a.n(2) != 0);
-                   m.klass = a.s(0);
-                   m.description = a.s(0) + ": " + stuck_text(a, 1, 2) + " in its offset";
-                 }},
+    word_bit({"branch-offset", "branch-offset:OP:BIT:V", "branch target", "a bit of a branch's offset stuck"},
+             ops_slot(is_branch), 15, "offset"),
     {{"branch-target", "branch-target:OP:from-branch", "branch target",
                   "the target counted from the branch instead of its delay slot"},
                  {one("op", {"beq", "bne", "any"}), one("how", {"from-branch"})},
@@ -259,16 +262,8 @@ const std::vector<Family>& standard_families() {
                    m.description = (a.s(0) == "any" ? std::string("conditional branches count") : a.s(0) + " counts") +
                                    " the offset from the branch's own address, not the delay slot's, and land one word early";
                  }},
-    {{"jump-target", "jump-target:OP:BIT:V", "jump target", "a bit of a jump's 26-bit target stuck"},
-                 {one("op", {"j", "jal"}), bits(0, 25), value01()},
-                 any_args,
-                 [](const Args& a, Member& m) {
-                   m.spec.on = FaultSpec::On::Transfers;
-                   m.spec.ops = op_bit(a.op(0));
-                   m.spec.word = Bits::stuck(static_cast<unsigned>(a.n(1)), a.n(2) != 0);
-                   m.klass = a.s(0);
-                   m.description = a.s(0) + ": " + stuck_text(a, 1, 2) + " in its target field";
-                 }},
+    word_bit({"jump-target", "jump-target:OP:BIT:V", "jump target", "a bit of a jump's 26-bit target stuck"},
+             one("op", {"j", "jal"}), 25, "target field"),
     {{"link", "link:jal:+4|+12|-4|none", "link", "a link of PC + 4, + 12 or - 4 instead of PC + 8, or none"},
                  {one("op", {"jal"}), open_slot(one("link", {"+4", "+12", "-4", "none"}))},
                  [](const Args& a) {
