@@ -7,11 +7,11 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "faults/catalogue.hpp"
 #include "image/include/image.hpp"
 #include "rom/formats.hpp"
 #include "rom/rom.hpp"
 #include "run/machine.hpp"
-#include "faults/catalogue.hpp"
 #include "util/file.hpp"
 #include "util/suggest.hpp"
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "faults/listing.hpp"
 #include "rom/formats.hpp"
 #include "rom/rom.hpp"
-#include "faults/listing.hpp"
 
 #ifndef SBST_VERSION
 #define SBST_VERSION "0.0.0"

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "campaign/campaign.hpp"
-#include "image/include/frame.hpp"
 #include "faults/catalogue.hpp"
 #include "faults/glob.hpp"
+#include "image/include/frame.hpp"
 #include "tests/support/image_run.hpp"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "faults/catalogue.hpp"
 #include "faults/family.hpp"
 #include "faults/listing.hpp"
+#include "image/include/image.hpp"
 #include "run/faults.hpp"
 #include "run/machine.hpp"
 #include "run/program.hpp"
 #include "run/report.hpp"
-#include "image/include/image.hpp"
 
 namespace {
 
