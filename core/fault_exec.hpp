@@ -55,24 +55,21 @@ struct Core::FaultRegs {
   std::uint32_t seen_s = 0, seen_t = 0;  // ... and as the instruction saw them
   bool got_s = false, got_t = false;
 
+  // The first read of an operand: the value as the register file gave it
+  // (raw) and as the operand hook lets the instruction see it.
+  std::uint32_t operand(std::uint32_t v, const Bits& hook, bool& got, std::uint32_t& raw, std::uint32_t& seen,
+                        const Uop* u) {
+    got = true;
+    raw = v;
+    seen = hook(v);
+    if (seen != v) c.fire(e.fault, u->pc, at);
+    return seen;
+  }
+
   std::uint32_t read(unsigned i, const Uop* u) {
     const std::uint32_t v = rg.read(i, u);
-    if (i == e.bad.s && !got_s) {
-      got_s = true;
-      raw_s = v;
-      const std::uint32_t w = e.op_s(v);
-      if (w != v) c.fire(e.fault, u->pc, at);
-      seen_s = w;
-      return w;
-    }
-    if (i == e.bad.t && !got_t) {
-      got_t = true;
-      raw_t = v;
-      const std::uint32_t w = e.op_t(v);
-      if (w != v) c.fire(e.fault, u->pc, at);
-      seen_t = w;
-      return w;
-    }
+    if (i == e.bad.s && !got_s) return operand(v, e.op_s, got_s, raw_s, seen_s, u);
+    if (i == e.bad.t && !got_t) return operand(v, e.op_t, got_t, raw_t, seen_t, u);
     return v;
   }
 

@@ -91,7 +91,7 @@ run::Fault named(const char* text) { return fault(text); }
 // jal-no-jump on the entry jal of every case only.
 run::Fault entry_jal_no_jump() {
   run::Fault f;
-  f.kind = run::find_fault_kind("jal-no-jump");
+  f.alias = faults::find_alias("jal-no-jump");
   f.scope.kind = run::Scope::Kind::Iut;
   for (const CaseRecord* c : built_image().cases_of(14)) f.scope.words.insert(c->begin + 13 * 4);
   return f;

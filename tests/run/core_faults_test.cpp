@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, FaultEffect, ::testing::ValuesIn(fault_rows(
                          [](const ::testing::TestParamInfo<FaultRow>& i) { return "row" + std::to_string(i.index); });
 
 TEST(Catalogue, EveryFaultHasARowAbove) {
-  for (const auto& k : sbst::run::fault_catalogue()) {
+  for (const auto& k : sbst::faults::aliases()) {
     bool found = false;
     for (const FaultRow& r : fault_rows()) found |= std::string(r.fault).rfind(k.name, 0) == 0;
     EXPECT_TRUE(found) << k.name;
@@ -156,7 +156,7 @@ TEST(DelaySlotFaults, ASquashedSlotStillTakesItsSlot) {
 TEST(FaultNames, ParseNameParameterAndScope) {
   const auto& p = program();
   const auto f = sbst::run::parse_fault("jal-link-off=-4@unit:n14_jal", p);
-  EXPECT_EQ(f.kind->name, "jal-link-off");
+  EXPECT_EQ(f.alias->name, "jal-link-off");
   EXPECT_EQ(f.param, -4);
   EXPECT_EQ(f.name(), "jal-link-off=-4");
   EXPECT_EQ(f.scope.text(), "unit:n14_jal");
@@ -171,7 +171,7 @@ TEST(FaultNames, ParseNameParameterAndScope) {
   EXPECT_EQ(sbst::run::parse_fault("store-lost@unit:n14_jal_test", p).scope.text(), "unit:n14_jal");
   EXPECT_EQ(sbst::run::parse_fault("store-lost", p).scope.text(), "core");
   EXPECT_EQ(sbst::run::parse_fault("lui-low-half", p).scope.text(), "iut");
-  EXPECT_EQ(sbst::run::parse_fault("bne-unequal-not-taken", p).kind->name, "bne-never-taken");
+  EXPECT_EQ(sbst::run::parse_fault("bne-unequal-not-taken", p).alias->name, "bne-never-taken");
 }
 
 TEST(FaultNames, RejectWhatCannotApply) {

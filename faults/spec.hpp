@@ -1,23 +1,19 @@
-// The fault catalogue: families of faults with parameters, each member a
-// transform at one of the core's hook points with a stable name
-// ("result-bit:addu:5:1", "ds-squash:taken", "mem-addr-bit:7:ignored"), a
-// one-line description and the instruction class it touches. A family is one
-// row of the table in catalogue.cpp: its name, its parameter slots (each a
-// list of values the default catalogue enumerates) and how a member turns
-// into a FaultSpec.
+// A fault as data: which instructions it bears on and what it does there,
+// as the catalogue's families make it (faults/families.cpp) and as
+// faults/hooks.cpp turns it into the core's hooks.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/fault_effect.hpp"
 #include "core/predecode.hpp"
 
-namespace sbst::run {
+namespace sbst::faults {
+
+class Words;
 
 // Which neighbouring word also brings an instruction into a fault's scope.
 enum class Reach : std::uint8_t {
@@ -26,7 +22,6 @@ enum class Reach : std::uint8_t {
   OrBranch,       // a delay-slot instruction whose branch lies in the scope
 };
 
-// A fault as data: which instructions it bears on, and what it does there.
 struct FaultSpec {
   enum class On : std::uint8_t {
     Ops,        // instructions whose opcode is in ops
@@ -62,14 +57,18 @@ struct FaultSpec {
   core::Bits pc_bits;
 
   bool global() const { return on == On::Nothing; }
+
+  // Whether the fault is about this instruction (its opcode, the register it
+  // writes, ...), whether or not it changes what the instruction does.
+  bool bears_on(const core::Insn& insn, const core::Site& site) const;
+  // Applies the fault (counter id) to one instruction; true if it changes it.
+  bool apply(std::uint16_t id, core::Insn& insn, const core::Site& site) const;
+  // The addresses of the words of a program the fault changes, in the order
+  // the index holds them: only the words it can bear on are looked at.
+  std::vector<std::uint32_t> touched(const Words& words) const;
 };
 
-// Whether the fault is about this instruction (its opcode, the register it
-// writes, ...), whether or not it changes what the instruction does.
-bool bears_on(const FaultSpec& spec, const core::Insn& insn, const core::Site& site);
-// Applies the fault (counter id) to one instruction; true if it changes it.
-bool apply_spec(const FaultSpec& spec, std::uint16_t id, core::Insn& insn, const core::Site& site);
-
+// One member of the catalogue.
 struct Member {
   std::string name;         // "result-bit:addu:5:1"
   std::string family;       // "result-bit"
@@ -80,21 +79,4 @@ struct Member {
   FaultSpec spec;
 };
 
-struct FamilyInfo {
-  std::string_view id;
-  std::string_view syntax;   // "result-bit:OP:BIT:V"
-  std::string_view hook;
-  std::string_view summary;
-};
-const std::vector<FamilyInfo>& families();
-
-// Every member of the default catalogue, in catalogue order (family by family).
-const std::vector<std::string>& catalogue_names();
-// A member by name, enumerated or not (link:jal:+20 is a member too); nullopt
-// for a name no family takes.
-std::optional<Member> find_member(std::string_view name);
-
-// Names matching a glob (* any run of characters, ? one character, [..] a set).
-bool glob_match(std::string_view pattern, std::string_view text);
-
-}  // namespace sbst::run
+}  // namespace sbst::faults

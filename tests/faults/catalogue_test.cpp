@@ -5,7 +5,8 @@
 
 #include <set>
 
-#include "run/catalogue.hpp"
+#include "faults/catalogue.hpp"
+#include "faults/glob.hpp"
 #include "run/faults.hpp"
 #include "tests/support/mini.hpp"
 
@@ -15,14 +16,14 @@ using namespace sbst;
 using namespace sbst::isa;
 
 TEST(Catalogue, EveryNameIsAMemberOfTheFamilyItStartsWith) {
-  const auto& names = run::catalogue_names();
+  const auto& names = faults::catalogue_names();
   EXPECT_GE(names.size(), 3000u) << "the default catalogue holds several thousand faults";
   std::set<std::string> seen;
   std::set<std::string> fams;
-  for (const auto& f : run::families()) fams.insert(std::string(f.id));
+  for (const auto& f : faults::families()) fams.insert(std::string(f.id));
   for (const auto& n : names) {
     EXPECT_TRUE(seen.insert(n).second) << n << " twice";
-    const auto m = run::find_member(n);
+    const auto m = faults::find_member(n);
     ASSERT_TRUE(m) << n;
     EXPECT_EQ(m->name, n);
     EXPECT_EQ(n.rfind(m->family + ":", 0), 0u) << n;
@@ -33,10 +34,10 @@ TEST(Catalogue, EveryNameIsAMemberOfTheFamilyItStartsWith) {
 }
 
 TEST(Catalogue, TheNamedFaultsAreMembersOfIt) {
-  const auto& names = run::catalogue_names();
+  const auto& names = faults::catalogue_names();
   const std::set<std::string> all(names.begin(), names.end());
   const run::Program p = run::Program::from_words({0});
-  for (const auto& k : run::fault_catalogue()) {
+  for (const auto& k : faults::aliases()) {
     const run::Fault f = run::parse_fault(std::string(k.name) + "@core", p);
     ASSERT_TRUE(f.member) << k.name;
     EXPECT_TRUE(all.count(f.member->name)) << k.name << " is " << f.member->name;
@@ -51,10 +52,10 @@ TEST(Catalogue, NamesTheFamiliesDoNotTakeAreRefused) {
                           "field:sll:rs:2:1", "field:addu:imm:3:0", "reg-bit:k0:3:1", "reg-bit:t0:3", "cond:j:taken",
                           "mem-addr-bit:1:ignored", "mem-addr-bit:20:stuck", "mem-addr-bit:5:ignored:fetch",
                           "pipeline:early", "link:jal:+8", "nothing", "result-bit"})
-    EXPECT_FALSE(run::find_member(bad)) << bad;
+    EXPECT_FALSE(faults::find_member(bad)) << bad;
   // Instructions the image does not use are members by name, not of the default catalogue.
-  ASSERT_TRUE(run::find_member("result-bit:sra:3:1"));
-  const auto& names = run::catalogue_names();
+  ASSERT_TRUE(faults::find_member("result-bit:sra:3:1"));
+  const auto& names = faults::catalogue_names();
   EXPECT_EQ(std::find(names.begin(), names.end(), "result-bit:sra:3:1"), names.end());
 }
 
@@ -72,7 +73,7 @@ TEST(Glob, MatchesAsAShellDoes) {
                       Row{"reg-bit:t[0-3]:*", "reg-bit:t2:0:0", true}, Row{"reg-bit:t[0-3]:*", "reg-bit:t7:0:0", false},
                       Row{"ds-squash:taken", "ds-squash:taken", true}, Row{"ds-squash:taken", "ds-squash:taken-x", false},
                       Row{"a*b*c", "abxbc", true}, Row{"a*b*c", "abxbd", false}, Row{"", "", true}, Row{"", "x", false}})
-    EXPECT_EQ(run::glob_match(r.pattern, r.text), r.match) << r.pattern << " ~ " << r.text;
+    EXPECT_EQ(faults::glob_match(r.pattern, r.text), r.match) << r.pattern << " ~ " << r.text;
 }
 
 // ---------------------------------------------------------------- hooks on a few words
