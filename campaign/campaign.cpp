@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "image/include/frame.hpp"
@@ -377,11 +378,25 @@ Campaign run(const run::Program& program, const Options& options) {
       if (!failed.exchange(true)) error = std::current_exception();
     }
   };
+  // A thread the system will not give (a tasks limit, an address-space
+  // limit) is no error: the campaign runs on the threads it got, this one
+  // included.
   std::vector<std::thread> threads;
-  for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
-  if (options.progress) {
+  const unsigned wanted = options.progress ? jobs : jobs - 1;
+  std::string refused;
+  for (unsigned t = 0; t < wanted; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error& e) {
+      refused = e.code().message();
+      break;
+    }
+  }
+  if (!refused.empty() && options.fewer_jobs)
+    options.fewer_jobs(static_cast<unsigned>(threads.size()) + (options.progress && !threads.empty() ? 0 : 1), jobs,
+                       refused);
+  if (options.progress && !threads.empty()) {
     // This thread reports; the workers run.
-    threads.emplace_back(work);
     while (done.load() < members.size() && !failed) {
       options.progress(done.load(), members.size());
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

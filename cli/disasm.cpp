@@ -122,6 +122,10 @@ int disasm_main(int argc, char** argv) {
       return kExitOk;
     }
     if (p.positionals.size() != 1) throw UsageError("expects exactly one FILE");
+    if (p.has("--output")) {
+      refuse_same_file("FILE", p.positionals.front(), "-o", p.get("--output"));
+      if (p.has("--cases")) refuse_same_file("--cases", p.get("--cases"), "-o", p.get("--output"));
+    }
     if (p.has("--seed")) seed = parse_u64(p.get("--seed"), "--seed");
     if (p.has("--endian")) {
       const std::string e = p.get("--endian");

@@ -64,4 +64,10 @@ std::uint32_t parse_u32(std::string_view text, std::string_view option);
 std::uint64_t parse_size(std::string_view text, std::string_view option, std::uint64_t min, std::uint64_t max,
                          std::uint64_t multiple = 1);
 
+// UsageError when writing output (given as output_option) would destroy
+// input ("the input image", "--vcd"): the same regular file by device and
+// inode, or the same name for a file that does not exist yet.
+void refuse_same_file(std::string_view input_what, const std::string& input, std::string_view output_option,
+                      const std::string& output);
+
 }  // namespace sbst::cli

@@ -20,6 +20,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -64,6 +66,42 @@ void write_files_atomic(std::span<const OutputFile> files);
 void write_file_atomic(const std::string& path, const void* data, std::size_t size);  // OutputError
 void write_file_atomic(const std::string& path, const std::string& text);
 void write_file_atomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A file written piece by piece, for outputs too large to hold in memory: the
+// same targets and rules as write_file_atomic. A regular file (or a new name)
+// shows the new contents only once commit() returns; an object destroyed
+// without commit() leaves the old file as it was and no temporary behind.
+class OutputStream {
+ public:
+  explicit OutputStream(const std::string& path);  // OutputError when it cannot be opened
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  // Buffered; a failed write is remembered with its reason (check, commit).
+  std::FILE* file();
+  const std::string& path() const;
+  // OutputError "PATH: cannot write: REASON" if a write has failed so far.
+  void check() const;
+  // Flushes, puts the file in place; OutputError as above.
+  void commit();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// True when both names exist and are the same file (device and inode), by
+// whatever names and links.
+bool same_file(const std::string& a, const std::string& b);
+
+// Standard output with its errors kept: watch_standard_output() puts a stream
+// on descriptor 1 in place of stdout's, which remembers why a write failed;
+// finish_standard_output() flushes and closes it and throws OutputError
+// "standard output: cannot write: REASON" if any write, the flush or the
+// close failed.
+void watch_standard_output();
+void finish_standard_output();
 
 // "64 MiB", "12 KiB", "1000 bytes": a size as messages give it.
 std::string size_text(std::uint64_t bytes);
