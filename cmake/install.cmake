@@ -52,7 +52,8 @@ endif()
 
 # The lock-step checker as one static library for a testbench to link: the C
 # API, its DPI-C adapter and everything under them (the reference core, the
-# image, the ELF reader), so a link needs this one archive and nothing else.
+# image, the ELF reader), so a link needs this one archive and the C++
+# run-time (a C testbench: -lstdc++ -lm).
 # It is built beside the layer libraries, in lib/ of the build tree.
 set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_rom sbst_core sbst_image sbst_elf sbst_isa sbst_util)
 set(SBST_COSIM_OBJECTS)
