@@ -257,8 +257,8 @@ std::string html(const Campaign& c) {
     return escape_rank(a->triage) < escape_rank(b->triage);
   });
   o += "<h2>Escapes, the ones that reached a comparison first (click a heading to sort)</h2>\n"
-       "<table id=\"escapes\"><colgroup><col style=\"width:24%\"><col style=\"width:13%\"><col style=\"width:13%\">"
-       "<col style=\"width:8%\"><col></colgroup><thead><tr>"
+       "<table id=\"escapes\"><colgroup><col style=\"width:22%\"><col style=\"width:12%\"><col style=\"width:17%\">"
+       "<col style=\"width:9%\"><col></colgroup><thead><tr>"
        "<th onclick=\"sortBy(this)\">fault</th><th onclick=\"sortBy(this)\">family</th>"
        "<th onclick=\"sortBy(this)\" aria-sort=\"ascending\">why</th><th onclick=\"sortBy(this)\">firings</th>"
        "<th onclick=\"sortBy(this)\">reason</th></tr></thead><tbody>\n";
