@@ -24,6 +24,7 @@ std::string_view value_kind(const Option& o) {
   if (m == "SHELL") return "shells";
   if (m == "KIND") return "kinds";
   if (m.starts_with("NAME")) return "faults";
+  if (m == "GLOB") return "catalogue";
   return "none";
 }
 
@@ -195,8 +196,12 @@ _sbst() {
       fi
       ;;
     formats-list)
-      [[ $value == *,* ]] && base=${value%,*},
-      mapfile -t words < <(_sbst_words "$sbst" formats)
+      # The formats not in the list yet.
+      local -a all
+      local used=""
+      [[ $value == *,* ]] && base=${value%,*}, && used=,$base
+      mapfile -t all < <(_sbst_words "$sbst" formats)
+      for w in "${all[@]}"; do [[ $used == *",$w,"* ]] || words+=("$w"); done
       ;;
     *) mapfile -t words < <(_sbst_words "$sbst" "$kind") ;;
   esac
@@ -274,10 +279,12 @@ _sbst_fault() {
   fi
 }
 
-# A comma-separated list of formats.
+# A comma-separated list of formats, each at most once.
 _sbst_format_list() {
+  local -a used
+  [[ $PREFIX == *,* ]] && used=(${(s:,:)${PREFIX%,*}})
   compset -P '*,'
-  _sbst_words -q -S , formats
+  _sbst_words -q -S , -F used formats
 }
 
 _sbst() {

@@ -2,6 +2,7 @@
 // the option tables (the man page, the shell completions) and the words those
 // completions ask for while a user types.
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "rom/formats.hpp"
 #include "rom/rom.hpp"
 #include "run/machine.hpp"
+#include "run/catalogue.hpp"
 #include "run/faults.hpp"
 #include "util/file.hpp"
 #include "util/suggest.hpp"
@@ -28,8 +30,8 @@ constexpr Option kHelpOptions[] = {
                                "output"},
 };
 
-constexpr std::string_view kKinds[] = {"commands", "formats", "faults",  "input-formats", "kinds",
-                                       "orders",   "pipelines", "scopes", "shells",        "units"};
+constexpr std::string_view kKinds[] = {"catalogue", "commands", "formats", "faults", "input-formats", "kinds",
+                                       "orders",    "pipelines", "scopes", "shells",        "units"};
 constexpr std::string_view kShells[] = {"bash", "zsh"};
 
 void add_line(std::string& out, std::string_view word) {
@@ -59,10 +61,22 @@ bool list_words(std::string_view kind, std::string& out) {
   if (kind == "commands") {
     for (const Command& c : commands()) add_line(out, c.name);
   } else if (kind == "faults") {
+    // The named faults, then every member of the catalogue, which --fault takes too.
+    std::set<std::string, std::less<>> seen;
     for (const auto& k : run::fault_catalogue()) {
-      add_line(out, k.name);
-      if (!k.alias.empty()) add_line(out, k.alias);
+      for (std::string_view n : {std::string_view(k.name), std::string_view(k.alias)})
+        if (!n.empty() && seen.emplace(n).second) add_line(out, n);
     }
+    for (const std::string& n : run::catalogue_names())
+      if (seen.insert(n).second) add_line(out, n);
+  } else if (kind == "catalogue") {
+    // What --filter matches: each family as a glob, then every member.
+    std::string family;
+    for (const std::string& n : run::catalogue_names()) {
+      const std::string f = n.substr(0, n.find(':'));
+      if (f != family) add_line(out, (family = f) + ":*");
+    }
+    for (const std::string& n : run::catalogue_names()) add_line(out, n);
   } else if (kind == "scopes") {
     for (std::string_view s : {"core", "iut", "iut:", "unit:"}) add_line(out, s);
   } else if (kind == "units") {

@@ -53,6 +53,18 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
       {"sbst build --format ", {"asm", "bin", "cases", "coe", "data", "elf", "hex", "lst", "mif"}},
       {"sbst build --format hex,c", {"hex,cases", "hex,coe"}},
       {"sbst build --format=elf,hex,m", {"elf,hex,mif"}},
+      // A list item is offered once.
+      {"sbst build --format elf,", {"elf,asm", "elf,bin", "elf,cases", "elf,coe", "elf,data", "elf,hex", "elf,lst",
+                                    "elf,mif"}},
+      {"sbst build --format elf,hex,e", {}},
+      {"sbst build --format bin,cases,c", {"bin,cases,coe"}},
+      // The catalogue's members, for --fault and --filter; bash's word is what follows the last colon.
+      {"sbst run --fault as:s", {"slt:sltu", "slt:subu", "sll:srl", "sll:sra", "slti:sltiu", "sltiu:slti"}},
+      {"sbst trace --fault mem-load:s", {"swapped"}},
+      {"sbst faults --filter mem-st", {"mem-store:*", "mem-store:lost", "mem-store:lost-in-delay-slot",
+                                       "mem-store:low-half", "mem-store:high-half", "mem-store:byte0",
+                                       "mem-store:byte1", "mem-store:byte2", "mem-store:byte3"}},
+      {"sbst faults --filter=pipeline:late", {"late-writeback", "late-writeback-zero"}},
       {"sbst disasm --input-format c", {"coe"}},
       {"sbst help --completion ", {"bash", "zsh"}},
       {"sbst help --words u", {"units"}},
@@ -96,6 +108,9 @@ TEST(ZshCompletion, CompletesCommandsOptionsAndValues) {
       {"sbst run --fault slt-unsigned@iut:n9_sl", "sbst run --fault slt-unsigned@iut:n9_slti "},
       {"sbst run --fault=slt-unsigned@un", "sbst run --fault=slt-unsigned@unit:"},
       {"sbst build --format hex,co", "sbst build --format hex,coe,"},
+      {"sbst build --format coe,co", "sbst build --format coe,co"},  // coe is in the list already
+      {"sbst run --fault as:slt:su", "sbst run --fault as:slt:subu "},
+      {"sbst faults --filter mem-load:sw", "sbst faults --filter mem-load:swapped "},
       {"sbst build --endian l", "sbst build --endian little "},
       {"sbst help ru", "sbst help run "},
       {"sbst build --seed 1", "sbst build --seed 1"},  // a number: nothing to add
