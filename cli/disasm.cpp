@@ -34,6 +34,8 @@ std::span<const Option> options() {
       {"--input-format", "", "FMT", input_help},
       {"--no-aliases", "", "", "print plain instruction forms (addu $zero, $zero, $zero, not move)"},
       {"--output", "-o", "FILE", "write the listing to FILE instead of standard output"},
+      {"--start-address", "", "ADDR", "list from the word at ADDR on (as objdump --start-address)"},
+      {"--stop-address", "", "ADDR", "list the words below ADDR only (as objdump --stop-address)"},
   };
   return kOptions;
 }
@@ -134,6 +136,11 @@ int disasm_main(int argc, char** argv) {
     }
     if (p.has("--base") && (parse_u32(p.get("--base"), "--base") & 3))
       throw UsageError("--base: " + p.get("--base") + " is not a word address");
+    for (const char* opt : {"--start-address", "--stop-address"})
+      if (p.has(opt)) parse_u32(p.get(opt), opt);
+    if (p.has("--start-address") && p.has("--stop-address") &&
+        parse_u32(p.get("--stop-address"), "--stop-address") <= parse_u32(p.get("--start-address"), "--start-address"))
+      throw UsageError("--stop-address must lie above --start-address");
     if (p.has("--input-format")) {
       const std::string name = p.get("--input-format");
       format = rom::find_format(name);
@@ -217,8 +224,24 @@ int disasm_main(int argc, char** argv) {
   }
 
   rom::ListingInput li;
-  li.base = base;
-  li.words = std::span<const std::uint32_t>(in.words).first(listed);
+  // A window of the words, as objdump takes it: from the first word at or
+  // above --start-address to the last below --stop-address. Zero padding
+  // inside the window stays unlisted, with its note.
+  const std::uint64_t end = base + static_cast<std::uint64_t>(in.words.size()) * 4;
+  std::uint64_t from = base, to = end;
+  if (p.has("--start-address")) from = std::max<std::uint64_t>(from, (parse_u32(p.get("--start-address"), "") + 3ull) & ~3ull);
+  if (p.has("--stop-address")) to = std::min<std::uint64_t>(to, parse_u32(p.get("--stop-address"), ""));
+  if (from >= to) {
+    std::fprintf(stderr, "sbst disasm: %s holds no word from %s to below %s (its words lie at %s..%s)\n", path.c_str(),
+                 util::hex32(static_cast<std::uint32_t>(from)).c_str(), util::hex32(static_cast<std::uint32_t>(to)).c_str(),
+                 util::hex32(base).c_str(), util::hex32(static_cast<std::uint32_t>(end - 1)).c_str());
+    return kExitUsage;
+  }
+  const std::size_t first = static_cast<std::size_t>((from - base) / 4);
+  const std::size_t stop = static_cast<std::size_t>((to - base + 3) / 4);  // words [first, stop) are in the window
+  const std::size_t shown = std::max(first, std::min(listed, stop));
+  li.base = static_cast<std::uint32_t>(from);
+  li.words = std::span<const std::uint32_t>(in.words).subspan(first, shown - first);
   li.labels = std::move(in.labels);
   if (p.has("--no-aliases")) li.style = isa::Style::NoAliases;
   if (have_table) {
@@ -229,11 +252,11 @@ int disasm_main(int argc, char** argv) {
     li.seed = seed;
   }
   std::string text_out = rom::listing(li);
-  if (listed < in.words.size()) {
+  if (shown < stop) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "; 0x%08X..0x%08X: %zu zero words of padding, not listed\n",
-                  base + static_cast<std::uint32_t>(listed * 4),
-                  base + static_cast<std::uint32_t>(in.words.size() * 4 - 1), in.words.size() - listed);
+                  base + static_cast<std::uint32_t>(shown * 4), base + static_cast<std::uint32_t>(stop * 4 - 1),
+                  stop - shown);
     text_out += buf;
   }
   if (p.has("--output")) {
