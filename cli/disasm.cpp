@@ -232,8 +232,10 @@ int disasm_main(int argc, char** argv) {
   if (p.has("--start-address")) from = std::max<std::uint64_t>(from, (parse_u32(p.get("--start-address"), "") + 3ull) & ~3ull);
   if (p.has("--stop-address")) to = std::min<std::uint64_t>(to, parse_u32(p.get("--stop-address"), ""));
   if (from >= to) {
+    const std::string asked_from = p.has("--start-address") ? util::hex32(parse_u32(p.get("--start-address"), "")) : util::hex32(base);
+    const std::string asked_to = p.has("--stop-address") ? util::hex32(parse_u32(p.get("--stop-address"), "")) : "the end";
     std::fprintf(stderr, "sbst disasm: %s holds no word from %s to below %s (its words lie at %s..%s)\n", path.c_str(),
-                 util::hex32(static_cast<std::uint32_t>(from)).c_str(), util::hex32(static_cast<std::uint32_t>(to)).c_str(),
+                 asked_from.c_str(), asked_to.c_str(),
                  util::hex32(base).c_str(), util::hex32(static_cast<std::uint32_t>(end - 1)).c_str());
     return kExitUsage;
   }
