@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,35 @@ TEST(FaultsCli, AnImageThatIsNotOursIsReportedByTestNumber) {
   const Json k = parse_json(sbst("faults " + elf + " --seed 7 --json --filter 'as:slt:sltu'").out);
   EXPECT_TRUE(k["image"]["records"].b);
   EXPECT_EQ(k["faults"][0]["first_case"].t, Json::T::Num);
+}
+
+// The text matrix marks an empty cell the same way in every column: a dot.
+TEST(FaultsCli, TheTextMatrixMarksZeroOneWay) {
+  const Result r = sbst("faults --jobs 4 --filter 'mem-*'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(r.out);
+  std::size_t rows = 0, dots_in_test_columns = 0, dots_in_outcome_columns = 0;
+  bool matrix = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  family ", 0) == 0) {
+      matrix = true;
+      continue;
+    }
+    if (!matrix) continue;
+    if (line.empty()) break;
+    std::istringstream cells(line);
+    std::string family, faults, cell;
+    cells >> family >> faults;
+    for (int col = 0; cells >> cell; ++col) {
+      EXPECT_NE(cell, "0") << line;
+      EXPECT_TRUE(cell == "." || cell.find_first_not_of("0123456789") == std::string::npos) << line;
+      if (cell == ".") ++(col < 20 ? dots_in_test_columns : dots_in_outcome_columns);
+    }
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3u);  // mem-addr-bit, mem-store, mem-load
+  EXPECT_GT(dots_in_test_columns, 0u);
+  EXPECT_GT(dots_in_outcome_columns, 0u);
 }
 
 TEST(FaultsCli, ListNamesTheFilteredFaults) {
