@@ -192,7 +192,7 @@ _sbst() {
           mapfile -t words < <(_sbst_words "$sbst" scopes)
         fi
       else
-        mapfile -t words < <(_sbst_words "$sbst" faults)
+        mapfile -t words < <(_sbst_words "$sbst" faults; _sbst_words "$sbst" members)
       fi
       ;;
     formats-list)
@@ -276,6 +276,7 @@ _sbst_fault() {
     fi
   else
     _sbst_words faults
+    _sbst_words members
   fi
 }
 

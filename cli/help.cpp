@@ -2,7 +2,6 @@
 // the option tables (the man page, the shell completions) and the words those
 // completions ask for while a user types.
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,13 @@ constexpr Option kHelpOptions[] = {
     {"--man", "", "", "write the man page, sbst.1, made from the same option tables as every --help"},
     {"--completion", "", "SHELL", "write the completion script for SHELL: bash or zsh"},
     {"--words", "", "KIND", "list the words a completion offers for KIND: commands, faults, scopes, units, formats, "
-                            "input-formats, pipelines, orders, shells, kinds"},
+                            "input-formats, pipelines, orders, shells, kinds, members, catalogue"},
     {"--output", "-o", "FILE", "with --man, --completion or --words: write to FILE (atomically), not to standard "
                                "output"},
 };
 
 constexpr std::string_view kKinds[] = {"catalogue", "commands", "formats", "faults", "input-formats", "kinds",
-                                       "orders",    "pipelines", "scopes", "shells",        "units"};
+                                       "members",   "orders",   "pipelines", "scopes", "shells",     "units"};
 constexpr std::string_view kShells[] = {"bash", "zsh"};
 
 void add_line(std::string& out, std::string_view word) {
@@ -61,14 +60,13 @@ bool list_words(std::string_view kind, std::string& out) {
   if (kind == "commands") {
     for (const Command& c : commands()) add_line(out, c.name);
   } else if (kind == "faults") {
-    // The named faults, then every member of the catalogue, which --fault takes too.
-    std::set<std::string, std::less<>> seen;
     for (const auto& k : run::fault_catalogue()) {
-      for (std::string_view n : {std::string_view(k.name), std::string_view(k.alias)})
-        if (!n.empty() && seen.emplace(n).second) add_line(out, n);
+      add_line(out, k.name);
+      if (!k.alias.empty()) add_line(out, k.alias);
     }
-    for (const std::string& n : run::catalogue_names())
-      if (seen.insert(n).second) add_line(out, n);
+  } else if (kind == "members") {
+    // Every member of the catalogue by name, which --fault takes too.
+    for (const std::string& n : run::catalogue_names()) add_line(out, n);
   } else if (kind == "catalogue") {
     // What --filter matches: each family as a glob, then every member.
     std::string family;

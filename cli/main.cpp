@@ -36,8 +36,10 @@ int dispatch(int argc, char** argv) {
   }
   if (const Command* c = find_command(cmd)) return c->main(argc, argv);
   if (cmd.starts_with('-')) {
-    constexpr std::string_view kTopOptions[] = {"--help", "--version", "-h"};
-    throw UsageError("unknown option '" + std::string(cmd) + "'" + sbst::util::did_you_mean(cmd, kTopOptions) +
+    // A mistyped letter gets no guess; a mistyped long option, the closest long one.
+    constexpr std::string_view kTopOptions[] = {"--help", "--version"};
+    throw UsageError("unknown option '" + std::string(cmd) + "'" +
+                     (cmd.starts_with("--") ? sbst::util::did_you_mean(cmd, kTopOptions) : std::string()) +
                      " (see 'sbst --help')");
   }
   std::vector<std::string_view> names;

@@ -48,13 +48,12 @@ Parsed parse(std::span<const Option> options, int argc, char** argv, int first) 
     for (const Option& o : options)
       if (o.name == key || (!o.short_name.empty() && o.short_name == key)) opt = &o;
     if (!opt) {
+      // One letter is too little to guess from: a mistyped short option gets
+      // no suggestion, a long one is compared with the long names.
+      if (!key.starts_with("--")) throw UsageError("unknown option '" + std::string(key) + "'");
       std::vector<std::string_view> known;
-      for (const Option& o : options) {
-        known.push_back(o.name);
-        if (!o.short_name.empty()) known.push_back(o.short_name);
-      }
+      for (const Option& o : options) known.push_back(o.name);
       known.push_back("--help");
-      known.push_back("-h");
       throw UsageError("unknown option '" + std::string(key) + "'" + util::did_you_mean(key, known));
     }
     const std::string name(opt->name);

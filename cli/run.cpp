@@ -237,6 +237,17 @@ int run_main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o.list_faults) {
+    // A --fault beside the list is checked as a run would check it: a name
+    // that means nothing is refused, not listed past.
+    if (!o.faults.empty()) {
+      try {
+        const run::Program program = run::Program::from_image(image::build_image(o.seed), "built-in image");
+        for (const std::string& f : o.faults) run::parse_fault(f, program);
+      } catch (const run::FaultError& e) {
+        std::fprintf(stderr, "sbst run: %s\n", e.what());
+        return kExitUsage;
+      }
+    }
     if (o.json) list_faults_json();
     else list_faults();
     return kExitOk;

@@ -105,8 +105,12 @@ TEST(ManPage, RendersWithoutAWarning) {
   r = run("MANWIDTH=80 man -l " + page);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"SBST(1)", "SYNOPSIS", "sbst run [IMAGE]", "--fault NAME[=N][@SCOPE]", "EXIT STATUS"})
+  for (const char* part : {"SBST(1)", "SYNOPSIS", "sbst run [IMAGE]", "--fault NAME[=N][@SCOPE]", "EXIT STATUS",
+                           "nothing is left half-written"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  // Text escaped twice shows its escapes: no backslash reaches the reader.
+  for (std::size_t at = r.out.find('\\'); at != std::string::npos; at = r.out.find('\\', at + 1))
+    ADD_FAILURE() << "a backslash on the rendered page: ..." << r.out.substr(at > 40 ? at - 40 : 0, 80) << "...";
 }
 
 }  // namespace

@@ -97,7 +97,9 @@ TEST(Parse, AnUnknownOptionNamesTheClosestKnownOne) {
       {{"--sede=3"}, "unknown option '--sede' (did you mean '--seed'?)"},
       {{"--fa"}, "unknown option '--fa' (did you mean '--fault'?)"},
       {{"--hepl"}, "unknown option '--hepl' (did you mean '--help'?)"},
-      {{"-p"}, "unknown option '-p' (did you mean '-o' or '-h'?)"},
+      // One letter is too little to guess from: '-p' is not taken for '-o' or '-h'.
+      {{"-p"}, "unknown option '-p'"},
+      {{"-x"}, "unknown option '-x'"},
       {{"--colour"}, "unknown option '--colour'"},
   };
   for (Row r : rows) {
