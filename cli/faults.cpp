@@ -157,7 +157,7 @@ int faults_main(int argc, char** argv) {
   const auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   co.fewer_jobs = [](unsigned got, unsigned wanted, const std::string& why) {
-    std::fprintf(stderr, "sbst faults: the system gave %u of the %u threads asked for (%s): running on %u\n", got,
+    std::fprintf(stderr, "sbst faults: the system gave %u of the %u workers asked for (%s): ran on %u\n", got,
                  wanted, why.c_str(), got);
   };
   const bool tty = isatty(STDERR_FILENO);
