@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cli_ux.hpp"
+#include "support/tools.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 }
 
 TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
-  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  if (run("command -v bash").status != 0) GTEST_SKIP() << sbst::tools::needs("bash");
   struct Row {
     std::string line;
     std::vector<std::string> want;  // what bash puts in place of the word after the last break
@@ -75,7 +76,7 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
 }
 
 TEST(BashCompletion, OffersEveryOptionOfEveryCommand) {
-  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  if (run("command -v bash").status != 0) GTEST_SKIP() << sbst::tools::needs("bash");
   for (const std::string& c : lines_of(run(kSbst + " help --words commands").out)) {
     const auto want = help_options(run(kSbst + " " + c + " --help").out);
     const auto got = complete_here("sbst " + c + " -");
@@ -84,7 +85,7 @@ TEST(BashCompletion, OffersEveryOptionOfEveryCommand) {
 }
 
 TEST(BashCompletion, CompletesFileNames) {
-  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  if (run("command -v bash").status != 0) GTEST_SKIP() << sbst::tools::needs("bash");
   sbst::testutil::TempDir d;
   for (const char* f : {"boot.elf", "boot.hex", "cases.tsv"}) std::ofstream(d.file(f)) << "x";
   const std::string dir = d.path().string();
@@ -95,7 +96,7 @@ TEST(BashCompletion, CompletesFileNames) {
 }
 
 TEST(ZshCompletion, CompletesCommandsOptionsAndValues) {
-  if (run("command -v zsh").status != 0) GTEST_SKIP() << "zsh is not installed";
+  if (run("command -v zsh").status != 0) GTEST_SKIP() << sbst::tools::needs("zsh");
   const std::string script = kBuildDir + "/generated/sbst.zsh";
   const std::string path = dir_of(kSbst) + ":/usr/bin:/bin";
   struct Row {

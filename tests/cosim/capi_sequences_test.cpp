@@ -120,7 +120,7 @@ TEST(CosimApiSequences, ANullHandleIsAnErrorForEveryCall) {
 TEST(CosimApiSequences, APlainCTestbenchLinksTheArchiveWithTheLibrariesTheReadmeNames) {
   const std::filesystem::path archive = std::filesystem::path(testutil::sbst()).parent_path() / "lib/libsbst_cosim.a";
   if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no " << archive << " in this build";
-  if (!tools::find("cc")) GTEST_SKIP() << "needs cc (Debian package gcc)";
+  if (!tools::find("cc")) GTEST_SKIP() << tools::needs("cc");
   testutil::TempDir d;
   std::ofstream(d.file("tb.c")) << R"(#include <stdio.h>
 #include "sbst_cosim.h"

@@ -37,9 +37,9 @@ inline fs::path sim_build_root() { return fs::current_path() / "hdl-sim"; }
 #define SBST_REQUIRE_SIM(sim)                                                     \
   do {                                                                            \
     if ((sim) == std::string("icarus") && (!::sbst::hdltest::have("iverilog") || !::sbst::hdltest::have("vvp")))    \
-      GTEST_SKIP() << "iverilog not found";                                       \
+      GTEST_SKIP() << ::sbst::tools::needs("iverilog");                            \
     if ((sim) == std::string("verilator") && !::sbst::hdltest::have("verilator"))                  \
-      GTEST_SKIP() << "verilator not found";                                      \
+      GTEST_SKIP() << ::sbst::tools::needs("verilator");                           \
   } while (0)
 
 // ---------------------------------------------------------------- what a run shows

@@ -196,7 +196,7 @@ TEST_F(Outputs, ASignalDuringALongWriteLeavesNoTemporary) {
 TEST_F(Outputs, EveryCommandOnAFullDeviceFailsWith73) {
   TempDir d;
   const auto full = testutil::char_device(d, "full", 1, 7);
-  if (!full) GTEST_SKIP() << "mknod needs root (a full device is made in the test's folder)";
+  if (!full) GTEST_SKIP() << "needs root for mknod (device nodes are made in the test's own folder)";
   ASSERT_EQ(sbst("trace --writes-only -o " + d.file("good.log")).status, 0);
   const std::string elf = in_.file("boot.elf"), bin = in_.file("rom/boot.bin");
   const std::vector<std::string> commands = {

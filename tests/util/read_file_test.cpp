@@ -103,7 +103,7 @@ TEST(ReadFile, AStreamIsReadUpToTheCapAndNoFurther) {
 TEST(ReadFile, AnEndlessDeviceEndsAtTheCap) {
   TempDir d;
   const auto zero = testutil::char_device(d, "zero", 1, 5);
-  if (!zero) GTEST_SKIP() << "mknod needs root";
+  if (!zero) GTEST_SKIP() << "needs root for mknod (device nodes are made in the test's own folder)";
   EXPECT_EQ(read_error(*zero, 1 << 20), *zero + ": more than the 1 MiB an input file may hold");
   EXPECT_EQ(read_error(*zero), *zero + ": more than the 64 MiB an input file may hold");
 }
