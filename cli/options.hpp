@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/file.hpp"
+
 namespace sbst::cli {
 
 // Exit codes, shared by every subcommand (documented in README.md).
@@ -20,9 +22,11 @@ inline constexpr int kExitBadInput = 65;  // an input file is missing, unreadabl
 inline constexpr int kExitSoftware = 70;  // the image could not be built (internal error)
 inline constexpr int kExitCantWrite = 73; // an output file could not be written
 
+// What was typed is shown as it can be shown: a control byte in an argument
+// is \xNN in the message (util::printable).
 class UsageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& what) : std::runtime_error(util::printable(what)) {}
 };
 
 struct Option {

@@ -30,15 +30,44 @@
 
 namespace sbst::util {
 
+// A message as a terminal may show it: a control byte (a newline, an
+// escape) or a byte that is no part of well-formed UTF-8, which can only have
+// come from a name or a file the user gave, is shown as \xNN; the message
+// stays one line and cannot drive the terminal.
+inline std::string printable(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = len > 0 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    // Overlong forms and the C1 controls (U+0080..U+009F) are no text either.
+    if (ok && len == 2) ok = c >= 0xC2 && !(c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0);
+    if (ok && len == 1) ok = c >= 0x20 && c != 0x7F;
+    if (ok) {
+      out.append(s.substr(i, len));
+      i += len;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+    ++i;
+  }
+  return out;
+}
+
 // A file could not be read: the message names the file and the problem.
 class InputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit InputError(const std::string& what) : std::runtime_error(printable(what)) {}
 };
 // A file could not be written: the message names the file and the problem.
 class OutputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit OutputError(const std::string& what) : std::runtime_error(printable(what)) {}
 };
 
 inline constexpr std::size_t kKiB = 1024;

@@ -101,6 +101,9 @@ TEST(Parse, AnUnknownOptionNamesTheClosestKnownOne) {
       {{"-p"}, "unknown option '-p'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--colour"}, "unknown option '--colour'"},
+      // What was typed cannot break the line or drive the terminal.
+      {{"--x\ny\x1B[31m"}, "unknown option '--x\\x0Ay\\x1B[31m'"},
+      {{"-\x9B"}, "unknown option '-\\x9B'"},
   };
   for (Row r : rows) {
     r.args.insert(r.args.begin(), {"sbst", "run"});
