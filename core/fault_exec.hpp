@@ -17,20 +17,15 @@ namespace sbst::core {
 // alone (loads, HI/LO, CP0).
 inline bool good_value(const Uop& g, std::uint32_t x, std::uint32_t y, std::uint32_t& v) {
   switch (g.kind) {
-#define SBST_GOOD(op) \
-  case K::op: v = alu<K::op>(x, y, g.imm); return true;
-    SBST_GOOD(Addu) SBST_GOOD(Subu) SBST_GOOD(And) SBST_GOOD(Or) SBST_GOOD(Xor) SBST_GOOD(Nor) SBST_GOOD(Slt)
-    SBST_GOOD(Sltu) SBST_GOOD(Sllv) SBST_GOOD(Srlv) SBST_GOOD(Srav) SBST_GOOD(Sll) SBST_GOOD(Srl) SBST_GOOD(Sra)
-    SBST_GOOD(Rotl) SBST_GOOD(Addiu) SBST_GOOD(Slti) SBST_GOOD(Sltiu) SBST_GOOD(Andi) SBST_GOOD(Ori)
-    SBST_GOOD(Xori) SBST_GOOD(Li) SBST_GOOD(AddiuNoCarry)
-#undef SBST_GOOD
-    case K::Add: v = x + y; return true;
-    case K::Sub: v = x - y; return true;
-    case K::Addi: v = x + g.imm; return true;
     case K::Jal: case K::Jalr: case K::Bltzal: case K::Bgezal: case K::AlwaysLink: case K::NeverLink:
       v = g.imm2;
       return true;
-    default: return false;
+    default:
+      if (const auto c = computed_value(g, x, y)) {
+        v = *c;
+        return true;
+      }
+      return false;
   }
 }
 

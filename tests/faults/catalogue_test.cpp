@@ -8,7 +8,7 @@
 #include "faults/catalogue.hpp"
 #include "faults/glob.hpp"
 #include "run/faults.hpp"
-#include "tests/sim/support.hpp"
+#include "tests/support/mini.hpp"
 
 namespace {
 
@@ -101,9 +101,9 @@ std::vector<HookRow> hook_rows() {
       {"result-bit:addu:5:1", {r_type(Op::ADDU, v0, t0, t1)}, {{t0, 1}, {t1, 2}}, {}, {{v0, 0x23}}, {}, 1},
       // the loaded data and the link
       {"result-bit:lw:0:1", {mem(Op::LW, v0, 0, t0)}, {{t0, kRam}}, {{kRam, 0x10}}, {{v0, 0x11}}, {}, 1},
-      {"result-bit:jal:2:0", {jump(Op::JAL, simtest::kBase + 12), kNop, kNop, kNop}, {}, {}, {{ra, simtest::kBase + 8}}, {}, 0},
-      {"result-bit:jal:3:1", {jump(Op::JAL, simtest::kBase + 12), kNop, kNop, kNop}, {}, {}, {{ra, simtest::kBase + 8}}, {}, 0},
-      {"result-bit:jal:2:1", {jump(Op::JAL, simtest::kBase + 12), kNop, kNop, kNop}, {}, {}, {{ra, simtest::kBase + 12}}, {}, 1},
+      {"result-bit:jal:2:0", {jump(Op::JAL, sbst::testutil::kBase + 12), kNop, kNop, kNop}, {}, {}, {{ra, sbst::testutil::kBase + 8}}, {}, 0},
+      {"result-bit:jal:3:1", {jump(Op::JAL, sbst::testutil::kBase + 12), kNop, kNop, kNop}, {}, {}, {{ra, sbst::testutil::kBase + 8}}, {}, 0},
+      {"result-bit:jal:2:1", {jump(Op::JAL, sbst::testutil::kBase + 12), kNop, kNop, kNop}, {}, {}, {{ra, sbst::testutil::kBase + 12}}, {}, 1},
       // operands as the ALU sees them; the register keeps its value
       {"operand:or:rt:4:1", {r_type(Op::OR, v0, t0, t1)}, {{t0, 1}, {t1, 2}}, {}, {{v0, 0x13}, {t1, 2}}, {}, 1},
       {"operand:addiu:rs:0:0", {i_type(Op::ADDIU, v0, t0, 1)}, {{t0, 3}}, {}, {{v0, 3}, {t0, 3}}, {}, 1},
@@ -127,13 +127,13 @@ std::vector<HookRow> hook_rows() {
       {"branch-offset:beq:0:0", {branch(Op::BEQ, 0, 0, 3), kNop, one(v0), one(v1), one(a0)}, {}, {},
        {{v0, 0}, {v1, 1}, {a0, 1}}, {}, 1},
       {"branch-offset:beq:1:1", {branch(Op::BEQ, t0, t1, 1), kNop, one(v0)}, {{t0, 1}}, {}, {{v0, 1}}, {}, 0},
-      {"jump-target:j:1:0", {jump(Op::J, simtest::kBase + 16), kNop, one(v0), one(v1), one(a0)}, {}, {},
+      {"jump-target:j:1:0", {jump(Op::J, sbst::testutil::kBase + 16), kNop, one(v0), one(v1), one(a0)}, {}, {},
        {{v0, 0}, {v1, 0}, {a0, 1}}, {}, 0},
-      {"jump-target:j:0:0", {jump(Op::J, simtest::kBase + 12), kNop, one(v0), one(v1), one(a0)}, {}, {},
+      {"jump-target:j:0:0", {jump(Op::J, sbst::testutil::kBase + 12), kNop, one(v0), one(v1), one(a0)}, {}, {},
        {{v0, 1}, {v1, 1}, {a0, 1}}, {}, 1},
-      {"link:jal:-4", {jump(Op::JAL, simtest::kBase + 12), kNop, kNop, kNop}, {}, {}, {{ra, simtest::kBase - 4}}, {}, 1},
-      {"ds-squash:jal", {jump(Op::JAL, simtest::kBase + 12), one(v0), kNop, kNop}, {}, {}, {{v0, 0}}, {}, 1},
-      {"ds-squash:j", {jump(Op::JAL, simtest::kBase + 12), one(v0), kNop, kNop}, {}, {}, {{v0, 1}}, {}, 0},
+      {"link:jal:-4", {jump(Op::JAL, sbst::testutil::kBase + 12), kNop, kNop, kNop}, {}, {}, {{ra, sbst::testutil::kBase - 4}}, {}, 1},
+      {"ds-squash:jal", {jump(Op::JAL, sbst::testutil::kBase + 12), one(v0), kNop, kNop}, {}, {}, {{v0, 0}}, {}, 1},
+      {"ds-squash:j", {jump(Op::JAL, sbst::testutil::kBase + 12), one(v0), kNop, kNop}, {}, {}, {{v0, 1}}, {}, 0},
       // memory
       {"mem-addr-bit:2:ignored:load", {mem(Op::SW, t1, 4, t0), mem(Op::LW, v0, 4, t0)}, {{t0, kRam}, {t1, 9}},
        {{kRam, 5}}, {{v0, 5}}, {{kRam + 4, 9}}, 1},
@@ -172,7 +172,7 @@ TEST_P(Hook, DoesWhatItsNameSaysAndCountsItsFirings) {
   run::RunOptions o;
   o.faults.push_back(run::parse_fault(row.fault, run::Program::from_words(row.words)));
   o.max_instructions = 50;
-  auto m = simtest::mini(row.words, {}, o);
+  auto m = sbst::testutil::mini(row.words, {}, o);
   for (const auto& [r, v] : row.regs) m->core().set_reg(r, v);
   for (const auto& [a, v] : row.ram_in) m->set_ram_word(a, v);
   const auto& r = m->run();

@@ -19,6 +19,7 @@
 #include "support/json.hpp"
 #include "support/process.hpp"
 
+namespace run_cli_test {
 namespace {
 
 using sbst::testutil::Result;
@@ -231,3 +232,4 @@ TEST(RunCli, ABadCommandLineIsAUsageError) {
 }
 
 }  // namespace
+}  // namespace run_cli_test
