@@ -598,7 +598,8 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
                 hex32(rtl.addr) + why);
     return;
   }
-  if (!rtl.store && explain_from_memory(rtl, ref, ins, insn)) return;
+  const std::string bits = rtl.store ? std::string() : load_bit_note(ins, rtl.value, ref.value);
+  if (!rtl.store && explain_from_memory(rtl, ref, ins, insn, bits)) return;
   const std::uint64_t slot = ins ? ins->slot : 0;
   // A value the instruction gives with one of its sources as it was before
   // its latest write: the core read that register too soon.
@@ -639,7 +640,8 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
                 (ins && ins->mem == core::Commit::Mem::Load
                      ? std::string(", or the load read a word that its store never reached (") + hex32(ins->addr) +
                            "), or it read another word (an address bit the memory path drops or sticks)"
-                     : std::string()));
+                     : std::string()) +
+                bits);
     return;
   }
   const std::string got = rtl.store ? "stored " + hex32(rtl.value) : "wrote " + hex32(rtl.value);
@@ -652,20 +654,39 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
         expect += (expect.empty() ? "" : ", ") + hex32(f->value) + " (" + f->name + ")";
     diverge(Diagnosis::WrongValueIut, rtl, &ref,
             "a wrong value from the instruction under test: " + insn + sources + " gives " + hex32(ref.value) + load +
-                (expect.empty() ? "" : "; the case expects " + expect) + "; the RTL " + got);
+                (expect.empty() ? "" : "; the case expects " + expect) + "; the RTL " + got + bits);
     return;
   }
   diverge(rtl.store ? Diagnosis::WrongStore : Diagnosis::WrongValue, rtl, &ref,
           "a wrong value from " + p.text + ": " + insn + sources + " gives " + hex32(ref.value) + load + "; the RTL " +
               got + ". This instruction is not under test here, so the fault lies in " +
-              std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it");
+              std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it" + bits);
 }
 
 // A load's wrong value in a log of register writes alone: the store that
 // left the word there is not in the log, so the load is the first place the
 // fault shows. The store the reference made to that word is named.
+// For a load that read a wrong value: the word it got stands at an address a
+// few bits away, as the reference's stores left it ("" when none does).
+std::string DiffEngine::load_bit_note(const Retired* ins, std::uint32_t got, std::uint32_t want) const {
+  if (!ins || ins->mem != core::Commit::Mem::Load || got == want) return {};
+  const std::uint32_t word = ins->addr & 0x1FFFFFFCu;
+  for (unsigned b = 2; b < 29; ++b) {
+    const auto it = stores_seen_.find(word ^ (1u << b));
+    if (it == stores_seen_.end() || it->second.value != got) continue;
+    const StoreSeen& st = it->second;
+    const bool set = (ins->addr >> b) & 1;
+    return ". The value the RTL loaded is the word at " + hex32(st.addr) + ", as the reference's store at " +
+           hex32(st.pc) + " (" + map_.where(st.pc) + ") left it: the two addresses differ in bit " + std::to_string(b) +
+           " only (" + (set ? "set in the load's address, clear in the store's" : "clear in the load's address, set in the store's") +
+           "). The address path after the adder, or the memory's decode, drops or flips bit " + std::to_string(b) +
+           " (for this load, or for a store)";
+  }
+  return {};
+}
+
 bool DiffEngine::explain_from_memory(const Observed& rtl, const Observed& ref, const Retired* ins,
-                                     const std::string& insn) {
+                                     const std::string& insn, const std::string& bits) {
   if (stores_compared_ || !ins || ins->mem != core::Commit::Mem::Load || rtl.reg != ref.reg) return false;
   const auto it = stores_seen_.find(ins->addr & 0x1FFFFFFCu);
   std::string s = "a wrong value from memory: " + insn + " loads " + hex32(ref.value) + " from " + hex32(ins->addr) +
@@ -678,10 +699,10 @@ bool DiffEngine::explain_from_memory(const Observed& rtl, const Observed& ref, c
          map_.where(st.pc) + "), storing " + hex32(st.value) + " to " + hex32(st.addr) + " at instruction " +
          grouped(st.ordinal) + ". That store went wrong on the RTL (another address or value, or it was lost), " +
          "a store elsewhere landed on this word, or this load read another word (an address bit the memory path " +
-         "drops or sticks). A log with its stores (PC M ADDR VALUE) shows which";
+         "drops or sticks). A log with its stores (PC M ADDR VALUE) shows which" + bits;
   } else {
     s += "the reference never stored to that word, which holds what the image put there; this load read another "
-         "word (an address bit the memory path drops or sticks), or a store of the RTL landed on this one";
+         "word (an address bit the memory path drops or sticks), or a store of the RTL landed on this one" + bits;
   }
   diverge(Diagnosis::FromMemory, rtl, &ref, s);
   return true;

@@ -176,7 +176,9 @@ class DiffEngine {
   void add_case_notes(const Place& p);
   std::string describe(const Observed& o) const;
   void decide_stores(bool compared);
-  bool explain_from_memory(const Observed& rtl, const Observed& ref, const Retired* ins, const std::string& insn);
+  bool explain_from_memory(const Observed& rtl, const Observed& ref, const Retired* ins, const std::string& insn,
+                           const std::string& bits);
+  std::string load_bit_note(const Retired* ins, std::uint32_t got, std::uint32_t want) const;
   std::string transfer_culprit(const Observed& rtl);
   std::string operand_values(std::uint32_t word, std::uint64_t ordinal) const;
 
