@@ -437,7 +437,7 @@ void Core::fill(Block* b, std::uint32_t pc) {
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
   if ((b->flags & Block::kWatch) && taken) [[unlikely]]
-    last_branch_ = {true, b->delay_pc - 4, a, bv, slot_ - 1};
+    last_branch_ = {true, b->delay_pc - 4, a, bv, slot_ - 1 - squashed_};
   if (flush_pending_) [[unlikely]] {
     // A store went into predecoded code: every block goes, b with them.
     const std::uint32_t next = taken ? target : b->fall_pc;

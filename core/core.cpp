@@ -75,6 +75,7 @@ void Core::reset() {
   status_ = cp0::kStatusBev;
   cause_ = epc_ = badvaddr_ = 0;
   slot_ = 0;
+  squashed_ = 0;
   tail_ = 0;
   tail_src_ = nullptr;
   std::fill(std::begin(ring_slot_), std::end(ring_slot_), kNoSlot);
@@ -181,7 +182,7 @@ Core::Block* Core::raise(unsigned code, const Uop* u, const Block* b, std::uint6
   e.epc = e.bd ? u->pc - 4 : u->pc;
   e.has_address = has_addr;
   e.address = addr;
-  e.at = start + ((u->pc - b->pc) >> 2);
+  e.at = start + ((u->pc - b->pc) >> 2) - squashed_;
   slot_ = e.at;
   return enter_exception(e);
 }
@@ -195,7 +196,7 @@ Core::Block* Core::raise_fetch(unsigned code, std::uint32_t pc, bool bd, std::ui
   e.epc = bd ? branch_pc : pc;
   e.has_address = true;
   e.address = pc;
-  e.at = slot_;
+  e.at = slot_ - squashed_;
   return enter_exception(e);
 }
 

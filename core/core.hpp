@@ -166,6 +166,10 @@ class Core {
   void set_pc(std::uint32_t pc) { pc_ = pc; }
   std::uint32_t cp0(unsigned r) const;
   std::uint64_t instructions() const { return slot_; }
+  // Slots a squashed delay slot passed through as a bubble: it retired nothing.
+  std::uint64_t squashed() const { return squashed_; }
+  // Instructions retired: the slots less the squashed ones.
+  std::uint64_t retired() const { return slot_ - squashed_; }
   Pipeline pipeline() const { return cfg_.pipeline; }
 
   std::uint64_t exception_count() const { return exception_count_; }
@@ -282,6 +286,7 @@ class Core {
   std::uint32_t pc_ = 0;
   std::uint32_t status_ = 0, cause_ = 0, epc_ = 0, badvaddr_ = 0;
   std::uint64_t slot_ = 0;  // instructions executed: the slot of the next one
+  std::uint64_t squashed_ = 0;  // squashed delay slots among them
 
   // The last three slots' writes: register (0: none) packed 8 bits each,
   // one slot ago in the low byte; the values they replaced; their PCs (from

@@ -183,14 +183,20 @@ bool skip_hex32(const std::string& json, std::size_t& i) {  // "0x" and eight up
 }
 
 // The members the run report has gained since the recording: the
-// instruction under test of an explanation, what a transfer did, and whether
-// the faults escaped. docs/json.md describes them and tests/run_ux checks
+// instruction under test of an explanation, what a transfer did, whether
+// the faults escaped, and the squashed delay slots. docs/json.md describes them and tests/run_ux checks
 // their values; here they are taken out before the comparison.
 // added_at gives the length of such a piece starting at json[at], or 0:
 //   , "iut_pc": null|"0x...", "iut": "...", "what_happened": "..."
 //   "faults_escaped": true|false, "escape_note": "...",<space>
+//   , "squashed_slots": N
 std::size_t added_at(const std::string& json, std::size_t at) {
   std::size_t i = at;
+  if (skip_text(json, i, ", \"squashed_slots\": ")) {
+    const std::size_t digits = i;
+    while (i < json.size() && std::isdigit(static_cast<unsigned char>(json[i]))) ++i;
+    return i > digits ? i - at : 0;
+  }
   if (skip_text(json, i, ", \"iut_pc\": ")) {
     if (!skip_text(json, i, "null") && !skip_hex32(json, i)) return 0;
     if (!skip_text(json, i, ", \"iut\": ") || !skip_quoted(json, i)) return 0;
