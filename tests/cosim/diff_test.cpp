@@ -455,3 +455,56 @@ TEST(DiffCliInputs, ALogCutInItsLastLineEndedEarly) {
 
 }  // namespace diff_test_hostile
 }  // namespace sbst
+
+namespace sbst {
+namespace diff_test_culprits {
+
+// The reference core's faults that match the RTL kit's beq and RAM bugs: the
+// diagnosis names the beq taken on unequal operands (not the jump after it),
+// and the address bit between the word loaded and the word stored.
+TEST(DiffCulprits, TheReferenceCoresBeqAndRamFaultsNameTheBeqAndTheBit) {
+  const run::Program& prog = testutil::program();
+  auto diverge = [&](const char* fault) {
+    run::RunOptions o = testutil::options({fault}, run::Pipeline::NoForwarding, testutil::kShortLimit);
+    const auto log = testutil::log_lines(testutil::retired(prog, o));
+    auto e = std::make_unique<cosim::DiffEngine>(prog, cosim::DiffOptions{});
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      cosim::LogRecord r;
+      if (!cosim::parse_log_line(log[i], i + 1, false, r)) continue;
+      if (e->feed(r) == cosim::DiffEngine::Verdict::Mismatch) break;
+    }
+    return e;
+  };
+  const auto beq = diverge("beq-unequal-taken");
+  ASSERT_NE(beq->divergence(), nullptr);
+  const cosim::Divergence& d = *beq->divergence();
+  EXPECT_EQ(d.kind, cosim::Diagnosis::WrongPc);
+  const image::CaseRecord* c = prog.records->find_case(4, 1);
+  std::uint32_t at = 0;
+  for (std::uint32_t a : c->iut) {
+    const std::uint32_t w = prog.word_at(a).value_or(0);
+    if (!at && isa::decode(w) == isa::Op::BEQ && isa::branch_target(a, w) < a) at = a;
+  }
+  EXPECT_NE(d.diagnosis.find("The branch that explains it is " + isa::disassemble(prog.word_at(at).value(), at) + " at " +
+                             util::hex32(at)),
+            std::string::npos)
+      << d.diagnosis;
+  EXPECT_NE(d.diagnosis.find("taken on the RTL, not taken by the reference"), std::string::npos) << d.diagnosis;
+  // The operands the case loads into $t0 and $t1.
+  std::uint32_t va = 0, vb = 0;
+  for (const auto& f : c->vector) {
+    if (f.name == "A") va = f.value;
+    if (f.name == "B") vb = f.value;
+  }
+  ASSERT_NE(va, vb);
+  EXPECT_NE(d.diagnosis.find("$t0 = " + util::hex32(va) + ", $t1 = " + util::hex32(vb)), std::string::npos) << d.diagnosis;
+
+  const auto ram = diverge("addr-bit2-ignored");
+  ASSERT_NE(ram->divergence(), nullptr);
+  const std::string& t = ram->divergence()->diagnosis;
+  EXPECT_NE(t.find("the two addresses differ in bit 2 only"), std::string::npos) << t;
+  EXPECT_NE(t.find("drops or flips bit 2"), std::string::npos) << t;
+}
+
+}  // namespace diff_test_culprits
+}  // namespace sbst
