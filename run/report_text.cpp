@@ -32,9 +32,15 @@ std::string header_text(const Report& r) {
   s += "\n  pipeline " + std::string(pipeline_name(r.pipeline)) + ", skip_delay_reg reads " + hex32(r.skip_delay);
   for (const auto& c : r.skip_changes) s += ", from read " + std::to_string(c.from_read) + " on " + hex32(c.value);
   s += ", limit " + grouped(r.max_instructions) + " instructions\n";
-  for (const auto& f : r.faults)
+  for (const auto& f : r.faults) {
     s += "  fault " + f.name + " @ " + f.scope + ": " + f.description + " (changes " + std::to_string(f.words) +
          (f.words == 1 ? " word)\n" : " words)\n");
+    // A named fault keeps to the words under test unless told otherwise,
+    // which a real core's fault does not: the run may end otherwise at core scope.
+    if (f.scope == "iut")
+      s += "        only the instructions under test have it; " + f.name +
+           "@core gives it to every instruction, as a core's own bug has it, and may end the run otherwise\n";
+  }
   return s;
 }
 
