@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "cosim/diff.hpp"
+#include "cosim/rtl_log.hpp"
 #include "cosim_support.hpp"
 #include "util/file.hpp"
 
@@ -126,4 +128,26 @@ TEST(LogDialect, AFullTraceIsNamedWithTheCommandThatMakesAComparableLog) {
 }
 
 }  // namespace dialect_test
+}  // namespace sbst
+
+namespace sbst {
+namespace dialect_docs_test {
+
+// docs/debugging.md is the reference README points at: every diagnosis and
+// every layout is in it, and every diagnosis is in README's table too.
+TEST(DebuggingDoc, ListsEveryDiagnosisAndEveryLayout) {
+  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  const std::string doc = testutil::slurp((root / "docs" / "debugging.md").string());
+  const std::string readme = testutil::slurp((root / "README.md").string());
+  ASSERT_FALSE(doc.empty());
+  for (int d = static_cast<int>(cosim::Diagnosis::WrongValueIut); d <= static_cast<int>(cosim::Diagnosis::FromMemory); ++d) {
+    const std::string name = "`" + std::string(cosim::diagnosis_name(static_cast<cosim::Diagnosis>(d))) + "`";
+    EXPECT_NE(doc.find("| " + name + " |"), std::string::npos) << name << " is not in docs/debugging.md";
+    EXPECT_NE(readme.find("| " + name + " |"), std::string::npos) << name << " is not in README's table";
+  }
+  for (const cosim::LogFormat& f : cosim::log_formats())
+    EXPECT_NE(doc.find("`" + std::string(f.name) + "`"), std::string::npos) << f.name << " is not in docs/debugging.md";
+}
+
+}  // namespace dialect_docs_test
 }  // namespace sbst
