@@ -36,6 +36,17 @@ constexpr Option kOptions[] = {
     {"--json", "", "", "print the result as one JSON document"},
 };
 
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kCases = option(kOptions, kCasesOption.name);
+constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
+constexpr Opt kContext = option(kOptions, "--context");
+constexpr Opt kLogFormat = option(kOptions, "--log-format");
+constexpr Opt kCycleColumn = option(kOptions, "--cycle-column");
+constexpr Opt kStores = option(kOptions, "--stores");
+constexpr Opt kJson = option(kOptions, "--json");
+
 std::string formats_help() {
   std::string s;
   for (const cosim::LogFormat& f : cosim::log_formats()) {
@@ -82,35 +93,35 @@ int diff_main(int argc, char** argv) {
     if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + p.positionals[2] + "' too");
     log_path = p.positionals[0];
     if (p.positionals.size() > 1) image = p.positionals[1];
-    if (p.has("--seed")) seed = parse_u64(p.get("--seed"), "--seed");
-    if (p.has("--skip-delay")) opt.run.skip_delay = parse_u32(p.get("--skip-delay"), "--skip-delay");
-    if (p.has("--context")) {
-      const std::uint64_t n = parse_u64(p.get("--context"), "--context");
+    if (p.has(kSeed)) seed = parse_u64(p, kSeed);
+    if (p.has(kSkipDelay)) opt.run.skip_delay = parse_u32(p, kSkipDelay);
+    if (p.has(kContext)) {
+      const std::uint64_t n = parse_u64(p, kContext);
       if (n > 10000) throw UsageError("--context takes at most 10000 commits");
       opt.context = static_cast<unsigned>(n);
     }
-    json = p.has("--json");
-    if (p.has("--cycle-column") && p.has("--log-format"))
+    json = p.has(kJson);
+    if (p.has(kCycleColumn) && p.has(kLogFormat))
       throw UsageError("--cycle-column is --log-format cycle-pc-reg-value: give one of them");
-    if (p.has("--cycle-column")) format = cosim::find_log_format("cycle-pc-reg-value");
-    if (p.has("--log-format")) {
-      format = cosim::find_log_format(p.get("--log-format"));
+    if (p.has(kCycleColumn)) format = cosim::find_log_format("cycle-pc-reg-value");
+    if (p.has(kLogFormat)) {
+      format = cosim::find_log_format(p.get(kLogFormat));
       if (!format)
-        throw UsageError("--log-format: no layout '" + p.get("--log-format") + "' (one of " + cosim::log_format_names() +
+        throw UsageError("--log-format: no layout '" + p.get(kLogFormat) + "' (one of " + cosim::log_format_names() +
                          ")");
     }
-    if (p.has("--stores")) {
-      const std::string v = p.get("--stores");
+    if (p.has(kStores)) {
+      const std::string v = p.get(kStores);
       if (v == "yes") opt.stores = cosim::StoreRule::Yes;
       else if (v == "no") opt.stores = cosim::StoreRule::No;
       else if (v == "auto") opt.stores = cosim::StoreRule::Auto;
       else throw UsageError("--stores takes yes, no or auto, got '" + v + "'");
     }
-    if (image && (p.has("--tests") || p.has("--cases")))
-      throw UsageError(std::string(p.has("--tests") ? "--tests" : "--cases") +
+    if (image && (p.has(kTests) || p.has(kCases)))
+      throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
                        " chooses the built-in image, and an IMAGE is given (" + *image +
                        "): leave it out; the image's own case records place the commits");
-    selection = selection_from(p, seed);
+    selection = selection_from(p, kTests, kCases, seed);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst diff: %s\n", e.what());
     return kExitUsage;

@@ -25,6 +25,11 @@ constexpr Option kOptions[] = {
     kCasesOption,
 };
 
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kCases = option(kOptions, kCasesOption.name);
+
 }  // namespace explain_command
 
 namespace explain_command {
@@ -90,17 +95,17 @@ int explain_main(int argc, char** argv) {
     if (values.empty())
       throw UsageError(image ? "'" + *image + "' is not hex: expects an ADDRESS or a PROGRESS_WORD (as in 0x08000007 or 08000007)"
                              : "expects an ADDRESS or PROGRESS_WORDs (hex, as in 0x08000007 or 08000007)");
-    if (p.has("--seed")) {
-      seed = parse_u64(p.get("--seed"), "--seed");
+    if (p.has(kSeed)) {
+      seed = parse_u64(p, kSeed);
       seeded = true;
     }
-    if (image && (p.has("--tests") || p.has("--cases")))
-      throw UsageError(std::string(p.has("--tests") ? "--tests" : "--cases") +
+    if (image && (p.has(kTests) || p.has(kCases)))
+      throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
                        " chooses the built-in image, and an IMAGE is given (" + *image +
                        "): leave it out; the image's own case records are used");
-    selection = selection_from(p, seed);
-    if (p.has("--tests")) small = "--tests " + p.get("--tests");
-    if (p.has("--cases")) small += " --cases " + p.get("--cases");
+    selection = selection_from(p, kTests, kCases, seed);
+    if (p.has(kTests)) small = "--tests " + p.get(kTests);
+    if (p.has(kCases)) small += " --cases " + p.get(kCases);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst explain: %s\n", e.what());
     return kExitUsage;

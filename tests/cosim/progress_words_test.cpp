@@ -6,7 +6,7 @@
 
 #include "cosim/explain.hpp"
 #include "cosim_support.hpp"
-#include "run/faults.hpp"
+#include "faults/catalogue.hpp"
 
 namespace sbst {
 // Named: the test sources of a folder may be built as one unit.
@@ -68,7 +68,7 @@ TEST_P(NamedFaultWords, TheSequenceNamesTheFailingTestsAndTheFinalWordSaysWhatIt
 
 std::vector<std::string> named_faults() {
   std::vector<std::string> v;
-  for (const auto& k : run::fault_catalogue()) v.emplace_back(k.name);
+  for (const auto& a : faults::standard_aliases()) v.emplace_back(a.name);
   return v;
 }
 
