@@ -20,7 +20,13 @@ TEST_P(NamedFaultWords, TheSequenceNamesTheFailingTestsAndTheFinalWordSaysWhatIt
   const auto run = testutil::run_image(testutil::options({GetParam()}, run::Pipeline::NoForwarding, testutil::kShortLimit));
   std::vector<std::uint32_t> words;
   for (const auto& l : run.report.progress) words.push_back(l.word);
-  if (words.empty()) GTEST_SKIP() << GetParam() << " stops the run before the first progress word";
+  if (words.empty()) {
+    // The run stops before locate's word: the board still shows progress_reg's reset value.
+    const std::string s = cosim::explain_progress(program(), {0}, {});
+    EXPECT_NE(s.find("no test has finished yet"), std::string::npos) << s;
+    EXPECT_NE(s.find("sbst diff on a commit log shows where"), std::string::npos) << s;
+    return;
+  }
 
   // The tests whose word follows the one before it with the count unchanged.
   std::vector<int> failing;
