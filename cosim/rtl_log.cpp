@@ -303,7 +303,7 @@ void LogReader::detect() {
   std::size_t furthest_n = 0;
   for (const LogFormat& f : kLogFormats) {
     std::size_t n = 0, known = 0, regs = 0;
-    bool ok = true, hex_shape = true;
+    bool ok = true, hex_shape = true, hex_sign = false;
     for (const Line& s : sample_) {
       LogRecord r;
       bool commit = false;
@@ -320,6 +320,8 @@ void LogReader::detect() {
       if (!r.store) {
         ++regs;
         hex_shape = hex_shape && r.reg_chars == 2;
+        // 04 or 1f: what %h writes and a decimal column does not.
+        hex_sign = hex_sign || r.reg_leading_zero || r.reg > 25 || (r.reg >= 10 && r.reg <= 15);
       }
     }
     if (!ok) {
@@ -329,7 +331,7 @@ void LogReader::detect() {
       }
       continue;
     }
-    if (f.hex_register && (!regs || !hex_shape)) continue;
+    if (f.hex_register && (!regs || !hex_shape || !hex_sign)) continue;
     const long score = static_cast<long>(known) * 2 + (f.hex_register ? 1 : 0);
     if (score > best_score) {
       best = &f;
