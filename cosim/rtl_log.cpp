@@ -114,6 +114,20 @@ bool looks_like_trace(std::string_view text) {
          all(pc, [](char ch) { return hex_digit(ch) >= 0; }) && all(w, [](char ch) { return hex_digit(ch) >= 0; });
 }
 
+// A line of column names ("PC REG VALUE", "cycle pc rd data"): every word of
+// it holds a letter that no number of any column has.
+bool looks_like_header(std::string_view text) {
+  Cursor c{text};
+  std::size_t col = 0, words = 0;
+  for (std::string_view t = c.token(col); !t.empty(); t = c.token(col)) {
+    bool word = false;
+    for (char ch : t) word = word || (hex_digit(ch) < 0 && ch != 'x' && ch != 'X' && ch != ':');
+    if (!word || t == "M" || t == "m" || t == "-") return false;
+    ++words;
+  }
+  return words >= 2;
+}
+
 }  // namespace
 
 std::span<const LogFormat> log_formats() { return kLogFormats; }
@@ -285,10 +299,14 @@ bool LogReader::parse(const Line& l, LogRecord& out) {
 // written as %h writes them (two digits, 04 rather than 4).
 void LogReader::detect() {
   Line l;
+  bool first = true;
   while (sample_.size() < kSample && read_line(l)) {
     Cursor c{l.text};
     std::size_t col = 0;
     const bool content = !c.token(col).empty();
+    // The log's first line that is no comment may name the columns.
+    if (content && first && looks_like_header(l.text)) header_line_ = l.number;
+    first = first && !content;
     sample_.push_back(std::move(l));
     if (content && looks_like_trace(sample_.back().text))
       throw LogError(sample_.back().number, 0,
@@ -305,6 +323,7 @@ void LogReader::detect() {
     std::size_t n = 0, known = 0, regs = 0;
     bool ok = true, hex_shape = true, hex_sign = false;
     for (const Line& s : sample_) {
+      if (s.number == header_line_) continue;
       LogRecord r;
       bool commit = false;
       try {
@@ -359,6 +378,7 @@ bool LogReader::next(LogRecord& out) {
         throw LogError(line_, 0, line_ == 0 ? "the log is empty: no commit lines" : "the log holds no commit lines");
       return false;
     }
+    if (l.number == header_line_) continue;
     bool commit = false;
     try {
       commit = parse(l, out);

@@ -114,6 +114,9 @@ class LogReader {
   std::uint64_t stores() const { return stores_; }
   // The last line, cut off in the middle (no line end, unreadable); 0 if none.
   std::uint64_t cut_line() const { return cut_line_; }
+  // The log's first line that is no comment, when it names the columns
+  // instead ("PC REG VALUE"): skipped; 0 if none.
+  std::uint64_t header_line() const { return header_line_; }
 
  private:
   struct Line {
@@ -137,6 +140,7 @@ class LogReader {
   std::uint64_t commits_ = 0;
   std::uint64_t stores_ = 0;
   std::uint64_t cut_line_ = 0;
+  std::uint64_t header_line_ = 0;
   std::vector<Line> sample_;   // lines read for detection, not yet handed out
   std::size_t sample_at_ = 0;
 };

@@ -112,6 +112,24 @@ TEST_P(LogDialect, TheCorrectCoresLogAgreesToTheRunsEndAndTheLayoutIsNamed) {
 INSTANTIATE_TEST_SUITE_P(Layouts, LogDialect, ::testing::ValuesIn(kDialects),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A first line that names the columns is skipped; a word-only line further on is malformed.
+TEST(LogDialect, AHeaderLineOfColumnNamesIsSkipped) {
+  testutil::TempDir dir;
+  std::string text = "time pc we rd wdata\n";
+  std::uint64_t n = 0;
+  for (const auto& c : testutil::good_run())
+    text += f("%10llu: %08x %d %u %08x\n", static_cast<unsigned long long>(++n), c.pc, c.rd ? 1 : 0, c.rd, c.value);
+  const std::string path = dir.file("rtl.log");
+  util::write_file_atomic(path, text);
+  auto r = testutil::run(testutil::sbst() + " diff " + path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.rfind("log time-pc-we-reg-value (detected", 0), 0u) << r.out;
+  util::write_file_atomic(path, text.substr(0, text.find('\n', 200)) + "\nPC REG VALUE\n");
+  r = testutil::run(testutil::sbst() + " diff --log-format time-pc-we-reg-value " + path);
+  EXPECT_EQ(r.status, 65) << r.out;
+  EXPECT_NE(r.err.find("expected the time (decimal), got 'PC'"), std::string::npos) << r.err;
+}
+
 TEST(LogDialect, AFullTraceIsNamedWithTheCommandThatMakesAComparableLog) {
   testutil::TempDir dir;
   const std::string trace = dir.file("trace.txt");
