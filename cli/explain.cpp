@@ -122,12 +122,17 @@ int explain_main(int argc, char** argv) {
   if (seeded) advice.image += (advice.image.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);
   advice.selection = small;
   advice.tests = selection.tests;
-  // One value of the image's ROM is an address; anything else, and several
-  // values, are progress words in the order the board showed them.
-  if (values.size() == 1 && cosim::classify(program, values.front()) == cosim::Subject::Address)
-    std::fputs(cosim::explain_address(program, values.front()).c_str(), stdout);
-  else
-    std::fputs(cosim::explain_progress(program, values, advice).c_str(), stdout);
+  // Values that are all addresses of the image's ROM are explained one by
+  // one; otherwise they are progress words in the order the board showed them.
+  bool addresses = true;
+  for (std::uint32_t v : values) addresses = addresses && cosim::classify(program, v) == cosim::Subject::Address;
+  std::string out;
+  if (addresses) {
+    for (std::uint32_t v : values) out += (out.empty() ? "" : "\n") + cosim::explain_address(program, v);
+  } else {
+    out = cosim::explain_progress(program, values, advice);
+  }
+  std::fputs(out.c_str(), stdout);
   return kExitOk;
 }
 

@@ -152,6 +152,7 @@ TEST(Explain, EveryValueIsExplainedAndOnlyABadNumberIsAUsageError) {
       {"0B00000A", 0, "progress word 0x0B00000A: test 11 (sll)"},
       {"0x07000007 08000007", 0, "failing    test 8 (slt)"},
       {"bfc00100", 0, "0xBFC00100"},
+      {"0xBFC4E4F8 0xBFC4E4FC", 0, "\n\n0xBFC4E4FC  slt $v0, $t0, $t1"},
       {"0xZZ", 64, "sbst explain: '0xZZ' is not a hex number"},
       {"123456789", 64, "does not fit in 32 bits"},
       {"", 64, "expects an ADDRESS or PROGRESS_WORDs"},
