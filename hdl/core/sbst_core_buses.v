@@ -16,6 +16,7 @@
 // The retire and exception ports are the reference core's, valid only in
 // the cycles in which the core moves.
 
+/* verilator lint_off DECLFILENAME */
 // A clock that runs in the cycles en was high for at the falling edge
 // before: no glitch, and the core's flops see the same edge as the rest.
 module sbst_clock_gate (
@@ -156,3 +157,4 @@ module sbst_core_mem_stores (
     .exc_taken(exc_taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr));
   assign d_be = d_we ? be : 4'b0000;
 endmodule
+/* verilator lint_on DECLFILENAME */

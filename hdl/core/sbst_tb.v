@@ -27,9 +27,9 @@
 // defines SBST_TB_BUS_ACK, SBST_TB_BUS_READY, SBST_TB_STORES_AT_MEM, the same
 // core behind another interface (sbst_core_buses.v) and its adapters.
 //
-// Built with SBST_LOCKSTEP (hdl/sbst_lockstep.sv and libsbst_cosim.a under
-// Verilator, hdl/sbst_lockstep.v and the VPI module sbst_cosim.vpi under
-// Icarus; +sbst_image=ELF), every commit is also checked against the
+// Built with SBST_LOCKSTEP (hdl/sbst_lockstep.sv and libsbst_cosim.a for
+// the Verilator build, hdl/sbst_lockstep.v and the VPI module sbst_cosim.vpi
+// for Icarus; +sbst_image=ELF), every commit is also checked against the
 // reference core as it retires; the first that differs ends the run
 // ("end mismatch", a cycle after it, with the checker's report printed), and
 // at the end of the run the checker says whether the reference agrees.
@@ -150,7 +150,7 @@ module sbst_tb;
           shown = 0;
           for (n = 1; n < 64; n = n + 1)
             if (failed[n]) begin
-              if (shown < 8) $write("%0s test %0d (%0s)", shown ? "," : "", n, test_name(n[7:0]));
+              if (shown < 8) $write("%0s test %0d (%0s)", shown != 0 ? "," : "", n, test_name(n[7:0]));
               else if (shown == 8) $write(", ...");
               shown = shown + 1;
             end
