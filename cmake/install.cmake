@@ -139,7 +139,8 @@ install(FILES ${CMAKE_BINARY_DIR}/generated/sbst-cosim.pc DESTINATION ${CMAKE_IN
 # The build tree's: the headers copied to build/include/sbst/, as they are
 # installed, so that #include <sbst/sbst_cosim.h> reads the same from both.
 foreach(h ${SBST_COSIM_HEADERS})
-  configure_file(${h} ${CMAKE_BINARY_DIR}/include/sbst/ COPYONLY)
+  get_filename_component(name ${h} NAME)
+  configure_file(${h} ${CMAKE_BINARY_DIR}/include/sbst/${name} COPYONLY)
 endforeach()
 if(SBST_VPI_INCLUDE)
   set(SBST_VPI_LINE "vpidir=${CMAKE_BINARY_DIR}/lib")
@@ -170,3 +171,11 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/generated/sbstConfigVersion
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/generated/sbstConfig.cmake ${CMAKE_BINARY_DIR}/generated/sbstConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/sbst)
+
+# Everything a testbench outside the tree uses, built by one target (make kit):
+# the tool, its man page, the archive, the VPI module, the pkg-config files.
+add_custom_target(sbst_kit)
+add_dependencies(sbst_kit sbst sbst_docs sbst_cosim_lib)
+if(TARGET sbst_cosim_vpi)
+  add_dependencies(sbst_kit sbst_cosim_vpi)
+endif()
