@@ -172,6 +172,49 @@ INSTANTIATE_TEST_SUITE_P(Defines, HdlAttachBugs, ::testing::ValuesIn(bugs_on_bus
                            return n;
                          });
 
+// Stores of every size back to back, on the good core and on the one whose
+// retire comes a stage later (two stores then stand between MEM and WB): the
+// store queue gives the log the stores the core's own retire port gives, the
+// byte address and the value stored, each with its own retire.
+class HdlStoreQueue : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HdlStoreQueue, PairsBackToBackStoresOfEverySizeWithTheirRetire) {
+  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_BINUTILS();
+  const std::string wait = "  nop\n  nop\n  nop\n  nop\n  nop\n";  // five slots: enough for either core
+  const std::string body = "  lui $t0, 0x8000\n  lui $t1, 0x1122\n  ori $t2, $zero, 0x3344\n" + wait +
+                           "  or $t1, $t1, $t2\n" + wait +
+                           "  sw $t1, 0x100($t0)\n  sh $t1, 0x106($t0)\n  sb $t1, 0x10b($t0)\n  sw $t1, 0x110($t0)\n"
+                           "  sb $t1, 0x111($t0)\n  sh $t1, 0x114($t0)\n  lw $t3, 0x110($t0)\n" + wait;
+  testutil::TempDir dir;
+  std::string why;
+  const std::vector<std::uint32_t> words = hdltest::assemble(dir, hdltest::program_frame(body), &why);
+  ASSERT_FALSE(words.empty()) << why;
+  hdltest::write_hex(dir.file("stores.hex"), words);
+  SimOptions o;
+  o.max_cycles = 2'000;
+  if (*GetParam()) o.defines.push_back(GetParam());
+  const SimRun direct = hdltest::simulate(dir.file("stores.hex"), o);
+  o.bus = "mem-stores";
+  const SimRun queued = hdltest::simulate(dir.file("stores.hex"), o);
+  EXPECT_EQ(queued.end, "finished") << queued.out;
+  EXPECT_EQ(queued.out.find("sbst_store_queue:"), std::string::npos) << queued.out;
+  EXPECT_TRUE(queued.log == direct.log) << "the logs differ";
+  std::vector<std::string> stores;
+  for (const auto& l : queued.log)
+    if (l.find(" M ") != std::string::npos) stores.push_back(l.substr(9));
+  const std::vector<std::string> want = {"M 80000100 11223344", "M 80000106 00003344", "M 8000010b 00000044",
+                                         "M 80000110 11223344", "M 80000111 00000044", "M 80000114 00003344"};
+  EXPECT_EQ(stores, want);
+  // The load after them reads what they left.
+  EXPECT_NE(std::find(queued.log.begin(), queued.log.end(), "bfc00450 11 11224444"), queued.log.end()) << queued.log.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, HdlStoreQueue, ::testing::Values("", "SBST_BUG_LATE_WRITEBACK"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return *i.param ? std::string("LATE_WRITEBACK") : std::string("GOOD");
+                         });
+
 // README's "Attaching a core" shows each attach_*.vh file verbatim (the
 // bench compiles those files, so README's glue is what the runs above
 // compiled), and each is at most 30 lines besides the core's instance.
