@@ -128,7 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
 // The installed files: the HDL kit as it is in the tree, and sim.sh run from
 // the install finds the installed checker by itself.
 TEST(HdlInstalledKit, HoldsTheKitAndItsSimShRunsLockStepFromThere) {
-  SBST_REQUIRE_PLAIN_BUILD();
   const fs::path hdl = installed() / "share" / "sbst" / "hdl";
   for (const char* f : {"sbst_memsys.v", "sbst_board.v", "sbst_commit_log.v", "sbst_ack_adapter.v", "sbst_ready_adapter.v",
                         "sbst_store_queue.v", "sbst_lockstep.sv", "sbst_lockstep.v", "sim.sh", "core/sbst_core.v",
@@ -146,14 +145,14 @@ TEST(HdlInstalledKit, HoldsTheKitAndItsSimShRunsLockStepFromThere) {
   if (!fs::exists(installed() / "lib" / "sbst" / "sbst_cosim.vpi")) GTEST_SKIP() << "no VPI module built (needs iverilog's vpi_user.h)";
   testutil::TempDir dir;
   const testutil::Result r = testutil::run("cd " + dir.path().string() + " && " + (hdl / "sim.sh").string() + " --build b --log c.log --lockstep " +
-                                           hdltest::boot_elf() + " " + hdltest::boot_hex());
+                                           hdltest::boot_elf() + " --preload '" + hdltest::sanitizer_preload() + "' " +
+                                           hdltest::boot_hex());
   expect_lockstep_pass(r);
 }
 
 // A C testbench (C, not C++: the package says what else it links) built
 // against the install with pkg-config alone and with CMake's package alone.
 TEST(HdlInstalledKit, ACBenchBuildsWithPkgConfigAndWithFindPackage) {
-  SBST_REQUIRE_PLAIN_BUILD();
   if (!hdltest::have("cc")) GTEST_SKIP() << "needs cc (Debian package gcc)";
   testutil::TempDir dir;
   std::ofstream(dir.file("bench.c")) << R"(#include <sbst/sbst_cosim.h>
@@ -180,7 +179,8 @@ int main(int argc, char** argv) {
   if (hdltest::have("pkg-config")) {
     const testutil::Result cc = testutil::run("cd " + dir.path().string() + " && env PKG_CONFIG_PATH=" +
                                               (installed() / "lib" / "pkgconfig").string() +
-                                              " sh -c 'cc -o bench-pc bench.c $(pkg-config --cflags --libs sbst-cosim)'");
+                                              " sh -c 'cc " + hdltest::kSanitizerFlags +
+                                              " -o bench-pc bench.c $(pkg-config --cflags --libs sbst-cosim)'");
     ASSERT_EQ(cc.status, 0) << cc.out << cc.err;
     expect_report(dir.file("bench-pc"));
   }
@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
                                                "if(NOT EXISTS \"${SBST_HDL_DIR}/sbst_memsys.v\")\n"
                                                "  message(FATAL_ERROR \"SBST_HDL_DIR ${SBST_HDL_DIR}\")\nendif()\n";
   const testutil::Result cm = testutil::run("cmake -S " + dir.path().string() + " -B " + dir.file("b") +
-                                            " -DCMAKE_PREFIX_PATH=" + installed().string() + " && cmake --build " +
+                                            " -DCMAKE_PREFIX_PATH=" + installed().string() + " '-DCMAKE_C_FLAGS=" + hdltest::kSanitizerFlags +
+                                            "' && cmake --build " +
                                             dir.file("b"));
   ASSERT_EQ(cm.status, 0) << cm.out << cm.err;
   expect_report(dir.file("b/bench"));
