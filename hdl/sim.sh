@@ -32,7 +32,7 @@
 # "sbst_lockstep:" and its report), and last the bench's verdict:
 #   sbst_tb: PASSED: 20 of 20 tests
 #   sbst_tb: FAILED: test 8 (slt): 19 of 20 tests passed
-#   sbst_tb: NO VERDICT: exception code 7 at pc 0xbfc005c4 after test 1 (1 passed)
+#   sbst_tb: NO VERDICT: exception code 7 at pc 0xbfc006ac before the first test
 # Exit status: 0 passed, 1 failed (or the lock-step checker found a wrong
 # commit), 2 no verdict (an exception, the cycle limit, a ROM that did not
 # load, a simulation that ended without a verdict line), 64 bad usage, 65 the

@@ -15,7 +15,7 @@
 // progress words stored during the run name the tests that failed.
 //   sbst_tb: PASSED: 20 of 20 tests
 //   sbst_tb: FAILED: test 8 (slt): 19 of 20 tests passed
-//   sbst_tb: NO VERDICT: exception code 7 at pc 0xbfc005c4 after test 1 (1 passed)
+//   sbst_tb: NO VERDICT: exception code 7 at pc 0xbfc006ac before the first test
 //   sbst_tb: NO VERDICT: cycle limit 400000 after test 1 (1 passed)
 // A lock-step disagreement makes it FAILED whatever the board says.
 //
