@@ -190,16 +190,25 @@ INSTANTIATE_TEST_SUITE_P(Cores, HdlLockstepIcarus,
 
 // An image the checker cannot read: one line naming the file, and the run
 // does not start.
-TEST(HdlLockstep, AnUnreadableImageStopsTheRunBeforeItStarts) {
-  SBST_REQUIRE_SIM("verilator");
-  SBST_REQUIRE_LOCKSTEP_LIB();
-  const SimRun rtl = lockstep_run({}, boot_hex());  // a hex file, no ELF
+class HdlLockstepOpen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HdlLockstepOpen, AnUnreadableImageStopsTheRunBeforeItStarts) {
+  SBST_REQUIRE_SIM(GetParam());
+  if (std::string(GetParam()) == "verilator") {
+    SBST_REQUIRE_LOCKSTEP_LIB();
+  } else {
+    SBST_REQUIRE_LOCKSTEP_VPI();
+  }
+  const SimRun rtl = lockstep_run({}, boot_hex(), GetParam());  // a hex file, no ELF
   ASSERT_EQ(rtl.status, 2) << "no run, no verdict: " << rtl.out << rtl.err;
   EXPECT_NE(rtl.err.find("the simulation ended without a verdict"), std::string::npos) << rtl.err;
   EXPECT_NE(rtl.lockstep_said.find(boot_hex()), std::string::npos) << rtl.out;
+  EXPECT_EQ(rtl.lockstep_said.find('\n'), std::string::npos) << "one line";
   EXPECT_TRUE(rtl.board.empty());
   EXPECT_TRUE(rtl.end.empty()) << rtl.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Simulators, HdlLockstepOpen, ::testing::Values("verilator", "icarus"));
 
 // ---------------------------------------------------------------- the DPI adapter alone
 
