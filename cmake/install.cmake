@@ -52,7 +52,7 @@ if(TARGET test_cli_ux)
   endif()
   target_sources(test_cli_ux PRIVATE ${CMAKE_SOURCE_DIR}/cli/options.cpp)
   target_compile_definitions(${cli_ux_sources} PRIVATE SBST_BUILD_DIR="${CMAKE_BINARY_DIR}"
-                             SBST_CMAKE="${CMAKE_COMMAND}")
+                             SBST_CMAKE="${CMAKE_COMMAND}" SBST_CXX="${CMAKE_CXX_COMPILER}")
 endif()
 
 # The lock-step checker as one static library for a testbench to link: the C
@@ -70,7 +70,7 @@ endif()
 # (bench/: 0.015 s against 0.023 s for the image with the pauses), so the
 # archive gets a position-independent copy of it (sbst_core_pic, the same
 # sources and options) and the tool keeps its own.
-set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_rom sbst_core_pic sbst_image sbst_elf sbst_isa sbst_util)
+set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_faults sbst_rom sbst_core_pic sbst_image sbst_elf sbst_isa sbst_util)
 set_target_properties(sbst_cosim PROPERTIES OUTPUT_NAME sbst_cosim_layer)
 get_target_property(SBST_CORE_SOURCES sbst_core SOURCES)
 get_target_property(SBST_CORE_OPTIONS sbst_core COMPILE_OPTIONS)
