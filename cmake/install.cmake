@@ -64,22 +64,13 @@ endif()
 # is the whole checker). The objects are position independent, so that the
 # archive also links into a shared object (the VPI module below, a
 # testbench's plug-in); -fno-semantic-interposition keeps the inlining a
-# position-dependent build has. The layers are position independent for
-# the tool too, at no cost the benchmarks show, but for the reference core:
-# position independent, its loop kernels run the pauses a third slower
-# (bench/: 0.015 s against 0.023 s for the image with the pauses), so the
-# archive gets a position-independent copy of it (sbst_core_pic, the same
-# sources and options) and the tool keeps its own.
-set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_faults sbst_rom sbst_core_pic sbst_image sbst_elf sbst_isa sbst_util)
+# position-dependent build has. The tool links the same objects: the
+# benchmarks show no cost (bench/sbst_bench: the image with the pauses in
+# 0.013-0.014 s, the campaign at 7,400-7,600 faults/s on 4 jobs, both with
+# the objects position dependent or not; the pause figure moves between 0.013
+# and 0.023 s from one build to another with the code's layout alone).
+set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_faults sbst_rom sbst_core sbst_image sbst_elf sbst_isa sbst_util)
 set_target_properties(sbst_cosim PROPERTIES OUTPUT_NAME sbst_cosim_layer)
-get_target_property(SBST_CORE_SOURCES sbst_core SOURCES)
-get_target_property(SBST_CORE_OPTIONS sbst_core COMPILE_OPTIONS)
-add_library(sbst_core_pic OBJECT ${SBST_CORE_SOURCES})
-target_link_libraries(sbst_core_pic PRIVATE sbst_isa sbst_util)
-target_include_directories(sbst_core_pic PRIVATE ${CMAKE_SOURCE_DIR})
-if(SBST_CORE_OPTIONS)
-  target_compile_options(sbst_core_pic PRIVATE ${SBST_CORE_OPTIONS})
-endif()
 set(SBST_COSIM_OBJECTS)
 foreach(part ${SBST_COSIM_PARTS})
   set_target_properties(${part} PROPERTIES POSITION_INDEPENDENT_CODE ON)
