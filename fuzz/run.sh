@@ -70,6 +70,12 @@ printf -- '--seed\0%s\0-o\0out.elf' 7 | seed fuzz_options build
 printf -- '--fault\0slt-unsigned@iut:n8_slt\0--fault=jal-link-off=8@unit:14\0--json' | seed fuzz_options faults
 printf -- '--skip-delay-after\0%s\0--pipeline=ideal\0--\0-q' 5=0x1 | seed fuzz_options skip
 printf -- '-q\0-o\0dir/\0--rom-words=0x20000\0image.elf' | seed fuzz_options short
+# The diff log target's first byte picks the store rule (bits 0-1) and a layout
+# to force (bits 2-7; past the table: detected): 0xFF and 0xFC detect it.
+"$build/sbst" trace --writes-only --to 3000 -o "$made/writes.log"
+{ printf '\377'; cat "$made/writes.log"; } | seed fuzz_diff_log full.log
+{ printf '\374'; grep -v ' M ' "$made/writes.log"; } | seed fuzz_diff_log registers.log
+{ printf '\004'; awk '{print NR * 3, $0}' "$made/writes.log"; } | seed fuzz_diff_log cycle.log
 rm -rf "$made"
 
 # ---- the runs
