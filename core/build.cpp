@@ -464,7 +464,7 @@ void Core::Block::make_exact() {
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
   if ((b->flags & Block::kWatch) && taken) [[unlikely]]
-    rec_.last_branch = {true, b->delay_pc - 4, a, bv, arch_.slot - 1};
+    rec_.last_branch = {true, b->delay_pc - 4, a, bv, arch_.slot - 1 - arch_.squashed};
   if (flush_pending_) [[unlikely]] {
     // A store went into predecoded code: every block goes, b with them.
     const std::uint32_t next = taken ? target : b->fall_pc;

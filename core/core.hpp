@@ -167,6 +167,10 @@ class Core {
   void set_pc(std::uint32_t pc) { arch_.pc = pc; }
   std::uint32_t cp0(unsigned r) const;
   std::uint64_t instructions() const { return arch_.slot; }
+  // Slots a squashed delay slot passed through as a bubble: it retired nothing.
+  std::uint64_t squashed() const { return arch_.squashed; }
+  // Instructions retired: the slots less the squashed ones.
+  std::uint64_t retired() const { return arch_.slot - arch_.squashed; }
   Pipeline pipeline() const { return cfg_.pipeline; }
 
   std::uint64_t exception_count() const { return rec_.exception_count; }
@@ -316,6 +320,7 @@ class Core {
     std::uint32_t pc = 0;
     std::uint32_t status = 0, cause = 0, epc = 0, badvaddr = 0;
     std::uint64_t slot = 0;  // instructions executed: the slot of the next one
+    std::uint64_t squashed = 0;  // squashed delay slots among them
   };
   Arch arch_;
 

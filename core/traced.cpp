@@ -94,6 +94,7 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
       }
       if (transfers(*u) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) {
         if (b->annul_fault != kNoFault && u + 1 != e) fire(b->annul_fault, b->delay_pc, cur + 2);
+        if (!squash) ++arch_.squashed;
         squash = true;
       }
     }

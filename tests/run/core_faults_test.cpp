@@ -151,7 +151,8 @@ TEST(DelaySlotFaults, ASquashedSlotStillTakesItsSlot) {
   const auto& r = m->run();
   EXPECT_EQ(m->core().reg(v1), 0u) << "the slot was squashed";
   EXPECT_EQ(m->core().reg(v0), 7u) << "the write stands four slots before its read";
-  EXPECT_EQ(r.instructions, 5u);
+  EXPECT_EQ(r.instructions, 4u) << "the squashed slot retires nothing";
+  EXPECT_EQ(r.squashed, 1u) << "and is counted apart";
   EXPECT_EQ(r.hazard_count, 0u);
 }
 
