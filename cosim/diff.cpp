@@ -688,23 +688,26 @@ std::string DiffEngine::load_bit_note(const Retired* ins, std::uint32_t got, std
 bool DiffEngine::explain_from_memory(const Observed& rtl, const Observed& ref, const Retired* ins,
                                      const std::string& insn, const std::string& bits) {
   if (stores_compared_ || !ins || ins->mem != core::Commit::Mem::Load || rtl.reg != ref.reg) return false;
+  // Only a word a store left there: anything else the load got wrong itself.
   const auto it = stores_seen_.find(ins->addr & 0x1FFFFFFCu);
-  std::string s = "a wrong value from memory: " + insn + " loads " + hex32(ref.value) + " from " + hex32(ins->addr) +
-                  ", the RTL " + hex32(rtl.value) + ". The log has no store lines, so the stores are not compared " +
-                  "and this load is the first commit that shows the fault: ";
-  if (it != stores_seen_.end()) {
-    const StoreSeen& st = it->second;
-    const std::uint32_t sw = program_.word_at(st.pc).value_or(0);
-    s += "the reference's store to that word was " + isa::disassemble(sw, st.pc) + " at " + hex32(st.pc) + " (" +
-         map_.where(st.pc) + "), storing " + hex32(st.value) + " to " + hex32(st.addr) + " at instruction " +
-         grouped(st.ordinal) + ". That store went wrong on the RTL (another address or value, or it was lost), " +
-         "a store elsewhere landed on this word, or this load read another word (an address bit the memory path " +
-         "drops or sticks). A log with its stores (PC M ADDR VALUE) shows which" + bits;
-  } else {
-    s += "the reference never stored to that word, which holds what the image put there; this load read another "
-         "word (an address bit the memory path drops or sticks), or a store of the RTL landed on this one" + bits;
-  }
-  diverge(Diagnosis::FromMemory, rtl, &ref, s);
+  if (it == stores_seen_.end()) return false;
+  // The same byte or halfword with another extension is the load's own doing.
+  const isa::Op op = isa::decode(ins->word);
+  const std::uint32_t lanes = op == isa::Op::LB || op == isa::Op::LBU   ? 0xFFu
+                              : op == isa::Op::LH || op == isa::Op::LHU ? 0xFFFFu
+                                                                        : 0xFFFFFFFFu;
+  if (lanes != 0xFFFFFFFFu && ((rtl.value ^ ref.value) & lanes) == 0) return false;
+  const StoreSeen& st = it->second;
+  const std::uint32_t sw = program_.word_at(st.pc).value_or(0);
+  diverge(Diagnosis::FromMemory, rtl, &ref,
+          "a wrong value from memory: " + insn + " loads " + hex32(ref.value) + " from " + hex32(ins->addr) +
+              ", the RTL " + hex32(rtl.value) + ". The log has no store lines, so the stores are not compared and " +
+              "this load is the first commit that shows the fault: the reference's store to that word was " +
+              isa::disassemble(sw, st.pc) + " at " + hex32(st.pc) + " (" + map_.where(st.pc) + "), storing " +
+              hex32(st.value) + " to " + hex32(st.addr) + " at instruction " + grouped(st.ordinal) +
+              ". That store went wrong on the RTL (another address or value, or it was lost), a store elsewhere " +
+              "landed on this word, or this load read another word (an address bit the memory path drops or " +
+              "sticks). A log with its stores (PC M ADDR VALUE) shows which" + bits);
   return true;
 }
 
