@@ -75,7 +75,7 @@ run::Fault observer() {
     faults::Member o;
     o.name = "observe";
     o.spec.on = faults::FaultSpec::On::Transfers;
-    o.spec.ops = (1ull << static_cast<unsigned>(isa::Op::BEQ)) | (1ull << static_cast<unsigned>(isa::Op::BNE));
+    o.spec.ops = faults::op_bit(isa::Op::BEQ) | faults::op_bit(isa::Op::BNE);
     o.spec.effect.observe = true;
     return std::make_shared<const faults::Member>(std::move(o));
   }();

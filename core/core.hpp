@@ -212,6 +212,8 @@ class Core {
   // when it is not offered or the sink declines it; else b is where the run
   // goes on and more is cleared when the sink asks to stop.
   bool spin_traced(Block*& b, CommitSink& sink, bool& more);
+  // The words from pc on as an instruction fetch reads them, or nullptr.
+  const std::uint32_t* code_words(std::uint32_t pc);
   // Fast blocks back to back, until one needs the exact path, a stop or a fault.
   Block* run_fast(Block* b);
   // A block that loops onto itself, pass after pass while its branch is
@@ -271,7 +273,7 @@ class Core {
   // A word the hook is known to leave alone (bit: 1 outside a delay slot, 2
   // inside one): its index in the decoded ROM, else DecodedRom::npos.
   std::size_t clean_index(std::uint32_t at, std::uint32_t word, std::uint8_t bit) const;
-  // A faulty instruction's effect goes into effects_; its micro-op refers to it.
+  // A faulty instruction's effect (in.faulty) goes into effects_; its micro-op refers to it.
   void place_effect(Insn& in);
   void set_hook(const FaultHook* faults);
   bool in_decoded(std::uint32_t pc) const;  // pc is a word of decoded_

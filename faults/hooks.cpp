@@ -11,10 +11,6 @@ using core::K;
 using core::LoadFault;
 using isa::Op;
 
-namespace {
-constexpr std::uint64_t bit(Op op) { return 1ull << static_cast<unsigned>(op); }
-}  // namespace
-
 bool FaultSpec::bears_on(const core::Insn& in, const core::Site& s) const {
   if (global()) return false;
   if (at && core::canonical(s.pc) != at) return false;
@@ -22,14 +18,14 @@ bool FaultSpec::bears_on(const core::Insn& in, const core::Site& s) const {
   const core::Uop& cur = in.executed();
   switch (on) {
     case On::Ops:
-      if (s.op == Op::INVALID || !(ops & bit(s.op))) return false;
+      if (s.op == Op::INVALID || !(ops & op_bit(s.op))) return false;
       break;
     case On::Writers:
       if (reg == 0 || core::uop_writes(cur) != reg) return false;
       break;
     case On::Transfers:
       if (!core::is_control(cur.kind)) return false;
-      if (ops && (s.op == Op::INVALID || !(ops & bit(s.op)))) return false;
+      if (ops && (s.op == Op::INVALID || !(ops & op_bit(s.op)))) return false;
       break;
     case On::Nothing: return false;
   }

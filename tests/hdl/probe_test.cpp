@@ -170,7 +170,8 @@ TEST_P(HdlProbe, AReaderSeesAWriteOnlyFromItsSlotOn) {
   SimOptions o{c.sim, {}, 1, 20'000};
   if (*c.define) o.defines.push_back(c.define);
   const SimRun rtl = hdltest::simulate(dir.file("probe.hex"), o);
-  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  ASSERT_EQ(rtl.status, 2) << "no board verdict in a probe: " << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict, "NO VERDICT: test_finish reached with no done_reg store before the first test");
   EXPECT_EQ(rtl.end, "finished") << rtl.out;
   ASSERT_EQ(rtl.log.size(), probe.expected.size()) << rtl.out;
   for (std::size_t i = 0; i < rtl.log.size(); ++i) EXPECT_EQ(rtl.log[i], probe.expected[i]) << "commit line " << i + 1;
@@ -233,7 +234,8 @@ TEST_P(HdlBus, AnUnansweredAccessIsABusErrorAsOnTheReferenceCore) {
   ASSERT_FALSE(words.empty()) << why;
   hdltest::write_hex(dir.file("bus.hex"), words);
   const SimRun rtl = hdltest::simulate(dir.file("bus.hex"), SimOptions{"icarus", {}, 1, 2'000});
-  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  ASSERT_EQ(rtl.status, 2) << "an exception is no verdict: " << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict.rfind("NO VERDICT: exception code " + std::to_string(c.code) + " at pc 0x", 0), 0u) << rtl.verdict;
   EXPECT_EQ(rtl.end, "exception") << rtl.out;
   ASSERT_TRUE(rtl.exc_code.has_value()) << rtl.out;
   EXPECT_EQ(*rtl.exc_code, c.code);
