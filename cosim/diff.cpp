@@ -834,17 +834,26 @@ std::string DiffEngine::operand_values(std::uint32_t word, std::uint64_t ordinal
 std::string DiffEngine::transfer_culprit(const Observed& rtl) {
   const std::uint64_t after = context_.empty() ? 0 : context_.back().ref.ordinal;
   const std::uint32_t to = core::canonical(rtl.pc);
-  // true when a core that starts at pc runs straight to `to` with no commit before it.
+  // Whether a word logs nothing on the way.
+  auto quiet = [&](std::uint32_t w) {
+    if (isa::writes_mask(w) & ~1u) return false;
+    return !(stores_compared_ && (w >> 26) >= 0x28 && (w >> 26) <= 0x2E);  // a store
+  };
+  // true when a core that starts at pc runs straight to `to` with no commit
+  // before it, following the transfers that always go one way (j, b).
   auto leads_to = [&](std::uint32_t pc) {
     pc = core::canonical(pc);
-    for (unsigned n = 0; n < 64 && pc <= to; ++n, pc += 4) {
+    for (unsigned n = 0; n < 64; ++n, pc += 4) {
       if (pc == to) return true;
       const auto w = program_.word_at(pc);
-      if (!w) return false;
-      if (isa::writes_mask(*w) & ~1u) return false;
-      if (stores_compared_ && (*w >> 26) >= 0x28 && (*w >> 26) <= 0x2E) return false;  // a store
-      // A transfer here sends the core on after its delay slot.
-      if (isa::is_control_transfer(*w)) return pc + 4 == to;
+      if (!w || !quiet(*w)) return false;
+      if (!isa::is_control_transfer(*w)) continue;
+      if (pc + 4 == to) return true;  // its delay slot
+      const isa::Op op = isa::decode(*w);
+      const bool always = op == isa::Op::J || (op == isa::Op::BEQ && isa::rs(*w) == isa::rt(*w));
+      const auto slot = program_.word_at(pc + 4);
+      if (!always || !slot || !quiet(*slot)) return false;
+      pc = (op == isa::Op::J ? isa::jump_target(pc, *w) : isa::branch_target(pc, *w)) - 4;
     }
     return false;
   };
@@ -878,8 +887,9 @@ std::string DiffEngine::transfer_culprit(const Observed& rtl) {
     if (!next || same_pc(next->pc, c.pc + 8)) continue;
     const std::string insn = isa::disassemble(c.word, c.pc) + " at " + hex32(c.pc) + " (" + map_.at(c.pc).text + ")";
     const std::string ops = operand_values(c.word, c.ordinal);
-    return "The transfer that explains it is " + insn + (ops.empty() ? "" : " with " + ops) + ": it went to " +
-           map_.where(rtl.pc) + " or before it on the RTL, not to " + hex32(next->pc) + " as on the reference";
+    return "The transfer that explains it is " + insn + (ops.empty() ? "" : " with " + ops) +
+           ": on the RTL it went elsewhere, towards " + hex32(rtl.pc) + " (" + map_.where(rtl.pc) + "), not to " +
+           hex32(next->pc) + " as on the reference";
   }
   return {};
 }
