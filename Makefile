@@ -13,6 +13,10 @@
 #   make fuzz           every fuzz target for FUZZ_SECONDS, all at once
 #   make install        sbst, its man page and completions, the checker and the
 #                       HDL kit under PREFIX
+# The makes that cmake runs below this one would each say which folder they
+# enter and leave: fifty lines of noise in front of what a target prints.
+MAKEFLAGS += --no-print-directory
+
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

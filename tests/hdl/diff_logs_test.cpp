@@ -77,8 +77,8 @@ class HdlBugLogs : public ::testing::TestWithParam<std::string> {};
 TEST_P(HdlBugLogs, WithoutStoreLinesDivergeWhereTheFullLogDoesOrAtTheLoadThatReadsTheStoreBack) {
   SBST_REQUIRE_SIM("icarus");
   const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {GetParam()}, 1, 400'000});
-  // sim.sh's exit status is the bench's verdict: failed, or none.
-  ASSERT_TRUE(rtl.status == 1 || rtl.status == 2) << rtl.out << rtl.err;
+  // sim.sh exits with the board's verdict: a bug core fails (1) or ends without one (2).
+  ASSERT_TRUE(rtl.status == 1 || rtl.status == 2) << rtl.status << rtl.out << rtl.err;
   // The same log with its store lines taken out, as a register-only testbench writes it.
   const std::string regs = rtl.log_path + ".regs";
   {
@@ -127,7 +127,7 @@ TEST(HdlBugLogs, TheCoresHeaderListsTheBugsTheDiagnosesAreCheckedOn) {
 TEST(HdlBugDiagnosis, BeqAlwaysTakenNamesTheBeqTakenOnUnequalOperands) {
   SBST_REQUIRE_SIM("icarus");
   const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {"SBST_BUG_BEQ_ALWAYS_TAKEN"}, 1, 400'000});
-  ASSERT_EQ(rtl.status, 1) << rtl.err;
+  ASSERT_EQ(rtl.status, 1) << rtl.err;  // test 4 fails, the run goes on to its verdict
   const image::CaseRecord* c = testutil::program().records->find_case(4, 1);
   ASSERT_NE(c, nullptr);
   // The case runs its backward beq first (the entry jumps to it); on unequal
@@ -152,7 +152,7 @@ TEST(HdlBugDiagnosis, BeqAlwaysTakenNamesTheBeqTakenOnUnequalOperands) {
 TEST(HdlBugDiagnosis, RamIgnoringAddressBit2NamesTheBit) {
   SBST_REQUIRE_SIM("icarus");
   const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {"SBST_BUG_RAM_ADDR_BIT2"}, 1, 400'000});
-  ASSERT_EQ(rtl.status, 1) << rtl.err;
+  ASSERT_EQ(rtl.status, 1) << rtl.err;  // the memory tests fail, the run goes on to its verdict
   const Said s = diff(rtl.log_path);
   EXPECT_EQ(s.diagnosis, "wrong-store") << s.out;
   EXPECT_TRUE(s.ref_store);

@@ -14,6 +14,7 @@
 #include "cosim/sbst_cosim.h"
 #include "support/image_run.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
+#include "support/tools.hpp"
 
 namespace {
 
@@ -297,8 +298,8 @@ TEST(HdlDpi, AnImageThatCannotBeOpenedIsNamedAndANullHandleRefused) {
 // program links against that archive alone.
 TEST(HdlInstall, TheLockStepArchiveAndHeadersLinkOnTheirOwn) {
   SBST_REQUIRE_LOCKSTEP_LIB();
-  if (!hdltest::have("cmake")) GTEST_SKIP() << "cmake not found";
-  if (!hdltest::have("c++")) GTEST_SKIP() << "c++ not found";
+  if (!hdltest::have("cmake")) GTEST_SKIP() << tools::needs("cmake");
+  if (!hdltest::have("c++")) GTEST_SKIP() << tools::needs("c++");
   testutil::TempDir dir;
   const std::string prefix = dir.file("prefix");
   const std::string build = hdltest::cosim_library().parent_path().parent_path().string();
