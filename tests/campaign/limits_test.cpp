@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -93,6 +94,11 @@ TEST(FaultsLimits, ATasksLimitRunsTheCampaignOnTheThreadsItGot) {
   // Binary and folders must be reachable for nobody; the build folder normally is.
   const Outcome r = run_limited(kCampaign, [] {
     if (std::string why = unprivileged(); !why.empty()) return why;
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer needs a thread of its own at exit, which this limit refuses.
+    const char* old = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(old ? old : "") + ":detect_leaks=0").c_str(), 1);
+#endif
     // This process alone: not one more thread.
     const rlimit one{1, 1};
     if (::setrlimit(RLIMIT_NPROC, &one) != 0) return std::string("setrlimit(RLIMIT_NPROC) failed");
