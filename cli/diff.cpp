@@ -90,7 +90,7 @@ int diff_main(int argc, char** argv) {
       return kExitOk;
     }
     if (p.positionals.empty()) throw UsageError("expects the RTL_LOG to compare (- for standard input)");
-    if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + p.positionals[2] + "' too");
+    if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + cosim::printable(p.positionals[2]) + "' too");
     log_path = p.positionals[0];
     if (p.positionals.size() > 1) image = p.positionals[1];
     if (p.has(kSeed)) seed = parse_u64(p, kSeed);
@@ -107,7 +107,7 @@ int diff_main(int argc, char** argv) {
     if (p.has(kLogFormat)) {
       format = cosim::find_log_format(p.get(kLogFormat));
       if (!format)
-        throw UsageError("--log-format: no layout '" + p.get(kLogFormat) + "' (one of " + cosim::log_format_names() +
+        throw UsageError("--log-format: no layout '" + cosim::printable(p.get(kLogFormat)) + "' (one of " + cosim::log_format_names() +
                          ")");
     }
     if (p.has(kStores)) {
@@ -115,11 +115,11 @@ int diff_main(int argc, char** argv) {
       if (v == "yes") opt.stores = cosim::StoreRule::Yes;
       else if (v == "no") opt.stores = cosim::StoreRule::No;
       else if (v == "auto") opt.stores = cosim::StoreRule::Auto;
-      else throw UsageError("--stores takes yes, no or auto, got '" + v + "'");
+      else throw UsageError("--stores takes yes, no or auto, got '" + cosim::printable(v) + "'");
     }
     if (image && (p.has(kTests) || p.has(kCases)))
       throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
-                       " chooses the built-in image, and an IMAGE is given (" + *image +
+                       " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
                        "): leave it out; the image's own case records place the commits");
     selection = selection_from(p, kTests, kCases, seed);
   } catch (const UsageError& e) {

@@ -11,6 +11,7 @@
 #include "cli/selection.hpp"
 #include "cosim/explain.hpp"
 #include "cosim/load.hpp"
+#include "cosim/rtl_log.hpp"
 #include "image/include/image.hpp"
 
 namespace sbst::cli {
@@ -41,7 +42,7 @@ std::optional<std::uint32_t> hex_value(std::string_view t) {
   const bool prefixed = d.size() >= 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X');
   if (prefixed) d.remove_prefix(2);
   const auto bad = [&]() -> std::optional<std::uint32_t> {
-    if (prefixed) throw UsageError("'" + std::string(t) + "' is not a hex number (an ADDRESS or a PROGRESS_WORD, as in 0x08000007)");
+    if (prefixed) throw UsageError("'" + cosim::printable(t) + "' is not a hex number (an ADDRESS or a PROGRESS_WORD, as in 0x08000007)");
     return std::nullopt;
   };
   if (d.empty()) return bad();
@@ -52,7 +53,7 @@ std::optional<std::uint32_t> hex_value(std::string_view t) {
     if (v > 0xFFFFFFFFu) break;
     v = v * 16 + static_cast<unsigned>(x);
   }
-  if (v > 0xFFFFFFFFu) throw UsageError("'" + std::string(t) + "' does not fit in 32 bits (an ADDRESS or a PROGRESS_WORD)");
+  if (v > 0xFFFFFFFFu) throw UsageError("'" + cosim::printable(t) + "' does not fit in 32 bits (an ADDRESS or a PROGRESS_WORD)");
   return static_cast<std::uint32_t>(v);
 }
 
@@ -89,11 +90,11 @@ int explain_main(int argc, char** argv) {
       }
       if (image)
         throw UsageError("expects hex values (an ADDRESS or PROGRESS_WORDs, as in 0x08000007 or 08000007) and at most "
-                         "one IMAGE, got '" + *image + "' and '" + a + "'");
+                         "one IMAGE, got '" + cosim::printable(*image) + "' and '" + cosim::printable(a) + "'");
       image = a;
     }
     if (values.empty())
-      throw UsageError(image ? "'" + *image + "' is not hex: expects an ADDRESS or a PROGRESS_WORD (as in 0x08000007 or 08000007)"
+      throw UsageError(image ? "'" + cosim::printable(*image) + "' is not hex: expects an ADDRESS or a PROGRESS_WORD (as in 0x08000007 or 08000007)"
                              : "expects an ADDRESS or PROGRESS_WORDs (hex, as in 0x08000007 or 08000007)");
     if (p.has(kSeed)) {
       seed = parse_u64(p, kSeed);
@@ -101,7 +102,7 @@ int explain_main(int argc, char** argv) {
     }
     if (image && (p.has(kTests) || p.has(kCases)))
       throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
-                       " chooses the built-in image, and an IMAGE is given (" + *image +
+                       " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
                        "): leave it out; the image's own case records are used");
     selection = selection_from(p, kTests, kCases, seed);
     if (p.has(kTests)) small = "--tests " + p.get(kTests);

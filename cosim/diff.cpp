@@ -688,23 +688,26 @@ std::string DiffEngine::load_bit_note(const Retired* ins, std::uint32_t got, std
 bool DiffEngine::explain_from_memory(const Observed& rtl, const Observed& ref, const Retired* ins,
                                      const std::string& insn, const std::string& bits) {
   if (stores_compared_ || !ins || ins->mem != core::Commit::Mem::Load || rtl.reg != ref.reg) return false;
+  // Only a word a store left there: anything else the load got wrong itself.
   const auto it = stores_seen_.find(ins->addr & 0x1FFFFFFCu);
-  std::string s = "a wrong value from memory: " + insn + " loads " + hex32(ref.value) + " from " + hex32(ins->addr) +
-                  ", the RTL " + hex32(rtl.value) + ". The log has no store lines, so the stores are not compared " +
-                  "and this load is the first commit that shows the fault: ";
-  if (it != stores_seen_.end()) {
-    const StoreSeen& st = it->second;
-    const std::uint32_t sw = program_.word_at(st.pc).value_or(0);
-    s += "the reference's store to that word was " + isa::disassemble(sw, st.pc) + " at " + hex32(st.pc) + " (" +
-         map_.where(st.pc) + "), storing " + hex32(st.value) + " to " + hex32(st.addr) + " at instruction " +
-         grouped(st.ordinal) + ". That store went wrong on the RTL (another address or value, or it was lost), " +
-         "a store elsewhere landed on this word, or this load read another word (an address bit the memory path " +
-         "drops or sticks). A log with its stores (PC M ADDR VALUE) shows which" + bits;
-  } else {
-    s += "the reference never stored to that word, which holds what the image put there; this load read another "
-         "word (an address bit the memory path drops or sticks), or a store of the RTL landed on this one" + bits;
-  }
-  diverge(Diagnosis::FromMemory, rtl, &ref, s);
+  if (it == stores_seen_.end()) return false;
+  // The same byte or halfword with another extension is the load's own doing.
+  const isa::Op op = isa::decode(ins->word);
+  const std::uint32_t lanes = op == isa::Op::LB || op == isa::Op::LBU   ? 0xFFu
+                              : op == isa::Op::LH || op == isa::Op::LHU ? 0xFFFFu
+                                                                        : 0xFFFFFFFFu;
+  if (lanes != 0xFFFFFFFFu && ((rtl.value ^ ref.value) & lanes) == 0) return false;
+  const StoreSeen& st = it->second;
+  const std::uint32_t sw = program_.word_at(st.pc).value_or(0);
+  diverge(Diagnosis::FromMemory, rtl, &ref,
+          "a wrong value from memory: " + insn + " loads " + hex32(ref.value) + " from " + hex32(ins->addr) +
+              ", the RTL " + hex32(rtl.value) + ". The log has no store lines, so the stores are not compared and " +
+              "this load is the first commit that shows the fault: the reference's store to that word was " +
+              isa::disassemble(sw, st.pc) + " at " + hex32(st.pc) + " (" + map_.where(st.pc) + "), storing " +
+              hex32(st.value) + " to " + hex32(st.addr) + " at instruction " + grouped(st.ordinal) +
+              ". That store went wrong on the RTL (another address or value, or it was lost), a store elsewhere " +
+              "landed on this word, or this load read another word (an address bit the memory path drops or " +
+              "sticks). A log with its stores (PC M ADDR VALUE) shows which" + bits);
   return true;
 }
 
@@ -831,17 +834,26 @@ std::string DiffEngine::operand_values(std::uint32_t word, std::uint64_t ordinal
 std::string DiffEngine::transfer_culprit(const Observed& rtl) {
   const std::uint64_t after = context_.empty() ? 0 : context_.back().ref.ordinal;
   const std::uint32_t to = core::canonical(rtl.pc);
-  // true when a core that starts at pc runs straight to `to` with no commit before it.
+  // Whether a word logs nothing on the way.
+  auto quiet = [&](std::uint32_t w) {
+    if (isa::writes_mask(w) & ~1u) return false;
+    return !(stores_compared_ && (w >> 26) >= 0x28 && (w >> 26) <= 0x2E);  // a store
+  };
+  // true when a core that starts at pc runs straight to `to` with no commit
+  // before it, following the transfers that always go one way (j, b).
   auto leads_to = [&](std::uint32_t pc) {
     pc = core::canonical(pc);
-    for (unsigned n = 0; n < 64 && pc <= to; ++n, pc += 4) {
+    for (unsigned n = 0; n < 64; ++n, pc += 4) {
       if (pc == to) return true;
       const auto w = program_.word_at(pc);
-      if (!w) return false;
-      if (isa::writes_mask(*w) & ~1u) return false;
-      if (stores_compared_ && (*w >> 26) >= 0x28 && (*w >> 26) <= 0x2E) return false;  // a store
-      // A transfer here sends the core on after its delay slot.
-      if (isa::is_control_transfer(*w)) return pc + 4 == to;
+      if (!w || !quiet(*w)) return false;
+      if (!isa::is_control_transfer(*w)) continue;
+      if (pc + 4 == to) return true;  // its delay slot
+      const isa::Op op = isa::decode(*w);
+      const bool always = op == isa::Op::J || (op == isa::Op::BEQ && isa::rs(*w) == isa::rt(*w));
+      const auto slot = program_.word_at(pc + 4);
+      if (!always || !slot || !quiet(*slot)) return false;
+      pc = (op == isa::Op::J ? isa::jump_target(pc, *w) : isa::branch_target(pc, *w)) - 4;
     }
     return false;
   };
@@ -875,8 +887,9 @@ std::string DiffEngine::transfer_culprit(const Observed& rtl) {
     if (!next || same_pc(next->pc, c.pc + 8)) continue;
     const std::string insn = isa::disassemble(c.word, c.pc) + " at " + hex32(c.pc) + " (" + map_.at(c.pc).text + ")";
     const std::string ops = operand_values(c.word, c.ordinal);
-    return "The transfer that explains it is " + insn + (ops.empty() ? "" : " with " + ops) + ": it went to " +
-           map_.where(rtl.pc) + " or before it on the RTL, not to " + hex32(next->pc) + " as on the reference";
+    return "The transfer that explains it is " + insn + (ops.empty() ? "" : " with " + ops) +
+           ": on the RTL it went elsewhere, towards " + hex32(rtl.pc) + " (" + map_.where(rtl.pc) + "), not to " +
+           hex32(next->pc) + " as on the reference";
   }
   return {};
 }

@@ -19,7 +19,7 @@
 // queue is full, prints one line "sbst_store_queue: ..." (the pairing is
 // wrong; the log will show it).
 module sbst_store_queue #(
-  parameter DEPTH_LOG2 = 2           // up to 2**DEPTH_LOG2 stores between the two sides
+  parameter DEPTH_LOG2 = 2           // up to 2**DEPTH_LOG2 stores between the two sides; 1 or more
 ) (
   input  wire        clk,
   input  wire        rst,            // synchronous, active high: empty

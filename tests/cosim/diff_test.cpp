@@ -461,7 +461,8 @@ namespace diff_test_culprits {
 
 // The reference core's faults that match the RTL kit's beq and RAM bugs: the
 // diagnosis names the beq taken on unequal operands (not the jump after it),
-// and the address bit between the word loaded and the word stored.
+// the j that fell through, and the address bit between the word loaded and
+// the word stored.
 TEST(DiffCulprits, TheReferenceCoresBeqAndRamFaultsNameTheBeqAndTheBit) {
   const run::Program& prog = testutil::program();
   auto diverge = [&](const char* fault) {
@@ -498,6 +499,22 @@ TEST(DiffCulprits, TheReferenceCoresBeqAndRamFaultsNameTheBeqAndTheBit) {
   }
   ASSERT_NE(va, vb);
   EXPECT_NE(d.diagnosis.find("$t0 = " + util::hex32(va) + ", $t1 = " + util::hex32(vb)), std::string::npos) << d.diagnosis;
+
+  // A j that falls through: the RTL's next commit lies past the b after its
+  // delay slot, and the j is named.
+  const auto j = diverge("j-not-taken");
+  ASSERT_NE(j->divergence(), nullptr);
+  const image::CaseRecord* jc = prog.records->find_case(13, 1);
+  std::uint32_t jat = 0;
+  for (std::uint32_t x : jc->iut) {
+    const std::uint32_t w = prog.word_at(x).value_or(0);
+    if (!jat && isa::decode(w) == isa::Op::J && isa::jump_target(x, w) < x) jat = x;
+  }
+  EXPECT_NE(j->divergence()->diagnosis.find("The jump that explains it is j " ), std::string::npos)
+      << j->divergence()->diagnosis;
+  EXPECT_NE(j->divergence()->diagnosis.find(" at " + util::hex32(jat) + " ("), std::string::npos)
+      << j->divergence()->diagnosis;
+  EXPECT_NE(j->divergence()->diagnosis.find("the RTL fell through it"), std::string::npos) << j->divergence()->diagnosis;
 
   const auto ram = diverge("addr-bit2-ignored");
   ASSERT_NE(ram->divergence(), nullptr);

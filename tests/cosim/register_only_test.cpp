@@ -140,15 +140,13 @@ TEST_P(RegisterOnlyLog, DivergesWhereTheFullLogDoesOrAtTheLoadThatReadsTheStoreB
   const cosim::Retired* load = good_instruction(d2.ref->ordinal);
   ASSERT_NE(load, nullptr);
   ASSERT_EQ(load->mem, core::Commit::Mem::Load) << report;
+  const cosim::Retired* st = store_before(load->ordinal, load->addr);
+  ASSERT_NE(st, nullptr) << "the load reads a word the reference never stored: " << report;
   EXPECT_EQ(d2.kind, Diagnosis::FromMemory) << report;
-  EXPECT_NE(d2.diagnosis.find("the log has no store lines"), std::string::npos) << d2.diagnosis;
-  if (const cosim::Retired* st = store_before(load->ordinal, load->addr)) {
-    const cosim::ImageMap map(program());
-    EXPECT_NE(d2.diagnosis.find("at " + hex32(st->pc) + " (" + map.where(st->pc) + ")"), std::string::npos)
-        << d2.diagnosis;
-  } else {
-    EXPECT_NE(d2.diagnosis.find("never stored to that word"), std::string::npos) << d2.diagnosis;
-  }
+  EXPECT_NE(d2.diagnosis.find("The log has no store lines"), std::string::npos) << d2.diagnosis;
+  const cosim::ImageMap map(program());
+  EXPECT_NE(d2.diagnosis.find("at " + hex32(st->pc) + " (" + map.where(st->pc) + ")"), std::string::npos)
+      << d2.diagnosis;
 }
 
 // Every fault of the diff tests, and those that show first in a store.

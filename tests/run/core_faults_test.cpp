@@ -94,6 +94,10 @@ std::vector<FaultRow> fault_rows() {
        {{}, {{kRam, 0}}}, {{}, {{kRam, 9}}}},
       {"delay-slot-store-lost", {mem(Op::SW, t1, 0, t0)}, {{t0, kRam}, {t1, 9}}, {}, {{}, {{kRam, 9}}},
        {{}, {{kRam, 9}}}},
+      // Two writes in one slot: the reader in the next slot still sees the
+      // value $v0 had before the instruction, not $v1's.
+      {"reg-write:v0:also:0@core", {i_type(Op::ADDIU, v0, 0, 5), r_type(Op::ADDU, a0, v0, 0)}, {{v0, 7}, {v1, 9}}, {},
+       {{{v0, 5}, {v1, 5}, {a0, 7}}}, {{{v0, 5}, {v1, 9}, {a0, 7}}}},
   };
 }
 
