@@ -1014,7 +1014,8 @@ std::string DiffEngine::report_json() const {
        json_str(!stores_decided_ ? "undecided" : stores_compared_ ? "compared" : "not-compared") +
        ", \"stores_rule\": " +
        json_str(opt_.stores == StoreRule::Auto ? "auto" : opt_.stores == StoreRule::Yes ? "yes" : "no") +
-       ", \"store_lines\": " + std::to_string(rtl_store_lines_) + "},\n";
+       ", \"store_lines\": " + std::to_string(rtl_store_lines_) +
+       ", \"cut_line\": " + (cut_line_ ? std::to_string(cut_line_) : std::string("null")) + "},\n";
   if (!div_) {
     s += "  \"divergence\": null,\n  \"ending\": " + json_str(ending()) + "\n}\n";
     return s;
