@@ -122,15 +122,20 @@ std::uint64_t spin_one(std::uint32_t* r, const Uop& uop, unsigned cs, unsigned c
   // The passes that fit before the limit.
   const std::uint64_t fit = limit >= slot ? (limit - slot) / len : 0;
   const std::uint64_t most = fit < room ? fit : room;
+  // Only the destination changes from pass to pass (as in Core::spin1).
+  const bool s_is_d = u.s == u.d, t_is_d = u.t == u.d, cs_is_d = cs == u.d, ct_is_d = ct == u.d;
+  const std::uint32_t s0 = r[u.s], t0 = r[u.t], cs0 = r[cs], ct0 = r[ct];
+  std::uint32_t x = r[u.d];
   std::uint64_t passes = 0;
   bool taken = true;
   while (taken && passes < most) {
-    const std::uint32_t v = alu<Op>(r[u.s], r[u.t], u.imm);
-    r[u.d] = v;
-    out[passes++] = v;
-    if constexpr (Cond == K::Count) taken = (table >> outcome_index(r[cs], r[ct])) & 1u;
-    else taken = holds<Cond>(r[cs], r[ct]);
+    x = alu<Op>(s_is_d ? x : s0, t_is_d ? x : t0, u.imm);
+    out[passes++] = x;
+    const std::uint32_t a = cs_is_d ? x : cs0, c = ct_is_d ? x : ct0;
+    if constexpr (Cond == K::Count) taken = (table >> outcome_index(a, c)) & 1u;
+    else taken = holds<Cond>(a, c);
   }
+  r[u.d] = x;
   slot += passes * len;
   taken_out = taken;
   return passes;

@@ -170,31 +170,32 @@ Words::Words(std::shared_ptr<const core::DecodedRom> decoded) : decoded_(std::mo
 
 std::vector<std::uint32_t> FaultSpec::touched(const Words& words) const {
   std::vector<std::uint32_t> out;
+  const std::vector<core::Uop>& uops = words.decoded()->uops;
   core::Insn in;  // apply leaves it alone unless it returns true
   auto consider = [&](std::uint32_t i) {
-    in.uop = words.decoded()->uops[i];
-    if (apply(0, in, words.site(i))) {
-      out.push_back(words.site(i).pc);
+    in.uop = uops[i];
+    const core::Site& s = words.site(i);
+    if (apply(0, in, s)) {
+      out.push_back(s.pc);
       in = core::Insn{};
     }
-  };
-  auto each = [&](const std::vector<std::uint32_t>& v) {
-    for (std::uint32_t i : v) consider(i);
   };
   switch (on) {
     case On::Nothing: break;
     case On::Writers:
-      if (reg < 32) each(words.writing(reg));
+      if (reg < 32)
+        for (std::uint32_t i : words.writing(reg)) consider(i);
       break;
     case On::Transfers:
       if (!ops) {
-        each(words.transfers());
+        for (std::uint32_t i : words.transfers()) consider(i);
         break;
       }
       [[fallthrough]];
     case On::Ops:
       for (unsigned op = 0; op < 64; ++op)
-        if (ops & (1ull << op)) each(words.with_op(op));
+        if (ops & (1ull << op))
+          for (std::uint32_t i : words.with_op(op)) consider(i);
       break;
   }
   return out;
