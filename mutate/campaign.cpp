@@ -413,6 +413,7 @@ Campaign run(const Options& o) {
   c.bench = o.bench;
   c.image = o.image_name;
   c.seed = o.seed;
+  if (o.mutations) c.mutations = *o.mutations;
   c.requested = o.mutants;
   c.programs = o.programs;
   c.programs_all = o.programs_all;

@@ -101,6 +101,7 @@ struct Campaign {
   std::string image;         // "built-in image, seed 1, tests 8" or the ELF's path
   std::string rtl_digest, image_digest;
   std::uint64_t seed = 1;    // of the mutation list
+  std::string mutations;     // the file of mutate lines run instead of a pick; empty: Yosys's pick
   std::size_t requested = 0;
   std::uint64_t good_cycles = 0, limit = 0;
   unsigned programs = 0;     // random programs per equivalence check

@@ -55,6 +55,9 @@ std::string json(const Campaign& c) {
   j.kv("rtl_digest", c.rtl_digest);
   j.kv("image_digest", c.image_digest);
   j.kn("seed", c.seed);
+  j.key("mutations");
+  if (c.mutations.empty()) j.value_null();
+  else j.value_str(c.mutations);
   j.kn("good_cycles", c.good_cycles);
   j.kn("limit", c.limit);
   j.kn("programs", c.programs);

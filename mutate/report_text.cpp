@@ -56,7 +56,7 @@ std::string text(const Campaign& c) {
   std::string files;
   for (const auto& f : c.rtl) files += (files.empty() ? "" : ", ") + f;
   o += "mutation campaign: module " + c.module + " (" + files + "), bench " + c.top + ", " + c.image + "\n";
-  o += "  mutants            " + rpad(grouped(s.mutants), 7) + "  (Yosys mutate, seed " + std::to_string(c.seed) + ")\n";
+  o += "  mutants            " + rpad(grouped(s.mutants), 7) + "  (" + (c.mutations.empty() ? "Yosys mutate -list, seed " + std::to_string(c.seed) : "the mutate lines of " + c.mutations) + ")\n";
   o += "  killed             " + rpad(grouped(s.killed), 7) + "  by the verdict " + grouped(s.killed_failed + s.killed_none) +
        " (failed " + grouped(s.killed_failed) + ", no verdict " + grouped(s.killed_none) +
        "), by the lock-step checker only " + grouped(s.killed_lockstep) + "\n";

@@ -141,6 +141,7 @@ std::string shard_file(const Campaign& c) {
   kv("rtl_digest", c.rtl_digest);
   kv("image_digest", c.image_digest);
   kv("seed", std::to_string(c.seed));
+  kv("mutations", c.mutations);
   kv("requested", std::to_string(c.requested));
   kv("good_cycles", std::to_string(c.good_cycles));
   kv("limit", std::to_string(c.limit));
@@ -189,6 +190,7 @@ Campaign merge(const std::vector<std::string>& paths) {
         else if (key == "rtl_digest") c.rtl_digest = value();
         else if (key == "image_digest") c.image_digest = value();
         else if (key == "seed") c.seed = std::stoull(value());
+        else if (key == "mutations") c.mutations = value();
         else if (key == "requested") c.requested = std::stoull(value());
         else if (key == "good_cycles") c.good_cycles = std::stoull(value());
         else if (key == "limit") c.limit = std::stoull(value());
