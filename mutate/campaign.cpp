@@ -483,13 +483,25 @@ Campaign run(const Options& o) {
     t.good = good_seconds;
     if (!s.out.lockstep_error.empty())
       throw MutateError(kStatusBadInput, "the lock-step checker: " + s.out.lockstep_error);
-    auto [v, why] = verdict(s.out, o.max_cycles);
+    SimOutput whole = s.out;
+    if (s.out.lockstep == "mismatch")  // cut short at the first wrong commit: the verdict needs the whole run
+      whole = simulate(b.plain, image_args(p, 0, o.max_cycles ? o.max_cycles : 50'000'000), 3600).out;
+    auto [v, why] = verdict(whole, o.max_cycles ? o.max_cycles : 50'000'000);
     if (s.out.lockstep != "agree" || v != "passed") {
-      std::string what = "the good design does not pass the image: ";
-      if (v != "passed") what += "the board's verdict is " + v + " (" + why + ")";
-      else what += "the lock-step checker disagrees";
-      if (!s.out.report.empty()) what += "\n" + s.out.report;
-      if (s.out.end.empty()) what += "\nthe bench printed no end line; its last lines:\n" + s.proc.tail;
+      std::string files;
+      for (const std::string& f : o.rtl) files += (files.empty() ? "" : ", ") + f;
+      std::string what = files + " (" + o.module + "): the good design does not pass the image: ";
+      if (whole.end.empty()) what += "the bench printed no end line (NAME: end finished|exception|limit ...)";
+      else what += "the board's verdict is " + v + " (" + why + ")";
+      if (s.out.lockstep != "agree") {
+        Result first;
+        read_report(s.out.report, first);
+        what += "; the lock-step checker " +
+                std::string(s.out.lockstep == "mismatch" ? "disagrees at RTL commit " + run::grouped(first.commit)
+                                                         : "says the run ended early") +
+                (first.where.empty() ? "" : ", " + first.where) +
+                (first.diagnosis.empty() ? "" : ": " + first.diagnosis) + " (sbst diff on its commit log explains it)";
+      }
       throw MutateError(kStatusBadInput, what);
     }
     good_cycles = s.out.cycles;

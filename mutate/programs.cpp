@@ -151,11 +151,13 @@ std::string random_program_hex(const std::vector<std::uint32_t>& text, std::uint
       const unsigned r = reg();
       li(r, 0x7FFFFFFF);
       for (int i = 0; i < 4; ++i) emit(isa::kNop);
+      if (!has(set, Op::ADD) && !has(set, Op::ADDI)) break;
       if (has(set, Op::ADD)) emit(isa::r_type(Op::ADD, reg(), r, r));
       else if (has(set, Op::ADDI)) emit(isa::i_type(Op::ADDI, reg(), r, 1));
       break;
     }
     case 5: {  // a fetch from nowhere
+      if (!has(set, Op::JR)) break;
       const unsigned r = reg();
       li(r, 0x00001000);
       for (int i = 0; i < 4; ++i) emit(isa::kNop);
@@ -164,7 +166,7 @@ std::string random_program_hex(const std::vector<std::uint32_t>& text, std::uint
       break;
     }
     case 7:  // a load from nowhere
-      emit(isa::mem(Op::LW, reg(), 0x100, 0));
+      if (has(set, Op::LW)) emit(isa::mem(Op::LW, reg(), 0x100, 0));
       break;
     default: break;
   }
