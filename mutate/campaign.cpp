@@ -460,7 +460,7 @@ Campaign run(const Options& o) {
   c.timing.yosys = since(t_list);
 
   Store store(o.cache + "/results");
-  const std::string base_key = c.rtl_digest + "\n" + c.image_digest + "\nprograms " + std::to_string(o.programs) +
+  const std::string base_key = c.rtl_digest + "\n" + c.image_digest + "\nprograms v2 " + std::to_string(o.programs) +
                                " " + std::to_string(o.program_seed) + (o.programs_all ? " all" : "") + "\nlimit " + std::to_string(o.max_cycles) + "\n";
   // The good run, kept like a mutant's.
   std::optional<Build> build;
@@ -554,7 +554,7 @@ Campaign run(const Options& o) {
       fs::create_directories(tmp);
       std::vector<std::string> programs;
       for (unsigned k = 0; k < o.programs; ++k) {
-        const std::string path = work + "/program-" + std::string(o.programs_all ? "all-" : "") +
+        const std::string path = work + "/program-v2-" + std::string(o.programs_all ? "all-" : "") +
                                  std::to_string(o.program_seed) + "-" + std::to_string(k) + ".hex";
         if (!fs::exists(path))
           util::write_file_atomic(path, random_program_hex(o.image_text, o.program_seed * 1000 + k, instructions,

@@ -143,32 +143,53 @@ std::string random_program_hex(const std::vector<std::uint32_t>& text, std::uint
   // The end: half the programs go to test_finish, the others end in an
   // exception of one kind or another, so the exception logic is compared too.
   for (int i = 0; i < 4; ++i) emit(isa::kNop);
-  switch (seed % 8) {
-    case 1:  // a misaligned load
-      if (has(set, Op::LW)) emit(isa::mem(Op::LW, reg(), 2, kBase));
-      break;
-    case 3: {  // an overflow
-      const unsigned r = reg();
-      li(r, 0x7FFFFFFF);
-      for (int i = 0; i < 4; ++i) emit(isa::kNop);
-      if (!has(set, Op::ADD) && !has(set, Op::ADDI)) break;
-      if (has(set, Op::ADD)) emit(isa::r_type(Op::ADD, reg(), r, r));
-      else if (has(set, Op::ADDI)) emit(isa::i_type(Op::ADDI, reg(), r, 1));
-      break;
+  // Each kind the instruction set allows, by turns; every other program ends at test_finish.
+  auto overflow = [&](Op op, std::uint32_t a, std::uint32_t b) {
+    const unsigned ra = reg();
+    unsigned rb = reg();
+    if (rb == ra) rb = ra == 1 ? 2 : 1;
+    li(ra, a);
+    li(rb, b);
+    for (int i = 0; i < 4; ++i) emit(isa::kNop);
+    if (op == Op::ADDI) emit(isa::i_type(op, reg(), ra, b & 0xFFFF));
+    else emit(isa::r_type(op, reg(), ra, rb));
+  };
+  if (seed % 2 == 1) {
+    switch ((seed / 2) % 8) {
+      case 0:  // a misaligned load
+        if (has(set, Op::LW)) emit(isa::mem(Op::LW, reg(), 2, kBase));
+        break;
+      case 1:  // a misaligned store
+        if (has(set, Op::SW)) emit(isa::mem(Op::SW, reg(), 1, kBase));
+        break;
+      case 2:  // a positive overflow
+        if (has(set, Op::ADD)) overflow(Op::ADD, 0x7FFFFFF0 | g.below(16), 0x10 + g.below(16));
+        else if (has(set, Op::ADDI)) overflow(Op::ADDI, 0x7FFFFFF0 | g.below(16), 0x10 + g.below(16));
+        break;
+      case 3:  // a negative overflow
+        if (has(set, Op::SUB)) overflow(Op::SUB, 0x80000000 | g.below(16), 0x10 + g.below(16));
+        else if (has(set, Op::ADD)) overflow(Op::ADD, 0x80000000 | g.below(16), 0xFFFFFF00);
+        break;
+      case 4: {  // a fetch from nowhere
+        if (!has(set, Op::JR)) break;
+        const unsigned r = reg();
+        li(r, 0x00001000);
+        for (int i = 0; i < 4; ++i) emit(isa::kNop);
+        emit(isa::jr(r));
+        emit(isa::kNop);
+        break;
+      }
+      case 5:  // a load from nowhere
+        if (has(set, Op::LW)) emit(isa::mem(Op::LW, reg(), 0x100, 0));
+        break;
+      case 6:  // an overflow of addi
+        if (has(set, Op::ADDI)) overflow(Op::ADDI, 0x7FFF8000 | g.below(0x8000), 0x7FFF);
+        break;
+      default:  // a trap
+        if (has(set, Op::SYSCALL)) emit(isa::encode(Op::SYSCALL, {}));
+        else if (has(set, Op::BREAK)) emit(isa::encode(Op::BREAK, {}));
+        break;
     }
-    case 5: {  // a fetch from nowhere
-      if (!has(set, Op::JR)) break;
-      const unsigned r = reg();
-      li(r, 0x00001000);
-      for (int i = 0; i < 4; ++i) emit(isa::kNop);
-      emit(isa::jr(r));
-      emit(isa::kNop);
-      break;
-    }
-    case 7:  // a load from nowhere
-      if (has(set, Op::LW)) emit(isa::mem(Op::LW, reg(), 0x100, 0));
-      break;
-    default: break;
   }
   emit(isa::kNop);
   emit(isa::jump(Op::J, kFinish));

@@ -63,10 +63,14 @@ Mutation parse_mutation(const std::string& line) {
   }
   if (m.mode.empty()) throw MutateError(kStatusBadInput, "a mutate command without -mode: '" + line + "'");
   m.command = cmd;
-  // The place: the first src that names a real line; a cell's own src
-  // (the expression) is more telling than the wire's declaration, so the
-  // last src with a line wins when there are several.
+  // The place: a cell's own src (the expression) is more telling than the
+  // wire's declaration, so the last src with a line wins when there are
+  // several.
+  // A flip-flop's own src is the whole always block: the register's
+  // declaration (the first src) says more.
+  const bool flop = m.cell.rfind("$procdff$", 0) == 0 || m.cell.rfind("$dff", 0) == 0 || m.cell.rfind("$adff", 0) == 0;
   for (const std::string& s : m.src) {
+    if (flop && m.line) break;
     const std::size_t colon = s.rfind(':');
     if (colon == std::string::npos) continue;
     int ln = 0;

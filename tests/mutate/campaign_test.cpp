@@ -95,7 +95,7 @@ TEST(MutateCampaign, ChosenMutationsAreKilledWhereTheyMustOrFoundEquivalent) {
   }
   const unsigned slt = line_of(core, "A_SLT:  ex_res = {31'h0, $signed(ex_a) < $signed(ex_b)};");
   const unsigned beq = line_of(core, "dc_taken = rs_val == rt_val; end");
-  const unsigned spare = line_of(core, "spare_q <= ex_a");
+  const unsigned spare = line_of(core, "reg [31:0] spare_q;");
   const auto all = all_mutations(core, d);
   const std::string c = core + ":";
   std::ofstream(d.file("chosen.txt"))

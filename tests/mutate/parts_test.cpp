@@ -38,9 +38,10 @@ TEST(MutationLine, KeepsEverythingButTheSelectAndPlacesTheMutationInTheSource) {
   EXPECT_EQ(m.wire, "ret_rd_wdata");
   EXPECT_EQ(m.wirebit, 16);
   ASSERT_EQ(m.src.size(), 2u);
-  // The cell's own place (the always block), not the wire's declaration.
-  EXPECT_EQ(place(m), "sbst_core.v:385");
-  // A src of line 0 (a cell Yosys made) names no place; the other one does.
+  // A flip-flop is placed at the register's declaration, not in its always block.
+  EXPECT_EQ(place(m), "sbst_core.v:61");
+  // Any other cell at its own expression (the last src); one of line 0 (a
+  // cell Yosys made) names no place.
   const Mutation x = parse_mutation(kMuxLine);
   EXPECT_EQ(place(x), "sbst_core.v:393");
   EXPECT_EQ(x.ctrlbit, -1);
