@@ -5,7 +5,11 @@
 // from its cache, and gives the same report split over GNU parallel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -247,6 +251,60 @@ TEST(MutateCampaign, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
   const auto part = run(sbst_mutate("--merge " + d.file("share1.txt") + " " + d.file("share3.txt")));
   EXPECT_EQ(part.status, 65);
   EXPECT_NE(part.err.find("shares missing: 2 of 3"), std::string::npos) << part.err;
+}
+
+// The attributes of every element that starts with `open` in a page.
+std::vector<std::map<std::string, std::string>> elements(const std::string& page, const std::string& open) {
+  std::vector<std::map<std::string, std::string>> out;
+  for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+    const std::string tag = page.substr(at, page.find('>', at) - at);
+    std::map<std::string, std::string> attrs;
+    for (std::size_t d = tag.find(" data-"); d != std::string::npos; d = tag.find(" data-", d + 1)) {
+      const std::size_t eq = tag.find("=\"", d), end = tag.find('"', eq + 2);
+      attrs[tag.substr(d + 1, eq - d - 1)] = tag.substr(eq + 2, end - eq - 2);
+    }
+    out.push_back(attrs);
+  }
+  return out;
+}
+
+// The page as headless Chromium renders it says what the JSON says.
+TEST(MutateCampaign, ThePageInABrowserShowsTheJson) {
+  SBST_REQUIRE_TOOLS();
+  if (!have("chromium")) GTEST_SKIP() << "needs chromium (Debian package chromium)";
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(s.html.find("http://"), s.html.find("http://www.w3.org/2000/svg")) << "no link out but the SVG namespace";
+  EXPECT_EQ(s.html.find("https://"), std::string::npos);
+  TempDir d;
+  const auto dom = run("chromium --headless --disable-gpu --no-first-run --disable-background-networking "
+                       "--disable-component-update --disable-sync --user-data-dir=" + d.file("profile") +
+                       (geteuid() == 0 ? " --no-sandbox" : "") + " --dump-dom file://" + s.dir.file("report.html"));
+  ASSERT_EQ(dom.status, 0) << dom.err;
+  ASSERT_NE(dom.out.find("</svg>"), std::string::npos) << "the browser rendered no page";
+  const Json doc = parse_json(s.json);
+  std::size_t rows = 0;
+  for (const auto& r : elements(dom.out, "<tr data-key=")) {
+    const std::string key = r.at("data-key");
+    if (key == "score") EXPECT_EQ(r.at("data-value"), doc["summary"]["score"].text);
+    else EXPECT_EQ(r.at("data-value"), std::to_string(static_cast<long>(doc["summary"][key].n))) << key;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 10u);
+  const auto bars = elements(dom.out, "<g class=\"test\"");
+  ASSERT_EQ(bars.size(), 21u);
+  for (std::size_t k = 0; k < bars.size(); ++k) {
+    EXPECT_EQ(bars[k].at("data-test"), std::to_string(k));
+    EXPECT_EQ(bars[k].at("data-killed"), std::to_string(static_cast<long>(doc["by_test"][k]["killed"].n))) << k;
+    EXPECT_EQ(bars[k].at("data-lockstep-only"), std::to_string(static_cast<long>(doc["by_test"][k]["lockstep_only"].n)));
+  }
+  std::vector<std::string> shown, want;
+  for (const auto& r : elements(dom.out, "<tr class=\"mutant\"")) shown.push_back(r.at("data-id") + " " + r.at("data-class"));
+  for (const Json& m : doc["mutants"].a)
+    if (m["status"].s == "survived") want.push_back(std::to_string(static_cast<long>(m["id"].n)) + " " + m["class"].s);
+  for (const Json& m : doc["mutants"].a)
+    if (m["status"].s == "equivalent") want.push_back(std::to_string(static_cast<long>(m["id"].n)) + " equivalent");
+  EXPECT_EQ(shown, want);
 }
 
 // docs/json.md lists every member of the document, and nothing else.
