@@ -43,6 +43,7 @@ constexpr Option kOptions[] = {
     {"--kit", "", "DIR", "the kit's hdl/ folder (sbst_memsys.v, sbst_lockstep.sv, core/)"},
     {"--cosim-lib", "", "FILE", "the lock-step library libsbst_cosim.a"},
     {"--cosim-include", "", "DIR", "the folder of sbst_cosim.svh and dpi.h"},
+    {"--ldflags", "", "FLAGS", "extra link flags for the build with the checker (a library built with sanitizers needs -fsanitize=address,undefined)"},
     {"--shard", "", "K/N", "run the K-th of N shares of the mutants and write its results to -o FILE"},
     {"--output", "-o", "FILE", "with --shard: the share's results file"},
     {"--merge", "", "", "report over the shares' results files given as arguments"},
@@ -112,6 +113,7 @@ Options parse_options(int argc, char** argv, bool& help) {
   r.kit = p.get("--kit", mutate::default_kit());
   r.cosim_lib = p.get("--cosim-lib", mutate::default_cosim_lib());
   r.cosim_include = p.get("--cosim-include", mutate::default_cosim_include());
+  r.ldflags = p.get("--ldflags", p.has("--cosim-lib") ? "" : mutate::default_ldflags());
   if (r.rtl.empty() && !o.merge) r.rtl = {r.kit + "/core/sbst_core.v"};
   if (p.has("--shard")) {
     const std::string s = p.get("--shard");

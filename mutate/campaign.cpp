@@ -159,7 +159,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, Timing& t) {
   for (const std::string& f : p.bench) stamp_text += f + "\n" + read_text(f);
   for (const std::string& f : p.kit_files) stamp_text += f + "\n" + read_text(f);
   stamp_text += read_text(o.cosim_lib.empty() ? "/dev/null" : o.cosim_lib).size();
-  stamp_text += tool_version("verilator");
+  stamp_text += tool_version("verilator") + "\n" + o.ldflags;
   const std::string stamp = sha(stamp_text);
 
   Build b;
@@ -205,6 +205,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, Timing& t) {
     if (lockstep) {
       v.push_back(o.kit + "/sbst_lockstep.sv");
       v.push_back(o.cosim_lib);
+      if (!o.ldflags.empty()) v.insert(v.end(), {"-LDFLAGS", o.ldflags});
     }
     res = run_process(v, "", 0);
     if (res.status != 0) return;
@@ -369,6 +370,14 @@ std::string default_cosim_lib() {
   return std::string(SBST_INSTALL_PREFIX) + "/lib/libsbst_cosim.a";
 #else
   return "/usr/local/lib/libsbst_cosim.a";
+#endif
+}
+
+std::string default_ldflags() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "-fsanitize=address,undefined";
+#else
+  return "";
 #endif
 }
 

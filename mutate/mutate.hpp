@@ -137,6 +137,7 @@ struct Options {
   std::string kit;                 // hdl/ of the kit (sbst_memsys.v ...)
   std::string cosim_include;       // the folder of sbst_cosim.svh and dpi.h
   std::string cosim_lib;           // libsbst_cosim.a
+  std::string ldflags;             // extra link flags of the build with the checker (a library with sanitizers in)
   unsigned shard_index = 1, shard_count = 1;
   std::function<void(const std::string&)> note;                // a line of progress (may be empty)
   std::function<void(std::size_t done, std::size_t total)> progress;
@@ -148,6 +149,8 @@ std::string default_kit();
 std::string default_cosim_include();
 std::string default_cosim_lib();
 std::string default_cache();
+// What the default library needs at its link: the sanitizers this tool was built with, or nothing.
+std::string default_ldflags();
 
 // Runs the campaign (this share of it with shard_count > 1). MutateError when
 // it cannot: a tool missing, the good design failing or disagreeing.

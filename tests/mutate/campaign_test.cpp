@@ -4,13 +4,12 @@
 // reads is equivalent); a small campaign on a one-test image adds up, reruns
 // from its cache, and gives the same report split over GNU parallel.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
