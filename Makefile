@@ -37,8 +37,11 @@ deps:
 test: deps
 	@scripts/test.sh $(BUILD) $(JOBS) -DCMAKE_BUILD_TYPE=Release
 
+# Each folder in one unit (SBST_UNITY_BATCH=0): any two files of a folder meet
+# in it, so a name local to two of them fails here, whichever batches the
+# default build forms (CMakeLists.txt).
 test-sanitize: deps
-	@scripts/test.sh $(ASAN_BUILD) $(JOBS) -DCMAKE_BUILD_TYPE=Debug -DSBST_SANITIZE=ON
+	@scripts/test.sh $(ASAN_BUILD) $(JOBS) -DCMAKE_BUILD_TYPE=Debug -DSBST_SANITIZE=ON -DSBST_UNITY_BATCH=0
 
 # The boot image on the reference RTL core under Icarus Verilog and Verilator.
 hdl-test: configure

@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+#include "faults/glob.hpp"
+#include "faults/hooks.hpp"
 #include "image/include/frame.hpp"
 #include "run/format.hpp"
 #include "run/machine.hpp"
@@ -46,8 +48,8 @@ std::string Place::text() const {
 
 std::vector<std::string> select(const std::string& filter) {
   std::vector<std::string> v;
-  for (const auto& n : run::catalogue_names())
-    if (run::glob_match(filter, n)) v.push_back(n);
+  for (const auto& n : faults::catalogue_names())
+    if (faults::glob_match(filter, n)) v.push_back(n);
   if (v.empty())
     throw CampaignError("--filter '" + filter + "' matches no fault of the catalogue (sbst faults --list names them)");
   return v;
@@ -69,13 +71,13 @@ Place place_of(const run::Program& p, std::uint32_t pc) {
 
 run::Fault observer() {
   // Every conditional branch: where the image compares a value with another.
-  static const std::shared_ptr<const run::Member> m = [] {
-    run::Member o;
+  static const std::shared_ptr<const faults::Member> m = [] {
+    faults::Member o;
     o.name = "observe";
-    o.spec.on = run::FaultSpec::On::Transfers;
+    o.spec.on = faults::FaultSpec::On::Transfers;
     o.spec.ops = (1ull << static_cast<unsigned>(isa::Op::BEQ)) | (1ull << static_cast<unsigned>(isa::Op::BNE));
     o.spec.effect.observe = true;
-    return std::make_shared<const run::Member>(std::move(o));
+    return std::make_shared<const faults::Member>(std::move(o));
   }();
   run::Fault f;
   f.member = m;
@@ -93,66 +95,6 @@ struct Seen {
   std::string lamps_note, verdict_reason, exception_text;
 };
 
-// The program's words by what faults look for, so that the words a fault
-// touches are found without a scan of the whole ROM.
-struct WordIndex {
-  std::vector<core::Site> sites;
-  std::vector<std::vector<std::uint32_t>> by_op = std::vector<std::vector<std::uint32_t>>(64);
-  std::vector<std::vector<std::uint32_t>> by_write = std::vector<std::vector<std::uint32_t>>(32);
-  std::vector<std::uint32_t> transfers;
-
-  std::shared_ptr<const core::DecodedRom> decoded;
-
-  explicit WordIndex(const run::Program& p)
-      : decoded(std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom)) {
-    sites.resize(p.rom.size());
-    for (std::size_t i = 0; i < p.rom.size(); ++i) {
-      core::Site& s = sites[i];
-      s.pc = core::kResetVector + static_cast<std::uint32_t>(4 * i);
-      s.word = p.rom[i];
-      s.op = decoded->ops[i];
-      s.in_delay_slot = i > 0 && core::is_control(decoded->uops[i - 1].kind);
-      const auto idx = static_cast<std::uint32_t>(i);
-      if (s.op != isa::Op::INVALID) by_op[static_cast<unsigned>(s.op)].push_back(idx);
-      const core::Uop& u = decoded->uops[i];
-      if (const unsigned w = core::uop_writes(u)) by_write[w].push_back(idx);
-      if (core::is_control(u.kind)) transfers.push_back(idx);
-    }
-  }
-
-  // The addresses of the words the fault changes.
-  std::vector<std::uint32_t> touched(const run::FaultSpec& spec) const {
-    std::vector<std::uint32_t> out;
-    core::Insn in;  // apply_spec leaves it alone unless it returns true
-    auto consider = [&](std::uint32_t i) {
-      in.uop = decoded->uops[i];
-      if (run::apply_spec(spec, 0, in, sites[i])) {
-        out.push_back(sites[i].pc);
-        in = core::Insn{};
-      }
-    };
-    switch (spec.on) {
-      case run::FaultSpec::On::Nothing: break;
-      case run::FaultSpec::On::Writers:
-        if (spec.reg < 32)
-          for (std::uint32_t i : by_write[spec.reg]) consider(i);
-        break;
-      case run::FaultSpec::On::Transfers:
-        if (!spec.ops) {
-          for (std::uint32_t i : transfers) consider(i);
-          break;
-        }
-        [[fallthrough]];
-      case run::FaultSpec::On::Ops:
-        for (unsigned op = 0; op < 64; ++op)
-          if (spec.ops & (1ull << op))
-            for (std::uint32_t i : by_op[op]) consider(i);
-        break;
-    }
-    return out;
-  }
-};
-
 // One worker's boards, reused from fault to fault: only the blocks the
 // faults touch are predecoded again. The second board watches every
 // comparison (for the triage of escapes) and keeps its watchers installed.
@@ -164,7 +106,7 @@ struct Worker {
   Board plain, observing;
 
   // touched: the words member changes, sorted.
-  run::RunResult run(const std::shared_ptr<const run::Member>& member, bool observe,
+  run::RunResult run(const std::shared_ptr<const faults::Member>& member, bool observe,
                      const std::vector<std::uint32_t>& touched) {
     Board& b = observe ? observing : plain;
     std::vector<run::Fault> faults;
@@ -184,7 +126,7 @@ struct Runner {
   const run::Program& program;
   std::uint64_t limit = 0;
   std::vector<core::Observation> baseline;  // the fault-free run's comparisons
-  const WordIndex& index;
+  const faults::Words& index;
 
   run::RunOptions options() const {
     run::RunOptions o;
@@ -218,9 +160,9 @@ struct Runner {
     return v;
   }
 
-  FaultResult one(Worker& w, const run::Member& member) const {
-    auto m = std::make_shared<const run::Member>(member);
-    std::vector<std::uint32_t> touched = index.touched(m->spec);
+  FaultResult one(Worker& w, const faults::Member& member) const {
+    auto m = std::make_shared<const faults::Member>(member);
+    std::vector<std::uint32_t> touched = m->spec.touched(index);
     std::sort(touched.begin(), touched.end());
     const run::RunResult r = w.run(m, false, touched);
     const Seen rep = seen(r);
@@ -285,7 +227,7 @@ struct Runner {
   // Why an escape escaped: it never fired, or its values never reached a
   // comparison (a second run watches every comparison's operands against
   // the fault-free run's), or they did and the comparison still passed.
-  void triage(Worker& w, FaultResult& f, const std::shared_ptr<const run::Member>& m,
+  void triage(Worker& w, FaultResult& f, const std::shared_ptr<const faults::Member>& m,
               const std::vector<std::uint32_t>& touched) const {
     f.outcome = Outcome::Escaped;
     if (!f.firings) {
@@ -328,7 +270,7 @@ struct Runner {
 Campaign run(const run::Program& program, const Options& options) {
   const std::vector<std::string> names = options.names.empty() ? select(options.filter) : options.names;
   for (const auto& n : names)
-    if (!run::find_member(n)) throw CampaignError("no fault of the catalogue is named '" + n + "'");
+    if (!faults::find_member(n)) throw CampaignError("no fault of the catalogue is named '" + n + "'");
   Campaign c;
   c.source = program.source;
   c.seed = program.seed;
@@ -349,12 +291,12 @@ Campaign run(const run::Program& program, const Options& options) {
   // fault-free run and some is looping.
   c.limit = 2 * base.instructions + 10'000;
 
-  const WordIndex index(program);
-  const auto decoded = index.decoded;
+  const faults::Words index(std::make_shared<const core::DecodedRom>(core::kResetVector, program.rom));
+  const auto decoded = index.decoded();
   Runner runner{program, c.limit, base.observations, index};
-  std::vector<run::Member> members;
+  std::vector<faults::Member> members;
   members.reserve(names.size());
-  for (const auto& n : names) members.push_back(*run::find_member(n));
+  for (const auto& n : names) members.push_back(*faults::find_member(n));
   c.faults.resize(members.size());
 
   unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/catalogue.hpp"
+#include "faults/catalogue.hpp"
 #include "run/program.hpp"
 
 namespace sbst::campaign {
@@ -60,7 +60,7 @@ struct Place {
 };
 
 struct FaultResult {
-  run::Member member;
+  faults::Member member;
   Outcome outcome = Outcome::Escaped;
   Triage triage = Triage::None;
   int first_test = 0;          // the first test that did not pass (for no verdict: the test that was running)

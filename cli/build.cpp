@@ -27,33 +27,51 @@ bool holds_rom_words(const rom::Format& f, const rom::FileWriter&) { return f.ro
 bool in_byte_order(const rom::Format&, const rom::FileWriter& w) { return w.byte_order; }
 
 // The help of the ROM options names the formats and files from the registry.
-std::span<const Option> options() {
-  static const std::string format_help =
-      "with -o DIR: the outputs to write, comma-separated, from " + rom::format_names(any_format) +
-      " (default: " + rom::format_names(written_by_default) + ")";
-  static const std::string endian_help = "byte order of each word in " + rom::file_names(in_byte_order) +
-                                         ": little (default) or big; the other files hold word values and are the "
-                                         "same either way";
-  static const std::string depth_help = "depth of the ROM in 32-bit words: " + rom::file_names(holds_rom_words) +
-                                        " are padded with zero words to N; an error if the image does not fit";
-  static const Option kOptions[] = {
-      {"--seed", "", "N", "seed of the vector tables (default 1); the same seed gives the same bytes"},
-      kTestsOption,
-      kCasesOption,
-      {"--output", "-o", "PATH", "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
-                                 "directory, or a path ending in '/', created if needed) for the ROM files"},
-      {"--format", "", "LIST", format_help, true},
-      {"--endian", "", "ORDER", endian_help},
-      {"--rom-words", "", "N", depth_help},
-      {"--data-file", "", "", "also write the data segment as data.bin and data.hex (the format 'data')"},
-      {"--quiet", "-q", "", "print nothing on success"},
-      {"--json", "", "", "print the summary as one JSON document"},
-  };
-  return kOptions;
+std::string_view format_help() {
+  static const std::string h = "with -o DIR: the outputs to write, comma-separated, from " +
+                               rom::format_names(any_format) + " (default: " + rom::format_names(written_by_default) +
+                               ")";
+  return h;
+}
+std::string_view endian_help() {
+  static const std::string h = "byte order of each word in " + rom::file_names(in_byte_order) +
+                               ": little (default) or big; the other files hold word values and are the same either way";
+  return h;
+}
+std::string_view depth_help() {
+  static const std::string h = "depth of the ROM in 32-bit words: " + rom::file_names(holds_rom_words) +
+                               " are padded with zero words to N; an error if the image does not fit";
+  return h;
 }
 
+constexpr Option kOptions[] = {
+    {"--seed", "", "N", "seed of the vector tables (default 1); the same seed gives the same bytes"},
+    kTestsOption,
+    kCasesOption,
+    {"--output", "-o", "PATH", "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
+                               "directory, or a path ending in '/', created if needed) for the ROM files"},
+    {"--format", "", "LIST", {}, true, format_help},
+    {"--endian", "", "ORDER", {}, false, endian_help},
+    {"--rom-words", "", "N", {}, false, depth_help},
+    {"--data-file", "", "", "also write the data segment as data.bin and data.hex (the format 'data')"},
+    {"--quiet", "-q", "", "print nothing on success"},
+    {"--json", "", "", "print the summary as one JSON document"},
+};
+
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kCases = option(kOptions, kCasesOption.name);
+constexpr Opt kOutput = option(kOptions, "--output");
+constexpr Opt kFormat = option(kOptions, "--format");
+constexpr Opt kEndian = option(kOptions, "--endian");
+constexpr Opt kRomWords = option(kOptions, "--rom-words");
+constexpr Opt kDataFile = option(kOptions, "--data-file");
+constexpr Opt kQuiet = option(kOptions, "--quiet");
+constexpr Opt kJson = option(kOptions, "--json");
+
 // Options that shape the ROM files, which only -o DIR writes.
-constexpr std::string_view kRomOptions[] = {"--format", "--endian", "--rom-words", "--data-file"};
+constexpr Opt kRomOptions[] = {kFormat, kEndian, kRomWords, kDataFile};
 
 struct Options {
   std::uint64_t seed = image::kDefaultSeed;
@@ -101,33 +119,33 @@ std::vector<const rom::Format*> parse_formats(const std::vector<std::string>& li
 }
 
 Options parse_options(int argc, char** argv, bool& help) {
-  const Parsed p = parse(options(), argc, argv, 2);
+  const Parsed p = parse(kOptions, argc, argv, 2);
   help = p.help;
   if (!p.positionals.empty()) throw UsageError("unexpected argument '" + p.positionals.front() + "'");
   Options o;
-  if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
-  o.selection = selection_from(p, o.seed);
-  o.quiet = p.has("--quiet");
-  o.json = p.has("--json");
+  if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
+  o.selection = selection_from(p, kTests, kCases, o.seed);
+  o.quiet = p.has(kQuiet);
+  o.json = p.has(kJson);
   if (o.quiet && o.json) throw UsageError("--quiet and --json: give one of them");
-  if (p.has("--endian")) {
-    const std::string e = p.get("--endian");
+  if (p.has(kEndian)) {
+    const std::string e = p.get(kEndian);
     if (e == "little") o.rom.endian = rom::Endian::Little;
     else if (e == "big") o.rom.endian = rom::Endian::Big;
     else throw UsageError("--endian: '" + e + "' is not little or big");
   }
-  if (p.has("--rom-words")) {
-    o.rom.rom_words = static_cast<std::uint32_t>(parse_size(p.get("--rom-words"), "--rom-words", 0, 0xFFFFFFFF));
+  if (p.has(kRomWords)) {
+    o.rom.rom_words = static_cast<std::uint32_t>(parse_size(p, kRomWords, 0, 0xFFFFFFFF));
     if (*o.rom.rom_words == 0) throw UsageError("--rom-words: a ROM needs at least one word");
     if (*o.rom.rom_words > rom::kMaxRomWords)
       throw UsageError("--rom-words: " + std::to_string(*o.rom.rom_words) + " words from the reset address would reach "
                        "past 0xC0000000; the boot region holds at most " + std::to_string(rom::kMaxRomWords));
   }
   std::string_view rom_option;  // the first ROM option given, if any
-  for (std::string_view name : kRomOptions)
-    if (p.has(name) && rom_option.empty()) rom_option = name;
-  if (p.has("--output")) {
-    o.output = p.get("--output");
+  for (const Opt o : kRomOptions)
+    if (p.has(o) && rom_option.empty()) rom_option = o.name();
+  if (p.has(kOutput)) {
+    o.output = p.get(kOutput);
     if (o.output.empty()) throw UsageError("--output: empty path");
     std::error_code ec;
     o.to_dir = o.output.back() == '/' || std::filesystem::is_directory(o.output, ec);
@@ -137,10 +155,10 @@ Options parse_options(int argc, char** argv, bool& help) {
     throw UsageError(std::string(rom_option) + " shapes the ROM files, which go into a directory: give -o DIR/");
   }
   if (o.to_dir) {
-    o.formats = parse_formats(p.all("--format"), p.has("--data-file"));
+    o.formats = parse_formats(p.all(kFormat), p.has(kDataFile));
   } else if (!rom_option.empty()) {
-    const auto& lists = p.all("--format");
-    const bool elf_only = p.has("--format") && !p.has("--endian") && !p.has("--rom-words") && !p.has("--data-file") &&
+    const auto& lists = p.all(kFormat);
+    const bool elf_only = p.has(kFormat) && !p.has(kEndian) && !p.has(kRomWords) && !p.has(kDataFile) &&
                           std::all_of(lists.begin(), lists.end(), [](const std::string& l) { return l == "elf"; });
     if (!elf_only)
       throw UsageError("'" + o.output + "' is a file, which holds the ELF only; ROM files need a directory "
@@ -290,7 +308,7 @@ int build_main(int argc, char** argv) {
       std::string text = help_text("build", "[--seed N] [-o FILE | -o DIR/ [--format LIST] [--endian ORDER] "
                                    "[--rom-words N] [--data-file]]",
                                    "Generate the boot image: an ELF file, or with -o DIR the files a hardware flow "
-                                   "loads.", options());
+                                   "loads.", kOptions);
       text += "\nformats:\n";
       for (const auto& f : rom::formats()) {
         char line[256];
@@ -351,4 +369,4 @@ int build_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::build_options() { return sbst::cli::build_command::options(); }
+std::span<const sbst::cli::Option> sbst::cli::build_options() { return sbst::cli::build_command::kOptions; }

@@ -238,7 +238,7 @@ std::string zsh_spec(const Option& o, std::string_view name, bool exclusive) {
   s += name;
   const bool takes_value = !o.metavar.empty();
   if (takes_value && name.starts_with("--")) s += "=";
-  s += "[" + zsh_text(o.help) + "]";
+  s += "[" + zsh_text(o.text()) + "]";
   if (takes_value) s += ":" + zsh_text(o.metavar) + ":" + zsh_action(value_kind(o));
   return s + "'";
 }

@@ -30,6 +30,15 @@ constexpr Option kOptions[] = {
     {"--json", "", "", "print the result as one JSON document"},
 };
 
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kCases = option(kOptions, kCasesOption.name);
+constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
+constexpr Opt kContext = option(kOptions, "--context");
+constexpr Opt kCycleColumn = option(kOptions, "--cycle-column");
+constexpr Opt kJson = option(kOptions, "--json");
+
 }  // namespace diff_command
 
 int diff_main(int argc, char** argv) {
@@ -61,16 +70,16 @@ int diff_main(int argc, char** argv) {
     if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + p.positionals[2] + "' too");
     log_path = p.positionals[0];
     if (p.positionals.size() > 1) image = p.positionals[1];
-    if (p.has("--seed")) seed = parse_u64(p.get("--seed"), "--seed");
-    if (p.has("--skip-delay")) opt.run.skip_delay = parse_u32(p.get("--skip-delay"), "--skip-delay");
-    if (p.has("--context")) {
-      const std::uint64_t n = parse_u64(p.get("--context"), "--context");
+    if (p.has(kSeed)) seed = parse_u64(p, kSeed);
+    if (p.has(kSkipDelay)) opt.run.skip_delay = parse_u32(p, kSkipDelay);
+    if (p.has(kContext)) {
+      const std::uint64_t n = parse_u64(p, kContext);
       if (n > 10000) throw UsageError("--context takes at most 10000 commits");
       opt.context = static_cast<unsigned>(n);
     }
-    json = p.has("--json");
-    cycle = p.has("--cycle-column");
-    selection = selection_from(p, seed);
+    json = p.has(kJson);
+    cycle = p.has(kCycleColumn);
+    selection = selection_from(p, kTests, kCases, seed);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst diff: %s\n", e.what());
     return kExitUsage;

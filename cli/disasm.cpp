@@ -23,20 +23,30 @@ namespace disasm_command {
 
 bool readable(const rom::Format& f) { return f.read != nullptr; }
 
-std::span<const Option> options() {
-  static const std::string input_help =
+std::string_view input_help() {
+  static const std::string h =
       rom::format_names(readable) + " (default: ELF by its magic, else by the file's extension, else bin)";
-  static const Option kOptions[] = {
-      {"--seed", "", "N", "annotate cases from the image built with this seed, if FILE is that image (default 1)"},
-      {"--cases", "", "TSV", "annotate cases from the cases.tsv that sbst build wrote with FILE's image"},
-      {"--base", "", "ADDR", "address of the first word of a ROM file (default 0xBFC00000)"},
-      {"--endian", "", "ORDER", "byte order of the words in a .bin file: little (default) or big"},
-      {"--input-format", "", "FMT", input_help},
-      {"--no-aliases", "", "", "print plain instruction forms (addu $zero, $zero, $zero, not move)"},
-      {"--output", "-o", "FILE", "write the listing to FILE instead of standard output"},
-  };
-  return kOptions;
+  return h;
 }
+
+constexpr Option kOptions[] = {
+    {"--seed", "", "N", "annotate cases from the image built with this seed, if FILE is that image (default 1)"},
+    {"--cases", "", "TSV", "annotate cases from the cases.tsv that sbst build wrote with FILE's image"},
+    {"--base", "", "ADDR", "address of the first word of a ROM file (default 0xBFC00000)"},
+    {"--endian", "", "ORDER", "byte order of the words in a .bin file: little (default) or big"},
+    {"--input-format", "", "FMT", {}, false, input_help},
+    {"--no-aliases", "", "", "print plain instruction forms (addu $zero, $zero, $zero, not move)"},
+    {"--output", "-o", "FILE", "write the listing to FILE instead of standard output"},
+};
+
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kCases = option(kOptions, "--cases");
+constexpr Opt kBase = option(kOptions, "--base");
+constexpr Opt kEndian = option(kOptions, "--endian");
+constexpr Opt kInputFormat = option(kOptions, "--input-format");
+constexpr Opt kNoAliases = option(kOptions, "--no-aliases");
+constexpr Opt kOutput = option(kOptions, "--output");
 
 // Zero words past the end of what is listed: a padded ROM file's tail.
 constexpr std::size_t kShortestTail = 5;
@@ -109,29 +119,29 @@ int disasm_main(int argc, char** argv) {
   rom::ReadOptions read_options;
   const rom::Format* format = nullptr;
   try {
-    p = parse(options(), argc, argv, 2);
+    p = parse(kOptions, argc, argv, 2);
     if (p.help) {
       std::fputs(help_text("disasm", "[OPTIONS] FILE",
                            "List an image with its symbols (ELF) or its words (" +
                                rom::format_names([](const rom::Format& f) { return f.read && f.rom_words; }) +
                                "); cases are marked when the image is the one sbst builds for the seed, or from "
                                "--cases.",
-                           options())
+                           kOptions)
                      .c_str(),
                  stdout);
       return kExitOk;
     }
     if (p.positionals.size() != 1) throw UsageError("expects exactly one FILE");
-    if (p.has("--seed")) seed = parse_u64(p.get("--seed"), "--seed");
-    if (p.has("--endian")) {
-      const std::string e = p.get("--endian");
+    if (p.has(kSeed)) seed = parse_u64(p, kSeed);
+    if (p.has(kEndian)) {
+      const std::string e = p.get(kEndian);
       if (e == "big") read_options.endian = rom::Endian::Big;
       else if (e != "little") throw UsageError("--endian: '" + e + "' is not little or big");
     }
-    if (p.has("--base") && (parse_u32(p.get("--base"), "--base") & 3))
-      throw UsageError("--base: " + p.get("--base") + " is not a word address");
-    if (p.has("--input-format")) {
-      const std::string name = p.get("--input-format");
+    if (p.has(kBase) && (parse_u32(p, kBase) & 3))
+      throw UsageError("--base: " + p.get(kBase) + " is not a word address");
+    if (p.has(kInputFormat)) {
+      const std::string name = p.get(kInputFormat);
       format = rom::find_format(name);
       if (!format || !format->read)
         throw UsageError("--input-format: '" + name + "' is not one of " + rom::format_names(readable));
@@ -146,10 +156,10 @@ int disasm_main(int argc, char** argv) {
   try {
     const auto bytes = util::read_file(path);
     if (!format) format = &detect(path, bytes);
-    if (format->name == "elf" && p.has("--base")) throw UsageError("--base: an ELF file places its own words");
+    if (format->name == "elf" && p.has(kBase)) throw UsageError("--base: an ELF file places its own words");
     in = format->read(bytes, read_options);
     if (in.base) base = *in.base;
-    else if (p.has("--base")) base = parse_u32(p.get("--base"), "--base");
+    else if (p.has(kBase)) base = parse_u32(p, kBase);
     if (base + (static_cast<std::uint64_t>(in.words.size()) * 4) > 0x100000000ull)
       throw rom::ParseError(0, "the words run past the end of the address space from " + util::hex32(base));
   } catch (const UsageError& e) {
@@ -181,9 +191,9 @@ int disasm_main(int argc, char** argv) {
   }
 
   rom::CaseTable table;
-  const bool have_table = p.has("--cases");
+  const bool have_table = p.has(kCases);
   if (have_table) {
-    const std::string cases_path = p.get("--cases");
+    const std::string cases_path = p.get(kCases);
     try {
       const auto bytes = util::read_file(cases_path);
       table = rom::read_cases_tsv(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -216,7 +226,7 @@ int disasm_main(int argc, char** argv) {
   li.base = base;
   li.words = std::span<const std::uint32_t>(in.words).first(listed);
   li.labels = std::move(in.labels);
-  if (p.has("--no-aliases")) li.style = isa::Style::NoAliases;
+  if (p.has(kNoAliases)) li.style = isa::Style::NoAliases;
   if (have_table) {
     li.cases = table.cases;
     li.seed = table.image.seed;
@@ -232,9 +242,9 @@ int disasm_main(int argc, char** argv) {
                   base + static_cast<std::uint32_t>(in.words.size() * 4 - 1), in.words.size() - listed);
     text_out += buf;
   }
-  if (p.has("--output")) {
+  if (p.has(kOutput)) {
     try {
-      util::write_file_atomic(p.get("--output"), text_out);
+      util::write_file_atomic(p.get(kOutput), text_out);
     } catch (const util::OutputError& e) {
       std::fprintf(stderr, "sbst disasm: %s\n", e.what());
       return kExitCantWrite;
@@ -246,4 +256,4 @@ int disasm_main(int argc, char** argv) {
 }
 
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::disasm_options() { return sbst::cli::disasm_command::options(); }
+std::span<const sbst::cli::Option> sbst::cli::disasm_options() { return sbst::cli::disasm_command::kOptions; }

@@ -23,6 +23,11 @@ constexpr Option kOptions[] = {
     kCasesOption,
 };
 
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kCases = option(kOptions, kCasesOption.name);
+
 }  // namespace explain_command
 
 int explain_main(int argc, char** argv) {
@@ -51,13 +56,13 @@ int explain_main(int argc, char** argv) {
     if (p.positionals.size() > 2) throw UsageError("expects a value and at most one IMAGE, got '" + p.positionals[2] + "' too");
     value = parse_u32(p.positionals[0], "the ADDRESS or PROGRESS_WORD");
     if (p.positionals.size() > 1) image = p.positionals[1];
-    if (p.has("--seed")) {
-      seed = parse_u64(p.get("--seed"), "--seed");
+    if (p.has(kSeed)) {
+      seed = parse_u64(p, kSeed);
       seeded = true;
     }
-    selection = selection_from(p, seed);
-    if (p.has("--tests")) small = " --tests " + p.get("--tests");
-    if (p.has("--cases")) small += " --cases " + p.get("--cases");
+    selection = selection_from(p, kTests, kCases, seed);
+    if (p.has(kTests)) small = " --tests " + p.get(kTests);
+    if (p.has(kCases)) small += " --cases " + p.get(kCases);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst explain: %s\n", e.what());
     return kExitUsage;

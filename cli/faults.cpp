@@ -10,8 +10,8 @@
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 #include "elf/elf.hpp"
+#include "faults/listing.hpp"
 #include "image/include/image.hpp"
-#include "run/catalogue.hpp"
 #include "run/format.hpp"
 #include "run/program.hpp"
 #include "util/file.hpp"
@@ -31,6 +31,14 @@ constexpr Option kOptions[] = {
     {"--list", "", "", "list the faults of the catalogue (after --filter) with what each changes, and run nothing"},
 };
 
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kJobs = option(kOptions, "--jobs");
+constexpr Opt kFilter = option(kOptions, "--filter");
+constexpr Opt kJson = option(kOptions, "--json");
+constexpr Opt kHtml = option(kOptions, "--html");
+constexpr Opt kList = option(kOptions, "--list");
+
 struct Options {
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
@@ -47,19 +55,19 @@ Options parse_options(int argc, char** argv, bool& help) {
   Options o;
   if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
   if (!p.positionals.empty()) o.image = p.positionals.front();
-  if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
-  if (p.has("--jobs")) {
-    const std::uint64_t j = parse_u64(p.get("--jobs"), "--jobs");
-    if (j < 1 || j > 1024) throw UsageError("--jobs must be from 1 to 1024, not '" + p.get("--jobs") + "'");
+  if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
+  if (p.has(kJobs)) {
+    const std::uint64_t j = parse_u64(p, kJobs);
+    if (j < 1 || j > 1024) throw UsageError("--jobs must be from 1 to 1024, not '" + p.get(kJobs) + "'");
     o.jobs = static_cast<unsigned>(j);
   }
-  if (p.has("--filter")) {
-    o.filter = p.get("--filter");
+  if (p.has(kFilter)) {
+    o.filter = p.get(kFilter);
     if (o.filter.empty()) throw UsageError("--filter needs a pattern, such as 'mem-*'");
   }
-  o.json = p.has("--json");
-  if (p.has("--html")) o.html = p.get("--html");
-  o.list = p.has("--list");
+  o.json = p.has(kJson);
+  if (p.has(kHtml)) o.html = p.get(kHtml);
+  o.list = p.has(kList);
   return o;
 }
 
@@ -107,10 +115,7 @@ int faults_main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o.list) {
-    for (const auto& n : names) {
-      const auto m = run::find_member(n);
-      std::printf("%-34s %-16s %s\n", n.c_str(), m->hook.c_str(), m->description.c_str());
-    }
+    std::fputs(faults::list_text(faults::Catalogue::standard(), names).c_str(), stdout);
     return kExitOk;
   }
 

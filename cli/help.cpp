@@ -7,11 +7,11 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "faults/catalogue.hpp"
 #include "image/include/image.hpp"
 #include "rom/formats.hpp"
 #include "rom/rom.hpp"
 #include "run/machine.hpp"
-#include "run/faults.hpp"
 #include "util/file.hpp"
 #include "util/suggest.hpp"
 
@@ -27,6 +27,18 @@ constexpr Option kHelpOptions[] = {
     {"--output", "-o", "FILE", "with --man, --completion or --words: write to FILE (atomically), not to standard "
                                "output"},
 };
+
+}  // namespace
+
+// The options as this command looks them up.
+namespace help_command {
+constexpr Opt kMan = option(kHelpOptions, "--man");
+constexpr Opt kCompletion = option(kHelpOptions, "--completion");
+constexpr Opt kWords = option(kHelpOptions, "--words");
+constexpr Opt kOutput = option(kHelpOptions, "--output");
+}  // namespace help_command
+
+namespace {
 
 constexpr std::string_view kKinds[] = {"commands", "formats", "faults",  "input-formats", "kinds",
                                        "orders",   "pipelines", "scopes", "shells",        "units"};
@@ -59,9 +71,9 @@ bool list_words(std::string_view kind, std::string& out) {
   if (kind == "commands") {
     for (const Command& c : commands()) add_line(out, c.name);
   } else if (kind == "faults") {
-    for (const auto& k : run::fault_catalogue()) {
+    for (const auto& k : faults::aliases()) {
       add_line(out, k.name);
-      if (!k.alias.empty()) add_line(out, k.alias);
+      if (!k.other.empty()) add_line(out, k.other);
     }
   } else if (kind == "scopes") {
     for (std::string_view s : {"core", "iut", "iut:", "unit:"}) add_line(out, s);
@@ -88,6 +100,7 @@ bool list_words(std::string_view kind, std::string& out) {
 }
 
 int help_main(int argc, char** argv) {
+  using namespace help_command;
   std::string text;
   Parsed p;
   try {
@@ -102,10 +115,10 @@ int help_main(int argc, char** argv) {
                  stdout);
       return kExitOk;
     }
-    const int modes = (p.positionals.empty() ? 0 : 1) + p.has("--man") + p.has("--completion") + p.has("--words");
+    const int modes = (p.positionals.empty() ? 0 : 1) + p.has(kMan) + p.has(kCompletion) + p.has(kWords);
     if (modes > 1) throw UsageError("give one of COMMAND, --man, --completion and --words");
     if (p.positionals.size() > 1) throw UsageError("expects at most one COMMAND, got '" + p.positionals[1] + "' too");
-    if (p.has("--output") && (modes == 0 || !p.positionals.empty()))
+    if (p.has(kOutput) && (modes == 0 || !p.positionals.empty()))
       throw UsageError("--output goes with --man, --completion or --words");
     if (!p.positionals.empty()) {
       const std::string& name = p.positionals.front();
@@ -124,15 +137,15 @@ int help_main(int argc, char** argv) {
       std::fputs(usage_text().c_str(), stdout);
       return kExitOk;
     }
-    if (p.has("--man")) {
+    if (p.has(kMan)) {
       text = man_page();
-    } else if (p.has("--completion")) {
-      const std::string shell = p.get("--completion");
+    } else if (p.has(kCompletion)) {
+      const std::string shell = p.get(kCompletion);
       text = completion_script(shell);
       if (text.empty())
         throw UsageError("--completion: '" + shell + "' is not a shell sbst completes for (bash, zsh)" + util::did_you_mean(shell, kShells));
     } else {
-      const std::string kind = p.get("--words");
+      const std::string kind = p.get(kWords);
       if (!list_words(kind, text))
         throw UsageError("--words: unknown kind '" + kind + "'" + util::did_you_mean(kind, kKinds));
     }
@@ -140,9 +153,9 @@ int help_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst help: %s\n", e.what());
     return kExitUsage;
   }
-  if (p.has("--output")) {
+  if (p.has(kOutput)) {
     try {
-      util::write_file_atomic(p.get("--output"), text);
+      util::write_file_atomic(p.get(kOutput), text);
     } catch (const util::OutputError& e) {
       std::fprintf(stderr, "sbst help: %s\n", e.what());
       return kExitCantWrite;

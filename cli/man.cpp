@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "faults/listing.hpp"
 #include "rom/formats.hpp"
 #include "rom/rom.hpp"
-#include "run/faults.hpp"
 
 #ifndef SBST_VERSION
 #define SBST_VERSION "0.0.0"
@@ -38,8 +38,8 @@ void option_entry(std::string& m, const Option& o) {
   if (!o.short_name.empty()) m += bold(o.short_name) + ", ";
   m += bold(o.name);
   if (!o.metavar.empty()) m += " " + italic(o.metavar);
-  m += "\n" + esc(o.help);
-  if (o.repeatable && o.help.find("repeatable") == std::string_view::npos) m += "; may be given more than once";
+  m += "\n" + esc(o.text());
+  if (o.repeatable && o.text().find("repeatable") == std::string_view::npos) m += "; may be given more than once";
   m += "\n";
 }
 
@@ -56,11 +56,11 @@ void run_extras(std::string& m) {
   m += ".PP\nThe faults that " + bold("--fault") + " " + italic("NAME") +
        "[=N][@SCOPE] names; each changes one behaviour of the core (" +
        bold("sbst run --list-faults") + " lists them too):\n";
-  for (const auto& k : run::fault_catalogue()) {
+  for (const auto& k : faults::aliases()) {
     m += ".TP\n" + bold(k.name) + (k.has_param ? "[=" + italic("N") + "]" : "") + " (scope " +
-         (k.default_scope == run::Scope::Kind::Iut ? "iut" : "core") + ")\n";
+         faults::scope_name(k.default_scope) + ", the member " + bold(k.member_name(k.default_param)) + ")\n";
     m += esc(k.description);
-    if (!k.alias.empty()) m += "; also known as " + bold(k.alias);
+    if (!k.other.empty()) m += "; also known as " + bold(k.other);
     m += "\n";
   }
   m += ".PP\nA " + italic("SCOPE") + " is " + bold("core") + " (every word), " + bold("iut") +

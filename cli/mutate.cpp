@@ -51,6 +51,33 @@ constexpr Option kOptions[] = {
     {"--html", "", "FILE", "also write the report as one self-contained HTML page"},
 };
 
+// The options as this command looks them up.
+constexpr Opt kModule = option(kOptions, "--module");
+constexpr Opt kBench = option(kOptions, "--bench");
+constexpr Opt kTop = option(kOptions, "--top");
+constexpr Opt kMutants = option(kOptions, "--mutants");
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kMutations = option(kOptions, "--mutations");
+constexpr Opt kSim = option(kOptions, "--sim");
+constexpr Opt kJobs = option(kOptions, "--jobs");
+constexpr Opt kMaxCycles = option(kOptions, "--max-cycles");
+constexpr Opt kPrograms = option(kOptions, "--programs");
+constexpr Opt kProgramIsa = option(kOptions, "--program-isa");
+constexpr Opt kImageSeed = option(kOptions, "--image-seed");
+constexpr Opt kTests = option(kOptions, "--tests");
+constexpr Opt kCases = option(kOptions, "--cases");
+constexpr Opt kImage = option(kOptions, "--image");
+constexpr Opt kCache = option(kOptions, "--cache");
+constexpr Opt kKit = option(kOptions, "--kit");
+constexpr Opt kCosimLib = option(kOptions, "--cosim-lib");
+constexpr Opt kCosimInclude = option(kOptions, "--cosim-include");
+constexpr Opt kLdflags = option(kOptions, "--ldflags");
+constexpr Opt kShard = option(kOptions, "--shard");
+constexpr Opt kOutput = option(kOptions, "--output");
+constexpr Opt kMerge = option(kOptions, "--merge");
+constexpr Opt kJson = option(kOptions, "--json");
+constexpr Opt kHtml = option(kOptions, "--html");
+
 struct Options {
   mutate::Options run;
   std::vector<std::string> positionals;
@@ -67,56 +94,56 @@ Options parse_options(int argc, char** argv, bool& help) {
   help = p.help;
   Options o;
   o.positionals = p.positionals;
-  o.merge = p.has("--merge");
-  o.json = p.has("--json");
-  if (p.has("--html")) o.html = p.get("--html");
-  if (p.has("--output")) o.output = p.get("--output");
+  o.merge = p.has(kMerge);
+  o.json = p.has(kJson);
+  if (p.has(kHtml)) o.html = p.get(kHtml);
+  if (p.has(kOutput)) o.output = p.get(kOutput);
   mutate::Options& r = o.run;
-  if (p.has("--sim") && p.get("--sim") != "verilator")
-    throw UsageError("--sim: only verilator runs the lock-step checker, not '" + p.get("--sim") + "'");
+  if (p.has(kSim) && p.get(kSim) != "verilator")
+    throw UsageError("--sim: only verilator runs the lock-step checker, not '" + p.get(kSim) + "'");
   if (!o.merge) r.rtl = p.positionals;
-  r.module = p.get("--module", r.rtl.empty() ? "sbst_core" : "");
+  r.module = p.get(kModule, r.rtl.empty() ? "sbst_core" : "");
   if (!r.rtl.empty() && r.module.empty()) throw UsageError("--module names the module to mutate in the RTL given");
-  if (p.has("--bench")) r.bench = p.all("--bench");
-  r.top = p.get("--top", "sbst_tb");
-  if (p.has("--mutants")) {
-    r.mutants = parse_u64(p.get("--mutants"), "--mutants");
+  if (p.has(kBench)) r.bench = p.all(kBench);
+  r.top = p.get(kTop, "sbst_tb");
+  if (p.has(kMutants)) {
+    r.mutants = parse_u64(p, kMutants);
     if (r.mutants < 1 || r.mutants > 100000) throw UsageError("--mutants must be from 1 to 100000");
   }
-  if (p.has("--seed")) r.seed = parse_u64(p.get("--seed"), "--seed");
-  if (p.has("--mutations")) r.mutations = p.get("--mutations");
-  if (p.has("--jobs")) {
-    const std::uint64_t j = parse_u64(p.get("--jobs"), "--jobs");
-    if (j < 1 || j > 1024) throw UsageError("--jobs must be from 1 to 1024, not '" + p.get("--jobs") + "'");
+  if (p.has(kSeed)) r.seed = parse_u64(p, kSeed);
+  if (p.has(kMutations)) r.mutations = p.get(kMutations);
+  if (p.has(kJobs)) {
+    const std::uint64_t j = parse_u64(p, kJobs);
+    if (j < 1 || j > 1024) throw UsageError("--jobs must be from 1 to 1024, not '" + p.get(kJobs) + "'");
     r.jobs = static_cast<unsigned>(j);
   }
-  if (p.has("--max-cycles")) {
-    r.max_cycles = parse_u64(p.get("--max-cycles"), "--max-cycles");
+  if (p.has(kMaxCycles)) {
+    r.max_cycles = parse_u64(p, kMaxCycles);
     if (!r.max_cycles) throw UsageError("--max-cycles must be at least 1");
   }
-  if (p.has("--programs")) {
-    const std::uint64_t n = parse_u64(p.get("--programs"), "--programs");
+  if (p.has(kPrograms)) {
+    const std::uint64_t n = parse_u64(p, kPrograms);
     if (n > 10000) throw UsageError("--programs must be at most 10000");
     r.programs = static_cast<unsigned>(n);
   }
-  if (p.has("--program-isa")) {
-    const std::string v = p.get("--program-isa");
+  if (p.has(kProgramIsa)) {
+    const std::string v = p.get(kProgramIsa);
     if (v != "image" && v != "all") throw UsageError("--program-isa is image or all, not '" + v + "'");
     r.programs_all = v == "all";
   }
-  if (p.has("--image-seed")) o.image_seed = parse_u64(p.get("--image-seed"), "--image-seed");
-  o.selection = selection_from(p, o.image_seed);
-  if (p.has("--tests")) o.tests = p.get("--tests");
-  if (p.has("--image")) o.image = p.get("--image");
-  if (o.image && p.has("--tests")) throw UsageError("--tests makes a built-in image; it does not go with --image");
-  r.cache = p.get("--cache", mutate::default_cache());
-  r.kit = p.get("--kit", mutate::default_kit());
-  r.cosim_lib = p.get("--cosim-lib", mutate::default_cosim_lib());
-  r.cosim_include = p.get("--cosim-include", mutate::default_cosim_include());
-  r.ldflags = p.get("--ldflags", p.has("--cosim-lib") ? "" : mutate::default_ldflags());
+  if (p.has(kImageSeed)) o.image_seed = parse_u64(p, kImageSeed);
+  o.selection = selection_from(p, kTests, kCases, o.image_seed);
+  if (p.has(kTests)) o.tests = p.get(kTests);
+  if (p.has(kImage)) o.image = p.get(kImage);
+  if (o.image && p.has(kTests)) throw UsageError("--tests makes a built-in image; it does not go with --image");
+  r.cache = p.get(kCache, mutate::default_cache());
+  r.kit = p.get(kKit, mutate::default_kit());
+  r.cosim_lib = p.get(kCosimLib, mutate::default_cosim_lib());
+  r.cosim_include = p.get(kCosimInclude, mutate::default_cosim_include());
+  r.ldflags = p.get(kLdflags, p.has(kCosimLib) ? "" : mutate::default_ldflags());
   if (r.rtl.empty() && !o.merge) r.rtl = {r.kit + "/core/sbst_core.v"};
-  if (p.has("--shard")) {
-    const std::string s = p.get("--shard");
+  if (p.has(kShard)) {
+    const std::string s = p.get(kShard);
     const std::size_t slash = s.find('/');
     if (slash == std::string::npos) throw UsageError("--shard takes K/N, such as 2/8, not '" + s + "'");
     const std::uint64_t k = parse_u64(s.substr(0, slash), "--shard");

@@ -4,19 +4,28 @@
 
 namespace sbst::cli {
 
-std::string Parsed::get(std::string_view name, std::string fallback) const {
-  auto it = values.find(name);
-  return it == values.end() || it->second.empty() ? fallback : it->second.back();
+const std::vector<std::string>* Parsed::slot(Opt o) const {
+  const Option* row = &o.row();
+  if (table.empty() || row < table.data() || row >= table.data() + table.size())
+    throw std::logic_error("option " + std::string(o.name()) + " is not one of the options parsed");
+  auto it = values.find(o.name());
+  return it == values.end() ? nullptr : &it->second;
 }
 
-const std::vector<std::string>& Parsed::all(std::string_view name) const {
+std::string Parsed::get(Opt o, std::string fallback) const {
+  const auto* v = slot(o);
+  return !v || v->empty() ? fallback : v->back();
+}
+
+const std::vector<std::string>& Parsed::all(Opt o) const {
   static const std::vector<std::string> none;
-  auto it = values.find(name);
-  return it == values.end() ? none : it->second;
+  const auto* v = slot(o);
+  return v ? *v : none;
 }
 
 Parsed parse(std::span<const Option> options, int argc, char** argv, int first) {
   Parsed p;
+  p.table = options;
   bool only_positionals = false;
   for (int i = first; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -84,33 +93,47 @@ std::string help_text(std::string_view command, std::string_view args, std::stri
     if (!o.metavar.empty()) left += " " + std::string(o.metavar);
     if (left.size() < 28) left.resize(28, ' ');
     else left += "  ";
-    s += left + std::string(o.help) + "\n";
+    s += left + std::string(o.text()) + "\n";
   }
   s += "  -h, --help                show this help\n";
   return s;
 }
 
-std::uint64_t parse_u64(std::string_view t, std::string_view option) {
-  std::string_view digits = t;
+namespace {
+
+// A number as users write it, decimal or 0x-hex, '_' between digits allowed.
+enum class Digits { Ok, NotANumber, TooLarge };
+Digits read_number(std::string_view digits, std::uint64_t& v) {
   int base = 10;
   if (digits.starts_with("0x") || digits.starts_with("0X")) {
     digits.remove_prefix(2);
     base = 16;
   }
-  if (digits.empty()) throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' is not a number");
-  std::uint64_t v = 0;
+  if (digits.empty()) return Digits::NotANumber;
+  v = 0;
   for (char c : digits) {
     unsigned d;
     if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
     else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
     else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
     else if (c == '_') continue;
-    else throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' is not a number");
-    if (v > (UINT64_MAX - d) / static_cast<unsigned>(base))
-      throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' is too large");
+    else return Digits::NotANumber;
+    if (v > (UINT64_MAX - d) / static_cast<unsigned>(base)) return Digits::TooLarge;
     v = v * static_cast<unsigned>(base) + d;
   }
-  return v;
+  return Digits::Ok;
+}
+
+}  // namespace
+
+std::uint64_t parse_u64(std::string_view t, std::string_view option) {
+  std::uint64_t v = 0;
+  switch (read_number(t, v)) {
+    case Digits::Ok: return v;
+    case Digits::NotANumber: break;
+    case Digits::TooLarge: throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' is too large");
+  }
+  throw UsageError("option '" + std::string(option) + "': '" + std::string(t) + "' is not a number");
 }
 
 std::uint32_t parse_u32(std::string_view t, std::string_view option) {
@@ -149,23 +172,14 @@ std::uint64_t parse_size(std::string_view text, std::string_view option, std::ui
     if (scale > 1) digits.remove_suffix(1);
     else if (ib) throw UsageError(not_size);
   }
-  int base = 10;
-  if (digits.starts_with("0x") || digits.starts_with("0X")) {
-    digits.remove_prefix(2);
-    base = 16;
-  }
-  if (digits.empty() || digits.front() == '_' || digits.back() == '_') throw UsageError(not_size);
+  const std::string_view body = digits.starts_with("0x") || digits.starts_with("0X") ? digits.substr(2) : digits;
+  if (body.empty() || body.front() == '_' || body.back() == '_') throw UsageError(not_size);
   const std::string too_large = quoted + " is too large (at most " + size_words(max) + ")";
   std::uint64_t v = 0;
-  for (char c : digits) {
-    unsigned d;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    else if (c == '_') continue;
-    else throw UsageError(not_size);
-    if (v > (UINT64_MAX - d) / static_cast<unsigned>(base)) throw UsageError(too_large);
-    v = v * static_cast<unsigned>(base) + d;
+  switch (read_number(digits, v)) {
+    case Digits::Ok: break;
+    case Digits::NotANumber: throw UsageError(not_size);
+    case Digits::TooLarge: throw UsageError(too_large);
   }
   if (v > UINT64_MAX / scale) throw UsageError(too_large);
   v *= scale;
@@ -173,6 +187,12 @@ std::uint64_t parse_size(std::string_view text, std::string_view option, std::ui
   if (v < min) throw UsageError(quoted + " is too small (at least " + size_words(min) + ")");
   if (multiple > 1 && v % multiple) throw UsageError(quoted + " is not a multiple of " + std::to_string(multiple));
   return v;
+}
+
+std::uint64_t parse_u64(const Parsed& p, Opt o) { return parse_u64(p.get(o), o.name()); }
+std::uint32_t parse_u32(const Parsed& p, Opt o) { return parse_u32(p.get(o), o.name()); }
+std::uint64_t parse_size(const Parsed& p, Opt o, std::uint64_t min, std::uint64_t max, std::uint64_t multiple) {
+  return parse_size(p.get(o), o.name(), min, max, multiple);
 }
 
 }  // namespace sbst::cli

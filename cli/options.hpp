@@ -1,6 +1,7 @@
 // One small table-driven option parser shared by every subcommand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -31,16 +32,51 @@ struct Option {
   std::string_view metavar;  // "N"; empty for a flag
   std::string_view help;
   bool repeatable = false;
+  // A help text made when the program runs (one that names the formats of
+  // the registry, say), instead of help.
+  std::string_view (*help_of)() = nullptr;
+
+  std::string_view text() const { return help_of ? help_of() : help; }
 };
+
+// One option of a table, as the command that owns the table looks it up:
+// made by option() when the program compiles, so that a name the table lacks
+// does not build (a lookup by a mistyped name would compile and never fire).
+class Opt {
+ public:
+  constexpr explicit Opt(const Option& row) : row_(&row) {}
+  constexpr std::string_view name() const { return row_->name; }
+  constexpr const Option& row() const { return *row_; }
+
+ private:
+  const Option* row_;
+};
+
+// Not constexpr: option() reaching it is a compile-time error naming it.
+void no_such_option_in_the_table();
+
+template <std::size_t N>
+consteval Opt option(const Option (&table)[N], std::string_view name) {
+  for (const Option& o : table)
+    if (o.name == name) return Opt(o);
+  no_such_option_in_the_table();
+  return Opt(table[0]);
+}
 
 struct Parsed {
   std::map<std::string, std::vector<std::string>, std::less<>> values;  // by long name
   std::vector<std::string> positionals;
   bool help = false;
+  std::span<const Option> table;  // the options parsed
 
-  bool has(std::string_view name) const { return values.find(name) != values.end(); }
-  std::string get(std::string_view name, std::string fallback = {}) const;
-  const std::vector<std::string>& all(std::string_view name) const;
+  // Each throws std::logic_error for an option of another table than the one
+  // parsed (a command asking with another command's handle).
+  bool has(Opt o) const { return slot(o) != nullptr; }
+  std::string get(Opt o, std::string fallback = {}) const;
+  const std::vector<std::string>& all(Opt o) const;
+
+ private:
+  const std::vector<std::string>* slot(Opt o) const;
 };
 
 // argv[first..argc). "--name=value", "--name value", "-o value"; "--" ends options.
@@ -63,5 +99,10 @@ std::uint32_t parse_u32(std::string_view text, std::string_view option);
 // that overflows is refused, never wrapped.
 std::uint64_t parse_size(std::string_view text, std::string_view option, std::uint64_t min, std::uint64_t max,
                          std::uint64_t multiple = 1);
+
+// The same for an option's value, labelled with its name.
+std::uint64_t parse_u64(const Parsed& p, Opt o);
+std::uint32_t parse_u32(const Parsed& p, Opt o);
+std::uint64_t parse_size(const Parsed& p, Opt o, std::uint64_t min, std::uint64_t max, std::uint64_t multiple = 1);
 
 }  // namespace sbst::cli

@@ -10,6 +10,7 @@
 #include "image/include/records.hpp"
 #include "rom/formats.hpp"
 #include "rom/readers.hpp"
+#include "faults/listing.hpp"
 #include "run/faults.hpp"
 #include "run/json.hpp"
 #include "run/machine.hpp"
@@ -36,6 +37,18 @@ constexpr Option kOptions[] = {
     {"--json", "", "", "print the report (or, with --list-faults, the list) as one JSON document"},
 };
 
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kCases = option(kOptions, "--cases");
+constexpr Opt kPipeline = option(kOptions, "--pipeline");
+constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
+constexpr Opt kSkipDelayAfter = option(kOptions, "--skip-delay-after");
+constexpr Opt kMaxInstructions = option(kOptions, "--max-instructions");
+constexpr Opt kRamSize = option(kOptions, "--ram-size");
+constexpr Opt kFault = option(kOptions, "--fault");
+constexpr Opt kListFaults = option(kOptions, "--list-faults");
+constexpr Opt kJson = option(kOptions, "--json");
+
 struct Options {
   std::optional<std::string> image;
   std::optional<std::string> cases;
@@ -52,18 +65,18 @@ Options parse_options(int argc, char** argv, bool& help) {
   Options o;
   if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
   if (!p.positionals.empty()) o.image = p.positionals.front();
-  if (p.has("--seed")) o.seed = parse_u64(p.get("--seed"), "--seed");
-  if (p.has("--cases")) {
+  if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
+  if (p.has(kCases)) {
     if (!o.image) throw UsageError("--cases describes an IMAGE file: give the ELF or ROM file it was written with");
-    o.cases = p.get("--cases");
+    o.cases = p.get(kCases);
   }
-  if (p.has("--pipeline")) {
-    const auto m = run::parse_pipeline(p.get("--pipeline"));
-    if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get("--pipeline") + "'");
+  if (p.has(kPipeline)) {
+    const auto m = run::parse_pipeline(p.get(kPipeline));
+    if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get(kPipeline) + "'");
     o.run.pipeline = *m;
   }
-  if (p.has("--skip-delay")) o.run.skip_delay = parse_u32(p.get("--skip-delay"), "--skip-delay");
-  for (const std::string& s : p.all("--skip-delay-after")) {
+  if (p.has(kSkipDelay)) o.run.skip_delay = parse_u32(p, kSkipDelay);
+  for (const std::string& s : p.all(kSkipDelayAfter)) {
     const auto eq = s.find('=');
     if (eq == std::string::npos) throw UsageError("--skip-delay-after expects K=V, as in 5=1, not '" + s + "'");
     run::SkipChange c;
@@ -72,36 +85,45 @@ Options parse_options(int argc, char** argv, bool& help) {
     if (c.from_read == 0) throw UsageError("--skip-delay-after counts reads from 1");
     o.run.skip_changes.push_back(c);
   }
-  if (p.has("--max-instructions")) {
-    o.run.max_instructions = parse_u64(p.get("--max-instructions"), "--max-instructions");
+  if (p.has(kMaxInstructions)) {
+    o.run.max_instructions = parse_u64(p, kMaxInstructions);
     if (o.run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
   }
   // RAM must end below the boot ROM at physical 0x1FC00000.
-  if (p.has("--ram-size"))
-    o.run.ram_size = static_cast<std::uint32_t>(parse_size(p.get("--ram-size"), "--ram-size", 4096, 0x1FC00000, 4));
-  o.faults = p.all("--fault");
-  o.list_faults = p.has("--list-faults");
-  o.json = p.has("--json");
+  if (p.has(kRamSize))
+    o.run.ram_size = static_cast<std::uint32_t>(parse_size(p, kRamSize, 4096, 0x1FC00000, 4));
+  o.faults = p.all(kFault);
+  o.list_faults = p.has(kListFaults);
+  o.json = p.has(kJson);
   return o;
 }
 
-// The catalogue as one JSON document: what --list-faults prints, for scripts.
+// The named faults in the order the list shows them: under their members.
+std::vector<const faults::Alias*> listed_aliases() {
+  std::vector<const faults::Alias*> v;
+  for (const auto& n : faults::catalogue_names())
+    for (const faults::Alias* a : faults::Catalogue::standard().aliases_of(n)) v.push_back(a);
+  return v;
+}
+
+// The named faults as one JSON document, for scripts.
 void list_faults_json() {
   run::Json j;
   j.open('{');
   j.kv("schema", run::kFaultListSchema);
   j.key("faults");
   j.open('[');
-  for (const auto& k : run::fault_catalogue()) {
+  for (const faults::Alias* k : listed_aliases()) {
     j.open('{');
-    j.kv("name", std::string(k.name));
-    j.kb("has_param", k.has_param);
+    j.kv("name", std::string(k->name));
+    j.kb("has_param", k->has_param);
     j.key("default_param");
-    if (k.has_param) j.value_int(k.default_param);
+    if (k->has_param) j.value_int(k->default_param);
     else j.value_null();
-    j.kv("default_scope", k.default_scope == run::Scope::Kind::Iut ? "iut" : "core");
-    j.kv("description", std::string(k.description));
-    j.kv("alias", std::string(k.alias));
+    j.kv("default_scope", faults::scope_name(k->default_scope));
+    j.kv("description", std::string(k->description));
+    j.kv("alias", std::string(k->other));
+    j.kv("member", std::string(k->member_name(k->default_param)));
     j.close('}');
   }
   j.close(']');
@@ -113,21 +135,14 @@ void list_faults_json() {
   std::fputs((j.out + "\n").c_str(), stdout);
 }
 
+// The list sbst faults --list prints too, then the scopes.
 void list_faults() {
-  std::printf("%-26s %-6s %s\n", "fault", "scope", "what it changes");
-  for (const auto& k : run::fault_catalogue()) {
-    std::string name(k.name);
-    if (k.has_param) name += "[=N]";
-    const char* scope = k.default_scope == run::Scope::Kind::Iut ? "iut" : "core";
-    std::printf("%-26s %-6s %.*s\n", name.c_str(), scope, static_cast<int>(k.description.size()), k.description.data());
-    if (!k.alias.empty())
-      std::printf("%-26s %-6s also known as %.*s\n", "", "", static_cast<int>(k.alias.size()), k.alias.data());
-  }
-  std::printf("\nScopes: core (every word), iut (the words the case records mark as under test),\n"
+  std::fputs(faults::list_text(faults::Catalogue::standard(), faults::catalogue_names()).c_str(), stdout);
+  std::printf("\nA named fault is an alias of the member above it, applied at its own scope (alias, iut: the words\n"
+              "under test) unless NAME@SCOPE says otherwise; a member applies at core scope.\n"
+              "Scopes: core (every word), iut (the words the case records mark as under test),\n"
               "iut:NAME (only the words under test of one unit), unit:NAME (one unit's addresses: n8_slt, 8,\n"
-              "or start). NAME@SCOPE overrides the default.\n\n"
-              "--fault also takes every member of the fault catalogue by name (result-bit:addu:5:1,\n"
-              "mem-addr-bit:2:ignored:load, pipeline:late-writeback, ...): sbst faults --list lists them.\n");
+              "or start).\n");
 }
 
 // A file's problem as one line: "FILE:LINE: problem".

@@ -84,10 +84,10 @@ image::Selection parse_selection(std::optional<std::string_view> tests, std::opt
   return s;
 }
 
-image::Selection selection_from(const Parsed& p, std::uint64_t seed) {
+image::Selection selection_from(const Parsed& p, Opt tests_option, Opt cases_option, std::uint64_t seed) {
   std::optional<std::string> tests, cases;
-  if (p.has(kTestsOption.name)) tests = p.get(kTestsOption.name);
-  if (p.has(kCasesOption.name)) cases = p.get(kCasesOption.name);
+  if (p.has(tests_option)) tests = p.get(tests_option);
+  if (p.has(cases_option)) cases = p.get(cases_option);
   return parse_selection(tests ? std::optional<std::string_view>(*tests) : std::nullopt,
                          cases ? std::optional<std::string_view>(*cases) : std::nullopt, seed);
 }

@@ -25,7 +25,8 @@ std::pair<int, int> parse_case_range(std::string_view text);
 // last case is a usage error naming the count. No --tests: the whole image.
 image::Selection parse_selection(std::optional<std::string_view> tests, std::optional<std::string_view> cases,
                                  std::uint64_t seed = image::kDefaultSeed);
-// The same from parsed options.
-image::Selection selection_from(const Parsed& p, std::uint64_t seed = image::kDefaultSeed);
+// The same from parsed options: tests and cases are the command's handles
+// on its copies of kTestsOption and kCasesOption.
+image::Selection selection_from(const Parsed& p, Opt tests, Opt cases, std::uint64_t seed = image::kDefaultSeed);
 
 }  // namespace sbst::cli

@@ -39,6 +39,20 @@ constexpr Option kOptions[] = {
     {"--max-instructions", "", "N", "stop after N instructions (default 1,000,000,000)"},
 };
 
+// The options as this command looks them up.
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kCases = option(kOptions, kCasesOption.name);
+constexpr Opt kOutput = option(kOptions, "--output");
+constexpr Opt kVcd = option(kOptions, "--vcd");
+constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
+constexpr Opt kFrom = option(kOptions, "--from");
+constexpr Opt kTo = option(kOptions, "--to");
+constexpr Opt kWritesOnly = option(kOptions, "--writes-only");
+constexpr Opt kPipeline = option(kOptions, "--pipeline");
+constexpr Opt kMaxInstructions = option(kOptions, "--max-instructions");
+constexpr Opt kFault = option(kOptions, "--fault");
+
 // A file that appears under its name only once it is complete. A special
 // file (a pipe, a terminal, a device) is written as it stands: renaming a
 // finished file over it would replace the node itself.
@@ -114,26 +128,26 @@ int trace_main(int argc, char** argv) {
     }
     if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
     if (!p.positionals.empty()) image = p.positionals.front();
-    if (p.has("--output")) output = p.get("--output");
-    if (p.has("--vcd")) vcd = p.get("--vcd");
-    if (p.has("--seed")) seed = parse_u64(p.get("--seed"), "--seed");
-    if (p.has("--skip-delay")) run.skip_delay = parse_u32(p.get("--skip-delay"), "--skip-delay");
-    if (p.has("--from")) topt.from = parse_u64(p.get("--from"), "--from");
-    if (p.has("--to")) topt.to = parse_u64(p.get("--to"), "--to");
+    if (p.has(kOutput)) output = p.get(kOutput);
+    if (p.has(kVcd)) vcd = p.get(kVcd);
+    if (p.has(kSeed)) seed = parse_u64(p, kSeed);
+    if (p.has(kSkipDelay)) run.skip_delay = parse_u32(p, kSkipDelay);
+    if (p.has(kFrom)) topt.from = parse_u64(p, kFrom);
+    if (p.has(kTo)) topt.to = parse_u64(p, kTo);
     if (topt.from == 0) throw UsageError("--from counts retired instructions from 1");
     if (topt.to < topt.from) throw UsageError("--to must not be below --from");
-    topt.writes_only = p.has("--writes-only");
-    if (p.has("--pipeline")) {
-      const auto m = run::parse_pipeline(p.get("--pipeline"));
-      if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get("--pipeline") + "'");
+    topt.writes_only = p.has(kWritesOnly);
+    if (p.has(kPipeline)) {
+      const auto m = run::parse_pipeline(p.get(kPipeline));
+      if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get(kPipeline) + "'");
       run.pipeline = *m;
     }
-    if (p.has("--max-instructions")) {
-      run.max_instructions = parse_u64(p.get("--max-instructions"), "--max-instructions");
+    if (p.has(kMaxInstructions)) {
+      run.max_instructions = parse_u64(p, kMaxInstructions);
       if (run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
     }
-    faults = p.all("--fault");
-    selection = selection_from(p, seed);
+    faults = p.all(kFault);
+    selection = selection_from(p, kTests, kCases, seed);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst trace: %s\n", e.what());
     return kExitUsage;

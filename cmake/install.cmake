@@ -47,14 +47,14 @@ if(TARGET test_cli_ux)
   endif()
   target_sources(test_cli_ux PRIVATE ${CMAKE_SOURCE_DIR}/cli/options.cpp)
   target_compile_definitions(${cli_ux_sources} PRIVATE SBST_BUILD_DIR="${CMAKE_BINARY_DIR}"
-                             SBST_CMAKE="${CMAKE_COMMAND}")
+                             SBST_CMAKE="${CMAKE_COMMAND}" SBST_CXX="${CMAKE_CXX_COMPILER}")
 endif()
 
 # The lock-step checker as one static library for a testbench to link: the C
 # API, its DPI-C adapter and everything under them (the reference core, the
 # image, the ELF reader), so a link needs this one archive and nothing else.
 # It is built beside the layer libraries, in lib/ of the build tree.
-set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_rom sbst_core sbst_image sbst_elf sbst_isa sbst_util)
+set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_faults sbst_rom sbst_core sbst_image sbst_elf sbst_isa sbst_util)
 set(SBST_COSIM_OBJECTS)
 foreach(part ${SBST_COSIM_PARTS})
   list(APPEND SBST_COSIM_OBJECTS $<TARGET_OBJECTS:${part}>)

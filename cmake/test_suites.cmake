@@ -54,6 +54,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endforeach()
   sbst_flush_suite()
+  if(content STREQUAL "")
+    # A binary that lists no test (its tests failed to register, or a filter
+    # left none) must not pass for having run nothing: one test that fails.
+    set(content "add_test([==[${PREFIX}NO_TESTS]==] [==[${EXE}]==] --gtest_filter=-*)\nset_tests_properties([==[${PREFIX}NO_TESTS]==] PROPERTIES WILL_FAIL TRUE)\n")
+  endif()
   file(WRITE "${CTEST_FILE}" "${content}")
   return()
 endif()

@@ -1,67 +1,22 @@
 // The core's insides, shared by its files: the predecoded block, the
-// register views of the two paths, and the register operations and branch
-// conditions that the micro-op interpreter and the loop kernels share.
+// register views of the two paths, and the branch conditions that the
+// micro-op interpreter and the loop kernels share (the register operations
+// are in core/ops.hpp).
 // Not for users of the core: include core/core.hpp.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/core.hpp"
+#include "core/ops.hpp"
 #include "core/uop.hpp"
 
 namespace sbst::core {
 
 inline constexpr std::uint64_t kNoSlot = UINT64_MAX / 2;  // a ring entry that holds no write
-
-// The micro-ops a spinning block may hold: register operations that cannot
-// raise an exception and touch nothing but the register file.
-inline constexpr bool spins_with(K k) {
-  switch (k) {
-    case K::Nop: case K::Addu: case K::Subu: case K::And: case K::Or: case K::Xor: case K::Nor:
-    case K::Slt: case K::Sltu: case K::Sllv: case K::Srlv: case K::Srav: case K::Sll: case K::Srl:
-    case K::Sra: case K::Rotl: case K::Addiu: case K::Slti: case K::Sltiu: case K::Andi: case K::Ori:
-    case K::Xori: case K::Li: case K::AddiuNoCarry: case K::OrImmAfter: case K::Save:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The register operations, defined once for the micro-op interpreter and
-// the one-operation loop kernels: x and y are the values of the s and t
-// operands (those the operation reads), imm the predecoded immediate.
-template <K Op>
-[[gnu::always_inline]] constexpr std::uint32_t alu(std::uint32_t x, std::uint32_t y, std::uint32_t imm) {
-  using I = std::int32_t;
-  using U = std::uint32_t;
-  if constexpr (Op == K::Addu) return x + y;
-  else if constexpr (Op == K::Subu) return x - y;
-  else if constexpr (Op == K::And) return x & y;
-  else if constexpr (Op == K::Or) return x | y;
-  else if constexpr (Op == K::Xor) return x ^ y;
-  else if constexpr (Op == K::Nor) return ~(x | y);
-  else if constexpr (Op == K::Slt) return static_cast<I>(x) < static_cast<I>(y) ? 1u : 0u;
-  else if constexpr (Op == K::Sltu) return x < y ? 1u : 0u;
-  else if constexpr (Op == K::Sllv) return y << (x & 31);
-  else if constexpr (Op == K::Srlv) return y >> (x & 31);
-  else if constexpr (Op == K::Srav) return static_cast<U>(static_cast<I>(y) >> (x & 31));
-  else if constexpr (Op == K::Sll) return y << imm;
-  else if constexpr (Op == K::Srl) return y >> imm;
-  else if constexpr (Op == K::Sra) return static_cast<U>(static_cast<I>(y) >> imm);
-  else if constexpr (Op == K::Rotl) return std::rotl(y, static_cast<int>(imm));
-  else if constexpr (Op == K::Addiu) return x + imm;
-  else if constexpr (Op == K::Slti) return static_cast<I>(x) < static_cast<I>(imm) ? 1u : 0u;
-  else if constexpr (Op == K::Sltiu) return x < imm ? 1u : 0u;
-  else if constexpr (Op == K::Andi) return x & imm;
-  else if constexpr (Op == K::Ori) return x | imm;
-  else if constexpr (Op == K::Xori) return x ^ imm;
-  else if constexpr (Op == K::Li) return imm;
-  // An adder that drops the carry out of bit 15 (a fault).
-  else if constexpr (Op == K::AddiuNoCarry) return (((x >> 16) + (imm >> 16)) << 16) | ((x + imm) & 0xFFFFu);
-  else static_assert(Op == K::Addu, "not a register operation");
-}
 
 // Branch conditions on the operand values, for deferred decisions.
 template <K Cond>
@@ -108,7 +63,7 @@ struct Core::Block {
   // them in the block; m1 against the write one slot before the block, m2 two
   // slots before, m3 three.
   std::uint32_t m1 = 0, m2 = 0, m3 = 0;
-  std::uint32_t tail = 0;       // registers the last three slots write, packed as Core::tail_
+  std::uint32_t tail = 0;       // registers the last three slots write, packed as Core::win_.tail
   std::uint32_t tail_pc[3] = {};
   bool self_ok = false;          // entry check passes when the block follows itself
   // The fast path decides a plain conditional branch after the delay slot,
@@ -124,8 +79,34 @@ struct Core::Block {
   Block* next_taken = nullptr;
   std::uint32_t dyn_pc = 1;     // last target of a register jump (1 is never a fetchable address)
   Block* dyn_block = nullptr;
-  std::vector<Uop> uops;  // the exact path's
-  std::vector<Uop> fast;  // the fast path's: the same, without a deferred transfer
+  // The fast path's micro-ops: a deferred transfer is not among them, but
+  // kept in deferred, which stood at index cut.
+  std::vector<Uop> fast;
+  Uop deferred;
+  std::uint32_t cut = 0;
+  // The exact path's micro-ops: fast, or for a deferred transfer fast with
+  // it put back (made on the block's first run on the exact path).
+  const std::vector<Uop>& exact();
+
+ private:
+  std::vector<Uop> uops;  // exact()'s, when they are not fast
+  friend class Core;
+};
+
+// The blocks by address (a node of the map keeps its block in place), and
+// the index refault searches.
+struct Core::BlockCache {
+  std::unordered_map<std::uint32_t, Block> blocks;
+  // Where each block starts and ends (a block that holds no instruction
+  // ends where it starts).
+  struct Span {
+    std::uint32_t pc = 0, end = 0;
+    Block* b = nullptr;
+  };
+  std::vector<Span> spans;        // blocks by address
+  std::vector<Block*> fresh;      // built since spans was brought up to date
+  std::vector<std::size_t> hit;   // refault's scratch: the spans it predecodes again
+  bool odd = false;               // a block outside the decoded ROM was built
 };
 
 // What a block's control transfer decided, and the address of a failed access.
@@ -145,7 +126,7 @@ struct Core::FastRegs {
   void write(unsigned i, std::uint32_t v, const Uop*) { r[i] = v; }
 };
 
-// Whether b may run on the fast path after writes t (packed as Core::tail_):
+// Whether b may run on the fast path after writes t (packed as Core::win_.tail):
 // no register it reads in its first three slots was written within three
 // slots before it.
 inline bool Core::entry_ok(const Block* b, std::uint32_t t) const {

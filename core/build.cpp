@@ -39,17 +39,12 @@ std::uint8_t truth_table(K cond) {
 }  // namespace
 
 Core::Block* Core::lookup(std::uint32_t pc) {
-  auto it = blocks_.find(pc);
-  if (it != blocks_.end()) return it->second.get();
-  return build(pc);
-}
-
-Core::Block* Core::build(std::uint32_t pc) {
-  auto owned = std::make_unique<Block>();
-  Block* b = owned.get();
-  blocks_.emplace(pc, std::move(owned));
-  fresh_.push_back(b);
-  fill(b, pc);
+  const auto [it, fresh] = cache_->blocks.try_emplace(pc);
+  Block* b = &it->second;
+  if (fresh) {
+    cache_->fresh.push_back(b);
+    fill(b, pc);
+  }
   return b;
 }
 
@@ -75,8 +70,8 @@ bool Core::in_decoded(std::uint32_t pc) const {
 
 void Core::drop_odd_blocks() {
   auto odd = [&](const Block* b) { return b && !in_decoded(b->pc); };
-  for (auto& [pc, owned] : blocks_) {
-    Block* b = owned.get();
+  for (auto& [pc, block] : cache_->blocks) {
+    Block* b = &block;
     if (odd(b->next_fall)) b->next_fall = nullptr;
     if (odd(b->next_taken)) b->next_taken = nullptr;
     if (odd(b->dyn_block)) {
@@ -84,15 +79,15 @@ void Core::drop_odd_blocks() {
       b->dyn_pc = 1;
     }
   }
-  std::erase_if(spans_, [&](const Span& sp) { return odd(sp.b); });
-  std::erase_if(fresh_, [&](const Block* b) { return odd(b); });
-  std::erase_if(blocks_, [&](const auto& kv) { return odd(kv.second.get()); });
-  tail_src_ = nullptr;
+  std::erase_if(cache_->spans, [&](const BlockCache::Span& sp) { return odd(sp.b); });
+  std::erase_if(cache_->fresh, [&](const Block* b) { return odd(b); });
+  std::erase_if(cache_->blocks, [&](const auto& kv) { return odd(&kv.second); });
+  win_.tail_src = nullptr;
   // Code in RAM was all outside the decoded ROM.
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
   ram_has_code_ = false;
   flush_pending_ = false;
-  odd_blocks_ = false;
+  cache_->odd = false;
 }
 
 void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched) {
@@ -105,12 +100,12 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
   if (global_before || global_after || !decoded_) {
     flush();
-    odd_blocks_ = false;
+    cache_->odd = false;
   } else {
     // Blocks outside the decoded ROM (a faulty core may jump through kseg0,
     // or into RAM) are not found by their words: they go, and so do the
     // links to them.
-    if (odd_blocks_) drop_odd_blocks();
+    if (cache_->odd) drop_odd_blocks();
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
     const std::vector<std::uint32_t>& words = touched;
@@ -130,173 +125,183 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       fill(b, pc);
     };
     // The blocks built since the last refault join the index.
-    if (!fresh_.empty()) {
-      std::sort(fresh_.begin(), fresh_.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
-      const std::size_t old = spans_.size();
-      for (Block* b : fresh_) spans_.push_back({b->pc, b->pc + 4 * b->len, b});
-      std::inplace_merge(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(old), spans_.end(),
-                         [](const Span& x, const Span& y) { return x.pc < y.pc; });
-      fresh_.clear();
+    if (!cache_->fresh.empty()) {
+      std::sort(cache_->fresh.begin(), cache_->fresh.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+      const std::size_t old = cache_->spans.size();
+      for (Block* b : cache_->fresh) cache_->spans.push_back({b->pc, b->pc + 4 * b->len, b});
+      std::inplace_merge(cache_->spans.begin(), cache_->spans.begin() + static_cast<std::ptrdiff_t>(old), cache_->spans.end(),
+                         [](const BlockCache::Span& x, const BlockCache::Span& y) { return x.pc < y.pc; });
+      cache_->fresh.clear();
     }
     // One sweep: blocks by address against the touched words in order.
-    hit_.clear();
+    cache_->hit.clear();
     auto next = words.begin();
-    for (std::size_t k = 0; k < spans_.size(); ++k) {
-      const Span& sp = spans_[k];
+    for (std::size_t k = 0; k < cache_->spans.size(); ++k) {
+      const BlockCache::Span& sp = cache_->spans[k];
       while (next != words.end() && *next < sp.pc) ++next;
       if (next == words.end()) break;
-      if (*next < sp.end) hit_.push_back(k);
+      if (*next < sp.end) cache_->hit.push_back(k);
     }
-    for (const std::size_t k : hit_) {
-      Block* b = spans_[k].b;
+    for (const std::size_t k : cache_->hit) {
+      Block* b = cache_->spans[k].b;
       redo(b);
-      spans_[k].end = b->pc + 4 * b->len;
+      cache_->spans[k].end = b->pc + 4 * b->len;
     }
   }
   reset();
 }
 
-void Core::fill(Block* b, std::uint32_t pc) {
-  b->pc = pc;
-  if (!in_decoded(pc)) odd_blocks_ = true;
-  ++blocks_built_;
+// ---------------------------------------------------------------- words
 
-  // Fetching a word for predecoding; RAM pages that hold code are noted so
-  // that a store into them throws the predecoded blocks away.
-  auto fetch = [&](std::uint32_t a, std::uint32_t& w) {
-    if (a & 3) return false;
-    if (in_decoded(a)) {
-      // The boot ROM, as the bus has it (set_decoded made sure).
-      w = decoded_->words[(a - decoded_->base) >> 2];
-      return true;
-    }
-    if (!bus_.fetch(a, w)) return false;
-    const auto phys = translate(a);
-    if (phys && *phys < ram_size_) {
-      ram_code_pages_[*phys >> 12] = 1;
-      ram_has_code_ = true;
-    }
+bool Core::fetch_code(std::uint32_t a, std::uint32_t& w) {
+  if (a & 3) return false;
+  if (in_decoded(a)) {
+    // The boot ROM, as the bus has it (set_decoded made sure).
+    w = decoded_->words[(a - decoded_->base) >> 2];
     return true;
-  };
+  }
+  // The boot ROM straight from its words: no other device lies there.
+  if (const std::uint32_t off = (a & 0x1FFFFFFFu) - kRomPhys; a - 0x80000000u < 0x40000000u && off < rom_bytes_) {
+    w = rom_words_[off >> 2];
+    return true;
+  }
+  if (!bus_.fetch(a, w)) return false;
+  // A RAM page that holds code is noted, so that a store into it throws
+  // the predecoded blocks away.
+  const auto phys = translate(a);
+  if (phys && *phys < ram_size_) {
+    ram_code_pages_[*phys >> 12] = 1;
+    ram_has_code_ = true;
+  }
+  return true;
+}
 
-  if (is_stop(pc)) {
-    b->kind = Block::Kind::Stop;
+std::size_t Core::decode_into(std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in, bool& dirty) {
+  if (decoded_)
+    if (const std::size_t i = decoded_->index(at, word); i != DecodedRom::npos) {
+      if (dirty) in = Insn{};
+      dirty = false;
+      in.uop = decoded_->uops[i];
+      op = decoded_->ops[i];
+      return i;
+    }
+  op = isa::decode(word);
+  if (dirty) in = Insn{};
+  dirty = false;
+  in.uop = decode_uop(word, at, op);
+  return DecodedRom::npos;
+}
+
+bool Core::through_hook(const Site& site, Insn& in, std::size_t i, std::uint8_t bit, bool& dirty) {
+  const bool changed = faults_ && faults_->apply(in, site);
+  dirty = changed;
+  if (!changed && i != DecodedRom::npos) clean_[i] |= bit;
+  return changed;
+}
+
+std::size_t Core::clean_index(std::uint32_t at, std::uint32_t word, std::uint8_t bit) const {
+  if (!decoded_) return DecodedRom::npos;
+  const std::size_t i = decoded_->index(at, word);
+  return i != DecodedRom::npos && (clean_[i] & bit) ? i : DecodedRom::npos;
+}
+
+void Core::place_effect(Insn& in) {
+  if (!in.faulty) return;
+  in.effect.bad = with_sink(in.effect.bad);
+  in.effect.good = with_sink(in.effect.good);
+  // One slot per address: a block predecoded again overwrites its word's
+  // effect, which the blocks that share the word and were kept agree with.
+  std::uint32_t* at = nullptr;
+  if (in_decoded(in.uop.pc)) {
+    at = &effect_of_word_[(in.uop.pc - decoded_->base) >> 2];
+  } else {
+    const auto [it, fresh] = effect_at_.try_emplace(in.uop.pc, kNoEffect);
+    at = &it->second;
+  }
+  if (*at == kNoEffect) {
+    *at = static_cast<std::uint32_t>(effects_.size());
+    effects_.push_back(in.effect);
+  } else {
+    effects_[*at] = in.effect;
+  }
+  in.effect_index = *at;
+}
+
+void Core::FillScratch::add(const Insn& in) {
+  Pos p;
+  p.first = tmp.size();
+  p.write = lower(in, tmp, p.reads);
+  p.count = tmp.size() - p.first;
+  pos.push_back(p);
+}
+
+void Core::FillScratch::add(const DecodedRom::Lowered& l) {
+  Pos p;
+  p.first = tmp.size();
+  p.reads = l.reads;
+  p.write = l.write;
+  p.count = l.count;
+  tmp.insert(tmp.end(), l.uops, l.uops + l.count);
+  pos.push_back(p);
+}
+
+const Uop* Core::take_word(std::uint32_t a, std::uint32_t w, bool& hooked) {
+  FillScratch& fs = fill_;
+  if (const std::size_t i = clean_index(a, w, 1); i != DecodedRom::npos) {
+    fs.add(decoded_->lowered[i]);
+    hooked = false;
+    return &decoded_->uops[i];
+  }
+  Site site{a, w, isa::Op::INVALID, false};
+  const std::size_t k = decode_into(a, w, site.op, fs.in, fs.in_dirty);
+  if (!through_hook(site, fs.in, k, 1, fs.in_dirty) && k != DecodedRom::npos) {
+    fs.add(decoded_->lowered[k]);
+  } else {
+    place_effect(fs.in);
+    fs.add(fs.in);
+  }
+  hooked = true;
+  return &fs.in.executed();
+}
+
+void Core::take_delay_slot(std::uint32_t ds, std::uint32_t dw) {
+  FillScratch& fs = fill_;
+  if (const std::size_t i = clean_index(ds, dw, 2); i != DecodedRom::npos && !is_control(decoded_->uops[i].kind)) {
+    fs.add(decoded_->lowered[i]);
     return;
   }
-  std::uint32_t w = 0;
-  if (!fetch(pc, w)) {
-    b->kind = Block::Kind::FetchFault;
-    b->fault_code = (pc & 3) ? exc::kAdEL : exc::kIBE;
-    return;
+  Site dsite{ds, dw, isa::Op::INVALID, true};
+  Insn& din = fs.din;
+  const std::size_t di = decode_into(ds, dw, dsite.op, din, fs.din_dirty);
+  if (is_control(din.uop.kind)) {
+    // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
+    din = Insn{};
+    din.uop.kind = K::Reserved;
+    din.uop.pc = ds;
+  } else {
+    if (!through_hook(dsite, din, di, 2, fs.din_dirty) && di != DecodedRom::npos) {
+      fs.add(decoded_->lowered[di]);
+      return;
+    }
+    if (din.faulty && is_control(din.effect.bad.kind)) din.faulty = false;  // the slot cannot become a transfer
+    place_effect(din);
   }
+  fs.add(din);
+}
 
-  using Pos = FillPos;
-  std::vector<Pos>& pos = fill_pos_;
-  std::vector<Uop>& tmp = fill_tmp_;
-  pos.clear();
-  tmp.clear();
-  auto add = [&](const Insn& in) {
-    Pos p;
-    p.first = tmp.size();
-    p.write = lower(in, tmp, p.reads);
-    p.count = tmp.size() - p.first;
-    pos.push_back(p);
-  };
+// ---------------------------------------------------------------- blocks
 
-  // Decoding into in, from the shared table when the word is in it (its
-  // index there, else npos). in is reused from word to word: only a hook
-  // that changed it leaves more than its micro-op to start afresh.
-  auto decode_into = [&](std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in,
-                         bool& dirty) -> std::size_t {
-    if (decoded_)
-      if (const std::size_t i = decoded_->index(at, word); i != DecodedRom::npos) {
-        if (dirty) in = Insn{};
-        dirty = false;
-        in.uop = decoded_->uops[i];
-        op = decoded_->ops[i];
-        return i;
-      }
-    op = isa::decode(word);
-    in = decode_insn(word, at);
-    dirty = false;
-    return DecodedRom::npos;
-  };
-  // A faulty instruction's effect goes into the core's table; its micro-op refers to it.
-  auto faulty = [&](Insn& in) {
-    if (!in.faulty) return;
-    in.effect.bad = with_sink(in.effect.bad);
-    in.effect.good = with_sink(in.effect.good);
-    // One slot per address: a block predecoded again overwrites its word's
-    // effect, which the blocks that share the word and were kept agree with.
-    std::uint32_t* at = nullptr;
-    if (in_decoded(in.uop.pc)) {
-      at = &effect_of_word_[(in.uop.pc - decoded_->base) >> 2];
-    } else {
-      const auto [it, fresh] = effect_at_.try_emplace(in.uop.pc, kNoEffect);
-      at = &it->second;
-    }
-    if (*at == kNoEffect) {
-      *at = static_cast<std::uint32_t>(effects_.size());
-      effects_.push_back(in.effect);
-    } else {
-      effects_[*at] = in.effect;
-    }
-    in.effect_index = *at;
-  };
-
-  // A word the hook is known to leave alone: its lowered micro-ops as they
-  // stand in the decoded ROM (bit: 1 outside a delay slot, 2 inside one).
-  auto clean = [&](std::uint32_t at, std::uint32_t word, std::uint8_t bit) -> std::size_t {
-    if (!decoded_) return DecodedRom::npos;
-    const std::size_t i = decoded_->index(at, word);
-    return i != DecodedRom::npos && (clean_[i] & bit) ? i : DecodedRom::npos;
-  };
-  auto add_clean = [&](std::size_t i) {
-    const DecodedRom::Lowered& l = decoded_->lowered[i];
-    Pos p;
-    p.first = tmp.size();
-    p.reads = l.reads;
-    p.write = l.write;
-    p.count = l.count;
-    tmp.insert(tmp.end(), l.uops, l.uops + l.count);
-    pos.push_back(p);
-  };
-  // The word through the hook: true when the hook changed it. A word of the
-  // decoded ROM that it leaves alone is noted as such.
-  auto through_hook = [&](const Site& site, Insn& in, std::size_t i, std::uint8_t bit, bool& dirty) {
-    const bool changed = faults_ && faults_->apply(in, site);
-    dirty = changed;
-    if (!changed && i != DecodedRom::npos) clean_[i] |= bit;
-    return changed;
-  };
-
+void Core::collect(Block* b, std::uint32_t pc, std::uint32_t w) {
+  FillScratch& fs = fill_;
   std::uint32_t a = pc;
-  Insn& in = fill_in_;    // a word through the hook
-  Insn& din = fill_din_;  // and its delay slot
-  bool& in_dirty = fill_in_dirty_;
-  bool& din_dirty = fill_din_dirty_;
   for (;;) {
-    const Uop* ex = nullptr;  // what the word executes as
     bool hooked = false;
-    if (const std::size_t i = clean(a, w, 1); i != DecodedRom::npos) {
-      ex = &decoded_->uops[i];
-      add_clean(i);
-    } else {
-      Site site{a, w, isa::Op::INVALID, false};
-      const std::size_t k = decode_into(a, w, site.op, in, in_dirty);
-      if (!through_hook(site, in, k, 1, in_dirty) && k != DecodedRom::npos) {
-        add_clean(k);
-      } else {
-        faulty(in);
-        add(in);
-      }
-      ex = &in.executed();
-      hooked = true;
-    }
+    const Uop* ex = take_word(a, w, hooked);  // what the word executes as
     if (is_control(ex->kind)) {
       b->term = (ex->kind == K::Jr || ex->kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
       b->target = ex->imm;
       if (hooked) {
+        const Insn& in = fs.in;
         if (in.annul_taken) b->flags |= Block::kAnnulTaken;
         if (in.annul_not_taken) b->flags |= Block::kAnnulNotTaken;
         if (in.annul_taken || in.annul_not_taken) b->annul_fault = in.annul_fault;
@@ -305,32 +310,13 @@ void Core::fill(Block* b, std::uint32_t pc) {
       b->delay_pc = ds;
       b->fall_pc = ds + 4;
       std::uint32_t dw = 0;
-      if (!fetch(ds, dw)) {
+      if (!fetch_code(ds, dw)) {
         b->flags |= Block::kDelayFetchFault;
         b->fault_code = exc::kIBE;
-        break;
+        return;
       }
-      Site dsite{ds, dw, isa::Op::INVALID, true};
-      if (const std::size_t i = clean(ds, dw, 2); i != DecodedRom::npos && !is_control(decoded_->uops[i].kind)) {
-        add_clean(i);
-        break;
-      }
-      const std::size_t di = decode_into(ds, dw, dsite.op, din, din_dirty);
-      if (is_control(din.uop.kind)) {
-        // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
-        din = Insn{};
-        din.uop.kind = K::Reserved;
-        din.uop.pc = ds;
-      } else {
-        if (!through_hook(dsite, din, di, 2, din_dirty) && di != DecodedRom::npos) {
-          add_clean(di);
-          break;
-        }
-        if (din.faulty && is_control(din.effect.bad.kind)) din.faulty = false;  // the slot cannot become a transfer
-        faulty(din);
-      }
-      add(din);
-      break;
+      take_delay_slot(ds, dw);
+      return;
     }
     // A PC incrementer with a stuck bit sends the next fetch elsewhere: the
     // block ends here and a marker counts the firing.
@@ -341,24 +327,26 @@ void Core::fill(Block* b, std::uint32_t pc) {
       mark.effect.fires_always = true;
       mark.effect.good.kind = mark.effect.bad.kind = K::Nop;
       mark.effect.good.pc = mark.effect.bad.pc = a;
-      faulty(mark);
+      place_effect(mark);
       std::uint32_t unused = 0;
-      lower(mark, tmp, unused);
-      pos.back().count = tmp.size() - pos.back().first;
+      lower(mark, fs.tmp, unused);
+      fs.pos.back().count = fs.tmp.size() - fs.pos.back().first;
       b->term = Block::Term::Fall;
       b->fall_pc = pc_increment_(a + 4);
-      break;
+      return;
     }
     a += 4;
-    if (pos.size() >= kMaxBlock || is_stop(a) || !fetch(a, w)) {
+    if (fs.pos.size() >= kMaxBlock || is_stop(a) || !fetch_code(a, w)) {
       b->term = Block::Term::Fall;
       b->fall_pc = a;
-      break;
+      return;
     }
   }
-  b->len = static_cast<std::uint32_t>(pos.size());
+}
 
-  // Static hazard analysis: distances inside the block are fixed.
+bool Core::analyse(Block* b) const {
+  const std::vector<FillScratch::Pos>& pos = fill_.pos;
+  // Distances inside the block are fixed.
   int last[32];
   std::fill(std::begin(last), std::end(last), -1);
   bool hazard = false;
@@ -378,66 +366,110 @@ void Core::fill(Block* b, std::uint32_t pc) {
   for (std::uint32_t k = 1; k <= 3 && k <= b->len; ++k) {
     const std::uint32_t p = b->len - k;
     b->tail |= pos[p].write << (8 * (k - 1));
-    b->tail_pc[k - 1] = pc + 4 * p;
+    b->tail_pc[k - 1] = b->pc + 4 * p;
   }
+  b->self_ok = !(((b->m1 >> (b->tail & 0xFF)) | (b->m2 >> ((b->tail >> 8) & 0xFF)) | (b->m3 >> (b->tail >> 16))) & 1u);
+  return hazard;
+}
 
-  // The micro-ops, with a Save before each write of the last three slots.
+void Core::emit(Block* b) {
+  const std::vector<FillScratch::Pos>& pos = fill_.pos;
+  const std::vector<Uop>& tmp = fill_.tmp;
+  std::vector<Uop>& out = b->fast;
   // The positions' micro-ops lie in tmp one after the other: those before
-  // the last three slots go over at once.
-  b->uops.reserve(tmp.size() + 3);
+  // the last three slots go over at once; a Save goes before each write of
+  // the last three.
+  out.reserve(tmp.size() + 3);
   const std::uint32_t last3 = b->len > 3 ? b->len - 3 : 0;
-  if (last3)
-    b->uops.insert(b->uops.end(), tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[last3].first));
+  if (last3) out.insert(out.end(), tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[last3].first));
   for (std::uint32_t p = last3; p < b->len; ++p) {
     if (p + 3 >= b->len && pos[p].write) {
       Uop sv;
       sv.kind = K::Save;
       sv.s = static_cast<std::uint8_t>(pos[p].write);
       sv.imm = b->len - 1 - p;
-      sv.pc = pc + 4 * p;
-      b->uops.push_back(sv);
+      sv.pc = b->pc + 4 * p;
+      out.push_back(sv);
     }
-    b->uops.insert(b->uops.end(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[p].first),
-                   tmp.begin() + static_cast<std::ptrdiff_t>(pos[p].first + pos[p].count));
+    out.insert(out.end(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[p].first),
+               tmp.begin() + static_cast<std::ptrdiff_t>(pos[p].first + pos[p].count));
   }
+}
 
-  b->self_ok = !(((b->m1 >> (b->tail & 0xFF)) | (b->m2 >> ((b->tail >> 8) & 0xFF)) | (b->m3 >> (b->tail >> 16))) & 1u);
-  // Defer a plain branch's decision to the end of the block when its delay
-  // slot leaves the operands alone: one micro-op fewer on the fast path.
-  b->fast = b->uops;
-  if (b->delay_pc && !(b->flags & Block::kDelayFetchFault)) {
-    const Uop* ct = nullptr;
-    for (const Uop& u : b->uops)
-      if (is_control(u.kind)) ct = &u;
-    for (const Uop& u : b->uops)
-      if (u.kind == K::Faulty && is_control(static_cast<K>(u.imm2))) ct = nullptr;
-    const unsigned slot_write = pos.back().write;
-    const bool plain = ct && (ct->kind == K::Beq || ct->kind == K::Bne || ct->kind == K::Blez || ct->kind == K::Bgtz ||
-                              ct->kind == K::Bltz || ct->kind == K::Bgez || ct->kind == K::Always ||
-                              ct->kind == K::Never || ct->kind == K::J);
-    if (plain && (slot_write == 0 || (slot_write != ct->s && slot_write != ct->t))) {
-      b->cond = ct->kind;
-      b->cs = ct->s;
-      b->ct = ct->t;
-      b->cond_table = truth_table(ct->kind);
-      b->fast.erase(b->fast.begin() + (ct - b->uops.data()));
-    }
-  }
+void Core::defer_branch(Block* b) {
+  // A plain branch whose delay slot leaves its operands alone is decided at
+  // the end of the block: one micro-op fewer on the fast path, which runs
+  // without it; the exact path gets it back (Block::exact).
+  if (!b->delay_pc || (b->flags & Block::kDelayFetchFault)) return;
+  const Uop* ct = nullptr;
+  for (const Uop& u : b->fast)
+    if (is_control(u.kind)) ct = &u;
+  for (const Uop& u : b->fast)
+    if (u.kind == K::Faulty && is_control(static_cast<K>(u.imm2))) ct = nullptr;
+  if (!ct) return;
+  const unsigned slot_write = fill_.pos.back().write;
+  const bool plain = ct->kind == K::Beq || ct->kind == K::Bne || ct->kind == K::Blez || ct->kind == K::Bgtz ||
+                     ct->kind == K::Bltz || ct->kind == K::Bgez || ct->kind == K::Always || ct->kind == K::Never ||
+                     ct->kind == K::J;
+  if (!plain || (slot_write != 0 && (slot_write == ct->s || slot_write == ct->t))) return;
+  b->cond = ct->kind;
+  b->cs = ct->s;
+  b->ct = ct->t;
+  b->cond_table = truth_table(ct->kind);
+  b->deferred = *ct;
+  b->cut = static_cast<std::uint32_t>(ct - b->fast.data());
+  b->fast.erase(b->fast.begin() + b->cut);
+}
 
+void Core::classify(Block* b, bool hazard) const {
   if (hazard || b->len < 3 || (b->flags & (Block::kAnnulTaken | Block::kAnnulNotTaken | Block::kDelayFetchFault)))
     b->flags |= Block::kExact;
   if (b->term == Block::Term::Static &&
-      std::find(watched_.begin(), watched_.end(), canonical(b->target)) != watched_.end())
+      std::find(marks_.watched.begin(), marks_.watched.end(), canonical(b->target)) != marks_.watched.end())
     b->flags |= Block::kWatch;
   if (cfg_.loop_kernels && !(b->flags & (Block::kExact | Block::kWatch)) && b->cond != K::Count &&
-      b->term == Block::Term::Static && b->target == pc && b->self_ok)
+      b->term == Block::Term::Static && b->target == b->pc && b->self_ok)
     b->spins = std::all_of(b->fast.begin(), b->fast.end(), [](const Uop& u) { return spins_with(u.kind); });
-  return;
+}
+
+void Core::fill(Block* b, std::uint32_t pc) {
+  b->pc = pc;
+  if (!in_decoded(pc)) cache_->odd = true;
+  ++rec_.blocks_built;
+  if (is_stop(pc)) {
+    b->kind = Block::Kind::Stop;
+    return;
+  }
+  std::uint32_t w = 0;
+  if (!fetch_code(pc, w)) {
+    b->kind = Block::Kind::FetchFault;
+    b->fault_code = (pc & 3) ? exc::kAdEL : exc::kIBE;
+    return;
+  }
+  fill_.pos.clear();
+  fill_.tmp.clear();
+  collect(b, pc, w);
+  b->len = static_cast<std::uint32_t>(fill_.pos.size());
+  const bool hazard = analyse(b);
+  emit(b);
+  defer_branch(b);
+  classify(b, hazard);
+}
+
+const std::vector<Uop>& Core::Block::exact() {
+  if (cond == K::Count) return fast;
+  if (uops.empty()) {
+    uops.reserve(fast.size() + 1);
+    uops.assign(fast.begin(), fast.begin() + cut);
+    uops.push_back(deferred);
+    uops.insert(uops.end(), fast.begin() + cut, fast.end());
+  }
+  return uops;
 }
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
   if ((b->flags & Block::kWatch) && taken) [[unlikely]]
-    last_branch_ = {true, b->delay_pc - 4, a, bv, slot_ - 1};
+    rec_.last_branch = {true, b->delay_pc - 4, a, bv, arch_.slot - 1};
   if (flush_pending_) [[unlikely]] {
     // A store went into predecoded code: every block goes, b with them.
     const std::uint32_t next = taken ? target : b->fall_pc;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,20 +55,30 @@ class Device {
 };
 
 // Little-endian word memory. Sub-word accesses pick bytes out of the words.
+// Its own words start as zeros, and a page of them costs nothing until it
+// is touched; a read-only memory may instead show words kept elsewhere.
 class Memory : public Device {
  public:
   Memory(std::string name, std::uint32_t base, std::uint32_t size, bool writable);
+  // Read-only, over words that must outlive it.
+  Memory(std::string name, std::uint32_t base, std::span<const std::uint32_t> words);
   bool load(std::uint32_t offset, unsigned bytes, std::uint32_t& value, const Access& who) override;
   bool store(std::uint32_t offset, unsigned bytes, std::uint32_t value, const Access& who) override;
-  const std::uint32_t* fetch_words() const override { return words_.data(); }
+  const std::uint32_t* fetch_words() const override { return view_; }
   bool is_memory() const override { return true; }
-  std::uint32_t* words() { return words_.data(); }
-  std::size_t word_count() const { return words_.size(); }
+  // The words to change from outside; nullptr for a memory over words kept elsewhere.
+  std::uint32_t* words() { return own_.get(); }
+  std::size_t word_count() const { return count_; }
   void fill(std::uint32_t offset, const std::vector<std::uint8_t>& bytes);
   void fill_words(std::uint32_t offset, const std::vector<std::uint32_t>& words);
 
  private:
-  std::vector<std::uint32_t> words_;
+  struct Free {
+    void operator()(std::uint32_t* p) const;
+  };
+  std::unique_ptr<std::uint32_t[], Free> own_;
+  const std::uint32_t* view_ = nullptr;  // own_'s words, or the ones shown
+  std::size_t count_ = 0;
   bool writable_;
 };
 
@@ -77,6 +88,8 @@ class Bus {
  public:
   // ROM (read-only) at kRomPhys with the given words, RAM at physical 0.
   Bus(std::vector<std::uint32_t> rom_words, std::uint32_t ram_size);
+  // The same over ROM words kept by the caller, who keeps them alive and unchanged as long as the bus.
+  Bus(std::span<const std::uint32_t> rom_words, std::uint32_t ram_size);
 
   Memory& rom() { return *rom_; }
   Memory& ram() { return *ram_; }
@@ -93,6 +106,7 @@ class Bus {
   bool fetch(std::uint32_t vaddr, std::uint32_t& word);
 
  private:
+  std::vector<std::uint32_t> rom_words_;  // the ROM's words, when the bus keeps them
   std::unique_ptr<Memory> rom_, ram_;
   std::vector<Device*> devices_;
 };

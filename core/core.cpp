@@ -36,14 +36,17 @@ std::string_view exception_name(unsigned code) {
   }
 }
 
-Core::Core(Bus& bus, const FaultHook* faults, Config config) : bus_(bus), faults_(faults), cfg_(config) {
+Core::Core(Bus& bus, const FaultHook* faults, Config config)
+    : bus_(bus), faults_(faults), cfg_(config), cache_(std::make_unique<BlockCache>()) {
   ram_ = bus_.ram().words();
   ram_size_ = bus_.ram().size() & ~3u;
+  rom_words_ = bus_.rom().fetch_words();
+  rom_bytes_ = bus_.rom().size() & ~3u;
   ram_code_pages_.assign((ram_size_ >> 12) + 1, 0);
   ram_dirty_.assign(ram_code_pages_.size(), 0);
   // An exception ends the run where it enters, so the core never spins there.
-  stops_ = {kExceptionVector, kGeneralVector};
-  for (const std::uint32_t s : stops_) stop_filter_[(s >> 2) & 1023u] = true;
+  marks_.stops = {kExceptionVector, kGeneralVector};
+  for (const std::uint32_t s : marks_.stops) marks_.filter[(s >> 2) & 1023u] = true;
   exact_only_ = cfg_.exact_only;
   set_hook(faults_);
   reset();
@@ -58,7 +61,7 @@ void Core::set_hook(const FaultHook* faults) {
   pc_fault_ = false;
   pipeline_fault_id_ = pc_fault_id_ = kNoFault;
   cfg_.exact_only = exact_only_;
-  tail_slots_ = 3;
+  win_.tail_slots = 3;
   if (!faults_) return;
   pipeline_fault_ = faults_->pipeline(pipeline_fault_id_);
   pc_fault_ = faults_->pc_increment(pc_increment_, pc_fault_id_);
@@ -66,25 +69,25 @@ void Core::set_hook(const FaultHook* faults) {
   // block runs on the exact path, with four slots of writes carried over
   // for a late write-back.
   if (pipeline_fault_ != PipelineFault::None) cfg_.exact_only = true;
-  if (pipeline_fault_ == PipelineFault::LateWriteback || pipeline_fault_ == PipelineFault::LateZero) tail_slots_ = 4;
+  if (pipeline_fault_ == PipelineFault::LateWriteback || pipeline_fault_ == PipelineFault::LateZero) win_.tail_slots = 4;
 }
 
 void Core::reset() {
-  std::fill(std::begin(regs_), std::end(regs_), 0u);
-  pc_ = kResetVector;
-  status_ = cp0::kStatusBev;
-  cause_ = epc_ = badvaddr_ = 0;
-  slot_ = 0;
-  tail_ = 0;
-  tail_src_ = nullptr;
-  std::fill(std::begin(ring_slot_), std::end(ring_slot_), kNoSlot);
-  exception_count_ = 0;
-  exceptions_.clear();
-  hazard_count_ = 0;
-  hazards_.clear();
-  last_hazard_at_ = UINT64_MAX;
-  last_branch_ = {};
-  exact_runs_ = 0;
+  std::fill(std::begin(arch_.regs), std::end(arch_.regs), 0u);
+  arch_.pc = kResetVector;
+  arch_.status = cp0::kStatusBev;
+  arch_.cause = arch_.epc = arch_.badvaddr = 0;
+  arch_.slot = 0;
+  win_.tail = 0;
+  win_.tail_src = nullptr;
+  std::fill(std::begin(win_.ring_slot), std::end(win_.ring_slot), kNoSlot);
+  rec_.exception_count = 0;
+  rec_.exceptions.clear();
+  rec_.hazard_count = 0;
+  rec_.hazards.clear();
+  rec_.last_hazard_at = UINT64_MAX;
+  rec_.last_branch = {};
+  rec_.exact_runs = 0;
   std::fill(firings_.begin(), firings_.end(), Firing{});
   last_load_ = 0;
   observed_.clear();
@@ -93,56 +96,56 @@ void Core::reset() {
 
 void Core::set_reg(unsigned r, std::uint32_t v) {
   if (r == 0 || r >= 32) return;
-  regs_[r] = v;
-  tail_ = 0;
-  tail_src_ = nullptr;
+  arch_.regs[r] = v;
+  win_.tail = 0;
+  win_.tail_src = nullptr;
 }
 
 std::uint32_t Core::cp0(unsigned r) const {
   switch (r) {
-    case cp0::kBadVAddr: return badvaddr_;
-    case cp0::kStatus: return status_;
-    case cp0::kCause: return cause_;
-    case cp0::kEpc: return epc_;
+    case cp0::kBadVAddr: return arch_.badvaddr;
+    case cp0::kStatus: return arch_.status;
+    case cp0::kCause: return arch_.cause;
+    case cp0::kEpc: return arch_.epc;
     default: return 0;  // PRId and the rest read 0
   }
 }
 
 void Core::mtc0(unsigned r, std::uint32_t v) {
   switch (r) {
-    case cp0::kStatus: status_ = v; break;
-    case cp0::kCause: cause_ = (cause_ & ~0x300u) | (v & 0x300u); break;  // only the two software interrupt bits
-    case cp0::kEpc: epc_ = v; break;
+    case cp0::kStatus: arch_.status = v; break;
+    case cp0::kCause: arch_.cause = (arch_.cause & ~0x300u) | (v & 0x300u); break;  // only the two software interrupt bits
+    case cp0::kEpc: arch_.epc = v; break;
     default: break;
   }
 }
 
 void Core::add_stop(std::uint32_t pc) {
-  if (std::find(stops_.begin(), stops_.end(), pc) == stops_.end()) stops_.push_back(pc);
-  stop_filter_[(pc >> 2) & 1023u] = true;
+  if (std::find(marks_.stops.begin(), marks_.stops.end(), pc) == marks_.stops.end()) marks_.stops.push_back(pc);
+  marks_.filter[(pc >> 2) & 1023u] = true;
   flush();  // a cached block may run over the new stop
 }
 
 void Core::set_watched(const std::vector<std::uint32_t>& targets) {
-  watched_.clear();
-  for (std::uint32_t t : targets) watched_.push_back(canonical(t));
+  marks_.watched.clear();
+  for (std::uint32_t t : targets) marks_.watched.push_back(canonical(t));
   flush();
 }
 
-void Core::add_hazard_exempt(std::uint32_t begin, std::uint32_t end) { exempt_.push_back({begin, end}); }
+void Core::add_hazard_exempt(std::uint32_t begin, std::uint32_t end) { marks_.exempt.push_back({begin, end}); }
 
 bool Core::is_stop(std::uint32_t pc) const {
-  return stop_filter_[(pc >> 2) & 1023u] && std::find(stops_.begin(), stops_.end(), pc) != stops_.end();
+  return marks_.filter[(pc >> 2) & 1023u] && std::find(marks_.stops.begin(), marks_.stops.end(), pc) != marks_.stops.end();
 }
 
 void Core::flush() {
-  if (tail_src_) {
-    std::copy(std::begin(tail_src_->tail_pc), std::end(tail_src_->tail_pc), tail_pc_);
-    tail_src_ = nullptr;
+  if (win_.tail_src) {
+    std::copy(std::begin(win_.tail_src->tail_pc), std::end(win_.tail_src->tail_pc), win_.tail_pc);
+    win_.tail_src = nullptr;
   }
-  blocks_.clear();
-  spans_.clear();
-  fresh_.clear();
+  cache_->blocks.clear();
+  cache_->spans.clear();
+  cache_->fresh.clear();
   effects_.clear();
   effect_at_.clear();
   std::fill(effect_of_word_.begin(), effect_of_word_.end(), kNoEffect);
@@ -155,20 +158,20 @@ void Core::flush() {
 
 Core::Block* Core::enter_exception(ExceptionInfo e) {
   // KUc/IEc pushed onto the previous and old pairs; kernel mode, interrupts off.
-  status_ = (status_ & ~0x3Fu) | ((status_ << 2) & 0x3Cu);
-  cause_ = (cause_ & 0x0000FF00u) | (e.code << 2) | (e.bd ? cp0::kCauseBd : 0u);
-  epc_ = e.epc;
-  if (e.code == exc::kAdEL || e.code == exc::kAdES) badvaddr_ = e.address;
-  e.status = status_;
-  e.cause = cause_;
-  e.badvaddr = badvaddr_;
-  ++exception_count_;
-  if (exceptions_.size() < kExceptionsKept) exceptions_.push_back(e);
+  arch_.status = (arch_.status & ~0x3Fu) | ((arch_.status << 2) & 0x3Cu);
+  arch_.cause = (arch_.cause & 0x0000FF00u) | (e.code << 2) | (e.bd ? cp0::kCauseBd : 0u);
+  arch_.epc = e.epc;
+  if (e.code == exc::kAdEL || e.code == exc::kAdES) arch_.badvaddr = e.address;
+  e.status = arch_.status;
+  e.cause = arch_.cause;
+  e.badvaddr = arch_.badvaddr;
+  ++rec_.exception_count;
+  if (rec_.exceptions.size() < kExceptionsKept) rec_.exceptions.push_back(e);
   // The exception empties the pipeline: every earlier write is visible.
-  tail_ = 0;
-  tail_src_ = nullptr;
-  pc_ = (status_ & cp0::kStatusBev) ? kExceptionVector : kGeneralVector;
-  return lookup(pc_);
+  win_.tail = 0;
+  win_.tail_src = nullptr;
+  arch_.pc = (arch_.status & cp0::kStatusBev) ? kExceptionVector : kGeneralVector;
+  return lookup(arch_.pc);
 }
 
 Core::Block* Core::raise(unsigned code, const Uop* u, const Block* b, std::uint64_t start, bool has_addr,
@@ -182,7 +185,7 @@ Core::Block* Core::raise(unsigned code, const Uop* u, const Block* b, std::uint6
   e.has_address = has_addr;
   e.address = addr;
   e.at = start + ((u->pc - b->pc) >> 2);
-  slot_ = e.at;
+  arch_.slot = e.at;
   return enter_exception(e);
 }
 
@@ -195,14 +198,14 @@ Core::Block* Core::raise_fetch(unsigned code, std::uint32_t pc, bool bd, std::ui
   e.epc = bd ? branch_pc : pc;
   e.has_address = true;
   e.address = pc;
-  e.at = slot_;
+  e.at = arch_.slot;
   return enter_exception(e);
 }
 
 std::uint32_t Core::faulty_read(unsigned r, std::uint64_t cur, unsigned latest, unsigned earliest, const Uop* u) {
   // What the working core of this pipeline model reads.
   const std::uint32_t model =
-      (latest && cfg_.pipeline == Pipeline::NoForwarding) ? ring_old_[(cur - earliest) & 7] : regs_[r];
+      (latest && cfg_.pipeline == Pipeline::NoForwarding) ? win_.ring_old[(cur - earliest) & 7] : arch_.regs[r];
   std::uint32_t v = model;
   switch (pipeline_fault_) {
     case PipelineFault::None: break;
@@ -210,15 +213,15 @@ std::uint32_t Core::faulty_read(unsigned r, std::uint64_t cur, unsigned latest, 
     case PipelineFault::LateZero: {
       unsigned first = earliest;
       const unsigned i = static_cast<unsigned>((cur - 4) & 7);
-      if (cur >= 4 && ring_slot_[i] == cur - 4 && ring_reg_[i] == r) first = 4;
-      if (first) v = pipeline_fault_ == PipelineFault::LateZero ? 0 : ring_old_[(cur - first) & 7];
+      if (cur >= 4 && win_.ring_slot[i] == cur - 4 && win_.ring_reg[i] == r) first = 4;
+      if (first) v = pipeline_fault_ == PipelineFault::LateZero ? 0 : win_.ring_old[(cur - first) & 7];
       break;
     }
     case PipelineFault::StaleZero:
       if (latest) v = 0;
       break;
     case PipelineFault::WrongStage:
-      if (latest) v = ring_old_[(cur - latest) & 7];
+      if (latest) v = win_.ring_old[(cur - latest) & 7];
       break;
   }
   if (v != model) fire(pipeline_fault_id_, u->pc, cur + 1);

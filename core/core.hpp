@@ -35,6 +35,7 @@
 #include "core/commit.hpp"
 #include "core/fault_effect.hpp"
 #include "core/fault_hook.hpp"
+#include "core/predecode.hpp"
 #include "core/uop.hpp"
 
 namespace sbst::core {
@@ -157,22 +158,22 @@ class Core {
   Stop run_traced(CommitSink& sink);
 
   // ---- state
-  std::uint32_t reg(unsigned r) const { return r < 32 ? regs_[r] : 0; }
+  std::uint32_t reg(unsigned r) const { return r < 32 ? arch_.regs[r] : 0; }
   // A register set from outside counts as written long ago.
   void set_reg(unsigned r, std::uint32_t v);
-  std::uint32_t hi() const { return regs_[kHi]; }
-  std::uint32_t lo() const { return regs_[kLo]; }
-  std::uint32_t pc() const { return pc_; }
-  void set_pc(std::uint32_t pc) { pc_ = pc; }
+  std::uint32_t hi() const { return arch_.regs[kHi]; }
+  std::uint32_t lo() const { return arch_.regs[kLo]; }
+  std::uint32_t pc() const { return arch_.pc; }
+  void set_pc(std::uint32_t pc) { arch_.pc = pc; }
   std::uint32_t cp0(unsigned r) const;
-  std::uint64_t instructions() const { return slot_; }
+  std::uint64_t instructions() const { return arch_.slot; }
   Pipeline pipeline() const { return cfg_.pipeline; }
 
-  std::uint64_t exception_count() const { return exception_count_; }
-  const std::vector<ExceptionInfo>& exceptions() const { return exceptions_; }  // the first few
-  std::uint64_t hazard_count() const { return hazard_count_; }
-  const std::vector<Hazard>& hazards() const { return hazards_; }  // the first hazards_kept
-  const BranchRecord& last_watched_branch() const { return last_branch_; }
+  std::uint64_t exception_count() const { return rec_.exception_count; }
+  const std::vector<ExceptionInfo>& exceptions() const { return rec_.exceptions; }  // the first few
+  std::uint64_t hazard_count() const { return rec_.hazard_count; }
+  const std::vector<Hazard>& hazards() const { return rec_.hazards; }  // the first hazards_kept
+  const BranchRecord& last_watched_branch() const { return rec_.last_branch; }
   // How often each fault of the hook fired since reset, by its index.
   const std::vector<Firing>& firings() const { return firings_; }
   // The operands of every executed transfer a hook observes, in order.
@@ -184,8 +185,8 @@ class Core {
   void clear_ram_dirty() { std::fill(ram_dirty_.begin(), ram_dirty_.end(), 0); }
 
   // Statistics: blocks predecoded and how many block runs took the exact path.
-  std::size_t blocks_built() const { return blocks_built_; }
-  std::uint64_t exact_runs() const { return exact_runs_; }
+  std::size_t blocks_built() const { return rec_.blocks_built; }
+  std::uint64_t exact_runs() const { return rec_.exact_runs; }
 
  private:
   struct Block;
@@ -236,9 +237,38 @@ class Core {
   // Where execution goes after b, through the cached links.
   Block* successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv);
 
+  // The block at pc, predecoded on its first use.
   Block* lookup(std::uint32_t pc);
-  Block* build(std::uint32_t pc);
-  void fill(Block* b, std::uint32_t pc);  // predecodes the block at pc into b
+  // Block building (core/build.cpp). fill predecodes the block at pc into
+  // b: collect takes its words through the hook into fill_, analyse finds
+  // its entry masks and tail (true: a hazard inside it), emit writes its
+  // micro-ops, defer_branch takes a plain branch out of the fast path's,
+  // classify settles the path it runs on.
+  void fill(Block* b, std::uint32_t pc);
+  void collect(Block* b, std::uint32_t pc, std::uint32_t first_word);
+  bool analyse(Block* b) const;
+  void emit(Block* b);
+  void defer_branch(Block* b);
+  void classify(Block* b, bool hazard) const;
+  // One word of a block, its micro-ops appended to fill_: what it executes
+  // as (hooked: fill_.in holds it, annulment and all); its delay slot.
+  const Uop* take_word(std::uint32_t pc, std::uint32_t word, bool& hooked);
+  void take_delay_slot(std::uint32_t pc, std::uint32_t word);
+  // The word an instruction fetch at a reads; RAM pages holding code are noted.
+  bool fetch_code(std::uint32_t a, std::uint32_t& w);
+  // Decodes word into in, from the decoded ROM when the word is in it (its
+  // index there, else DecodedRom::npos). in is reused from word to word:
+  // only a hook that changed it (dirty) leaves more than its micro-op to
+  // start afresh.
+  std::size_t decode_into(std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in, bool& dirty);
+  // The word through the hook: true when the hook changed it. A word of the
+  // decoded ROM (index i) that it leaves alone is noted as such in clean_.
+  bool through_hook(const Site& site, Insn& in, std::size_t i, std::uint8_t bit, bool& dirty);
+  // A word the hook is known to leave alone (bit: 1 outside a delay slot, 2
+  // inside one): its index in the decoded ROM, else DecodedRom::npos.
+  std::size_t clean_index(std::uint32_t at, std::uint32_t word, std::uint8_t bit) const;
+  // A faulty instruction's effect goes into effects_; its micro-op refers to it.
+  void place_effect(Insn& in);
   void set_hook(const FaultHook* faults);
   bool in_decoded(std::uint32_t pc) const;  // pc is a word of decoded_
   // Throws away the blocks outside the decoded ROM and the links to them.
@@ -267,86 +297,104 @@ class Core {
   Block* enter_exception(ExceptionInfo e);
   void mtc0(unsigned r, std::uint32_t v);
 
+  // ---- what the core runs against
   Bus& bus_;
   const FaultHook* faults_;
   Config cfg_;
+  bool exact_only_ = false;  // as configured (a pipeline fault forces the exact path)
   std::shared_ptr<const DecodedRom> decoded_;
   // For each word of decoded_: bit 0 set when the hook left it alone outside
   // a delay slot, bit 1 inside one (as far as fill has seen; refault clears
   // the words it is told the faults change).
   std::vector<std::uint8_t> clean_;
-  bool exact_only_ = false;  // as configured (a pipeline fault forces the exact path)
 
-  // Architectural state.
-  std::uint32_t regs_[kRegSlots] = {};
-  std::uint32_t pc_ = 0;
-  std::uint32_t status_ = 0, cause_ = 0, epc_ = 0, badvaddr_ = 0;
-  std::uint64_t slot_ = 0;  // instructions executed: the slot of the next one
+  // ---- architectural state
+  struct Arch {
+    std::uint32_t regs[kRegSlots] = {};
+    std::uint32_t pc = 0;
+    std::uint32_t status = 0, cause = 0, epc = 0, badvaddr = 0;
+    std::uint64_t slot = 0;  // instructions executed: the slot of the next one
+  };
+  Arch arch_;
 
-  // The last three slots' writes: register (0: none) packed 8 bits each,
-  // one slot ago in the low byte; the values they replaced; their PCs (from
-  // tail_src_ when a fast block ran last).
-  std::uint32_t tail_ = 0;
-  std::uint32_t tail_old_[4] = {};
-  std::uint32_t tail_pc_[4] = {};
-  const Block* tail_src_ = nullptr;
+  // ---- the pipeline model's window of recent writes
+  struct Window {
+    // The last three slots' writes: register (0: none) packed 8 bits each,
+    // one slot ago in the low byte; the values they replaced; their PCs
+    // (from tail_src when a fast block ran last).
+    std::uint32_t tail = 0;
+    std::uint32_t tail_old[4] = {};
+    std::uint32_t tail_pc[4] = {};
+    const Block* tail_src = nullptr;
+    unsigned tail_slots = 3;  // slots of writes the tail carries between blocks
+    // The exact path's ring, indexed by slot & 7 (a late-writeback fault
+    // keeps four slots' writes; the tail then packs four registers).
+    std::uint64_t ring_slot[8] = {};
+    std::uint8_t ring_reg[8] = {};
+    std::uint32_t ring_old[8] = {};
+    std::uint32_t ring_pc[8] = {};
+  };
+  Window win_;
 
-  // Exact path ring, indexed by slot & 7 (a late-writeback fault keeps four
-  // slots' writes; the tail then packs four registers).
-  std::uint64_t ring_slot_[8] = {};
-  std::uint8_t ring_reg_[8] = {};
-  std::uint32_t ring_old_[8] = {};
-  std::uint32_t ring_pc_[8] = {};
-  unsigned tail_slots_ = 3;  // slots of writes the tail carries between blocks
-
-  // Direct view of data RAM for aligned word accesses.
+  // ---- memory: direct views of data RAM for aligned word accesses and of
+  // the boot ROM for predecoding; the RAM pages that hold code or were stored into
   std::uint32_t* ram_ = nullptr;
   std::uint32_t ram_size_ = 0;
+  const std::uint32_t* rom_words_ = nullptr;
+  std::uint32_t rom_bytes_ = 0;
   std::vector<std::uint8_t> ram_code_pages_;  // 4 KiB pages of RAM holding predecoded code
   std::vector<std::uint8_t> ram_dirty_;       // 4 KiB pages of RAM the core stored into
   bool ram_has_code_ = false;
-  bool flush_pending_ = false;
+  bool flush_pending_ = false;                // a store went into predecoded code
 
-  std::vector<std::uint32_t> stops_;
-  // Set for every word address a stop has had (by (pc >> 2) mod 1024): a
-  // clear bit says a word is no stop without a search.
-  std::bitset<1024> stop_filter_;
-  std::vector<std::uint32_t> watched_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> exempt_;
-  std::unordered_map<std::uint32_t, std::unique_ptr<Block>> blocks_;
-  // blocks_ by address, for refault: where each starts and ends (a block
-  // that holds no instruction ends where it starts).
-  struct Span {
-    std::uint32_t pc = 0, end = 0;
-    Block* b = nullptr;
+  // ---- addresses the caller marked
+  struct Marks {
+    std::vector<std::uint32_t> stops;
+    // Set for every word address a stop has had (by (pc >> 2) mod 1024): a
+    // clear bit says a word is no stop without a search.
+    std::bitset<1024> filter;
+    std::vector<std::uint32_t> watched;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> exempt;
   };
-  std::vector<Span> spans_;
-  std::vector<Block*> fresh_;     // built since spans_ was brought up to date
-  std::vector<std::size_t> hit_;  // refault's scratch: the spans it predecodes again
-  bool odd_blocks_ = false;       // a block outside the decoded ROM was built
-  // Scratch space of block building.
-  struct FillPos {
-    std::uint32_t reads = 0;
-    unsigned write = 0;
-    std::size_t first = 0, count = 0;
+  Marks marks_;
+
+  // ---- the predecoded blocks (core/block.hpp)
+  struct BlockCache;
+  std::unique_ptr<BlockCache> cache_;
+  // Scratch space of block building: each instruction's reads, write and
+  // micro-ops (in tmp), and the word and delay slot going through the hook.
+  struct FillScratch {
+    struct Pos {
+      std::uint32_t reads = 0;
+      unsigned write = 0;
+      std::size_t first = 0, count = 0;
+    };
+    std::vector<Pos> pos;
+    std::vector<Uop> tmp;
+    Insn in, din;
+    bool in_dirty = false, din_dirty = false;  // more than the micro-op changed since new
+    void add(const Insn& in);
+    void add(const DecodedRom::Lowered& l);
   };
-  std::vector<FillPos> fill_pos_;
-  std::vector<Uop> fill_tmp_;
-  Insn fill_in_, fill_din_;  // a word and its delay slot through the hook
-  bool fill_in_dirty_ = false, fill_din_dirty_ = false;  // more than the micro-op changed since new
+  FillScratch fill_;
 
-  std::uint64_t exception_count_ = 0;
-  std::vector<ExceptionInfo> exceptions_;
-  std::uint64_t hazard_count_ = 0;
-  std::vector<Hazard> hazards_;
-  std::uint64_t last_hazard_at_ = UINT64_MAX;
-  unsigned last_hazard_reg_ = 0;
-  BranchRecord last_branch_;
-  std::size_t blocks_built_ = 0;
-  std::uint64_t exact_runs_ = 0;
+  // ---- what the run leaves for the caller
+  struct Records {
+    std::uint64_t exception_count = 0;
+    std::vector<ExceptionInfo> exceptions;
+    std::uint64_t hazard_count = 0;
+    std::vector<Hazard> hazards;
+    std::uint64_t last_hazard_at = UINT64_MAX;
+    unsigned last_hazard_reg = 0;
+    BranchRecord last_branch;
+    std::size_t blocks_built = 0;
+    std::uint64_t exact_runs = 0;
+  };
+  Records rec_;
 
-  // Faults: the effects of the faulty instructions predecoded so far, the
-  // firing counters, and the faults that are not about one instruction.
+  // ---- faults: the effects of the faulty instructions predecoded so far,
+  // the firing counters, and the faults that are not about one instruction
+  // (the faulty-instruction interpreter, core/fault_exec.hpp, uses these by name)
   std::vector<FaultEffect> effects_;
   // The slot of each faulty word's effect: by word for the decoded ROM, by address elsewhere.
   static constexpr std::uint32_t kNoEffect = UINT32_MAX;

@@ -7,17 +7,17 @@ namespace sbst::core {
 
 void Core::note_hazard(std::uint32_t writer_pc, std::uint32_t reader_pc, unsigned r, unsigned distance,
                        std::uint64_t cur) {
-  for (const auto& [b, e] : exempt_)
+  for (const auto& [b, e] : marks_.exempt)
     if (reader_pc >= b && reader_pc < e) return;
-  if (cur == last_hazard_at_ && r == last_hazard_reg_) return;  // both operands name the same register
-  last_hazard_at_ = cur;
-  last_hazard_reg_ = r;
-  ++hazard_count_;
-  if (hazards_.size() < cfg_.hazards_kept) hazards_.push_back({writer_pc, reader_pc, r, distance, cur + 1});
+  if (cur == rec_.last_hazard_at && r == rec_.last_hazard_reg) return;  // both operands name the same register
+  rec_.last_hazard_at = cur;
+  rec_.last_hazard_reg = r;
+  ++rec_.hazard_count;
+  if (rec_.hazards.size() < cfg_.hazards_kept) rec_.hazards.push_back({writer_pc, reader_pc, r, distance, cur + 1});
 }
 
 Core::Stop Core::run() {
-  if (slot_ >= cfg_.max_instructions) return Stop::Limit;
+  if (arch_.slot >= cfg_.max_instructions) return Stop::Limit;
   return cfg_.pipeline == Pipeline::Ideal ? loop<Pipeline::Ideal>() : loop<Pipeline::NoForwarding>();
 }
 

@@ -7,16 +7,16 @@
 namespace sbst::core {
 
 Core::Block* Core::run_fast(Block* b) {
-  FastRegs rg{regs_};
+  FastRegs rg{arch_.regs};
   const std::uint64_t limit = cfg_.max_instructions;
-  std::uint64_t slot = slot_;
+  std::uint64_t slot = arch_.slot;
   for (;;) {
     if (b->spins) {
       bool taken = false;
       if (Block* vec = run_kernel(b, slot, taken)) return vec;
-      tail_ = b->tail;
-      tail_src_ = b;
-      slot_ = slot;
+      win_.tail = b->tail;
+      win_.tail_src = b;
+      arch_.slot = slot;
       if (taken) return b;  // the limit comes within the next pass: the caller takes it from here
       Block* nb = b->next_fall ? b->next_fall : (b->next_fall = lookup(b->fall_pc));
       if (nb->kind == Block::Kind::Code && !(nb->flags & Block::kExact) && slot + nb->len <= limit &&
@@ -32,8 +32,8 @@ Core::Block* Core::run_fast(Block* b) {
       if (const unsigned x = step(rg, u, start, b, f)) [[unlikely]]
         return raise(x, u, b, start, f.has_addr, f.addr);
     if (b->cond != K::Count) {
-      f.a = regs_[b->cs];
-      f.b = regs_[b->ct];
+      f.a = arch_.regs[b->cs];
+      f.b = arch_.regs[b->ct];
       f.target = b->target;
       f.taken = (b->cond_table >> outcome_index(f.a, f.b)) & 1u;
     }
@@ -46,9 +46,9 @@ Core::Block* Core::run_fast(Block* b) {
       else if (f.target == b->dyn_pc) nb = b->dyn_block;
     }
     if (!nb) [[unlikely]] {
-      slot_ = slot;
-      tail_ = b->tail;
-      tail_src_ = b;
+      arch_.slot = slot;
+      win_.tail = b->tail;
+      win_.tail_src = b;
       const bool flushing = flush_pending_;
       nb = successor(b, f.taken, f.target, f.a, f.b);
       if (flushing) return nb;  // b is gone with the other blocks; the loop goes on from nb
@@ -62,9 +62,9 @@ Core::Block* Core::run_fast(Block* b) {
       b = nb;
       continue;
     }
-    slot_ = slot;
-    tail_ = b->tail;
-    tail_src_ = b;
+    arch_.slot = slot;
+    win_.tail = b->tail;
+    win_.tail_src = b;
     return nb;
   }
 }

@@ -17,20 +17,15 @@ namespace sbst::core {
 // alone (loads, HI/LO, CP0).
 inline bool good_value(const Uop& g, std::uint32_t x, std::uint32_t y, std::uint32_t& v) {
   switch (g.kind) {
-#define SBST_GOOD(op) \
-  case K::op: v = alu<K::op>(x, y, g.imm); return true;
-    SBST_GOOD(Addu) SBST_GOOD(Subu) SBST_GOOD(And) SBST_GOOD(Or) SBST_GOOD(Xor) SBST_GOOD(Nor) SBST_GOOD(Slt)
-    SBST_GOOD(Sltu) SBST_GOOD(Sllv) SBST_GOOD(Srlv) SBST_GOOD(Srav) SBST_GOOD(Sll) SBST_GOOD(Srl) SBST_GOOD(Sra)
-    SBST_GOOD(Rotl) SBST_GOOD(Addiu) SBST_GOOD(Slti) SBST_GOOD(Sltiu) SBST_GOOD(Andi) SBST_GOOD(Ori)
-    SBST_GOOD(Xori) SBST_GOOD(Li) SBST_GOOD(AddiuNoCarry)
-#undef SBST_GOOD
-    case K::Add: v = x + y; return true;
-    case K::Sub: v = x - y; return true;
-    case K::Addi: v = x + g.imm; return true;
     case K::Jal: case K::Jalr: case K::Bltzal: case K::Bgezal: case K::AlwaysLink: case K::NeverLink:
       v = g.imm2;
       return true;
-    default: return false;
+    default:
+      if (const auto c = computed_value(g, x, y)) {
+        v = *c;
+        return true;
+      }
+      return false;
   }
 }
 
@@ -60,24 +55,21 @@ struct Core::FaultRegs {
   std::uint32_t seen_s = 0, seen_t = 0;  // ... and as the instruction saw them
   bool got_s = false, got_t = false;
 
+  // The first read of an operand: the value as the register file gave it
+  // (raw) and as the operand hook lets the instruction see it.
+  std::uint32_t operand(std::uint32_t v, const Bits& hook, bool& got, std::uint32_t& raw, std::uint32_t& seen,
+                        const Uop* u) {
+    got = true;
+    raw = v;
+    seen = hook(v);
+    if (seen != v) c.fire(e.fault, u->pc, at);
+    return seen;
+  }
+
   std::uint32_t read(unsigned i, const Uop* u) {
     const std::uint32_t v = rg.read(i, u);
-    if (i == e.bad.s && !got_s) {
-      got_s = true;
-      raw_s = v;
-      const std::uint32_t w = e.op_s(v);
-      if (w != v) c.fire(e.fault, u->pc, at);
-      seen_s = w;
-      return w;
-    }
-    if (i == e.bad.t && !got_t) {
-      got_t = true;
-      raw_t = v;
-      const std::uint32_t w = e.op_t(v);
-      if (w != v) c.fire(e.fault, u->pc, at);
-      seen_t = w;
-      return w;
-    }
+    if (i == e.bad.s && !got_s) return operand(v, e.op_s, got_s, raw_s, seen_s, u);
+    if (i == e.bad.t && !got_t) return operand(v, e.op_t, got_t, raw_t, seen_t, u);
     return v;
   }
 

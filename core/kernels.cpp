@@ -13,7 +13,7 @@ namespace sbst::core {
 // the fast path.
 template <K Op, K Cond>
 void Core::spin1(const Block* b, std::uint64_t& slot_io, bool& taken_out) {
-  std::uint32_t* const r = regs_;
+  std::uint32_t* const r = arch_.regs;
   const Uop u = b->fast.front();
   const std::uint64_t limit = cfg_.max_instructions;
   const std::uint32_t len = b->len;
@@ -42,17 +42,14 @@ void Core::spin1(const Block* b, std::uint64_t& slot_io, bool& taken_out) {
 Core::Block* Core::run_kernel(Block* b, std::uint64_t& slot_io, bool& taken_out) {
   if (b->fast.size() == 1) {
     switch (b->fast.front().kind) {
-#define SBST_KERNEL(op) \
-  case K::op: spin1<K::op>(b, slot_io, taken_out); return nullptr;
-      SBST_KERNEL(Addu) SBST_KERNEL(Subu) SBST_KERNEL(And) SBST_KERNEL(Or) SBST_KERNEL(Xor) SBST_KERNEL(Nor)
-      SBST_KERNEL(Slt) SBST_KERNEL(Sltu) SBST_KERNEL(Sllv) SBST_KERNEL(Srlv) SBST_KERNEL(Srav) SBST_KERNEL(Sll)
-      SBST_KERNEL(Srl) SBST_KERNEL(Sra) SBST_KERNEL(Rotl) SBST_KERNEL(Addiu) SBST_KERNEL(Slti) SBST_KERNEL(Sltiu)
-      SBST_KERNEL(Andi) SBST_KERNEL(Ori) SBST_KERNEL(Xori) SBST_KERNEL(Li) SBST_KERNEL(AddiuNoCarry)
+#define SBST_KERNEL(kind, form, ...) \
+  case K::kind: spin1<K::kind>(b, slot_io, taken_out); return nullptr;
+      SBST_REGISTER_OPS(SBST_KERNEL)
 #undef SBST_KERNEL
       default: break;
     }
   }
-  FastRegs rg{regs_};
+  FastRegs rg{arch_.regs};
   const std::uint64_t limit = cfg_.max_instructions;
   const std::uint32_t len = b->len;
   const Uop* const first = b->fast.data();
@@ -69,7 +66,7 @@ Core::Block* Core::run_kernel(Block* b, std::uint64_t& slot_io, bool& taken_out)
       step(rg, u, slot, b, f);
     }
     slot += len;
-    taken = (table >> outcome_index(regs_[cs], regs_[ct])) & 1u;
+    taken = (table >> outcome_index(arch_.regs[cs], arch_.regs[ct])) & 1u;
   } while (taken && slot + len <= limit);
   slot_io = slot;
   taken_out = taken;

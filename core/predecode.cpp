@@ -1,12 +1,15 @@
 #include "core/predecode.hpp"
 
+#include <array>
+
+#include "core/ops.hpp"
+
 namespace sbst::core {
 
 using isa::Op;
 
-Insn decode_insn(std::uint32_t w, std::uint32_t pc) {
-  Insn in;
-  Uop& u = in.uop;
+Uop decode_uop(std::uint32_t w, std::uint32_t pc, Op op) {
+  Uop u;
   u.pc = pc;
   const auto d = static_cast<std::uint8_t>(isa::rd(w));
   const auto s = static_cast<std::uint8_t>(isa::rs(w));
@@ -17,7 +20,7 @@ Insn decode_insn(std::uint32_t w, std::uint32_t pc) {
   auto load = [&](K k) { u.kind = k; u.d = t; u.s = s; u.imm = isa::imm16_sext(w); };
   auto store = [&](K k) { u.kind = k; u.s = s; u.t = t; u.imm = isa::imm16_sext(w); };
   auto branch = [&](K k) { u.kind = k; u.s = s; u.t = t; u.imm = isa::branch_target(pc, w); };
-  switch (isa::decode(w)) {
+  switch (op) {
     case Op::SLL: shift(K::Sll); break;
     case Op::SRL: shift(K::Srl); break;
     case Op::SRA: shift(K::Sra); break;
@@ -81,6 +84,12 @@ Insn decode_insn(std::uint32_t w, std::uint32_t pc) {
     case Op::SWR: store(K::Swr); break;
     case Op::INVALID: u.kind = K::Reserved; break;
   }
+  return u;
+}
+
+Insn decode_insn(std::uint32_t w, std::uint32_t pc) {
+  Insn in;
+  in.uop = decode_uop(w, pc, isa::decode(w));
   return in;
 }
 
@@ -89,7 +98,7 @@ DecodedRom::DecodedRom(std::uint32_t b, std::vector<std::uint32_t> w) : base(b),
   uops.reserve(words.size());
   for (std::size_t i = 0; i < words.size(); ++i) {
     ops.push_back(isa::decode(words[i]));
-    uops.push_back(decode_insn(words[i], base + static_cast<std::uint32_t>(4 * i)).uop);
+    uops.push_back(decode_uop(words[i], base + static_cast<std::uint32_t>(4 * i), ops.back()));
   }
   lowered.resize(words.size());
   std::vector<Uop> tmp;
@@ -106,70 +115,54 @@ DecodedRom::DecodedRom(std::uint32_t b, std::vector<std::uint32_t> w) : base(b),
 
 namespace {
 
-// Which fields a kind reads.
-struct Reads {
-  bool s, t;
+// Which fields a kind reads, whether it writes d, and whether the write is
+// all it does (aimed at $zero, such an instruction does nothing).
+struct KindInfo {
+  bool reads_s = false, reads_t = false, writes_d = false, pure = false;
 };
-Reads reads_of(K k) {
+constexpr KindInfo info_of(K k) {
+  switch (register_form(k)) {
+    case Form::Rr: return {true, true, true, true};
+    case Form::Shift: return {false, true, true, true};
+    case Form::Imm: return {true, false, true, true};
+    case Form::Const: return {false, false, true, true};
+    case Form::None: break;
+  }
   switch (k) {
-    case K::Nop: return {true, true};
-    case K::Addu: case K::Add: case K::Subu: case K::Sub: case K::And: case K::Or: case K::Xor:
-    case K::Nor: case K::Slt: case K::Sltu: case K::Sllv: case K::Srlv: case K::Srav:
-    case K::Mult: case K::Multu: case K::Div: case K::Divu:
-      return {true, true};
-    case K::Sll: case K::Srl: case K::Sra: case K::Rotl: return {false, true};
-    case K::Addiu: case K::Addi: case K::Slti: case K::Sltiu: case K::Andi: case K::Ori: case K::Xori:
-    case K::AddiuNoCarry:
-      return {true, false};
-    case K::Mthi: case K::Mtlo: return {true, false};
-    case K::Mtc0: return {false, true};
-    case K::Lb: case K::Lbu: case K::Lh: case K::Lhu: case K::Lw: return {true, false};
-    case K::Lwl: case K::Lwr: return {true, true};
-    case K::Sb: case K::Sh: case K::Sw: case K::Swl: case K::Swr: return {true, true};
-    case K::MemFaulty: return {true, true};
-    case K::Beq: case K::Bne: case K::Always: case K::Never: case K::AlwaysLink: case K::NeverLink:
-      return {true, true};
-    case K::Blez: case K::Bgtz: case K::Bltz: case K::Bgez: case K::Bltzal: case K::Bgezal:
-    case K::Jr: case K::Jalr:
-      return {true, false};
-    default: return {false, false};
+    case K::Nop: return {true, true, false, true};
+    case K::Add: case K::Sub: return {true, true, true, false};
+    case K::Addi: return {true, false, true, false};
+    case K::Mult: case K::Multu: case K::Div: case K::Divu: return {true, true, false, false};
+    case K::Mfhi: case K::Mflo: case K::Mfc0: return {false, false, true, true};
+    case K::Mthi: case K::Mtlo: return {true, false, false, false};
+    case K::Mtc0: return {false, true, false, false};
+    case K::Lb: case K::Lbu: case K::Lh: case K::Lhu: case K::Lw: return {true, false, true, false};
+    case K::Lwl: case K::Lwr: return {true, true, true, false};
+    case K::Sb: case K::Sh: case K::Sw: case K::Swl: case K::Swr: return {true, true, false, false};
+    case K::MemFaulty: return {true, true, true, false};  // a faulty load writes d; a faulty store has d = 0
+    case K::Beq: case K::Bne: case K::Always: case K::Never: return {true, true, false, false};
+    case K::AlwaysLink: case K::NeverLink: return {true, true, true, false};
+    case K::Blez: case K::Bgtz: case K::Bltz: case K::Bgez: case K::Jr: return {true, false, false, false};
+    case K::Bltzal: case K::Bgezal: case K::Jalr: return {true, false, true, false};
+    case K::Jal: return {false, false, true, false};
+    default: return {};
   }
 }
-
-bool writes_d(K k) {
-  switch (k) {
-    case K::Addu: case K::Add: case K::Subu: case K::Sub: case K::And: case K::Or: case K::Xor:
-    case K::Nor: case K::Slt: case K::Sltu: case K::Sllv: case K::Srlv: case K::Srav: case K::Sll:
-    case K::Srl: case K::Sra: case K::Rotl: case K::Addiu: case K::Addi: case K::Slti: case K::Sltiu:
-    case K::Andi: case K::Ori: case K::Xori: case K::Li: case K::AddiuNoCarry: case K::Mfhi:
-    case K::Mflo: case K::Mfc0: case K::Lb: case K::Lbu: case K::Lh: case K::Lhu: case K::Lw:
-    case K::Lwl: case K::Lwr: case K::Bltzal: case K::Bgezal: case K::AlwaysLink: case K::NeverLink:
-    case K::Jal: case K::Jalr:
-      return true;
-    case K::MemFaulty: return true;  // a faulty load writes d; a faulty store has d = 0
-    default: return false;
-  }
-}
-
-// No effect but the write: such an instruction aimed at $zero does nothing.
-bool pure(K k) {
-  switch (k) {
-    case K::Addu: case K::Subu: case K::And: case K::Or: case K::Xor: case K::Nor: case K::Slt:
-    case K::Sltu: case K::Sllv: case K::Srlv: case K::Srav: case K::Sll: case K::Srl: case K::Sra:
-    case K::Rotl: case K::Addiu: case K::Slti: case K::Sltiu: case K::Andi: case K::Ori: case K::Xori:
-    case K::Li: case K::AddiuNoCarry: case K::Mfhi: case K::Mflo: case K::Mfc0: case K::Nop:
-      return true;
-    default: return false;
-  }
-}
+constexpr auto kKindInfo = [] {
+  std::array<KindInfo, static_cast<std::size_t>(K::Count) + 1> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = info_of(static_cast<K>(i));
+  return t;
+}();
+constexpr const KindInfo& info(K k) { return kKindInfo[static_cast<std::size_t>(k)]; }
+bool writes_d(K k) { return info(k).writes_d; }
 
 }  // namespace
 
 std::uint32_t uop_reads(const Uop& u) {
-  const Reads r = reads_of(u.kind);
+  const KindInfo& r = info(u.kind);
   std::uint32_t m = 0;
-  if (r.s && u.s < 32) m |= 1u << u.s;
-  if (r.t && u.t < 32) m |= 1u << u.t;
+  if (r.reads_s && u.s < 32) m |= 1u << u.s;
+  if (r.reads_t && u.t < 32) m |= 1u << u.t;
   return m & ~1u;
 }
 
@@ -201,15 +194,15 @@ unsigned lower(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads) {
   Uop u = insn.uop;
   reads = uop_reads(u);
   if (writes_d(u.kind) && u.d == 0) {
-    if (pure(u.kind)) {
+    if (info(u.kind).pure) {
       // A filler: spacers and nops end here, costing nothing but their slot.
       if (!reads) return 0;
-      const Reads r = reads_of(u.kind);
+      const KindInfo& r = info(u.kind);
       Uop n;
       n.kind = K::Nop;
       n.pc = u.pc;
-      n.s = r.s ? u.s : 0;
-      n.t = r.t ? u.t : 0;
+      n.s = r.reads_s ? u.s : 0;
+      n.t = r.reads_t ? u.t : 0;
       out.push_back(n);
       return 0;
     }

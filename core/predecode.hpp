@@ -40,6 +40,8 @@ struct Insn {
 
 // The architectural behaviour of word at pc.
 Insn decode_insn(std::uint32_t word, std::uint32_t pc);
+// The same as a micro-op, for a word already decoded to op.
+Uop decode_uop(std::uint32_t word, std::uint32_t pc, isa::Op op);
 
 // Words decoded once, for cores that run the same ROM again and again (a
 // fault campaign): word i at base + 4 i, its opcode and its micro-op.

@@ -30,58 +30,48 @@ template <class Regs>
 
   switch (u->kind) {
     case K::Nop: R(u->s); R(u->t); break;
-    case K::Addu: W(u->d, alu<K::Addu>(R(u->s), R(u->t), 0)); break;
+    // The register operations: every form reads its operands in the same order.
+#define SBST_STEP_Rr(kind) W(u->d, alu<K::kind>(R(u->s), R(u->t), 0))
+#define SBST_STEP_Shift(kind) W(u->d, alu<K::kind>(0, R(u->t), u->imm))
+#define SBST_STEP_Imm(kind) W(u->d, alu<K::kind>(R(u->s), 0, u->imm))
+#define SBST_STEP_Const(kind) W(u->d, alu<K::kind>(0, 0, u->imm))
+#define SBST_STEP(kind, form, ...) \
+  case K::kind: SBST_STEP_##form(kind); break;
+    SBST_REGISTER_OPS(SBST_STEP)
+#undef SBST_STEP
+#undef SBST_STEP_Rr
+#undef SBST_STEP_Shift
+#undef SBST_STEP_Imm
+#undef SBST_STEP_Const
     case K::Add: {
       const U x = R(u->s), y = R(u->t), r = x + y;
       if (((x ^ r) & (y ^ r)) >> 31) return exc::kOv;
       W(u->d, r);
       break;
     }
-    case K::Subu: W(u->d, alu<K::Subu>(R(u->s), R(u->t), 0)); break;
     case K::Sub: {
       const U x = R(u->s), y = R(u->t), r = x - y;
       if (((x ^ y) & (x ^ r)) >> 31) return exc::kOv;
       W(u->d, r);
       break;
     }
-    case K::And: W(u->d, alu<K::And>(R(u->s), R(u->t), 0)); break;
-    case K::Or: W(u->d, alu<K::Or>(R(u->s), R(u->t), 0)); break;
-    case K::Xor: W(u->d, alu<K::Xor>(R(u->s), R(u->t), 0)); break;
-    case K::Nor: W(u->d, alu<K::Nor>(R(u->s), R(u->t), 0)); break;
-    case K::Slt: W(u->d, alu<K::Slt>(R(u->s), R(u->t), 0)); break;
-    case K::Sltu: W(u->d, alu<K::Sltu>(R(u->s), R(u->t), 0)); break;
-    case K::Sllv: W(u->d, alu<K::Sllv>(R(u->s), R(u->t), 0)); break;
-    case K::Srlv: W(u->d, alu<K::Srlv>(R(u->s), R(u->t), 0)); break;
-    case K::Srav: W(u->d, alu<K::Srav>(R(u->s), R(u->t), 0)); break;
-    case K::Sll: W(u->d, alu<K::Sll>(0, R(u->t), u->imm)); break;
-    case K::Srl: W(u->d, alu<K::Srl>(0, R(u->t), u->imm)); break;
-    case K::Sra: W(u->d, alu<K::Sra>(0, R(u->t), u->imm)); break;
-    case K::Rotl: W(u->d, alu<K::Rotl>(0, R(u->t), u->imm)); break;
-    case K::Addiu: W(u->d, alu<K::Addiu>(R(u->s), 0, u->imm)); break;
     case K::Addi: {
       const U x = R(u->s), r = x + u->imm;
       if (((x ^ r) & (u->imm ^ r)) >> 31) return exc::kOv;
       W(u->d, r);
       break;
     }
-    case K::Slti: W(u->d, alu<K::Slti>(R(u->s), 0, u->imm)); break;
-    case K::Sltiu: W(u->d, alu<K::Sltiu>(R(u->s), 0, u->imm)); break;
-    case K::Andi: W(u->d, alu<K::Andi>(R(u->s), 0, u->imm)); break;
-    case K::Ori: W(u->d, alu<K::Ori>(R(u->s), 0, u->imm)); break;
-    case K::Xori: W(u->d, alu<K::Xori>(R(u->s), 0, u->imm)); break;
-    case K::Li: W(u->d, alu<K::Li>(0, 0, u->imm)); break;
-    case K::AddiuNoCarry: W(u->d, alu<K::AddiuNoCarry>(R(u->s), 0, u->imm)); break;
-    case K::OrImmAfter: W(u->d, regs_[u->d] | u->imm); break;
+    case K::OrImmAfter: W(u->d, arch_.regs[u->d] | u->imm); break;
     case K::Mult: {
       const std::int64_t p = static_cast<std::int64_t>(static_cast<I>(R(u->s))) * static_cast<I>(R(u->t));
-      regs_[kHi] = static_cast<U>(static_cast<std::uint64_t>(p) >> 32);
-      regs_[kLo] = static_cast<U>(p);
+      arch_.regs[kHi] = static_cast<U>(static_cast<std::uint64_t>(p) >> 32);
+      arch_.regs[kLo] = static_cast<U>(p);
       break;
     }
     case K::Multu: {
       const std::uint64_t p = static_cast<std::uint64_t>(R(u->s)) * R(u->t);
-      regs_[kHi] = static_cast<U>(p >> 32);
-      regs_[kLo] = static_cast<U>(p);
+      arch_.regs[kHi] = static_cast<U>(p >> 32);
+      arch_.regs[kLo] = static_cast<U>(p);
       break;
     }
     case K::Div: {
@@ -89,30 +79,30 @@ template <class Regs>
       // The architecture leaves division by zero undefined: this core gives
       // quotient -1 (1 for a negative dividend) and the dividend as remainder.
       if (q == 0) {
-        regs_[kLo] = n >= 0 ? 0xFFFFFFFFu : 1u;
-        regs_[kHi] = static_cast<U>(n);
+        arch_.regs[kLo] = n >= 0 ? 0xFFFFFFFFu : 1u;
+        arch_.regs[kHi] = static_cast<U>(n);
       } else if (n == INT32_MIN && q == -1) {
-        regs_[kLo] = static_cast<U>(n);
-        regs_[kHi] = 0;
+        arch_.regs[kLo] = static_cast<U>(n);
+        arch_.regs[kHi] = 0;
       } else {
-        regs_[kLo] = static_cast<U>(n / q);
-        regs_[kHi] = static_cast<U>(n % q);
+        arch_.regs[kLo] = static_cast<U>(n / q);
+        arch_.regs[kHi] = static_cast<U>(n % q);
       }
       break;
     }
     case K::Divu: {
       const U n = R(u->s), q = R(u->t);
-      regs_[kLo] = q ? n / q : 0xFFFFFFFFu;
-      regs_[kHi] = q ? n % q : n;
+      arch_.regs[kLo] = q ? n / q : 0xFFFFFFFFu;
+      arch_.regs[kHi] = q ? n % q : n;
       break;
     }
-    case K::Mfhi: W(u->d, regs_[kHi]); break;
-    case K::Mflo: W(u->d, regs_[kLo]); break;
-    case K::Mthi: regs_[kHi] = R(u->s); break;
-    case K::Mtlo: regs_[kLo] = R(u->s); break;
+    case K::Mfhi: W(u->d, arch_.regs[kHi]); break;
+    case K::Mflo: W(u->d, arch_.regs[kLo]); break;
+    case K::Mthi: arch_.regs[kHi] = R(u->s); break;
+    case K::Mtlo: arch_.regs[kLo] = R(u->s); break;
     case K::Mfc0: W(u->d, cp0(u->imm)); break;
     case K::Mtc0: mtc0(u->imm, R(u->t)); break;
-    case K::Rfe: status_ = (status_ & ~0xFu) | ((status_ >> 2) & 0xFu); break;
+    case K::Rfe: arch_.status = (arch_.status & ~0xFu) | ((arch_.status >> 2) & 0xFu); break;
     case K::Lw: {
       const U a = R(u->s) + u->imm;
       U v = 0;
@@ -160,7 +150,7 @@ template <class Regs>
     case K::Break: return exc::kBp;
     case K::Reserved: return exc::kRI;
     case K::Save:
-      if constexpr (!Regs::kExact) tail_old_[u->imm] = regs_[u->s];
+      if constexpr (!Regs::kExact) win_.tail_old[u->imm] = arch_.regs[u->s];
       break;
     case K::Beq: f.a = R(u->s); f.b = R(u->t); f.taken = holds<K::Beq>(f.a, f.b); f.target = u->imm; break;
     case K::Bne: f.a = R(u->s); f.b = R(u->t); f.taken = holds<K::Bne>(f.a, f.b); f.target = u->imm; break;

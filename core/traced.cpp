@@ -8,7 +8,7 @@
 namespace sbst::core {
 
 void Core::remove_stop(std::uint32_t pc) {
-  stops_.erase(std::remove(stops_.begin(), stops_.end(), pc), stops_.end());
+  marks_.stops.erase(std::remove(marks_.stops.begin(), marks_.stops.end(), pc), marks_.stops.end());
   flush();  // a cached stop block must go
 }
 
@@ -40,13 +40,14 @@ struct Core::TracedRegs {
 
 template <Pipeline P, bool Limited>
 Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
-  const std::uint64_t start = slot_;
+  const std::uint64_t start = arch_.slot;
   ring_in(start);
-  ++exact_runs_;
+  ++rec_.exact_runs;
   TracedRegs<P> rg{this};
   Flow f;
-  const Uop* u = b->uops.data();
-  const Uop* const e = u + b->uops.size();
+  const std::vector<Uop>& code = b->exact();
+  const Uop* u = code.data();
+  const Uop* const e = u + code.size();
   // The block's words, fetched where the block was built.
   const std::uint32_t* words = nullptr;
   if (const auto phys = translate(b->pc))
@@ -56,10 +57,10 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
     const std::uint32_t pc = b->pc + 4 * p;
     if constexpr (Limited) {
       if (cur >= cfg_.max_instructions) {
-        slot_ = cfg_.max_instructions;
-        pc_ = pc;
-        tail_ = 0;
-        tail_src_ = nullptr;
+        arch_.slot = cfg_.max_instructions;
+        arch_.pc = pc;
+        win_.tail = 0;
+        win_.tail_src = nullptr;
         return nullptr;
       }
     }
@@ -95,8 +96,8 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
     // A squashed delay slot passes as a bubble: it takes its slot and retires nothing.
     if (squash) break;
   }
-  slot_ = start + b->len;
-  ring_out(slot_);
+  arch_.slot = start + b->len;
+  ring_out(arch_.slot);
   if (b->flags & Block::kDelayFetchFault) return raise_fetch(b->fault_code, b->delay_pc, true, b->delay_pc - 4);
   return successor(b, f.taken, f.target, f.a, f.b);
 }
@@ -145,17 +146,17 @@ bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
   // No hazard within reach: the block's own check passed when it was built,
   // the entry check against the writes before it passes now. A faulty
   // pipeline reads otherwise and stays on the exact path.
-  if (cfg_.exact_only || pipeline_fault_ != PipelineFault::None || !entry_ok(b, tail_)) return false;
+  if (cfg_.exact_only || pipeline_fault_ != PipelineFault::None || !entry_ok(b, win_.tail)) return false;
   if (b->len > SpinBlock::kMaxLen || b->fast.size() > SpinBlock::kMaxLen) return false;
   const std::uint64_t limit = cfg_.max_instructions;
-  if (slot_ + b->len > limit) return false;
+  if (arch_.slot + b->len > limit) return false;
   SpinBlock s;
   if (const auto phys = translate(b->pc))
     if (const Device* d = bus_.device_at(*phys); d && d->fetch_words()) s.words = d->fetch_words() + ((*phys - d->base()) >> 2);
   if (!s.words) return false;
   s.pc = b->pc;
   s.len = b->len;
-  s.slot = slot_;
+  s.slot = arch_.slot;
   // The micro-op that makes each instruction's write: the last one of its
   // instruction to write a register (every micro-op of a spinning block but
   // a nop and a save writes its d).
@@ -186,54 +187,51 @@ bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
   if (!out || !room) return false;
   const std::uint32_t len = b->len;
   const unsigned cs = b->cs, ct = b->ct, table = b->cond_table;
-  std::uint64_t slot = slot_, passes = 0;
+  std::uint64_t slot = arch_.slot, passes = 0;
   bool taken = true;
   bool done = false;
   if (n_uops == 1 && emits[0]) {
     done = true;
     switch (first->kind) {
-#define SBST_SPIN(op)                                                                                    \
-  case K::op:                                                                                            \
-    passes = spin_one<K::op>(regs_, *first, b->cond, cs, ct, table, len, room, slot, limit, out, taken); \
+#define SBST_SPIN(kind, form, ...)                                                                   \
+  case K::kind:                                                                                        \
+    passes = spin_one<K::kind>(arch_.regs, *first, b->cond, cs, ct, table, len, room, slot, limit, out, taken); \
     break;
-      SBST_SPIN(Addu) SBST_SPIN(Subu) SBST_SPIN(And) SBST_SPIN(Or) SBST_SPIN(Xor) SBST_SPIN(Nor)
-      SBST_SPIN(Slt) SBST_SPIN(Sltu) SBST_SPIN(Sllv) SBST_SPIN(Srlv) SBST_SPIN(Srav) SBST_SPIN(Sll)
-      SBST_SPIN(Srl) SBST_SPIN(Sra) SBST_SPIN(Rotl) SBST_SPIN(Addiu) SBST_SPIN(Slti) SBST_SPIN(Sltiu)
-      SBST_SPIN(Andi) SBST_SPIN(Ori) SBST_SPIN(Xori) SBST_SPIN(Li) SBST_SPIN(AddiuNoCarry)
+      SBST_REGISTER_OPS(SBST_SPIN)
 #undef SBST_SPIN
       default: done = false; break;
     }
   }
-  FastRegs rg{regs_};
+  FastRegs rg{arch_.regs};
   Flow f;
   while (!done && taken && passes < room && slot + len <= limit) {
     for (std::size_t i = 0; i < n_uops; ++i) {
       const Uop* u = first + i;
       if (!spins_with(u->kind)) __builtin_unreachable();
       step(rg, u, slot, b, f);
-      if (emits[i]) *out++ = regs_[u->d];
+      if (emits[i]) *out++ = arch_.regs[u->d];
     }
     slot += len;
     ++passes;
-    taken = (table >> outcome_index(regs_[cs], regs_[ct])) & 1u;
+    taken = (table >> outcome_index(arch_.regs[cs], arch_.regs[ct])) & 1u;
   }
   // As the fast path leaves it: the saves kept the values the tail's writes replaced.
-  slot_ = slot;
-  tail_ = b->tail;
-  tail_src_ = b;
+  arch_.slot = slot;
+  win_.tail = b->tail;
+  win_.tail_src = b;
   more = sink.spun(passes, taken);
-  bref = successor(b, taken, b->target, regs_[cs], regs_[ct]);
+  bref = successor(b, taken, b->target, arch_.regs[cs], arch_.regs[ct]);
   return true;
 }
 
 template <Pipeline P>
 Core::Stop Core::loop_traced(CommitSink& sink) {
   const bool spins = sink.takes_spins();
-  Block* b = lookup(pc_);
+  Block* b = lookup(arch_.pc);
   for (;;) {
     if (b->kind != Block::Kind::Code) {
       if (b->kind == Block::Kind::Stop) {
-        pc_ = b->pc;
+        arch_.pc = b->pc;
         return Stop::Address;
       }
       b = raise_fetch(b->fault_code, b->pc, false, 0);
@@ -242,26 +240,26 @@ Core::Stop Core::loop_traced(CommitSink& sink) {
     bool more = true;
     if (spins && b->spins && spin_traced(b, sink, more)) {
       if (!more) {
-        pc_ = b->pc;
+        arch_.pc = b->pc;
         return Stop::Sink;
       }
       continue;
     }
-    if (slot_ + b->len > cfg_.max_instructions) {
+    if (arch_.slot + b->len > cfg_.max_instructions) {
       b = run_traced_block<P, true>(b, sink, more);
       if (!b) return Stop::Limit;
     } else {
       b = run_traced_block<P, false>(b, sink, more);
     }
     if (!more) {
-      pc_ = b->pc;
+      arch_.pc = b->pc;
       return Stop::Sink;
     }
   }
 }
 
 Core::Stop Core::run_traced(CommitSink& sink) {
-  if (slot_ >= cfg_.max_instructions) return Stop::Limit;
+  if (arch_.slot >= cfg_.max_instructions) return Stop::Limit;
   return cfg_.pipeline == Pipeline::Ideal ? loop_traced<Pipeline::Ideal>(sink)
                                           : loop_traced<Pipeline::NoForwarding>(sink);
 }

@@ -13,37 +13,50 @@ inline constexpr unsigned kHi = 33;
 inline constexpr unsigned kLo = 34;
 inline constexpr unsigned kRegSlots = 36;
 
+// What a micro-op does. The kinds fall in three sections: what instruction
+// words decode to (decode_insn), the core's own bookkeeping, and the
+// fault-only operations, which no word decodes to: only a fault's effect
+// (FaultEffect::bad, faults/hooks.cpp) executes them.
 enum class K : std::uint8_t {
+  // ---------------- what instructions decode to
   // No architectural effect; the sources are still read (the hazard monitor counts them).
   Nop,
   // Register-register and shifts: d <- s op t, or d <- t shift imm.
   Addu, Add, Subu, Sub, And, Or, Xor, Nor, Slt, Sltu, Sllv, Srlv, Srav, Sll, Srl, Sra,
-  Rotl,  // a shifter that rotates (fault)
   // Immediate forms: d <- s op imm (imm already extended as the instruction defines).
   Addiu, Addi, Slti, Sltiu, Andi, Ori, Xori,
-  Li,            // d <- imm (lui, imm = immediate << 16)
-  AddiuNoCarry,  // an adder that drops the carry out of bit 15 (fault)
-  OrImmAfter,    // d |= imm, after the instruction's own write (fault)
+  Li,  // d <- imm (lui, imm = immediate << 16)
   // HI and LO.
   Mult, Multu, Div, Divu, Mfhi, Mflo, Mthi, Mtlo,
   // Coprocessor 0: imm = CP0 register number.
   Mfc0, Mtc0, Rfe,
   // Memory: address s + imm; loads write d, stores store t; lwl/lwr also read t.
   Lb, Lbu, Lh, Lhu, Lw, Lwl, Lwr, Sb, Sh, Sw, Swl, Swr,
-  MemFaulty,  // a load or store with broken behaviour: imm2 = MemFault flags | (original kind << 16)
   // Exceptions raised by the instruction itself.
   Syscall, Break, Reserved,
+
+  // ---------------- the core's own
   // An instruction a fault bears on: imm = its FaultEffect in the core, imm2 = the kind it executes
   // as; d, s and t are the registers it uses.
   Faulty,
   // Keeps the value a tail write overwrites, for the exact path of the next block (imm = slots before the end).
   Save,
-  // Control transfers: the last micro-op of a block but for its delay slot.
+
+  // ---------------- control transfers: the last micro-op of a block but for its delay slot
   // imm = static target, imm2 = link value.
   Beq, Bne, Blez, Bgtz, Bltz, Bgez, Bltzal, Bgezal,
-  Always, Never,          // a branch whose condition a fault has fixed; reads s and t as before
-  AlwaysLink, NeverLink,  // the same with a link into d
   J, Jal, Jr, Jalr,
+
+  // ---------------- fault-only operations
+  // Transfers (is_control holds for them): a branch whose condition a fault has fixed; reads s and t as before.
+  Always, Never,
+  AlwaysLink, NeverLink,  // the same with a link into d
+  // Not transfers.
+  Rotl,          // a shifter that rotates
+  AddiuNoCarry,  // an adder that drops the carry out of bit 15
+  OrImmAfter,    // d |= imm, after the instruction's own write
+  MemFaulty,     // a load or store with broken behaviour: imm2 = MemFault flags | (original kind << 16)
+
   Count,
 };
 
@@ -66,7 +79,9 @@ struct Uop {
 };
 static_assert(sizeof(Uop) == 16);
 
-constexpr bool is_control(K k) { return k >= K::Beq && k <= K::Jalr; }
+constexpr bool is_control(K k) { return k >= K::Beq && k <= K::NeverLink; }
+// No instruction word decodes to it: only a fault makes the core execute it.
+constexpr bool is_fault_only(K k) { return k >= K::Always && k < K::Count; }
 // A control transfer, faulty or not.
 constexpr bool transfers(const Uop& u) {
   return is_control(u.kind) || (u.kind == K::Faulty && is_control(static_cast<K>(u.imm2)));

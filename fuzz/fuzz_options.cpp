@@ -58,8 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const cli::UsageError&) {
     return 0;
   }
+  std::size_t held = 0;
+  for (const Option& row : kOptions) held += p.has(cli::Opt(row));
+  if (held != p.values.size()) fuzz::broken("the options held are not the options of the table");
   for (const auto& [name, values] : p.values) {
-    if (!p.has(name) || p.all(name) != values) fuzz::broken("an option's values are not what it holds");
+    const Option* row = nullptr;
+    for (const Option& o : kOptions)
+      if (o.name == name) row = &o;
+    if (!row || p.all(cli::Opt(*row)) != values) fuzz::broken("an option's values are not what it holds");
     for (const std::string& v : values) {
       try {
         const std::uint64_t n = cli::parse_u64(v, name);

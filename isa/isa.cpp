@@ -215,38 +215,55 @@ namespace {
 // under each of their 4,096 values, the rows a word with those bits can
 // match, in table order. Every row fixes the opcode, so a list holds one row,
 // or the few that share an opcode and differ in rs or rt (REGIMM, COP0).
+constexpr std::uint32_t kKeyBits = 0xFC00003Fu;
+constexpr std::uint32_t key_of(std::uint32_t w) { return ((w >> 20) & 0xFC0u) | (w & 0x3Fu); }
+static_assert(kOps.size() <= 256, "row numbers fit a byte");
+constexpr std::size_t kKeys = 4096;
+
+// Whether row i can match a word whose key is k.
+constexpr bool key_admits(std::uint32_t k, std::size_t i) {
+  const std::uint32_t bits = ((k & 0xFC0u) << 20) | (k & 0x3Fu);
+  return ((bits ^ kOps[i].match) & kOps[i].mask & kKeyBits) == 0;
+}
+
+constexpr std::size_t key_rows() {
+  std::size_t n = 0;
+  for (std::uint32_t k = 0; k < kKeys; ++k)
+    for (std::size_t i = 0; i < kOps.size(); ++i) n += key_admits(k, i);
+  return n;
+}
+
+// Made when the program is compiled, as long as the table needs.
+template <std::size_t Rows>
 struct KeyIndex {
   struct Span {
     std::uint32_t first = 0;
     std::uint16_t count = 0;
   };
-  std::array<Span, 4096> keys{};
-  std::vector<std::uint8_t> rows;  // row numbers, each key's span of them in table order
+  std::array<Span, kKeys> keys{};
+  std::array<std::uint8_t, Rows> rows{};  // row numbers, each key's span of them in table order
 };
-constexpr std::uint32_t kKeyBits = 0xFC00003Fu;
-constexpr std::uint32_t key_of(std::uint32_t w) { return ((w >> 20) & 0xFC0u) | (w & 0x3Fu); }
-static_assert(kOps.size() <= 256, "row numbers fit a byte");
 
-KeyIndex make_key_index() {
-  KeyIndex x;
-  for (std::uint32_t k = 0; k < x.keys.size(); ++k) {
-    const std::uint32_t bits = ((k & 0xFC0u) << 20) | (k & 0x3Fu);
-    x.keys[k].first = static_cast<std::uint32_t>(x.rows.size());
+constexpr auto make_key_index() {
+  KeyIndex<key_rows()> x;
+  std::uint32_t n = 0;
+  for (std::uint32_t k = 0; k < kKeys; ++k) {
+    x.keys[k].first = n;
     for (std::size_t i = 0; i < kOps.size(); ++i)
-      if (((bits ^ kOps[i].match) & kOps[i].mask & kKeyBits) == 0) x.rows.push_back(static_cast<std::uint8_t>(i));
-    x.keys[k].count = static_cast<std::uint16_t>(x.rows.size() - x.keys[k].first);
+      if (key_admits(k, i)) x.rows[n++] = static_cast<std::uint8_t>(i);
+    x.keys[k].count = static_cast<std::uint16_t>(n - x.keys[k].first);
   }
   return x;
 }
+constexpr auto kKeyIndex = make_key_index();
 
 }  // namespace
 
 Op decode(std::uint32_t w) {
   // Rows never overlap (a test checks it), so the first match is the only one.
-  static const KeyIndex index = make_key_index();
-  const KeyIndex::Span& k = index.keys[key_of(w)];
+  const auto& k = kKeyIndex.keys[key_of(w)];
   for (std::uint16_t n = 0; n < k.count; ++n) {
-    const OpInfo& r = kOps[index.rows[k.first + n]];
+    const OpInfo& r = kOps[kKeyIndex.rows[k.first + n]];
     if ((w & r.mask) == r.match) return r.op;
   }
   return Op::INVALID;

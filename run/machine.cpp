@@ -18,7 +18,7 @@ std::string_view end_name(End e) {
 
 Machine::Machine(const Program& program, RunOptions options) : program_(program), options_(std::move(options)) {
   board_ = std::make_unique<Board>(options_.skip_delay, options_.skip_changes);
-  bus_ = std::make_unique<Bus>(program_.rom, options_.ram_size);
+  bus_ = std::make_unique<Bus>(std::span<const std::uint32_t>(program_.rom), options_.ram_size);
   bus_->attach(*board_);
   load_ram();
   Core::Config cfg;

@@ -164,7 +164,13 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
     const elf::Segment& s = *pl.seg;
     if (pl.begin >= core::kRomPhys) {
       const std::size_t off = static_cast<std::size_t>(pl.begin - core::kRomPhys);
-      for (std::size_t i = 0; i < s.bytes.size(); ++i)
+      std::size_t i = 0;
+      if (off % 4 == 0)  // whole words at once
+        for (; i + 4 <= s.bytes.size(); i += 4)
+          p.rom[(off + i) / 4] |= static_cast<std::uint32_t>(s.bytes[i]) | (static_cast<std::uint32_t>(s.bytes[i + 1]) << 8) |
+                                  (static_cast<std::uint32_t>(s.bytes[i + 2]) << 16) |
+                                  (static_cast<std::uint32_t>(s.bytes[i + 3]) << 24);
+      for (; i < s.bytes.size(); ++i)
         p.rom[(off + i) / 4] |= static_cast<std::uint32_t>(s.bytes[i]) << (8 * ((off + i) % 4));
     } else {
       p.ram_init.push_back({static_cast<std::uint32_t>(pl.begin), s.bytes, s.memsz});
@@ -176,6 +182,7 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   if (const elf::InfoSection* rec = elf.find_info(image::kRecordsSection)) {
     image::Image img;
     img.text_base = kResetVector;
+    img.text.reserve(text->bytes.size() / 4);
     for (std::size_t i = 0; i + 4 <= text->bytes.size(); i += 4)
       img.text.push_back(static_cast<std::uint32_t>(text->bytes[i]) | (static_cast<std::uint32_t>(text->bytes[i + 1]) << 8) |
                          (static_cast<std::uint32_t>(text->bytes[i + 2]) << 16) |

@@ -40,7 +40,7 @@ fi
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --timeout 900 >"$build/test.log" 2>&1
 status=$?
 
-# ctest's lines read "  3/218 Test  #12: alu.Suite ....   Passed    0.02 sec": a
+# ctest's lines read "  3/218 Test  #12: image.Suite ....   Passed    0.02 sec": a
 # ctest test is one GoogleTest suite (one test case for the RTL tests), and
 # the word before the first dot of its name is the test binary's folder. The
 # test cases are counted from GoogleTest's own lines in ctest's full log

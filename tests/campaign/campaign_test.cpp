@@ -8,8 +8,9 @@
 #include <set>
 
 #include "campaign/campaign.hpp"
+#include "faults/catalogue.hpp"
+#include "faults/glob.hpp"
 #include "image/include/frame.hpp"
-#include "run/catalogue.hpp"
 #include "tests/support/image_run.hpp"
 
 namespace {
@@ -127,7 +128,7 @@ TEST(Campaign, FlagsFaultsThatOnlyTheProgressWordsShow) {
 
 TEST(Campaign, TheSameReportWhateverTheJobs) {
   std::vector<std::string> names;
-  const auto& all = run::catalogue_names();
+  const auto& all = faults::catalogue_names();
   for (std::size_t i = 0; i < all.size(); i += 53) names.push_back(all[i]);
   const auto one = run_names(program(), names, 1);
   const auto many = run_names(program(), names, 16);
@@ -159,9 +160,9 @@ TEST(Campaign, AnImageThatChecksNothingInTest8LetsItsFaultsEscape) {
   const run::Program bad = run::Program::from_image(std::move(broken));
 
   std::vector<std::string> names;
-  for (const auto& n : run::catalogue_names())
-    if (run::glob_match("result-bit:slt:*", n) || run::glob_match("as:slt:*", n) ||
-        run::glob_match("operand:slt:*", n))
+  for (const auto& n : faults::catalogue_names())
+    if (faults::glob_match("result-bit:slt:*", n) || faults::glob_match("as:slt:*", n) ||
+        faults::glob_match("operand:slt:*", n))
       names.push_back(n);
   const auto good_c = run_names(program(), names);
   const auto bad_c = run_names(bad, names);

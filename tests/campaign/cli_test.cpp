@@ -200,8 +200,26 @@ TEST(FaultsCli, AnImageThatIsNotOursIsReportedByTestNumber) {
 TEST(FaultsCli, ListNamesTheFilteredFaults) {
   const Result r = sbst("faults --list --filter 'ds-squash:*'");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(lines(r.out), 5);
+  // A header, the five members and, each under its member, the two named faults that are aliases of them.
+  EXPECT_EQ(lines(r.out), 8);
   EXPECT_NE(r.out.find("ds-squash:jr"), std::string::npos);
+  const auto member = r.out.find("\nds-squash:taken ");
+  const auto alias = r.out.find("\nno-delay-slot-taken ");
+  ASSERT_NE(member, std::string::npos) << r.out;
+  ASSERT_NE(alias, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\n', member + 1), alias) << r.out;
+  EXPECT_NE(r.out.find(" alias, core ", alias), std::string::npos) << r.out;
+}
+
+TEST(FaultsCli, ListIsTheListRunPrints) {
+  // One list for both commands: sbst run --list-faults adds only the note on scopes after it.
+  const Result list = sbst("faults --list");
+  const Result run = sbst("run --list-faults");
+  ASSERT_EQ(list.status, 0);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with(list.out + "\n"));
+  EXPECT_NE(list.out.find("\nslt-unsigned "), std::string::npos);
+  EXPECT_NE(list.out.find("\nresult-bit:addu:5:1 "), std::string::npos);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/predecode.hpp"
-#include "run/catalogue.hpp"
+#include "faults/catalogue.hpp"
 #include "run/machine.hpp"
 #include "tests/support/image_run.hpp"
 
@@ -39,27 +39,27 @@ std::string digest(const run::RunResult& r) {
 }
 
 run::Fault fault_of(const std::string& name) {
-  auto m = run::find_member(name);
+  auto m = faults::find_member(name);
   if (!m) throw std::logic_error("no member " + name);
   run::Fault f;
-  f.member = std::make_shared<const run::Member>(std::move(*m));
+  f.member = std::make_shared<const faults::Member>(std::move(*m));
   return f;
 }
 
 // Every conditional branch's operands into the observation log.
 run::Fault observer() {
-  run::Member o;
+  faults::Member o;
   o.name = "observe";
-  o.spec.on = run::FaultSpec::On::Transfers;
+  o.spec.on = faults::FaultSpec::On::Transfers;
   o.spec.ops = (1ull << static_cast<unsigned>(isa::Op::BEQ)) | (1ull << static_cast<unsigned>(isa::Op::BNE));
   o.spec.effect.observe = true;
   run::Fault f;
-  f.member = std::make_shared<const run::Member>(std::move(o));
+  f.member = std::make_shared<const faults::Member>(std::move(o));
   return f;
 }
 
 // The ROM words a member changes, found the slow way: its fault applied to every word in turn.
-std::vector<std::uint32_t> words_changed(const run::Program& p, const run::Member& m) {
+std::vector<std::uint32_t> words_changed(const run::Program& p, const faults::Member& m) {
   std::vector<std::uint32_t> out;
   for (std::size_t i = 0; i < p.rom.size(); ++i) {
     core::Site s;
@@ -68,7 +68,7 @@ std::vector<std::uint32_t> words_changed(const run::Program& p, const run::Membe
     s.op = isa::decode(s.word);
     s.in_delay_slot = i > 0 && isa::is_control_transfer(p.rom[i - 1]);
     core::Insn in = core::decode_insn(s.word, s.pc);
-    if (run::apply_spec(m.spec, 0, in, s)) out.push_back(s.pc);
+    if (m.spec.apply(0, in, s)) out.push_back(s.pc);
   }
   return out;
 }

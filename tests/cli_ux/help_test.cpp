@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "cli_ux.hpp"
 
@@ -82,21 +83,31 @@ TEST(Help, BadHelpLinesAreUsageErrorsAndWriteNothing) {
 }
 
 TEST(Help, WordsForTheCompletionFollowTheirCatalogues) {
-  // Every fault --list-faults prints is a word of the completion.
+  // Every named fault --list-faults prints is a word of the completion, and
+  // every one of them is.
   const auto faults = lines_of(run(kSbst + " help --words faults").out);
   const auto listed = run(kSbst + " run --list-faults").out;
   ASSERT_GT(faults.size(), 10u);
-  // The table: a header, one line per fault (an alias on an indented line),
-  // then a blank line and the scopes.
+  // The table: a header, one line per member of the catalogue, each named
+  // fault on a line of its own after its member (its second name on an
+  // indented line), then a blank line and the scopes.
   const auto table = lines_of(listed);
   ASSERT_FALSE(table.empty());
+  std::set<std::string> named;
   for (std::size_t i = 1; i < table.size() && !table[i].empty(); ++i) {
     const std::string& l = table[i];
-    if (l.starts_with(' ')) continue;
+    if (l.starts_with(' ')) {
+      const auto also = l.find("also known as ");
+      ASSERT_NE(also, std::string::npos) << l;
+      named.insert(l.substr(also + 14));
+      continue;
+    }
     std::string name = l.substr(0, l.find(' '));
+    if (l.find(" alias, ") == std::string::npos) continue;  // a member: not completed
     if (name.ends_with("[=N]")) name.resize(name.size() - 4);
-    EXPECT_NE(std::find(faults.begin(), faults.end(), name), faults.end()) << name;
+    named.insert(name);
   }
+  EXPECT_EQ(named, std::set<std::string>(faults.begin(), faults.end()));
   // The units of the image: the start unit and the twenty tests, the one the
   // faults' unit scopes name among them.
   const auto units = lines_of(run(kSbst + " help --words units").out);

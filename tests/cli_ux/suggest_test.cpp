@@ -79,7 +79,7 @@ TEST(Suggest, FindsTheUnitAndTheFaultMeant) {
   EXPECT_EQ(did_you_mean("n9_slt", program.units, &sbst::run::UnitRange::name),
             " (did you mean 'n9_slti'?)");
   EXPECT_EQ(did_you_mean("n14_jl", program.units, &sbst::run::UnitRange::name), " (did you mean 'n14_jal'?)");
-  EXPECT_EQ(did_you_mean("slt-unsinged", sbst::run::fault_catalogue(), &sbst::run::FaultKind::name),
+  EXPECT_EQ(did_you_mean("slt-unsinged", sbst::faults::aliases(), &sbst::faults::Alias::name),
             " (did you mean 'slt-unsigned'?)");
 }
 

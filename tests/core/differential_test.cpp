@@ -25,6 +25,7 @@
 #include <unicorn/unicorn.h>
 #endif
 
+namespace differential_test {
 namespace {
 
 using namespace sbst;
@@ -419,3 +420,4 @@ TEST(Differential, IdealModelEndsWhereUnicornEnds) { GTEST_SKIP() << "unicorn wa
 #endif
 
 }  // namespace
+}  // namespace differential_test

@@ -9,6 +9,7 @@
 #include "core/core.hpp"
 #include "isa/isa.hpp"
 
+namespace hazard_exempt_test {
 namespace {
 
 using namespace sbst;
@@ -39,3 +40,4 @@ TEST(HazardExempt, CoversTheReadersInItsRangeOnly) {
 }
 
 }  // namespace
+}  // namespace hazard_exempt_test

@@ -10,6 +10,7 @@
 #include "core/core.hpp"
 #include "isa/isa.hpp"
 
+namespace self_modifying_test {
 namespace {
 
 using namespace sbst;
@@ -45,3 +46,4 @@ TEST(SelfModifyingCode, AStoreIntoPredecodedRamRunsTheNewWord) {
 }
 
 }  // namespace
+}  // namespace self_modifying_test

@@ -126,7 +126,7 @@ TEST_P(DiffOfFaultyCore, DivergesWhereTheEffectFirstShowsWithTheRightDiagnosis) 
   try {
     fault = run::parse_fault(row.fault, program());
   } catch (const run::FaultError& e) {
-    GTEST_SKIP() << "the fault " << row.fault << " is not in the catalogue yet: " << e.what();
+    FAIL() << "the fault " << row.fault << " does not parse: " << e.what();
   }
   run::RunOptions o = testutil::options({}, run::Pipeline::NoForwarding, testutil::kShortLimit);
   o.faults.push_back(fault);

@@ -425,8 +425,8 @@ TEST_P(HdlBugs, EndsAsTheMatchingFaultAndSbstDiffStopsAtItsFirstWrongCommit) {
   }
 
   if (!fault)
-    GTEST_SKIP() << "pending: the reference core has no fault " << bug.fault << " yet (the diff column passed); "
-                 << "the RTL run ended " << rtl.end << " with progress " << hex32(rtl.progress);
+    FAIL() << "the reference core has no fault " << bug.fault << " (the diff column passed); "
+           << "the RTL run ended " << rtl.end << " with progress " << hex32(rtl.progress);
 }
 
 INSTANTIATE_TEST_SUITE_P(Defines, HdlBugs, ::testing::ValuesIn(kBugs),

@@ -8,6 +8,7 @@
 #include "image/include/tests.hpp"
 #include "isa/isa.hpp"
 
+namespace frame_test {
 namespace {
 
 using namespace sbst;
@@ -304,3 +305,4 @@ TEST(UnitBuilder, CaseRecordsBecomeAddressesWhenLinked) {
 }
 
 }  // namespace
+}  // namespace frame_test

@@ -20,6 +20,7 @@
 #include "cli/options.cpp"
 #include "cli/selection.cpp"
 
+namespace small_image_test {
 namespace {
 
 using namespace sbst;
@@ -259,3 +260,4 @@ TEST(SelectionOptions, MistakesAreUsageErrorsThatSayWhat) {
 }
 
 }  // namespace
+}  // namespace small_image_test

@@ -13,6 +13,7 @@
 #include "run/machine.hpp"
 #include "run/program.hpp"
 
+namespace table_test {
 namespace {
 
 using namespace sbst;
@@ -141,3 +142,4 @@ TEST(TestTable, TwentyPassesOfTwentyOneIsAFailedRun) {
 }
 
 }  // namespace
+}  // namespace table_test

@@ -16,6 +16,7 @@
 #include "support/process.hpp"
 #include "util/file.hpp"
 
+namespace hostile_elf_test {
 namespace {
 
 using namespace sbst;
@@ -149,3 +150,4 @@ TEST(HostileElf, EveryFileTheFuzzersFoundIsRefusedInOneLine) {
 }
 
 }  // namespace
+}  // namespace hostile_elf_test

@@ -19,6 +19,7 @@
 #include "support/json.hpp"
 #include "support/process.hpp"
 
+namespace run_cli_test {
 namespace {
 
 using sbst::testutil::Result;
@@ -83,7 +84,7 @@ TEST(RunCli, AFailureIsExplainedAndLyingLampsAreCalledSo) {
 TEST(RunCli, ListFaultsNamesEveryFault) {
   const Result r = sbst("run --list-faults");
   EXPECT_EQ(r.status, 0);
-  for (const auto& k : sbst::run::fault_catalogue()) EXPECT_NE(r.out.find(std::string(k.name)), std::string::npos) << k.name;
+  for (const auto& k : sbst::faults::aliases()) EXPECT_NE(r.out.find(std::string(k.name)), std::string::npos) << k.name;
 }
 
 TEST(RunCli, JsonIsOneDocumentWithTheReport) {
@@ -231,3 +232,4 @@ TEST(RunCli, ABadCommandLineIsAUsageError) {
 }
 
 }  // namespace
+}  // namespace run_cli_test

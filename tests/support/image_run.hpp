@@ -1,8 +1,10 @@
-// The built image on the reference core, as the end-to-end tests use it: the
-// image and program per seed, faults given by name, a run from reset with its
-// report, one procedure entered as the sequencer enters it, and what a
-// finished run must show when exactly the predicted tests fail at the
-// predicted cases.
+// The built image on the reference core, as every test that runs it uses it:
+// the image and program per seed, faults given by name, a run from reset with
+// its report (and one that also watches the word before each inst_error), the
+// registers a run carries into a procedure, one procedure entered as the
+// sequencer enters it, and what a finished run must show when exactly the
+// predicted tests fail at the predicted cases. Small programs of a few words
+// are in support/mini.hpp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -91,11 +93,32 @@ inline Outcome run_image(std::vector<FaultArg> faults = {}, run::Pipeline p = ru
   return run_image(options(std::move(faults), p, limit));
 }
 
+// The same run, with the taken branches into the word before each
+// inst_error recorded as well as those into inst_error: a core whose
+// branches land one word early reaches inst_error through that word (the
+// pass epilogue's last spacer), and the report can then still name the
+// failing check.
+inline Outcome run_image_early_landings(const run::RunOptions& o) {
+  run::Machine m(program(), o);
+  std::vector<std::uint32_t> watched = program().inst_errors();
+  for (std::uint32_t a : program().inst_errors()) watched.push_back(a - 4);
+  m.core().set_watched(watched);
+  Outcome out;
+  out.result = m.run();
+  out.report = run::make_report(program(), o, out.result);
+  return out;
+}
+
 // ---------------------------------------------------------------- one procedure
 
 // Where a driven procedure of the built image returns to: a word in the
 // start unit's zero region, which no working path ever fetches.
 inline constexpr std::uint32_t kReturn = 0xBFC00040;
+
+// The link inst_test's jal to test N leaves: four words per call pair.
+inline std::uint32_t sequencer_link(int test) {
+  return built_image().symbol("inst_test") + static_cast<std::uint32_t>((test - 1) * 16 + 8);
+}
 
 // Sets a machine up as inst_test's jal leaves it at a procedure's first
 // word: $ra, $s1 and $s3 set, every other register as reset leaves it; the
@@ -123,6 +146,25 @@ struct Driven {
   std::vector<std::uint32_t> ram;  // the words asked for, after the run
 };
 
+// The registers as they stand when the run from reset first reaches test
+// N's procedure, under the same options.
+inline Registers entry_registers(int test, run::RunOptions o) {
+  run::Machine m(program(), std::move(o));
+  m.core().add_stop(built_image().symbol(image::procedure_name(test)));
+  const run::RunResult r = m.run();
+  if (r.end != run::End::Stopped) throw std::logic_error("the run never reached " + image::procedure_name(test));
+  return registers(m.core());
+}
+
+// The procedure at entry of a program, entered as inst_test enters it after
+// passes passing tests: what the run did until it returned.
+inline run::RunResult run_procedure(const run::Program& prog, std::uint32_t entry, std::uint32_t passes,
+                                    run::RunOptions o = {}) {
+  run::Machine m(prog, std::move(o));
+  enter_procedure(m, entry, passes);
+  return m.run();
+}
+
 // Test N's procedure of the built image, entered as inst_test enters it.
 inline Driven drive(int test, run::RunOptions o, std::uint32_t passes_before,
                     const std::vector<std::uint32_t>& ram_words = {}) {
@@ -144,6 +186,14 @@ inline std::uint32_t case_word(int test, int index, int w) {
   const image::CaseRecord* c = built_image().find_case(test, index);
   if (!c) throw std::logic_error("no such case");
   return c->begin + static_cast<std::uint32_t>(4 * w);
+}
+
+// 1-based index of the first row of a vector table that meets pred, 0 if none does.
+template <class Row, class Pred>
+int first_case(const std::vector<Row>& table, Pred pred) {
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (pred(table[i])) return static_cast<int>(i + 1);
+  return 0;
 }
 
 // ---------------------------------------------------------------- what a finished run shows

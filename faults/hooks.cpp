@@ -1,0 +1,207 @@
+#include "faults/hooks.hpp"
+
+#include "core/core.hpp"
+#include "isa/isa.hpp"
+
+namespace sbst::faults {
+
+using core::CondFault;
+using core::DestFault;
+using core::K;
+using core::LoadFault;
+using isa::Op;
+
+namespace {
+constexpr std::uint64_t bit(Op op) { return 1ull << static_cast<unsigned>(op); }
+}  // namespace
+
+bool FaultSpec::bears_on(const core::Insn& in, const core::Site& s) const {
+  if (global()) return false;
+  if (at && core::canonical(s.pc) != at) return false;
+  if (delay_slot_only && !s.in_delay_slot) return false;
+  const core::Uop& cur = in.executed();
+  switch (on) {
+    case On::Ops:
+      if (s.op == Op::INVALID || !(ops & bit(s.op))) return false;
+      break;
+    case On::Writers:
+      if (reg == 0 || core::uop_writes(cur) != reg) return false;
+      break;
+    case On::Transfers:
+      if (!core::is_control(cur.kind)) return false;
+      if (ops && (s.op == Op::INVALID || !(ops & bit(s.op)))) return false;
+      break;
+    case On::Nothing: return false;
+  }
+  if (spare_b && isa::rs(s.word) == 0 && isa::rt(s.word) == 0) return false;
+  if (sa_zero_only && (isa::sa(s.word) != 0 || s.word == isa::kNop)) return false;
+  return true;
+}
+
+bool FaultSpec::apply(std::uint16_t id, core::Insn& in, const core::Site& s) const {
+  using core::Insn;
+  if (!bears_on(in, s)) return false;
+  // The fillers write $zero and nothing else: a hook on their values changes
+  // nothing, and only a decoder that passes on other fields makes them do anything.
+  if ((s.word == isa::kNop || s.word == isa::kSpacer) && word.identity()) return false;
+  if (sa_zero_only && (isa::sa(s.word) != 0 || s.word == isa::kNop)) return false;
+
+  if (annul_taken || annul_not_taken) {
+    in.annul_taken |= annul_taken;
+    in.annul_not_taken |= annul_not_taken;
+    in.annul_fault = id;
+    return true;
+  }
+
+  core::FaultEffect e;
+  if (in.faulty) {
+    e = in.effect;
+  } else {
+    e.good = in.uop;
+    e.bad = in.uop;
+  }
+  core::Uop& bad = e.bad;
+  // Copy the run-time hooks that the fault's FaultSpec sets.
+  const core::FaultEffect& h = effect;
+  if (!h.op_s.identity()) e.op_s = h.op_s;
+  if (!h.op_t.identity()) e.op_t = h.op_t;
+  if (!h.result.identity()) e.result = h.result;
+  if (!h.target.identity()) {
+    // A static target is changed as it is decoded; a register jump's at run time.
+    if (bad.kind == K::Jr || bad.kind == K::Jalr) {
+      e.target = h.target;
+    } else {
+      const std::uint32_t t = h.target(bad.imm);
+      if (t == bad.imm) return false;
+      bad.imm = t;
+    }
+  }
+  if (h.dest != DestFault::None) {
+    e.dest = h.dest;
+    e.dest2 = h.dest2;
+  }
+  if (h.cond != CondFault::None) e.cond = h.cond;
+  if (h.mem) {
+    e.mem = true;
+    if (!h.load_addr.identity()) e.load_addr = h.load_addr;
+    if (!h.store_addr.identity()) e.store_addr = h.store_addr;
+    e.store_lost |= h.store_lost;
+    if (h.store_lanes != 0xF) e.store_lanes = h.store_lanes;
+    if (h.load != LoadFault::None) e.load = h.load;
+    e.device_store_error |= h.device_store_error;
+  }
+  if (h.observe) {
+    // An observer leaves the instruction (and the fault already on it) alone.
+    e.observe = true;
+    if (!in.faulty) e.fault = id;
+    in.faulty = true;
+    in.effect = e;
+    return true;
+  }
+  // Edits of what the decoder passes on.
+  if (!word.identity()) {
+    const std::uint32_t w2 = word(s.word);
+    if (w2 == s.word) return false;
+    const core::Insn d = core::decode_insn(w2, s.pc);
+    if (core::is_control(d.uop.kind) != core::is_control(bad.kind)) return false;  // stays what it was
+    bad = d.uop;
+    if (word_fires_always) e.fires_always = true;
+    else e.compare = true;
+  }
+  if (as != K::Count) {
+    if (as == K::Ori && bad.kind == K::Li) {
+      bad.kind = K::Ori;
+      bad.s = 0;
+      bad.imm = isa::imm16(s.word);
+    } else if (as == K::Rotl && bad.kind != K::Sll) {
+      return false;
+    } else {
+      bad.kind = as;
+    }
+    e.compare = true;
+  }
+  if (imm_zext) {
+    const std::uint32_t z = isa::imm16(s.word);
+    if (z == bad.imm) return false;
+    bad.imm = z;
+    if (bad.kind == K::Lw || bad.kind == K::Sw) e.fires_always = true;
+    else e.compare = true;
+  }
+  if (target_from_branch) bad.imm -= 4;
+  if (link) {
+    bad.imm2 = s.pc + static_cast<std::uint32_t>(link_offset);
+    e.compare = true;
+  }
+  if (no_link) {
+    bad.kind = K::J;
+    bad.d = 0;
+    e.fires_always = true;
+  }
+  if (as_nop) {
+    bad = core::Uop{K::Nop, 0, 0, 0, 0, 0, s.pc};
+    e.fires_always = true;
+  }
+  if (!h.result.identity() || h.dest != DestFault::None) {
+    // A value hook on the destination needs an instruction that writes one.
+    if (core::uop_writes(bad) == 0 && !(bad.kind == K::Lw && bad.d == 0)) {
+      if (!in.faulty) return false;
+    }
+  }
+  e.fault = id;
+  in.faulty = true;
+  in.effect = e;
+  return true;
+}
+
+// ---------------------------------------------------------------- the words a fault touches
+
+Words::Words(std::shared_ptr<const core::DecodedRom> decoded) : decoded_(std::move(decoded)) {
+  const core::DecodedRom& d = *decoded_;
+  sites_.resize(d.words.size());
+  for (std::size_t i = 0; i < d.words.size(); ++i) {
+    core::Site& s = sites_[i];
+    s.pc = d.base + static_cast<std::uint32_t>(4 * i);
+    s.word = d.words[i];
+    s.op = d.ops[i];
+    s.in_delay_slot = i > 0 && core::is_control(d.uops[i - 1].kind);
+    const auto idx = static_cast<std::uint32_t>(i);
+    if (s.op != Op::INVALID) by_op_[static_cast<unsigned>(s.op)].push_back(idx);
+    const core::Uop& u = d.uops[i];
+    if (const unsigned w = core::uop_writes(u)) by_write_[w].push_back(idx);
+    if (core::is_control(u.kind)) transfers_.push_back(idx);
+  }
+}
+
+std::vector<std::uint32_t> FaultSpec::touched(const Words& words) const {
+  std::vector<std::uint32_t> out;
+  core::Insn in;  // apply leaves it alone unless it returns true
+  auto consider = [&](std::uint32_t i) {
+    in.uop = words.decoded()->uops[i];
+    if (apply(0, in, words.site(i))) {
+      out.push_back(words.site(i).pc);
+      in = core::Insn{};
+    }
+  };
+  auto each = [&](const std::vector<std::uint32_t>& v) {
+    for (std::uint32_t i : v) consider(i);
+  };
+  switch (on) {
+    case On::Nothing: break;
+    case On::Writers:
+      if (reg < 32) each(words.writing(reg));
+      break;
+    case On::Transfers:
+      if (!ops) {
+        each(words.transfers());
+        break;
+      }
+      [[fallthrough]];
+    case On::Ops:
+      for (unsigned op = 0; op < 64; ++op)
+        if (ops & (1ull << op)) each(words.with_op(op));
+      break;
+  }
+  return out;
+}
+
+}  // namespace sbst::faults
