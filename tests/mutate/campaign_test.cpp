@@ -223,11 +223,16 @@ TEST(MutateCampaign, ARerunWithNothingChangedRunsNothingAndReportsTheSame) {
   EXPECT_EQ(doc["timing"]["cached"].n, 30);
   EXPECT_EQ(doc["timing"]["build"].text, "0.000") << "nothing to run, nothing to build";
   EXPECT_EQ(without_timing(r.out), without_timing(s.json));
-  // Another image is another campaign for the same mutants: nothing from the cache.
-  const auto other = run(sbst_mutate("--tests 9 --mutants 3 --seed 3 --programs 1 -j 2 --cache " + s.dir.file("cache") +
-                                     " --json"));
+  // Another image (an ELF file this time) is another campaign for the same mutants: nothing from the cache.
+  const std::string elf = s.dir.file("t9.elf");
+  ASSERT_EQ(run(std::string(SBST_BINARY) + " build -q --tests 9 -o " + elf).status, 0);
+  const auto other = run(sbst_mutate("--image " + elf + " --mutants 3 --seed 3 --programs 1 -j 2 --cache " +
+                                     s.dir.file("cache") + " --json"));
   ASSERT_EQ(other.status, 0) << other.err;
-  EXPECT_EQ(parse_json(other.out)["timing"]["cached"].n, 0);
+  const Json o = parse_json(other.out);
+  EXPECT_EQ(o["image"].s, elf);
+  EXPECT_EQ(o["timing"]["cached"].n, 0);
+  EXPECT_EQ(o["summary"]["mutants"].n, 3);
 }
 
 TEST(MutateCampaign, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
