@@ -102,7 +102,6 @@ std::vector<std::string> yosys_reads(const std::vector<std::string>& rtl) {
 
 void run_yosys(const std::string& script_path, const std::string& script, const std::string& log) {
   util::write_file_atomic(script_path, script);
-  std::string out;
   const ProcessResult r = run_process({"yosys", "-q", "-l", log, "-s", script_path}, "", 0);
   if (r.status != 0)
     throw MutateError(kStatusSoftware, "yosys failed on " + script_path + ":\n" + r.tail);
