@@ -178,7 +178,12 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, Timing& t) {
   const auto t0 = Clock::now();
   fs::remove(b.dir + "/stamp");
   run_yosys(p.work + "/apply.ys", script, p.work + "/apply.log");
-  const std::string netlist = read_text(p.work + "/netlist.v");
+  std::size_t watched = 0;
+  const std::string netlist = add_changed_output(read_text(p.work + "/netlist.v"), o.module + "__mutants", watched);
+  if (watched != muts.size() && o.note)
+    o.note("the netlist shows " + std::to_string(watched) + " of " + std::to_string(muts.size()) +
+           " mutations' selects: the others are classed by their ports alone");
+  util::write_file_atomic(p.work + "/netlist.v", netlist);
   const auto ports = netlist_ports(netlist, o.module + "__mutants");
   if (ports.empty()) throw MutateError(kStatusSoftware, "yosys wrote no ports for " + o.module + " in " + p.work + "/netlist.v");
   util::write_file_atomic(p.work + "/wrapper.sv", wrapper(o.module, ports, width));
@@ -248,7 +253,10 @@ void run_mutant(const Plan& p, const Build& b, Result& r, std::uint64_t limit, d
   const Sim c = simulate(b.check, image_args(p, r.id, limit), seconds);
   if (!c.out.lockstep_error.empty())
     throw MutateError(kStatusBadInput, "the lock-step checker: " + c.out.lockstep_error);
-  r.activated_cycle = c.out.differ_cycle;
+  // Activated: the mutated bit changed; where the netlist did not show it, the ports.
+  r.ports_cycle = c.out.differ_cycle;
+  r.activated_cycle = c.out.changed_cycle;
+  if (!r.activated_cycle) r.activated_cycle = c.out.differ_cycle;
   r.lockstep = c.out.lockstep.empty() ? "ended-early" : c.out.lockstep;
   if (r.lockstep == "agree" && c.out.end == "finished") {
     auto [v, why] = verdict(c.out, limit);

@@ -68,9 +68,11 @@ struct Result {
   std::string diagnosis;  // "wrong-value-under-test"
   std::string diagnosis_text;
   std::uint64_t commit = 0;  // the 1-based RTL commit that differed (0: the log ended early)
-  // Survived or killed: the first cycle at which the mutant's ports differed
-  // from a good copy's fed the same inputs (none: never).
+  // The first cycle at which the mutated bit differed from the bit it
+  // replaces (the mutation changed its signal; none: never), and the first at
+  // which the mutant's ports differed from a good copy's fed the same inputs.
   std::optional<std::uint64_t> activated_cycle;
+  std::optional<std::uint64_t> ports_cycle;
   // Equivalent: by which check ("random programs: 16 programs, 24,000 instructions").
   std::string equivalence;
   bool cached = false;
@@ -177,6 +179,7 @@ struct SimOutput {
   std::string lockstep_error;  // the checker could not open its image
   std::string report;    // the checker's report lines
   std::optional<std::uint64_t> differ_cycle;
+  std::optional<std::uint64_t> changed_cycle;  // the mutated bit first differed from the one it replaces
   std::uint64_t cycles = 0;
   std::uint32_t mask = 0, a = 0, b = 0, progress = 0, done = 0;
   bool mask_written = false, a_written = false, b_written = false, progress_written = false, done_written = false;
@@ -207,5 +210,10 @@ struct Port {
 };
 std::vector<Port> netlist_ports(const std::string& verilog, const std::string& module);
 std::string wrapper(const std::string& module, const std::vector<Port>& ports, unsigned select_width);
+// The netlist with one more output, high while the selected mutation's bit
+// differs from the bit it replaces (the mutation changed its signal); found
+// counts the mutations it watches (0: the layout was not Yosys's, nothing added).
+inline constexpr const char* kChangedPort = "mut_changed";
+std::string add_changed_output(const std::string& netlist, const std::string& module, std::size_t& found);
 
 }  // namespace sbst::mutate

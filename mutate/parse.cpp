@@ -52,6 +52,10 @@ void SimOutput::line(const std::string& s) {
     if (!differ_cycle) differ_cycle = number_after(s, "at cycle ");
     return;
   }
+  if (starts(s, "sbst_mutate: signal changed at cycle ")) {
+    if (!changed_cycle) changed_cycle = number_after(s, "at cycle ");
+    return;
+  }
   if (starts(s, "sbst_mutate: end limit")) {
     end = "limit";
     cycles = number_after(s, "cycles ");

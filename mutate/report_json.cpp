@@ -121,6 +121,9 @@ std::string json(const Campaign& c) {
     j.key("activated_cycle");
     if (r.activated_cycle) j.value_num(*r.activated_cycle);
     else j.value_null();
+    j.key("ports_cycle");
+    if (r.ports_cycle) j.value_num(*r.ports_cycle);
+    else j.value_null();
     j.key("equivalence");
     if (r.status == Status::Equivalent) j.value_str(r.equivalence);
     else j.value_null();

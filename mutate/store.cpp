@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kResultTag = "r1";
+constexpr const char* kResultTag = "r2";
 constexpr const char* kShardTag = "# sbst-mutate shard 1";
 
 std::string escape(const std::string& s) {
@@ -92,7 +92,8 @@ std::string encode_result(const Result& r) {
                                 r.diagnosis_text,
                                 std::to_string(r.commit),
                                 r.activated_cycle ? std::to_string(*r.activated_cycle) : "-",
-                                r.equivalence};
+                                r.equivalence,
+                                r.ports_cycle ? std::to_string(*r.ports_cycle) : "-"};
   std::string o;
   for (const std::string& f : fields) o += (o.empty() ? "" : "\t") + escape(f);
   return o;
@@ -100,7 +101,7 @@ std::string encode_result(const Result& r) {
 
 bool decode_result(const std::string& line, Result& r) {
   const auto f = split_tabs(line);
-  if (f.size() != 14 || f[0] != kResultTag) return false;
+  if (f.size() != 15 || f[0] != kResultTag) return false;
   try {
     if (f[1] == "killed") r.status = Status::Killed;
     else if (f[1] == "survived") r.status = Status::Survived;
@@ -119,6 +120,8 @@ bool decode_result(const std::string& line, Result& r) {
     if (f[12] == "-") r.activated_cycle.reset();
     else r.activated_cycle = std::stoull(f[12]);
     r.equivalence = f[13];
+    if (f[14] == "-") r.ports_cycle.reset();
+    else r.ports_cycle = std::stoull(f[14]);
   } catch (const std::exception&) {
     return false;
   }

@@ -2,6 +2,7 @@
 // behind the select input, and the wrapper that takes the module's place.
 #include <cctype>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "mutate/mutate.hpp"
@@ -139,6 +140,44 @@ std::vector<Port> netlist_ports(const std::string& verilog, const std::string& m
   return ports;
 }
 
+std::string add_changed_output(const std::string& netlist, const std::string& module, std::size_t& found) {
+  found = 0;
+  const std::size_t head = netlist.find("module " + module + "(");
+  if (head == std::string::npos) return netlist;
+  const std::size_t close = netlist.find(");", head);
+  const std::size_t end = netlist.find("\nendmodule", close);
+  if (close == std::string::npos || end == std::string::npos) return netlist;
+  // The selects: "assign EQ = mutsel == 10'h001;"; the muxes they drive:
+  // "assign Y = EQ ? MUTATED : ORIGINAL;" (escaped names end in a space).
+  std::set<std::string> selects;
+  std::vector<std::string> terms;
+  std::istringstream in(netlist.substr(close, end - close));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::vector<std::string> t;
+    for (std::string w; ls >> w;) t.push_back(w);
+    if (!t.empty() && t.back().size() > 1 && t.back().back() == ';') {
+      t.back().pop_back();
+      t.push_back(";");
+    }
+    if (t.size() == 7 && t[0] == "assign" && t[2] == "=" && t[3] == "mutsel" && t[4] == "==" && t[6] == ";") {
+      selects.insert(t[1]);
+    } else if (t.size() == 9 && t[0] == "assign" && t[2] == "=" && t[4] == "?" && t[6] == ":" && t[8] == ";" &&
+               selects.count(t[3])) {
+      auto name = [](const std::string& n) { return n[0] == '\\' ? n + " " : n; };
+      terms.push_back("(" + name(t[3]) + " & (" + name(t[5]) + " ^ " + name(t[7]) + "))");
+    }
+  }
+  found = terms.size();
+  if (terms.empty()) return netlist;
+  std::string decl = "  output " + std::string(kChangedPort) + ";\n  wire " + kChangedPort + ";\n  assign " +
+                     kChangedPort + " = |{";
+  for (std::size_t i = 0; i < terms.size(); ++i) decl += (i ? ",\n    " : "\n    ") + terms[i];
+  decl += "\n  };";
+  return netlist.substr(0, close) + ", " + kChangedPort + netlist.substr(close, end - close) + "\n" + decl +
+         netlist.substr(end);
+}
+
 std::string wrapper(const std::string& module, const std::vector<Port>& ports, unsigned select_width) {
   const std::string W = std::to_string(select_width);
   auto range = [](const Port& p) {
@@ -150,15 +189,20 @@ std::string wrapper(const std::string& module, const std::vector<Port>& ports, u
        "// and a good copy fed the same inputs; the first cycle their outputs differ is printed.\n";
   o += "module " + module + "(";
   std::vector<const Port*> outs;
-  for (std::size_t i = 0; i < ports.size(); ++i) {
-    if (ports[i].name == "mutsel") continue;
-    o += (i ? ", " : "") + ports[i].name;
-    if (ports[i].dir == "output") outs.push_back(&ports[i]);
+  bool changed = false;
+  bool first = true;
+  for (const Port& p : ports) {
+    if (p.name == kChangedPort) changed = true;
+    if (p.name == "mutsel" || p.name == kChangedPort) continue;
+    o += (first ? "" : ", ") + p.name;
+    first = false;
+    if (p.dir == "output") outs.push_back(&p);
   }
   o += ");\n";
   for (const Port& p : ports)
-    if (p.name != "mutsel") o += "  " + p.dir + " " + range(p) + p.name + ";\n";
+    if (p.name != "mutsel" && p.name != kChangedPort) o += "  " + p.dir + " " + range(p) + p.name + ";\n";
   o += "  reg [" + W + "-1:0] mutsel;\n  reg [63:0] mut_limit;\n  reg [63:0] mut_cycle = 64'd0;\n  reg mut_seen = 1'b0;\n";
+  if (changed) o += "  wire mut_changed, good__mut_changed;\n  reg mut_changed_seen = 1'b0;\n";
   o += "  initial begin\n    if (!$value$plusargs(\"mutsel=%d\", mutsel)) mutsel = " + W + "'d0;\n"
        "    if (!$value$plusargs(\"sbst_mutate_limit=%d\", mut_limit)) mut_limit = 64'd0;\n  end\n";
   for (const Port* p : outs) o += "  wire " + range(*p) + "good__" + p->name + ";\n";
@@ -194,6 +238,11 @@ std::string wrapper(const std::string& module, const std::vector<Port>& ports, u
        "      mut_seen <= 1'b1;\n"
        "      $display(\"sbst_mutate: ports differ at cycle %0d\", mut_cycle);\n"
        "    end\n"
+       + std::string(changed ? "    if (!mut_changed_seen && mut_changed) begin\n"
+                               "      mut_changed_seen <= 1'b1;\n"
+                               "      $display(\"sbst_mutate: signal changed at cycle %0d\", mut_cycle);\n"
+                               "    end\n"
+                             : "") +
        "    if (mut_limit != 64'd0 && mut_cycle >= mut_limit) begin\n"
        "      $display(\"sbst_mutate: end limit cycles %0d\", mut_cycle);\n"
        "      $finish;\n"

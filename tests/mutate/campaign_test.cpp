@@ -130,7 +130,8 @@ TEST(MutateCampaign, ChosenMutationsAreKilledWhereTheyMustOrFoundEquivalent) {
 
   EXPECT_EQ(m[2]["status"].s, "equivalent") << "a register nothing reads cannot matter";
   EXPECT_EQ(m[2]["class"].t, Json::T::Null);
-  EXPECT_EQ(m[2]["activated_cycle"].t, Json::T::Null) << "its ports never differed from the good core's";
+  EXPECT_EQ(m[2]["activated_cycle"].t, Json::T::Num) << "the register changes: the stuck bit differs from it";
+  EXPECT_EQ(m[2]["ports_cycle"].t, Json::T::Null) << "its ports never differed from the good core's";
   EXPECT_EQ(m[2]["equivalence"].s.rfind("random programs", 0), 0u) << m[2]["equivalence"].s;
   EXPECT_EQ(m[2]["mutation"]["line"].n, spare);
 
@@ -193,11 +194,16 @@ TEST(MutateCampaign, ASmallCampaignAddsUpAndPlacesEveryKillAndSurvivor) {
       EXPECT_FALSE(m["kill"]["diagnosis"].s.empty());
       EXPECT_TRUE(m["lockstep"].s == "mismatch" || m["lockstep"].s == "ended-early") << m["lockstep"].s;
       EXPECT_EQ(m["kill"]["by_verdict"].b, m["verdict"].s != "passed");
-      EXPECT_TRUE(m["activated_cycle"].t == Json::T::Num) << "a killed mutant changed what the ports showed";
+      EXPECT_TRUE(m["activated_cycle"].t == Json::T::Num) << "a killed mutant changed its signal";
+      EXPECT_TRUE(m["ports_cycle"].t == Json::T::Num) << "and what the ports showed";
+      EXPECT_LE(m["activated_cycle"].n, m["ports_cycle"].n);
     } else {
       EXPECT_EQ(m["verdict"].s, "passed");
       EXPECT_EQ(m["lockstep"].s, "agree");
       EXPECT_EQ(m["kill"].t, Json::T::Null);
+    }
+    if (m["ports_cycle"].t == Json::T::Num) {
+      EXPECT_TRUE(m["activated_cycle"].t == Json::T::Num) << "ports that differ without the signal changing";
     }
     if (st == "survived") {
       EXPECT_EQ(m["class"].s, m["activated_cycle"].t == Json::T::Null ? "never-activated" : "activated");

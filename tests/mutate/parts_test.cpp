@@ -118,6 +118,44 @@ TEST(Netlist, TheWrapperTakesTheModulesPlaceAndComparesTheOutputsOfTwoCopies) {
   EXPECT_NE(w.find("$value$plusargs(\"mutsel=%d\", mutsel)"), std::string::npos);
 }
 
+// Two mutations as write_verilog -noattr writes them behind their selects.
+constexpr const char* kMutantsNetlist = R"(module core__mutants(clk, d, q, mutsel);
+  input clk;
+  input [1:0] d;
+  output [1:0] q;
+  input [1:0] mutsel;
+  wire \$auto$rtlil.cc:2409:Eq$10 ;
+  wire \$auto$rtlil.cc:2409:Eq$11 ;
+  assign \$auto$rtlil.cc:2409:Eq$10  = mutsel == 2'h1;
+  assign \$auto$rtlil.cc:2409:Eq$11  = mutsel == 2'h2;
+  assign \$auto$rtlil.cc:2468:Mux$12  = \$auto$rtlil.cc:2409:Eq$10  ? \$auto$rtlil.cc:2371:Not$9  : d_q;
+  assign q0 = \$auto$rtlil.cc:2409:Eq$11  ? 1'h0 : d0;
+  assign other = sel ? a : b;
+endmodule
+)";
+
+TEST(Netlist, EachMutatedBitIsWatchedAgainstTheBitItReplaces) {
+  std::size_t found = 0;
+  const std::string n = add_changed_output(kMutantsNetlist, "core__mutants", found);
+  EXPECT_EQ(found, 2u);
+  EXPECT_NE(n.find("module core__mutants(clk, d, q, mutsel, mut_changed);"), std::string::npos) << n;
+  EXPECT_NE(n.find("(\\$auto$rtlil.cc:2409:Eq$10  & (\\$auto$rtlil.cc:2371:Not$9  ^ d_q))"), std::string::npos) << n;
+  EXPECT_NE(n.find("(\\$auto$rtlil.cc:2409:Eq$11  & (1'h0 ^ d0))"), std::string::npos) << n;
+  EXPECT_EQ(n.find("sel &"), std::string::npos) << "a mux no select drives is no mutation";
+  EXPECT_NE(n.find("  output mut_changed;"), std::string::npos);
+  EXPECT_EQ(n.substr(n.size() - 10), "endmodule\n");
+  // The wrapper reports it, and keeps it off its own ports and the comparison.
+  const std::string w = wrapper("core", netlist_ports(n, "core__mutants"), 2);
+  EXPECT_NE(w.find("module core(clk, d, q);"), std::string::npos) << w;
+  EXPECT_NE(w.find(".mut_changed(mut_changed)"), std::string::npos) << w;
+  EXPECT_NE(w.find(".mut_changed(good__mut_changed)"), std::string::npos) << w;
+  EXPECT_NE(w.find("{q} != {good__q}"), std::string::npos) << w;
+  EXPECT_NE(w.find("sbst_mutate: signal changed at cycle"), std::string::npos);
+  // Another layout: nothing added, nothing found.
+  EXPECT_EQ(add_changed_output(kNetlist, "core__mutants", found), kNetlist);
+  EXPECT_EQ(found, 0u);
+}
+
 // What the lock-step checker and the bench print, as they print it.
 constexpr const char* kMismatchRun = R"(sbst_board: store indicator_mask_reg 0xfffff000 0x0000ffff cycle 1990
 sbst_board: store progress_reg 0xfffff010 0x07000007 cycle 50000
@@ -230,6 +268,7 @@ Result sample(std::size_t id, Status st) {
   r.diagnosis = "wrong-value-under-test";
   r.commit = 17000;
   if (st != Status::Equivalent) r.activated_cycle = 123;
+  if (st == Status::Killed) r.ports_cycle = 130;
   if (st == Status::Equivalent) r.equivalence = "random programs";
   return r;
 }
@@ -245,6 +284,7 @@ TEST(Results, AResultReadsBackAsItWasKept) {
     EXPECT_EQ(back.case_index, 3);
     EXPECT_EQ(back.commit, 17000u);
     EXPECT_EQ(back.activated_cycle, r.activated_cycle);
+    EXPECT_EQ(back.ports_cycle, r.ports_cycle);
     EXPECT_EQ(back.equivalence, r.equivalence);
     EXPECT_EQ(encode_result(back), encode_result(r));
   }
