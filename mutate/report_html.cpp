@@ -60,7 +60,7 @@ std::string html(const Campaign& c) {
   row("killed_no_verdict", "&nbsp;&nbsp;by the verdict: no verdict (exception or cycle limit)", s.killed_none);
   row("killed_lockstep_only", "&nbsp;&nbsp;by the lock-step checker only (the board said passed)", s.killed_lockstep);
   row("survived", "survived", s.survived);
-  row("never_activated", "&nbsp;&nbsp;never activated: the ports never differed from the good core's", s.never_activated);
+  row("never_activated", "&nbsp;&nbsp;never activated: the mutated bit never differed from the bit it replaces", s.never_activated);
   row("activated", "&nbsp;&nbsp;activated, not caught", s.activated);
   row("equivalent", "equivalent (random programs)", s.equivalent);
   char b[32];
