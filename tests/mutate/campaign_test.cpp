@@ -142,6 +142,72 @@ TEST(MutateCampaign, ChosenMutationsAreKilledWhereTheyMustOrFoundEquivalent) {
   EXPECT_EQ(doc["by_test"][4]["killed"].n, 1);
 }
 
+// A core attached the way another designer would: its own names, the top
+// module over a submodule in another file, a bench of its own.
+TEST(MutateCampaign, ACoreOfItsOwnInABenchOfItsOwn) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  std::vector<std::string> names;  // the reference core's ports, in order
+  {
+    std::ifstream in(kCore);
+    std::ofstream pipe(d.file("cpu_pipe.v")), top(d.file("cpu.v"));
+    bool header = false;
+    std::string ports;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("module sbst_core (", 0) == 0) {
+        pipe << "module cpu_pipe (\n";
+        top << "// the core's top: its pipeline in another file\nmodule cpu (\n";
+        header = true;
+        continue;
+      }
+      pipe << l << "\n";
+      if (!header) continue;
+      if (l.rfind(");", 0) == 0) {
+        header = false;
+        top << ");\n  cpu_pipe pipe (" << ports << ");\nendmodule\n";
+        continue;
+      }
+      top << l << "\n";
+      std::istringstream ls(l.substr(0, l.find("//")));
+      std::string dir, w, last;
+      ls >> dir;
+      if (dir != "input" && dir != "output") continue;
+      while (ls >> w) last = w;
+      if (!last.empty() && last.back() == ',') last.pop_back();
+      ports += std::string(ports.empty() ? "" : ", ") + "." + last + "(" + last + ")";
+      names.push_back(last);
+    }
+  }
+  ASSERT_EQ(names.size(), 27u);
+  {
+    std::ifstream in(kRoot / "hdl" / "core" / "sbst_tb.v");
+    std::ofstream out(d.file("my_tb.v"));
+    for (std::string l; std::getline(in, l);) {
+      for (auto [from, to] : {std::pair<std::string, std::string>{"module sbst_tb;", "module my_tb;"},
+                              {"sbst_core core (", "cpu u_cpu ("},
+                              {"sbst_tb: ", "my_tb: "}}) {
+        for (std::size_t at; (at = l.find(from)) != std::string::npos;) l.replace(at, from.size(), to);
+      }
+      out << l << "\n";
+    }
+  }
+  const auto r = run(sbst_mutate(d.file("cpu.v") + " " + d.file("cpu_pipe.v") + " --module cpu --bench " +
+                                 d.file("my_tb.v") + " --top my_tb --tests 8 --mutants 6 --seed 2 --programs 2 -j 3 " +
+                                 "--cache " + d.file("cache") + " --json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json doc = parse_json(r.out);
+  EXPECT_EQ(doc["module"].s, "cpu");
+  EXPECT_EQ(doc["top"].s, "my_tb");
+  EXPECT_EQ(doc["summary"]["mutants"].n, 6);
+  std::size_t in_pipe = 0;
+  for (const Json& m : doc["mutants"].a) {
+    EXPECT_FALSE(m["verdict"].s.empty());
+    if (m["mutation"]["file"].s == d.file("cpu_pipe.v")) ++in_pipe;
+  }
+  EXPECT_GT(in_pipe, 0u) << "the submodule's logic is mutated too, and placed in its own file";
+  EXPECT_GT(doc["good_cycles"].n, 1000);
+}
+
 // One small campaign, run once for the tests below: 30 mutants on the
 // image of test 8 alone.
 struct Small {
