@@ -552,8 +552,16 @@ Campaign run(const Options& o) {
     const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     if (o.note) o.note("running " + std::to_string(todo.size()) + " mutants, " + std::to_string(jobs) + " at a time");
     const auto t0 = Clock::now();
+    std::mutex sum_lock;
     parallel_for(
-        todo.size(), jobs, [&](std::size_t k) { run_mutant(p, b, mine[todo[k]], c.limit, seconds); },
+        todo.size(), jobs,
+        [&](std::size_t k) {
+          const auto r0 = Clock::now();
+          run_mutant(p, b, mine[todo[k]], c.limit, seconds);
+          const double d = since(r0);
+          std::lock_guard<std::mutex> g(sum_lock);
+          t.run_seconds += d;
+        },
         [&](std::size_t d) {
           if (o.progress) o.progress(d, todo.size());
         });

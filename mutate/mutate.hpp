@@ -93,6 +93,7 @@ struct Summary {
 struct Timing {
   double yosys = 0, build = 0, good = 0, mutants = 0, equivalence = 0, total = 0;
   std::size_t runs = 0;  // simulator runs of mutants (cached ones not counted)
+  double run_seconds = 0;  // the mutants' runs added up, as if one job ran them all
 };
 
 // The whole campaign, as its reports show it.

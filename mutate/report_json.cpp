@@ -138,6 +138,7 @@ std::string json(const Campaign& c) {
   seconds(j, "mutants", c.timing.mutants);
   seconds(j, "equivalence", c.timing.equivalence);
   seconds(j, "total", c.timing.total);
+  seconds(j, "run_seconds", c.timing.run_seconds);
   j.kn("runs", c.timing.runs);
   j.kn("cached", s.cached);
   j.close('}');

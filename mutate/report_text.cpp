@@ -102,10 +102,11 @@ std::string text(const Campaign& c) {
   char buf[512];
   const Timing& tm = c.timing;
   std::snprintf(buf, sizeof buf,
-                "\ntime: yosys %.1f s, build %.1f s, good run %.2f s, mutants %.1f s (%s runs, %.0f ms each), "
-                "equivalence %.1f s, total %.1f s; %s results from the cache\n",
+                "\ntime: yosys %.1f s, build %.1f s, good run %.2f s, mutants %.1f s (%s runs, %.0f ms each, "
+                "%.0f ms of one job each), equivalence %.1f s, total %.1f s; %s results from the cache\n",
                 tm.yosys, tm.build, tm.good, tm.mutants, grouped(tm.runs).c_str(),
-                tm.runs ? 1000.0 * tm.mutants / static_cast<double>(tm.runs) : 0.0, tm.equivalence, tm.total,
+                tm.runs ? 1000.0 * tm.mutants / static_cast<double>(tm.runs) : 0.0,
+                tm.runs ? 1000.0 * tm.run_seconds / static_cast<double>(tm.runs) : 0.0, tm.equivalence, tm.total,
                 grouped(s.cached).c_str());
   o += buf;
   return o;

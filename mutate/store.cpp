@@ -153,7 +153,7 @@ std::string shard_file(const Campaign& c) {
   kv("timing", std::to_string(c.timing.yosys) + " " + std::to_string(c.timing.build) + " " +
                    std::to_string(c.timing.good) + " " + std::to_string(c.timing.mutants) + " " +
                    std::to_string(c.timing.equivalence) + " " + std::to_string(c.timing.total) + " " +
-                   std::to_string(c.timing.runs));
+                   std::to_string(c.timing.runs) + " " + std::to_string(c.timing.run_seconds));
   for (const Result& r : c.results)
     o += "result\t" + std::to_string(r.id) + "\t" + escape(r.mutation.command) + "\t" + encode_result(r) + "\n";
   return o;
@@ -205,7 +205,7 @@ Campaign merge(const std::vector<std::string>& paths) {
         } else if (key == "timing") {
           std::istringstream t(value());
           Timing tm;
-          t >> tm.yosys >> tm.build >> tm.good >> tm.mutants >> tm.equivalence >> tm.total >> tm.runs;
+          t >> tm.yosys >> tm.build >> tm.good >> tm.mutants >> tm.equivalence >> tm.total >> tm.runs >> tm.run_seconds;
           // The shares ran side by side: the longest of each step, the runs added up.
           all.timing.yosys = std::max(all.timing.yosys, tm.yosys);
           all.timing.build = std::max(all.timing.build, tm.build);
@@ -214,6 +214,7 @@ Campaign merge(const std::vector<std::string>& paths) {
           all.timing.equivalence = std::max(all.timing.equivalence, tm.equivalence);
           all.timing.total = std::max(all.timing.total, tm.total);
           all.timing.runs += tm.runs;
+          all.timing.run_seconds += tm.run_seconds;
         } else if (key == "result") {
           if (f.size() < 4) throw std::runtime_error("short");
           Result r;
