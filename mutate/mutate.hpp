@@ -211,6 +211,8 @@ struct Port {
 };
 std::vector<Port> netlist_ports(const std::string& verilog, const std::string& module);
 std::string wrapper(const std::string& module, const std::vector<Port>& ports, unsigned select_width);
+// The module's clock: its input clk, clock or clk_i, else its first one-bit input.
+std::string clock_of(const std::vector<Port>& ports);
 // The netlist with one more output, high while the selected mutation's bit
 // differs from the bit it replaces (the mutation changed its signal); found
 // counts the mutations it watches (0: the layout was not Yosys's, nothing added).

@@ -140,6 +140,15 @@ std::vector<Port> netlist_ports(const std::string& verilog, const std::string& m
   return ports;
 }
 
+std::string clock_of(const std::vector<Port>& ports) {
+  // clk, clock or clk_i; else the first one-bit input.
+  for (const Port& p : ports)
+    if (p.dir == "input" && !p.vector && (p.name == "clk" || p.name == "clock" || p.name == "clk_i")) return p.name;
+  for (const Port& p : ports)
+    if (p.dir == "input" && !p.vector) return p.name;
+  return "clk";
+}
+
 std::string add_changed_output(const std::string& netlist, const std::string& module, std::size_t& found) {
   found = 0;
   const std::size_t head = netlist.find("module " + module + "(");
@@ -170,8 +179,11 @@ std::string add_changed_output(const std::string& netlist, const std::string& mo
   }
   found = terms.size();
   if (terms.empty()) return netlist;
-  std::string decl = "  output " + std::string(kChangedPort) + ";\n  wire " + kChangedPort + ";\n  assign " +
-                     kChangedPort + " = |{";
+  // Registered: the OR of every select's term is then evaluated once a
+  // cycle, not at every change of its inputs (it costs half a run otherwise).
+  const std::string clk = clock_of(netlist_ports(netlist, module));
+  std::string decl = "  output " + std::string(kChangedPort) + ";\n  reg " + kChangedPort + " = 1'b0;\n  always @(posedge " +
+                     clk + ") " + kChangedPort + " <= |{";
   for (std::size_t i = 0; i < terms.size(); ++i) decl += (i ? ",\n    " : "\n    ") + terms[i];
   decl += "\n  };";
   return netlist.substr(0, close) + ", " + kChangedPort + netlist.substr(close, end - close) + "\n" + decl +
@@ -222,16 +234,7 @@ std::string wrapper(const std::string& module, const std::vector<Port>& ports, u
     b += (b.empty() ? "" : ", ") + ("good__" + p->name);
   }
   o += "  wire mut_differ = {" + a + "} != {" + b + "};\n";
-  // The clock is the first one-bit input; every bench drives one.
-  std::string clk;
-  for (const Port& p : ports)
-    if (p.dir == "input" && !p.vector && (p.name == "clk" || p.name == "clock" || p.name == "clk_i")) clk = p.name;
-  if (clk.empty())
-    for (const Port& p : ports)
-      if (p.dir == "input" && !p.vector) {
-        clk = p.name;
-        break;
-      }
+  const std::string clk = clock_of(ports);
   o += "  always @(posedge " + clk + ") begin\n"
        "    mut_cycle <= mut_cycle + 64'd1;\n"
        "    if (!mut_seen && mut_differ) begin\n"
@@ -240,7 +243,7 @@ std::string wrapper(const std::string& module, const std::vector<Port>& ports, u
        "    end\n"
        + std::string(changed ? "    if (!mut_changed_seen && mut_changed) begin\n"
                                "      mut_changed_seen <= 1'b1;\n"
-                               "      $display(\"sbst_mutate: signal changed at cycle %0d\", mut_cycle);\n"
+                               "      $display(\"sbst_mutate: signal changed at cycle %0d\", mut_cycle - 64'd1);\n"
                                "    end\n"
                              : "") +
        "    if (mut_limit != 64'd0 && mut_cycle >= mut_limit) begin\n"

@@ -143,6 +143,7 @@ TEST(Netlist, EachMutatedBitIsWatchedAgainstTheBitItReplaces) {
   EXPECT_NE(n.find("(\\$auto$rtlil.cc:2409:Eq$11  & (1'h0 ^ d0))"), std::string::npos) << n;
   EXPECT_EQ(n.find("sel &"), std::string::npos) << "a mux no select drives is no mutation";
   EXPECT_NE(n.find("  output mut_changed;"), std::string::npos);
+  EXPECT_NE(n.find("always @(posedge clk) mut_changed <= |{"), std::string::npos) << n;
   EXPECT_EQ(n.substr(n.size() - 10), "endmodule\n");
   // The wrapper reports it, and keeps it off its own ports and the comparison.
   const std::string w = wrapper("core", netlist_ports(n, "core__mutants"), 2);
