@@ -1,5 +1,8 @@
 # Thin driver over CMake.
 #   make sbst           the tool alone (needs cmake and g++, not GoogleTest)
+#   make kit            the tool and the lock-step checker for testbenches:
+#                       build/lib/libsbst_cosim.a, build/lib/sbst_cosim.vpi,
+#                       build/lib/pkgconfig/sbst-cosim.pc
 #   make run            builds the tool, generates the boot image and runs it on
 #                       the reference core
 #   make test           installs what the tests need when it can
@@ -8,14 +11,19 @@
 #   make test-sanitize  the same tests under AddressSanitizer and UBSan
 #   make hdl-test       the image on the reference RTL core, Icarus and Verilator
 #   make fuzz           every fuzz target for FUZZ_SECONDS, all at once
-#   make install        sbst, its man page and completions under PREFIX
+#   make install        sbst, its man page and completions, the checker and the
+#                       HDL kit under PREFIX
+# The makes that cmake runs below this one would each say which folder they
+# enter and leave: fifty lines of noise in front of what a target prints.
+MAKEFLAGS += --no-print-directory
+
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all configure sbst run deps test test-sanitize hdl-test fuzz install bench clean
+.PHONY: all configure sbst kit run deps test test-sanitize hdl-test fuzz install bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -26,6 +34,9 @@ configure:
 
 sbst: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sbst
+
+kit: configure
+	cmake --build $(BUILD) -j $(JOBS) --target sbst_kit
 
 run: sbst
 	./$(BUILD)/sbst build -o $(BUILD)/boot.elf

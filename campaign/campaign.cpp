@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "faults/glob.hpp"
@@ -75,7 +77,7 @@ run::Fault observer() {
     faults::Member o;
     o.name = "observe";
     o.spec.on = faults::FaultSpec::On::Transfers;
-    o.spec.ops = (1ull << static_cast<unsigned>(isa::Op::BEQ)) | (1ull << static_cast<unsigned>(isa::Op::BNE));
+    o.spec.ops = faults::op_bit(isa::Op::BEQ) | faults::op_bit(isa::Op::BNE);
     o.spec.effect.observe = true;
     return std::make_shared<const faults::Member>(std::move(o));
   }();
@@ -304,13 +306,24 @@ Campaign run(const run::Program& program, const Options& options) {
   std::atomic<std::size_t> next{0}, done{0};
   std::exception_ptr error;
   std::atomic<bool> failed{false};
+  // Workers that could be set up, and workers that have stopped either way.
+  std::atomic<unsigned> started{0}, stopped{0};
+  std::atomic<bool> short_of_memory{false};
   auto work = [&] {
     try {
       Worker w;
-      for (Worker::Board* b : {&w.plain, &w.observing}) {
-        b->machine = std::make_unique<run::Machine>(program, runner.options());
-        b->machine->core().set_decoded(decoded);
+      try {
+        for (Worker::Board* b : {&w.plain, &w.observing}) {
+          b->machine = std::make_unique<run::Machine>(program, runner.options());
+          b->machine->core().set_decoded(decoded);
+        }
+      } catch (const std::bad_alloc&) {
+        // Memory for one more worker's boards is not there: the others go on.
+        short_of_memory = true;
+        stopped.fetch_add(1);
+        return;
       }
+      started.fetch_add(1);
       for (std::size_t i; !failed && (i = next.fetch_add(1)) < members.size();) {
         c.faults[i] = runner.one(w, members[i]);
         done.fetch_add(1);
@@ -318,13 +331,26 @@ Campaign run(const run::Program& program, const Options& options) {
     } catch (...) {
       if (!failed.exchange(true)) error = std::current_exception();
     }
+    stopped.fetch_add(1);
   };
+  // A thread the system will not give (a tasks limit, an address-space
+  // limit) is no error: the campaign runs on the threads it got, this one
+  // included.
   std::vector<std::thread> threads;
-  for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
-  if (options.progress) {
+  const unsigned wanted = options.progress ? jobs : jobs - 1;
+  std::string refused;
+  for (unsigned t = 0; t < wanted; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error& e) {
+      refused = e.code().message();
+      break;
+    }
+  }
+  const unsigned workers = static_cast<unsigned>(threads.size()) + (options.progress && !threads.empty() ? 0 : 1);
+  if (options.progress && !threads.empty()) {
     // This thread reports; the workers run.
-    threads.emplace_back(work);
-    while (done.load() < members.size() && !failed) {
+    while (done.load() < members.size() && !failed && stopped.load() < workers) {
       options.progress(done.load(), members.size());
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -333,6 +359,9 @@ Campaign run(const run::Program& program, const Options& options) {
   }
   for (auto& t : threads) t.join();
   if (error) std::rethrow_exception(error);
+  if (started.load() == 0) throw std::bad_alloc();  // not one worker could be set up
+  if (started.load() < jobs && options.fewer_jobs)
+    options.fewer_jobs(started.load(), jobs, refused.empty() || short_of_memory ? "memory ran short" : refused);
   if (options.progress) options.progress(members.size(), members.size());
 
   // The summary and the matrix.

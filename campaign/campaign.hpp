@@ -32,6 +32,10 @@ struct Options {
   unsigned jobs = 0;         // 0: one per core
   // Called now and then from the thread that called run: faults done, of total.
   std::function<void(std::size_t done, std::size_t total)> progress;
+  // Called once, after the runs, when the system refused a thread or the
+  // memory for a worker: the campaign ran on `got` of the `wanted` jobs; why
+  // is the system's reason.
+  std::function<void(unsigned got, unsigned wanted, const std::string& why)> fewer_jobs;
 };
 
 enum class Outcome : std::uint8_t {

@@ -2,7 +2,12 @@
 // the sorting script inline, the family x test matrix as an inline SVG heat
 // map. Cells and rows carry data- attributes, so scripts (and the tests)
 // read the same numbers the JSON has.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "campaign/campaign.hpp"
 #include "image/include/frame.hpp"
@@ -29,26 +34,99 @@ std::string esc(const std::string& s) {
 }
 
 
-// White to a deep red by the share of the family's faults in the cell.
-std::string heat(std::size_t n, std::size_t of) {
-  if (!n || !of) return "#f7f7f7";
-  const double x = 0.15 + 0.85 * static_cast<double>(n) / static_cast<double>(of);
-  const unsigned g = static_cast<unsigned>(235 - 190 * x) & 0xFFu, b = static_cast<unsigned>(220 - 190 * x) & 0xFFu;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "#fa%02x%02x", g, b);
+// What a cell means, by its column: the colour says it, the shade says how
+// many faults, on one scale for the whole page (a lone fault is pale
+// wherever it stands, seventy are dark wherever they stand).
+enum class Meaning { Verdict, NoVerdict, Escaped, NeverFired };
+
+struct MeaningStyle {
+  const char* cls;      // the cell's class
+  const char* label;    // the legend's words
+  int hue, sat;         // HSL
+};
+
+constexpr MeaningStyle kMeanings[] = {
+    {"caught", "caught by a failed verdict (the test that caught it first)", 145, 55},
+    {"no-verdict", "caught without a verdict (exception, instruction limit)", 215, 65},
+    {"escaped", "escaped after firing (masked, or compared and passed)", 5, 75},
+    {"never", "never fired on the executed path", 0, 0},
+};
+
+const MeaningStyle& style(Meaning m) { return kMeanings[static_cast<int>(m)]; }
+
+// Lightness from 90% (one fault) to 32% (the page's largest cell), by the
+// logarithm of the count, so that 1, 10 and 100 stay apart.
+std::string fill(Meaning m, std::size_t n, std::size_t most) {
+  if (!n) return "#fbfbfb";
+  const double x = most > 1 ? std::log(static_cast<double>(n)) / std::log(static_cast<double>(most)) : 1.0;
+  const int light = static_cast<int>(std::lround(90 - 58 * x));
+  const MeaningStyle& s = style(m);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "hsl(%d,%d%%,%d%%)", s.hue, s.sat, light);
   return buf;
 }
 
-constexpr const char* kStyle = R"(body{font:14px/1.4 system-ui,sans-serif;margin:2em;color:#222}
-h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}
-table{border-collapse:collapse}td,th{padding:2px 8px;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}
-th{background:#eee;cursor:pointer;user-select:none}td.n{text-align:right;font-variant-numeric:tabular-nums}
-svg text{font:11px system-ui,sans-serif}.small{color:#666})";
+// Dark cells take white digits.
+const char* ink(std::size_t n, std::size_t most) {
+  if (!n) return "#222";
+  const double x = most > 1 ? std::log(static_cast<double>(n)) / std::log(static_cast<double>(most)) : 1.0;
+  return x > 0.55 ? "#fff" : "#222";
+}
 
+// Escapes in the order a designer should read them: a fault that reached a
+// comparison and passed it first (the test looked and missed), then masked,
+// then never fired (the image does not go there at all).
+int escape_rank(Triage t) {
+  switch (t) {
+    case Triage::Compared: return 0;
+    case Triage::Masked: return 1;
+    case Triage::NeverFired: return 2;
+    case Triage::None: break;
+  }
+  return 3;
+}
+
+const char* triage_words(Triage t) {
+  switch (t) {
+    case Triage::Compared: return "compared, passed";
+    case Triage::Masked: return "masked";
+    case Triage::NeverFired: return "never fired";
+    case Triage::None: break;
+  }
+  return "";
+}
+
+constexpr const char* kStyle = R"(body{font:14px/1.4 system-ui,sans-serif;margin:1.5em;color:#222;max-width:960px}
+h1{font-size:1.35em}h2{font-size:1.1em;margin-top:1.5em}
+table{border-collapse:collapse}td,th{padding:2px 8px;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}
+td.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
+svg{max-width:100%;height:auto;display:block}svg text{font:11px system-ui,sans-serif}.small{color:#666}
+#legend{display:flex;flex-wrap:wrap;gap:4px 18px;margin:.4em 0 .6em;padding:0;list-style:none;font-size:13px}
+#legend li{display:flex;align-items:center;gap:6px}
+#legend .swatch{display:inline-block;width:28px;height:14px;border:1px solid #bbb}
+#legend .ramp{display:inline-flex}#legend .ramp span{width:14px;height:14px}
+#escapes{width:100%;table-layout:fixed}#escapes td{overflow-wrap:anywhere}
+#escapes th{background:#eee;cursor:pointer;user-select:none;white-space:nowrap}
+#escapes th[aria-sort=ascending]::after{content:" \25B2"}#escapes th[aria-sort=descending]::after{content:" \25BC"}
+#escapes th:not([aria-sort])::after{content:" \21C5";color:#999}
+#escapes tr.compared td:first-child{border-left:4px solid hsl(5,75%,45%)}
+#escapes tr.masked td:first-child{border-left:4px solid hsl(5,75%,75%)}
+#escapes tr.never-fired td:first-child{border-left:4px solid #bbb})";
+
+// Sorting by a column: its cells' data-key when they have one (the order of
+// importance for "why"), else their text, numbers by value. The heading shows
+// the direction; the rows keep their order among equals.
 constexpr const char* kScript = R"(function sortBy(th){var t=th.closest('table'),b=t.tBodies[0],i=th.cellIndex;
-var rows=Array.from(b.rows),up=th.dataset.dir!=='up';th.dataset.dir=up?'up':'down';
-rows.sort(function(x,y){var a=x.cells[i].textContent,c=y.cells[i].textContent;return (up?1:-1)*a.localeCompare(c,undefined,{numeric:true});});
-rows.forEach(function(r){b.appendChild(r);});})";
+var up=th.getAttribute('aria-sort')!=='ascending';
+Array.from(th.parentNode.cells).forEach(function(h){h.removeAttribute('aria-sort');});
+th.setAttribute('aria-sort',up?'ascending':'descending');
+var key=function(r){var c=r.cells[i];return c.dataset.key!==undefined?c.dataset.key:c.textContent;};
+var rows=Array.from(b.rows).map(function(r,n){return [r,n];});
+rows.sort(function(x,y){var d=key(x[0]).localeCompare(key(y[0]),undefined,{numeric:true});return d?(up?d:-d):x[1]-y[1];});
+rows.forEach(function(r){b.appendChild(r[0]);});})";
+
+// At most this many names in a cell's tooltip.
+constexpr std::size_t kTipNames = 40;
 
 }  // namespace
 
@@ -70,65 +148,126 @@ std::string html(const Campaign& c) {
   row("exception", "caught with no verdict: exception", s.exception);
   row("limit", "caught with no verdict: instruction limit", s.limit);
   row("escaped", "escaped", s.escaped);
-  row("never_fired", "&nbsp;&nbsp;never fired on the executed path", s.never_fired);
-  row("masked", "&nbsp;&nbsp;fired, masked before any comparison", s.masked);
   row("compared", "&nbsp;&nbsp;fired, reached a comparison that passed", s.compared);
+  row("masked", "&nbsp;&nbsp;fired, masked before any comparison", s.masked);
+  row("never_fired", "&nbsp;&nbsp;never fired on the executed path", s.never_fired);
   row("lamps_passed", "caught by the progress words alone, the lamps showing passed", s.lamps_passed);
   o += "<tr><td>detection rate</td><td class=\"n\">" + percent(s.rate()) + "</td></tr>\n";
   o += "<tr><td>detection rate of the faults that fired</td><td class=\"n\">" + percent(s.rate_fired()) + "</td></tr>\n";
   o += "</tbody></table>\n";
 
-  // The heat map: one row per family, one column per test and per outcome without a test.
-  const int label_w = 120, cw = 34, ch = 20, top = 24;
+  // The heat map: one row per family, one column per test and per outcome
+  // without a test. Each cell's faults by name, for its tooltip.
   const int cols = image::kTestCount + 5;
-  const int w = label_w + cols * cw + 60, h = top + static_cast<int>(c.matrix.size()) * ch + 4;
-  o += "<h2>Family &times; test: how many faults of the family each test catches first</h2>\n";
-  o += "<svg id=\"matrix\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
-       std::to_string(h) + "\">\n";
   auto col_name = [](int i) -> std::string {
     if (i < image::kTestCount) return std::to_string(i + 1);
     static const char* extra[] = {"none", "exc", "lim", "esc", "never"};
     return extra[i - image::kTestCount];
   };
+  auto col_meaning = [](int i) {
+    if (i <= image::kTestCount) return Meaning::Verdict;
+    if (i <= image::kTestCount + 2) return Meaning::NoVerdict;
+    return i == image::kTestCount + 3 ? Meaning::Escaped : Meaning::NeverFired;
+  };
+  auto col_of = [](const FaultResult& f) {
+    switch (f.outcome) {
+      case Outcome::Failed:
+        return f.first_test >= 1 && f.first_test <= image::kTestCount ? f.first_test - 1 : image::kTestCount;
+      case Outcome::Exception: return image::kTestCount + 1;
+      case Outcome::Limit: return image::kTestCount + 2;
+      case Outcome::Escaped: break;
+    }
+    return f.triage == Triage::NeverFired ? image::kTestCount + 4 : image::kTestCount + 3;
+  };
+  std::map<std::pair<std::string, int>, std::vector<const std::string*>> names;
+  for (const FaultResult& f : c.faults) names[{f.member.family, col_of(f)}].push_back(&f.member.name);
+  auto count = [&](const MatrixRow& r, int i) -> std::size_t {
+    if (i < image::kTestCount) return r.by_test[static_cast<std::size_t>(i)];
+    if (i == image::kTestCount) return r.no_test;
+    if (i == image::kTestCount + 1) return r.exception;
+    if (i == image::kTestCount + 2) return r.limit;
+    if (i == image::kTestCount + 3) return r.escaped;
+    return r.never_fired;
+  };
+  std::size_t most = 1;
+  for (const MatrixRow& r : c.matrix)
+    for (int i = 0; i < cols; ++i) most = std::max(most, count(r, i));
+
+  o += "<h2>Family &times; test: how many faults of the family each test catches first</h2>\n<ul id=\"legend\">";
+  for (const Meaning m : {Meaning::Verdict, Meaning::NoVerdict, Meaning::Escaped, Meaning::NeverFired}) {
+    const MeaningStyle& st = style(m);
+    o += std::string("<li class=\"") + st.cls + "\"><span class=\"swatch\" style=\"background:" + fill(m, most, most) +
+         "\"></span>" + st.label + "</li>";
+  }
+  o += "<li class=\"scale\"><span class=\"ramp\">";
+  for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{10}, std::size_t{30}, most})
+    o += "<span style=\"background:" + fill(Meaning::Verdict, std::min(n, most), most) + "\"></span>";
+  o += "</span>shade: 1 to " + run::grouped(most) + " faults, the same scale in every column</li></ul>\n";
+
+  const int label_w = 118, cw = 31, ch = 20, top = 20;
+  const int w = label_w + cols * cw + 4, h = top + static_cast<int>(c.matrix.size()) * ch + 4;
+  o += "<svg id=\"matrix\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+       std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\">\n";
   for (int i = 0; i < cols; ++i)
-    o += "<text x=\"" + std::to_string(label_w + i * cw + cw / 2) + "\" y=\"16\" text-anchor=\"middle\">" + col_name(i) +
-         "</text>\n";
+    o += "<text x=\"" + std::to_string(label_w + i * cw + cw / 2 - 1) + "\" y=\"14\" text-anchor=\"middle\">" +
+         col_name(i) + "</text>\n";
   int y = top;
   for (const MatrixRow& r : c.matrix) {
-    o += "<text x=\"4\" y=\"" + std::to_string(y + 14) + "\">" + esc(r.family) + " (" + std::to_string(r.faults) +
+    o += "<text x=\"2\" y=\"" + std::to_string(y + 14) + "\">" + esc(r.family) + " (" + std::to_string(r.faults) +
          ")</text>\n";
     for (int i = 0; i < cols; ++i) {
-      std::size_t n = 0;
-      if (i < image::kTestCount) n = r.by_test[static_cast<std::size_t>(i)];
-      else if (i == image::kTestCount) n = r.no_test;
-      else if (i == image::kTestCount + 1) n = r.exception;
-      else if (i == image::kTestCount + 2) n = r.limit;
-      else if (i == image::kTestCount + 3) n = r.escaped;
-      else n = r.never_fired;
+      const std::size_t n = count(r, i);
+      const Meaning m = col_meaning(i);
       const int x = label_w + i * cw;
-      o += "<g class=\"cell\" data-family=\"" + esc(r.family) + "\" data-column=\"" + col_name(i) + "\" data-count=\"" +
-           std::to_string(n) + "\"><rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-           std::to_string(cw - 2) + "\" height=\"" + std::to_string(ch - 2) + "\" fill=\"" + heat(n, r.faults) +
-           "\"><title>" + esc(r.family) + ", " + col_name(i) + ": " + std::to_string(n) + "</title></rect>";
+      std::string tip = esc(r.family) + ", " +
+                        (i < image::kTestCount ? "test " + col_name(i) : col_name(i)) + ": " + std::to_string(n) +
+                        (n == 1 ? " fault" : " faults");
+      if (n) {
+        tip += " " + std::string(style(m).label);
+        const auto it = names.find({r.family, i});
+        if (it != names.end()) {
+          std::size_t k = 0;
+          for (const std::string* name : it->second) {
+            if (k++ == kTipNames) {
+              tip += "\n… and " + std::to_string(it->second.size() - kTipNames) + " more";
+              break;
+            }
+            tip += "\n" + esc(*name);
+          }
+        }
+      }
+      o += "<g class=\"cell " + std::string(n ? style(m).cls : "zero") + "\" data-family=\"" + esc(r.family) +
+           "\" data-column=\"" + col_name(i) + "\" data-count=\"" + std::to_string(n) + "\"><title>" + tip +
+           "</title><rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+           std::to_string(cw - 2) + "\" height=\"" + std::to_string(ch - 2) + "\" fill=\"" + fill(m, n, most) + "\"/>";
       if (n)
         o += "<text x=\"" + std::to_string(x + cw / 2 - 1) + "\" y=\"" + std::to_string(y + 13) +
-             "\" text-anchor=\"middle\">" + std::to_string(n) + "</text>";
+             "\" text-anchor=\"middle\" fill=\"" + ink(n, most) + "\">" + std::to_string(n) + "</text>";
       o += "</g>\n";
     }
     y += ch;
   }
   o += "</svg>\n";
 
-  o += "<h2>Escapes (click a heading to sort)</h2>\n<table id=\"escapes\"><thead><tr>"
+  // The escapes, the ones to look at first on top.
+  std::vector<const FaultResult*> escapes;
+  for (const FaultResult& f : c.faults)
+    if (f.outcome == Outcome::Escaped) escapes.push_back(&f);
+  std::stable_sort(escapes.begin(), escapes.end(), [](const FaultResult* a, const FaultResult* b) {
+    return escape_rank(a->triage) < escape_rank(b->triage);
+  });
+  o += "<h2>Escapes, the ones that reached a comparison first (click a heading to sort)</h2>\n"
+       "<table id=\"escapes\"><colgroup><col style=\"width:22%\"><col style=\"width:12%\"><col style=\"width:17%\">"
+       "<col style=\"width:9%\"><col></colgroup><thead><tr>"
        "<th onclick=\"sortBy(this)\">fault</th><th onclick=\"sortBy(this)\">family</th>"
-       "<th onclick=\"sortBy(this)\">why</th><th onclick=\"sortBy(this)\">firings</th>"
+       "<th onclick=\"sortBy(this)\" aria-sort=\"ascending\">why</th><th onclick=\"sortBy(this)\">firings</th>"
        "<th onclick=\"sortBy(this)\">reason</th></tr></thead><tbody>\n";
-  for (const FaultResult& f : c.faults) {
-    if (f.outcome != Outcome::Escaped) continue;
-    o += "<tr class=\"escape\" data-name=\"" + esc(f.member.name) + "\" data-triage=\"" +
-         std::string(triage_name(f.triage)) + "\"><td>" + esc(f.member.name) + "</td><td>" + esc(f.member.family) +
-         "</td><td>" + std::string(triage_name(f.triage)) + "</td><td class=\"n\">" + std::to_string(f.firings) +
-         "</td><td>" + esc(f.reason) + "</td></tr>\n";
+  for (const FaultResult* f : escapes) {
+    const std::string triage(triage_name(f->triage));
+    o += "<tr class=\"escape " + triage + "\" data-name=\"" + esc(f->member.name) + "\" data-triage=\"" + triage +
+         "\"><td>" + esc(f->member.name) + "</td><td>" + esc(f->member.family) + "</td><td data-key=\"" +
+         std::to_string(escape_rank(f->triage)) + "\">" + triage_words(f->triage) + "</td><td class=\"n\">" +
+         std::to_string(f->firings) + "</td><td>" + esc(f->reason) + "</td></tr>\n";
   }
   o += "</tbody></table>\n</body></html>\n";
   return o;

@@ -42,7 +42,8 @@ std::string text(const Campaign& c) {
   o += line("caught by progress words alone, lamps passed", s.lamps_passed);
 
   o += "\nfamily x test: how many faults of the family each test catches first (none: a failed verdict whose progress\n"
-       "words name no failed test from 1 to 20; exc, lim: no verdict; esc: escaped after firing; never: never fired)\n";
+       "words name no failed test from 1 to 20; exc, lim: no verdict; esc: escaped after firing;\n"
+       "never: never fired; a dot: no fault)\n";
   char b[64];
   std::string head;
   std::snprintf(b, sizeof b, "  %-14s %6s", "family", "faults");
@@ -56,13 +57,15 @@ std::string text(const Campaign& c) {
   for (const MatrixRow& r : c.matrix) {
     std::snprintf(b, sizeof b, "  %-14s %6zu", r.family.c_str(), r.faults);
     std::string l = b;
-    for (std::size_t v : r.by_test) {
-      if (v) std::snprintf(b, sizeof b, " %4zu", v);
-      else std::snprintf(b, sizeof b, " %4s", ".");
+    // Zero is "." in every column.
+    auto cell = [&](std::size_t v, int width) {
+      if (v) std::snprintf(b, sizeof b, " %*zu", width, v);
+      else std::snprintf(b, sizeof b, " %*s", width, ".");
       l += b;
-    }
-    std::snprintf(b, sizeof b, " %5zu %5zu %5zu %5zu %5zu\n", r.no_test, r.exception, r.limit, r.escaped, r.never_fired);
-    o += l + b;
+    };
+    for (std::size_t v : r.by_test) cell(v, 4);
+    for (std::size_t v : {r.no_test, r.exception, r.limit, r.escaped, r.never_fired}) cell(v, 5);
+    o += l + "\n";
   }
 
   auto list = [&](const char* title, auto keep) {

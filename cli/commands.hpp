@@ -51,7 +51,8 @@ std::string usage_text();  // cli/help.cpp
 // Words the shell completion asks for at the time it completes, so that it
 // follows the fault catalogue, the image's units and the formats as they grow:
 // commands, faults, scopes, units, formats, input-formats, pipelines, orders,
-// shells, kinds. False for an unknown kind.                 cli/help.cpp
+// shells, kinds, members (the catalogue's), catalogue (its families as globs,
+// then its members). False for an unknown kind.             cli/help.cpp
 bool list_words(std::string_view kind, std::string& out);
 
 // sbst.1: one page with a section for each subcommand.      cli/man.cpp

@@ -24,6 +24,7 @@ std::string_view value_kind(const Option& o) {
   if (m == "SHELL") return "shells";
   if (m == "KIND") return "kinds";
   if (m.starts_with("NAME")) return "faults";
+  if (m == "GLOB") return "catalogue";
   return "none";
 }
 
@@ -191,12 +192,16 @@ _sbst() {
           mapfile -t words < <(_sbst_words "$sbst" scopes)
         fi
       else
-        mapfile -t words < <(_sbst_words "$sbst" faults)
+        mapfile -t words < <(_sbst_words "$sbst" faults; _sbst_words "$sbst" members)
       fi
       ;;
     formats-list)
-      [[ $value == *,* ]] && base=${value%,*},
-      mapfile -t words < <(_sbst_words "$sbst" formats)
+      # The formats not in the list yet.
+      local -a all
+      local used=""
+      [[ $value == *,* ]] && base=${value%,*}, && used=,$base
+      mapfile -t all < <(_sbst_words "$sbst" formats)
+      for w in "${all[@]}"; do [[ $used == *",$w,"* ]] || words+=("$w"); done
       ;;
     *) mapfile -t words < <(_sbst_words "$sbst" "$kind") ;;
   esac
@@ -271,13 +276,16 @@ _sbst_fault() {
     fi
   else
     _sbst_words faults
+    _sbst_words members
   fi
 }
 
-# A comma-separated list of formats.
+# A comma-separated list of formats, each at most once.
 _sbst_format_list() {
+  local -a used
+  [[ $PREFIX == *,* ]] && used=(${(s:,:)${PREFIX%,*}})
   compset -P '*,'
-  _sbst_words -q -S , formats
+  _sbst_words -q -S , -F used formats
 }
 
 _sbst() {

@@ -1,5 +1,7 @@
 // sbst diff: an RTL testbench's commit log against the reference core, run
 // alongside it; the first divergence placed in the image and explained.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +28,11 @@ constexpr Option kOptions[] = {
     kCasesOption,
     {"--skip-delay", "", "V", "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
     {"--context", "", "N", "agreeing commits shown before the divergence (default 8)"},
-    {"--cycle-column", "", "", "every log line starts with a cycle number (decimal), which is skipped"},
+    {"--log-format", "", "NAME", "the log's layout (default: detected from its first lines): pc-reg-value, "
+                                 "cycle-pc-reg-value, time-pc-reg-value, pc-we-reg-value, ... (sbst diff -h lists them)"},
+    {"--cycle-column", "", "", "every log line starts with a cycle number (decimal): --log-format cycle-pc-reg-value"},
+    {"--stores", "", "yes|no|auto", "compare the RTL's stores: auto (default) does when the log has a store line by "
+                                     "the reference's first store"},
     {"--json", "", "", "print the result as one JSON document"},
 };
 
@@ -36,8 +42,20 @@ constexpr Opt kTests = option(kOptions, kTestsOption.name);
 constexpr Opt kCases = option(kOptions, kCasesOption.name);
 constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
 constexpr Opt kContext = option(kOptions, "--context");
+constexpr Opt kLogFormat = option(kOptions, "--log-format");
 constexpr Opt kCycleColumn = option(kOptions, "--cycle-column");
+constexpr Opt kStores = option(kOptions, "--stores");
 constexpr Opt kJson = option(kOptions, "--json");
+
+std::string formats_help() {
+  std::string s;
+  for (const cosim::LogFormat& f : cosim::log_formats()) {
+    char b[128];
+    std::snprintf(b, sizeof b, "  %-24s %s\n", std::string(f.name).c_str(), std::string(f.example).c_str());
+    s += b;
+  }
+  return s;
+}
 
 }  // namespace diff_command
 
@@ -47,7 +65,8 @@ int diff_main(int argc, char** argv) {
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
   cosim::DiffOptions opt;
-  bool json = false, cycle = false;
+  bool json = false;
+  const cosim::LogFormat* format = nullptr;
   image::Selection selection;
   try {
     const Parsed p = parse(kOptions, argc, argv, 2);
@@ -58,16 +77,20 @@ int diff_main(int argc, char** argv) {
                            "case's vector, the last agreeing commits and a diagnosis in words.\n\n"
                            "The log has one commit per line: PC REG VALUE for a register write (REG 0-31 or a name\n"
                            "such as $v0, v0, r2; writes to $zero are ignored), PC M ADDR VALUE for a store; hex with\n"
-                           "or without 0x; '#' comments and blank lines are skipped. RTL_LOG - reads standard input.\n\n"
-                           "Exit status: 0 the log agrees to its end, 1 a divergence (or a log that ends early),\n"
-                           "64 a bad command line, 65 a malformed log or an image that cannot be run.",
+                           "or without 0x; '#' comments and blank lines are skipped. RTL_LOG - reads standard input.\n"
+                           "Its layout is detected from its first lines (--log-format forces one):\n" +
+                               formats_help() +
+                               "A log with no store line by the reference's first store is compared on register\n"
+                               "writes alone (--stores yes|no decides instead); the report's first line says so.\n\n"
+                               "Exit status: 0 the log agrees to its end, 1 a divergence (or a log that ends early),\n"
+                               "64 a bad command line, 65 a malformed log or an image that cannot be run.",
                            kOptions)
                      .c_str(),
                  stdout);
       return kExitOk;
     }
     if (p.positionals.empty()) throw UsageError("expects the RTL_LOG to compare (- for standard input)");
-    if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + p.positionals[2] + "' too");
+    if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + cosim::printable(p.positionals[2]) + "' too");
     log_path = p.positionals[0];
     if (p.positionals.size() > 1) image = p.positionals[1];
     if (p.has(kSeed)) seed = parse_u64(p, kSeed);
@@ -78,7 +101,26 @@ int diff_main(int argc, char** argv) {
       opt.context = static_cast<unsigned>(n);
     }
     json = p.has(kJson);
-    cycle = p.has(kCycleColumn);
+    if (p.has(kCycleColumn) && p.has(kLogFormat))
+      throw UsageError("--cycle-column is --log-format cycle-pc-reg-value: give one of them");
+    if (p.has(kCycleColumn)) format = cosim::find_log_format("cycle-pc-reg-value");
+    if (p.has(kLogFormat)) {
+      format = cosim::find_log_format(p.get(kLogFormat));
+      if (!format)
+        throw UsageError("--log-format: no layout '" + cosim::printable(p.get(kLogFormat)) + "' (one of " + cosim::log_format_names() +
+                         ")");
+    }
+    if (p.has(kStores)) {
+      const std::string v = p.get(kStores);
+      if (v == "yes") opt.stores = cosim::StoreRule::Yes;
+      else if (v == "no") opt.stores = cosim::StoreRule::No;
+      else if (v == "auto") opt.stores = cosim::StoreRule::Auto;
+      else throw UsageError("--stores takes yes, no or auto, got '" + cosim::printable(v) + "'");
+    }
+    if (image && (p.has(kTests) || p.has(kCases)))
+      throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
+                       " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
+                       "): leave it out; the image's own case records place the commits");
     selection = selection_from(p, kTests, kCases, seed);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst diff: %s\n", e.what());
@@ -93,28 +135,41 @@ int diff_main(int argc, char** argv) {
     return e.status();
   }
 
+  const std::string shown = log_path == "-" ? "standard input" : cosim::printable(log_path, 4096);
   std::FILE* f = log_path == "-" ? stdin : std::fopen(log_path.c_str(), "rb");
   if (!f) {
-    std::fprintf(stderr, "sbst diff: %s: cannot open: %s\n", log_path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "sbst diff: %s: cannot open: %s\n", shown.c_str(), std::strerror(errno));
     return kExitBadInput;
   }
-  const std::string shown = log_path == "-" ? "standard input" : log_path;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    std::fprintf(stderr, "sbst diff: %s: cannot read: %s\n", shown.c_str(), std::strerror(e));
+    if (f != stdin) std::fclose(f);
+    return kExitBadInput;
+  }
   int status = kExitOk;
   try {
     cosim::DiffEngine engine(program, opt);
-    cosim::LogReader reader(f, cycle);
+    cosim::LogReader reader(f, format, [&program](std::uint32_t pc) { return program.word_at(pc).has_value(); });
     cosim::LogRecord r;
-    bool diverged = false;
-    while (reader.next(r))
+    bool diverged = false, fed = false;
+    while (reader.next(r)) {
+      if (!fed) {
+        engine.set_log_format(std::string(reader.format().name), reader.detected());
+        fed = true;
+      }
       if (engine.feed(r) == cosim::DiffEngine::Verdict::Mismatch) {
         diverged = true;
         break;
       }
+    }
     if (!diverged && engine.finish() == cosim::DiffEngine::Verdict::Mismatch) diverged = true;
     std::fputs(json ? engine.report_json().c_str() : engine.report_text().c_str(), stdout);
-    if (diverged && r.unterminated && !json)
+    const std::uint64_t cut = reader.cut_line() ? reader.cut_line() : (diverged && r.unterminated ? r.line : 0);
+    if (cut && !json)
       std::printf("note       log line %llu has no line end: the log may have been cut off in the middle of it\n",
-                  static_cast<unsigned long long>(r.line));
+                  static_cast<unsigned long long>(cut));
     status = diverged ? kExitFailed : kExitOk;
   } catch (const cosim::LogError& e) {
     if (e.column()) std::fprintf(stderr, "sbst diff: %s:%llu:%zu: %s\n", shown.c_str(), static_cast<unsigned long long>(e.line()), e.column(), e.what());

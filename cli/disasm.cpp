@@ -37,6 +37,8 @@ constexpr Option kOptions[] = {
     {"--input-format", "", "FMT", {}, false, input_help},
     {"--no-aliases", "", "", "print plain instruction forms (addu $zero, $zero, $zero, not move)"},
     {"--output", "-o", "FILE", "write the listing to FILE instead of standard output"},
+    {"--start-address", "", "ADDR", "list from the word at ADDR on (as objdump --start-address)"},
+    {"--stop-address", "", "ADDR", "list the words below ADDR only (as objdump --stop-address)"},
 };
 
 // The options as this command looks them up.
@@ -47,6 +49,8 @@ constexpr Opt kEndian = option(kOptions, "--endian");
 constexpr Opt kInputFormat = option(kOptions, "--input-format");
 constexpr Opt kNoAliases = option(kOptions, "--no-aliases");
 constexpr Opt kOutput = option(kOptions, "--output");
+constexpr Opt kStartAddress = option(kOptions, "--start-address");
+constexpr Opt kStopAddress = option(kOptions, "--stop-address");
 
 // Zero words past the end of what is listed: a padded ROM file's tail.
 constexpr std::size_t kShortestTail = 5;
@@ -132,6 +136,10 @@ int disasm_main(int argc, char** argv) {
       return kExitOk;
     }
     if (p.positionals.size() != 1) throw UsageError("expects exactly one FILE");
+    if (p.has(kOutput)) {
+      refuse_same_file("FILE", p.positionals.front(), "-o", p.get(kOutput));
+      if (p.has(kCases)) refuse_same_file("--cases", p.get(kCases), "-o", p.get(kOutput));
+    }
     if (p.has(kSeed)) seed = parse_u64(p, kSeed);
     if (p.has(kEndian)) {
       const std::string e = p.get(kEndian);
@@ -140,6 +148,11 @@ int disasm_main(int argc, char** argv) {
     }
     if (p.has(kBase) && (parse_u32(p, kBase) & 3))
       throw UsageError("--base: " + p.get(kBase) + " is not a word address");
+    for (const Opt opt : {kStartAddress, kStopAddress})
+      if (p.has(opt)) parse_u32(p, opt);
+    if (p.has(kStartAddress) && p.has(kStopAddress) &&
+        parse_u32(p, kStopAddress) <= parse_u32(p, kStartAddress))
+      throw UsageError("--stop-address must lie above --start-address");
     if (p.has(kInputFormat)) {
       const std::string name = p.get(kInputFormat);
       format = rom::find_format(name);
@@ -223,8 +236,26 @@ int disasm_main(int argc, char** argv) {
   }
 
   rom::ListingInput li;
-  li.base = base;
-  li.words = std::span<const std::uint32_t>(in.words).first(listed);
+  // A window of the words, as objdump takes it: from the first word at or
+  // above --start-address to the last below --stop-address. Zero padding
+  // inside the window stays unlisted, with its note.
+  const std::uint64_t end = base + static_cast<std::uint64_t>(in.words.size()) * 4;
+  std::uint64_t from = base, to = end;
+  if (p.has(kStartAddress)) from = std::max<std::uint64_t>(from, (parse_u32(p, kStartAddress) + 3ull) & ~3ull);
+  if (p.has(kStopAddress)) to = std::min<std::uint64_t>(to, parse_u32(p, kStopAddress));
+  if (from >= to) {
+    const std::string asked_from = p.has(kStartAddress) ? util::hex32(parse_u32(p, kStartAddress)) : util::hex32(base);
+    const std::string asked_to = p.has(kStopAddress) ? util::hex32(parse_u32(p, kStopAddress)) : "the end";
+    std::fprintf(stderr, "sbst disasm: %s holds no word from %s to below %s (its words lie at %s..%s)\n", path.c_str(),
+                 asked_from.c_str(), asked_to.c_str(),
+                 util::hex32(base).c_str(), util::hex32(static_cast<std::uint32_t>(end - 1)).c_str());
+    return kExitUsage;
+  }
+  const std::size_t first = static_cast<std::size_t>((from - base) / 4);
+  const std::size_t stop = static_cast<std::size_t>((to - base + 3) / 4);  // words [first, stop) are in the window
+  const std::size_t shown = std::max(first, std::min(listed, stop));
+  li.base = static_cast<std::uint32_t>(from);
+  li.words = std::span<const std::uint32_t>(in.words).subspan(first, shown - first);
   li.labels = std::move(in.labels);
   if (p.has(kNoAliases)) li.style = isa::Style::NoAliases;
   if (have_table) {
@@ -235,11 +266,11 @@ int disasm_main(int argc, char** argv) {
     li.seed = seed;
   }
   std::string text_out = rom::listing(li);
-  if (listed < in.words.size()) {
+  if (shown < stop) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "; 0x%08X..0x%08X: %zu zero words of padding, not listed\n",
-                  base + static_cast<std::uint32_t>(listed * 4),
-                  base + static_cast<std::uint32_t>(in.words.size() * 4 - 1), in.words.size() - listed);
+                  base + static_cast<std::uint32_t>(shown * 4), base + static_cast<std::uint32_t>(stop * 4 - 1),
+                  stop - shown);
     text_out += buf;
   }
   if (p.has(kOutput)) {

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 #include "cli/selection.hpp"
 #include "cosim/explain.hpp"
 #include "cosim/load.hpp"
+#include "cosim/rtl_log.hpp"
 #include "image/include/image.hpp"
 
 namespace sbst::cli {
@@ -30,9 +33,35 @@ constexpr Opt kCases = option(kOptions, kCasesOption.name);
 
 }  // namespace explain_command
 
+namespace explain_command {
+
+// A value as the board or $display("%h") shows it: hex, with or without 0x.
+// nullopt when the text is not hex at all (then it names the IMAGE).
+std::optional<std::uint32_t> hex_value(std::string_view t) {
+  std::string_view d = t;
+  const bool prefixed = d.size() >= 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X');
+  if (prefixed) d.remove_prefix(2);
+  const auto bad = [&]() -> std::optional<std::uint32_t> {
+    if (prefixed) throw UsageError("'" + cosim::printable(t) + "' is not a hex number (an ADDRESS or a PROGRESS_WORD, as in 0x08000007)");
+    return std::nullopt;
+  };
+  if (d.empty()) return bad();
+  std::uint64_t v = 0;
+  for (char c : d) {
+    const int x = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (x < 0) return bad();
+    if (v > 0xFFFFFFFFu) break;
+    v = v * 16 + static_cast<unsigned>(x);
+  }
+  if (v > 0xFFFFFFFFu) throw UsageError("'" + cosim::printable(t) + "' does not fit in 32 bits (an ADDRESS or a PROGRESS_WORD)");
+  return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace explain_command
+
 int explain_main(int argc, char** argv) {
   using namespace explain_command;
-  std::uint32_t value = 0;
+  std::vector<std::uint32_t> values;
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
   bool seeded = false;
@@ -41,27 +70,42 @@ int explain_main(int argc, char** argv) {
   try {
     const Parsed p = parse(kOptions, argc, argv, 2);
     if (p.help) {
-      std::fputs(help_text("explain", "ADDRESS|PROGRESS_WORD [IMAGE] [OPTIONS]",
+      std::fputs(help_text("explain", "ADDRESS|PROGRESS_WORD... [IMAGE] [OPTIONS]",
                            "For an address of the image: its unit, case, the word's role and instruction and, in a\n"
-                           "case, the vector, the expected value and the comparisons that guard it. For a progress word\n"
-                           "read off the board (such as 0x08000007): which test failed, how many passed before it, and\n"
-                           "what to do next to find the case.\n\n"
+                           "case, the vector, the expected value and the comparisons that guard it. For progress words\n"
+                           "read off the board (such as 0x08000007), in the order the board showed them: which tests\n"
+                           "failed, what a single word can and cannot tell, and what to do next to find the case.\n"
+                           "Values are hex, with or without 0x (08000007, as $display(\"%h\") prints it); any\n"
+                           "argument that is not hex is the IMAGE.\n\n"
                            "Exit status: 0 explained, 64 a bad command line, 65 an image that cannot be read.",
                            kOptions)
                      .c_str(),
                  stdout);
       return kExitOk;
     }
-    if (p.positionals.empty()) throw UsageError("expects an ADDRESS or a PROGRESS_WORD (hex, as in 0x08000007)");
-    if (p.positionals.size() > 2) throw UsageError("expects a value and at most one IMAGE, got '" + p.positionals[2] + "' too");
-    value = parse_u32(p.positionals[0], "the ADDRESS or PROGRESS_WORD");
-    if (p.positionals.size() > 1) image = p.positionals[1];
+    for (const std::string& a : p.positionals) {
+      if (const auto v = hex_value(a)) {
+        values.push_back(*v);
+        continue;
+      }
+      if (image)
+        throw UsageError("expects hex values (an ADDRESS or PROGRESS_WORDs, as in 0x08000007 or 08000007) and at most "
+                         "one IMAGE, got '" + cosim::printable(*image) + "' and '" + cosim::printable(a) + "'");
+      image = a;
+    }
+    if (values.empty())
+      throw UsageError(image ? "'" + cosim::printable(*image) + "' is not hex: expects an ADDRESS or a PROGRESS_WORD (as in 0x08000007 or 08000007)"
+                             : "expects an ADDRESS or PROGRESS_WORDs (hex, as in 0x08000007 or 08000007)");
     if (p.has(kSeed)) {
       seed = parse_u64(p, kSeed);
       seeded = true;
     }
+    if (image && (p.has(kTests) || p.has(kCases)))
+      throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
+                       " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
+                       "): leave it out; the image's own case records are used");
     selection = selection_from(p, kTests, kCases, seed);
-    if (p.has(kTests)) small = " --tests " + p.get(kTests);
+    if (p.has(kTests)) small = "--tests " + p.get(kTests);
     if (p.has(kCases)) small += " --cases " + p.get(kCases);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst explain: %s\n", e.what());
@@ -74,21 +118,23 @@ int explain_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst explain: %s\n", e.what());
     return e.status();
   }
-  std::string arg = image ? *image : std::string();
-  if (seeded) arg += (arg.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);
-  if (!small.empty()) arg += (arg.empty() ? "" : " ") + small.substr(1);
-  switch (cosim::classify(program, value)) {
-    case cosim::Subject::Address: std::fputs(cosim::explain_address(program, value).c_str(), stdout); return kExitOk;
-    case cosim::Subject::Progress: std::fputs(cosim::explain_progress(program, value, arg).c_str(), stdout); return kExitOk;
-    case cosim::Subject::Neither: break;
+  cosim::Advice advice;
+  advice.image = image ? *image : std::string();
+  if (seeded) advice.image += (advice.image.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);
+  advice.selection = small;
+  advice.tests = selection.tests;
+  // Values that are all addresses of the image's ROM are explained one by
+  // one; otherwise they are progress words in the order the board showed them.
+  bool addresses = true;
+  for (std::uint32_t v : values) addresses = addresses && cosim::classify(program, v) == cosim::Subject::Address;
+  std::string out;
+  if (addresses) {
+    for (std::uint32_t v : values) out += (out.empty() ? "" : "\n") + cosim::explain_address(program, v);
+  } else {
+    out = cosim::explain_progress(program, values, advice);
   }
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08X", value);
-  std::fprintf(stderr,
-               "sbst explain: %s is neither an address of the image (0xBFC00000-0x%08X) nor a progress word "
-               "(test 1-20 in bits 31..24, a pass count no higher than the test below)\n",
-               b, 0xBFC00000u + static_cast<std::uint32_t>(program.rom.size() * 4) - 1);
-  return kExitUsage;
+  std::fputs(out.c_str(), stdout);
+  return kExitOk;
 }
 
 }  // namespace sbst::cli

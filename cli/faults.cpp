@@ -135,6 +135,21 @@ int faults_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst faults: the image could not be built: %s\n", e.what());
     return kExitSoftware;
   }
+  // The page is opened before the campaign: a name that cannot be written is
+  // found now, not after every fault has run.
+  std::optional<util::OutputStream> page;
+  if (o.html) {
+    try {
+      if (o.image) refuse_same_file("the input image", *o.image, "--html", *o.html);
+      page.emplace(*o.html);
+    } catch (const UsageError& e) {
+      std::fprintf(stderr, "sbst faults: %s\n", e.what());
+      return kExitUsage;
+    } catch (const util::OutputError& e) {
+      std::fprintf(stderr, "sbst faults: %s\n", e.what());
+      return kExitCantWrite;
+    }
+  }
   if (!program.has_records())
     std::fprintf(stderr,
                  "sbst faults: %s has no case records (it is not the image sbst builds for seed %llu): failures are "
@@ -146,6 +161,10 @@ int faults_main(int argc, char** argv) {
   co.jobs = o.jobs;
   const auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  co.fewer_jobs = [](unsigned got, unsigned wanted, const std::string& why) {
+    std::fprintf(stderr, "sbst faults: the system gave %u of the %u workers asked for (%s): ran on %u\n", got,
+                 wanted, why.c_str(), got);
+  };
   const bool tty = isatty(STDERR_FILENO);
   if (tty)
     co.progress = [&](std::size_t done, std::size_t total) {
@@ -169,15 +188,17 @@ int faults_main(int argc, char** argv) {
     std::fprintf(stderr, "\r  %s faults in %.2f s, %.0f per second%20s\n", run::grouped(c.faults.size()).c_str(), s,
                  s > 0 ? c.faults.size() / s : 0.0, "");
   }
-  if (o.html) {
+  std::fputs((o.json ? campaign::json(c) : campaign::text(c)).c_str(), stdout);
+  if (page) {
     try {
-      util::write_file_atomic(*o.html, campaign::html(c));
+      const std::string text = campaign::html(c);
+      std::fwrite(text.data(), 1, text.size(), page->file());
+      page->commit();
     } catch (const util::OutputError& e) {
       std::fprintf(stderr, "sbst faults: %s\n", e.what());
       return kExitCantWrite;
     }
   }
-  std::fputs((o.json ? campaign::json(c) : campaign::text(c)).c_str(), stdout);
   return kExitOk;
 }
 

@@ -23,7 +23,7 @@ constexpr Option kHelpOptions[] = {
     {"--man", "", "", "write the man page, sbst.1, made from the same option tables as every --help"},
     {"--completion", "", "SHELL", "write the completion script for SHELL: bash or zsh"},
     {"--words", "", "KIND", "list the words a completion offers for KIND: commands, faults, scopes, units, formats, "
-                            "input-formats, pipelines, orders, shells, kinds"},
+                            "input-formats, pipelines, orders, shells, kinds, members, catalogue"},
     {"--output", "-o", "FILE", "with --man, --completion or --words: write to FILE (atomically), not to standard "
                                "output"},
 };
@@ -40,8 +40,8 @@ constexpr Opt kOutput = option(kHelpOptions, "--output");
 
 namespace {
 
-constexpr std::string_view kKinds[] = {"commands", "formats", "faults",  "input-formats", "kinds",
-                                       "orders",   "pipelines", "scopes", "shells",        "units"};
+constexpr std::string_view kKinds[] = {"catalogue", "commands", "formats", "faults", "input-formats", "kinds",
+                                       "members",   "orders",   "pipelines", "scopes", "shells",     "units"};
 constexpr std::string_view kShells[] = {"bash", "zsh"};
 
 void add_line(std::string& out, std::string_view word) {
@@ -75,6 +75,17 @@ bool list_words(std::string_view kind, std::string& out) {
       add_line(out, k.name);
       if (!k.other.empty()) add_line(out, k.other);
     }
+  } else if (kind == "members") {
+    // Every member of the catalogue by name, which --fault takes too.
+    for (const std::string& n : faults::catalogue_names()) add_line(out, n);
+  } else if (kind == "catalogue") {
+    // What --filter matches: each family as a glob, then every member.
+    std::string family;
+    for (const std::string& n : faults::catalogue_names()) {
+      const std::string f = n.substr(0, n.find(':'));
+      if (f != family) add_line(out, (family = f) + ":*");
+    }
+    for (const std::string& n : faults::catalogue_names()) add_line(out, n);
   } else if (kind == "scopes") {
     for (std::string_view s : {"core", "iut", "iut:", "unit:"}) add_line(out, s);
   } else if (kind == "units") {

@@ -36,8 +36,10 @@ int dispatch(int argc, char** argv) {
   }
   if (const Command* c = find_command(cmd)) return c->main(argc, argv);
   if (cmd.starts_with('-')) {
-    constexpr std::string_view kTopOptions[] = {"--help", "--version", "-h"};
-    throw UsageError("unknown option '" + std::string(cmd) + "'" + sbst::util::did_you_mean(cmd, kTopOptions) +
+    // A mistyped letter gets no guess; a mistyped long option, the closest long one.
+    constexpr std::string_view kTopOptions[] = {"--help", "--version"};
+    throw UsageError("unknown option '" + std::string(cmd) + "'" +
+                     (cmd.starts_with("--") ? sbst::util::did_you_mean(cmd, kTopOptions) : std::string()) +
                      " (see 'sbst --help')");
   }
   std::vector<std::string_view> names;
@@ -57,19 +59,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", who.c_str(), what.c_str());
     return code;
   };
+  // Every command's standard output is checked here, once: a report that did
+  // not reach its reader is no success, whatever the command found.
+  sbst::util::watch_standard_output();
+  int status;
   try {
-    return dispatch(argc, argv);
+    status = dispatch(argc, argv);
   } catch (const UsageError& e) {
-    return fail(e.what(), kExitUsage);
+    status = fail(e.what(), kExitUsage);
   } catch (const sbst::util::InputError& e) {
-    return fail(e.what(), kExitBadInput);
+    status = fail(e.what(), kExitBadInput);
   } catch (const sbst::util::OutputError& e) {
-    return fail(e.what(), kExitCantWrite);
+    status = fail(e.what(), kExitCantWrite);
   } catch (const std::bad_alloc&) {
-    return fail("internal error: out of memory", kExitSoftware);
+    status = fail("internal error: out of memory", kExitSoftware);
   } catch (const std::exception& e) {
-    return fail(std::string("internal error: ") + e.what(), kExitSoftware);
+    status = fail(std::string("internal error: ") + e.what(), kExitSoftware);
   } catch (...) {
-    return fail("internal error: an exception of unknown type", kExitSoftware);
+    status = fail("internal error: an exception of unknown type", kExitSoftware);
   }
+  try {
+    sbst::util::finish_standard_output();
+  } catch (const sbst::util::OutputError& e) {
+    // A command that already failed keeps its own status and message.
+    if (status < kExitUsage) {
+      std::fprintf(stderr, "%s: %s\n", who.c_str(), e.what());
+      status = kExitCantWrite;
+    }
+  }
+  return status;
 }

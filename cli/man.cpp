@@ -112,7 +112,7 @@ std::string man_page() {
       {kExitBadInput, "an input file is missing, unreadable or malformed; one line on stderr names the file and "
                       "the problem"},
       {kExitSoftware, "an internal error (the image could not be built)"},
-      {kExitCantWrite, "an output file could not be written; nothing is left half\\-written"},
+      {kExitCantWrite, "an output file, or standard output, could not be written; nothing is left half-written"},
   };
   for (const auto& [code, what] : codes) m += ".TP\n.B " + std::to_string(code) + "\n" + esc(what) + "\n";
 

@@ -1,5 +1,10 @@
 #include "cli/options.hpp"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include "util/suggest.hpp"
 
 namespace sbst::cli {
@@ -52,13 +57,12 @@ Parsed parse(std::span<const Option> options, int argc, char** argv, int first) 
     for (const Option& o : options)
       if (o.name == key || (!o.short_name.empty() && o.short_name == key)) opt = &o;
     if (!opt) {
+      // One letter is too little to guess from: a mistyped short option gets
+      // no suggestion, a long one is compared with the long names.
+      if (!key.starts_with("--")) throw UsageError("unknown option '" + std::string(key) + "'");
       std::vector<std::string_view> known;
-      for (const Option& o : options) {
-        known.push_back(o.name);
-        if (!o.short_name.empty()) known.push_back(o.short_name);
-      }
+      for (const Option& o : options) known.push_back(o.name);
       known.push_back("--help");
-      known.push_back("-h");
       throw UsageError("unknown option '" + std::string(key) + "'" + util::did_you_mean(key, known));
     }
     const std::string name(opt->name);
@@ -74,6 +78,9 @@ Parsed parse(std::span<const Option> options, int argc, char** argv, int first) 
     } else if (has_inline) {
       throw UsageError("option '" + std::string(key) + "' takes no value");
     }
+    // An empty file name would only fail once the work is done.
+    if (value.empty() && (opt->metavar == "FILE" || opt->metavar == "PATH" || opt->metavar == "TSV"))
+      throw UsageError("option '" + std::string(key) + "' needs a file name, not an empty one");
     auto& slot = p.values[name];
     if (!slot.empty() && !opt->repeatable) throw UsageError("option '" + name + "' given twice");
     slot.push_back(value);
@@ -144,6 +151,19 @@ std::uint32_t parse_u32(std::string_view t, std::string_view option) {
 
 namespace {
 
+// Writing b would destroy a: the same regular file (by device and inode,
+// whatever the names and links), or the same name for a file not there yet.
+// Devices and pipes are no clash: two streams to /dev/null harm nothing.
+bool clash(const std::string& a, const std::string& b) {
+  struct stat x {}, y {};
+  const bool xa = ::stat(a.c_str(), &x) == 0, yb = ::stat(b.c_str(), &y) == 0;
+  if (xa && yb) return x.st_dev == y.st_dev && x.st_ino == y.st_ino && S_ISREG(x.st_mode);
+  if (xa != yb) return false;
+  std::error_code e1, e2;
+  const auto ca = std::filesystem::weakly_canonical(a, e1), cb = std::filesystem::weakly_canonical(b, e2);
+  return !e1 && !e2 && ca == cb;
+}
+
 constexpr std::uint64_t kKi = 1024;
 
 // "4096 (4K)", "532676608 (508M)", "7": a limit as a user would write it too.
@@ -187,6 +207,13 @@ std::uint64_t parse_size(std::string_view text, std::string_view option, std::ui
   if (v < min) throw UsageError(quoted + " is too small (at least " + size_words(min) + ")");
   if (multiple > 1 && v % multiple) throw UsageError(quoted + " is not a multiple of " + std::to_string(multiple));
   return v;
+}
+
+void refuse_same_file(std::string_view input_what, const std::string& input, std::string_view output_option,
+                      const std::string& output) {
+  if (clash(input, output))
+    throw UsageError(std::string(output_option) + " '" + output + "' is the same file as " + std::string(input_what) +
+                     " '" + input + "': it would be overwritten; write to another name");
 }
 
 std::uint64_t parse_u64(const Parsed& p, Opt o) { return parse_u64(p.get(o), o.name()); }

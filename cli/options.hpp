@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/file.hpp"
+
 namespace sbst::cli {
 
 // Exit codes, shared by every subcommand (documented in README.md).
@@ -21,9 +23,11 @@ inline constexpr int kExitBadInput = 65;  // an input file is missing, unreadabl
 inline constexpr int kExitSoftware = 70;  // the image could not be built (internal error)
 inline constexpr int kExitCantWrite = 73; // an output file could not be written
 
+// What was typed is shown as it can be shown: a control byte in an argument
+// is \xNN in the message (util::printable).
 class UsageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& what) : std::runtime_error(util::printable(what)) {}
 };
 
 struct Option {
@@ -99,6 +103,12 @@ std::uint32_t parse_u32(std::string_view text, std::string_view option);
 // that overflows is refused, never wrapped.
 std::uint64_t parse_size(std::string_view text, std::string_view option, std::uint64_t min, std::uint64_t max,
                          std::uint64_t multiple = 1);
+
+// UsageError when writing output (given as output_option) would destroy
+// input ("the input image", "--vcd"): the same regular file by device and
+// inode, or the same name for a file that does not exist yet.
+void refuse_same_file(std::string_view input_what, const std::string& input, std::string_view output_option,
+                      const std::string& output);
 
 // The same for an option's value, labelled with its name.
 std::uint64_t parse_u64(const Parsed& p, Opt o);

@@ -33,13 +33,15 @@ constexpr Command kCommands[] = {
      "compare an RTL commit log with the reference core; explain the first divergence",
      "Runs the reference core alongside the commit log of an RTL testbench and stops at the first commit that "
      "differs: where it stands in the image (unit, case, the word's role), the case's vector, the last agreeing "
-     "commits and a diagnosis in words.",
+     "commits and a diagnosis in words. The log's layout is detected from its first lines (--log-format gives "
+     "one); a log with no store line by the reference's first store is compared on register writes alone.",
      diff_options, diff_main},
-    {"explain", "ADDRESS|PROGRESS_WORD [IMAGE] [OPTIONS]",
-     "what stands at an address, or what a progress word read off the board means",
+    {"explain", "ADDRESS|PROGRESS_WORD... [IMAGE] [OPTIONS]",
+     "what stands at an address, or what the progress words read off the board mean",
      "For an address of the image: its unit, case, the word's role and instruction and, in a case, the vector, "
-     "the expected value and the comparisons that guard it. For a progress word read off the board: which test "
-     "failed, how many passed before it, and what to do next to find the case.",
+     "the expected value and the comparisons that guard it. For progress words read off the board, in the order "
+     "the board showed them: which tests failed, what a single word can and cannot tell, and what to do next to "
+     "find the case.",
      explain_options, explain_main},
     {"faults", "[IMAGE] [OPTIONS]",
      "run the image once per fault of the catalogue: what it catches, what escapes and why",

@@ -1,7 +1,10 @@
 // sbst run: run an image on the reference core and report what the board showed.
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
@@ -11,6 +14,7 @@
 #include "rom/formats.hpp"
 #include "rom/readers.hpp"
 #include "faults/listing.hpp"
+#include "run/explain.hpp"
 #include "run/faults.hpp"
 #include "run/json.hpp"
 #include "run/machine.hpp"
@@ -169,6 +173,22 @@ const rom::Format& detect(const std::string& path, const std::vector<std::uint8_
   return *rom::find_format("bin");
 }
 
+// cases.tsv gives each vector field's name and value, not the register the
+// case loads it into. A small image keeps the full image's cases, numbers and
+// vectors, so the full image of the table's seed names the registers, and a
+// failure is reported with its operands as for the image itself.
+void name_registers(rom::CaseTable& table, const image::Image& full) {
+  std::map<std::pair<int, int>, const image::CaseRecord*> by_case;
+  for (const image::CaseRecord& c : full.cases) by_case[{c.test, c.index}] = &c;
+  for (image::CaseRecord& c : table.cases) {
+    const auto it = by_case.find({c.test, c.index});
+    if (it == by_case.end() || it->second->tmpl != c.tmpl) continue;
+    for (image::VectorField& f : c.vector)
+      for (const image::VectorField& g : it->second->vector)
+        if (f.reg <= 0 && g.name == f.name && g.value == f.value) f.reg = g.reg;
+  }
+}
+
 // The image for the seed, if it can be built (a file is run all the same).
 std::optional<image::Image> try_build(std::uint64_t seed) {
   try {
@@ -195,6 +215,8 @@ run::Program load_program(const Options& o) {
       throw parse_error(*o.cases, e);
     }
     if (cases->table.image.seed != o.seed) cases->rebuilt = try_build(cases->table.image.seed);
+    const std::optional<image::Image> full = cases->rebuilt ? std::nullopt : try_build(cases->table.image.seed);
+    if (const image::Image* f = cases->rebuilt ? &*cases->rebuilt : full ? &*full : nullptr) name_registers(cases->table, *f);
   }
   const rom::Format& format = detect(*o.image, bytes);
   std::optional<elf::Program> elf;
@@ -252,6 +274,17 @@ int run_main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o.list_faults) {
+    // A --fault beside the list is checked as a run would check it: a name
+    // that means nothing is refused, not listed past.
+    if (!o.faults.empty()) {
+      try {
+        const run::Program program = run::Program::from_image(image::build_image(o.seed), "built-in image");
+        for (const std::string& f : o.faults) run::parse_fault(f, program);
+      } catch (const run::FaultError& e) {
+        std::fprintf(stderr, "sbst run: %s\n", e.what());
+        return kExitUsage;
+      }
+    }
     if (o.json) list_faults_json();
     else list_faults();
     return kExitOk;
@@ -327,6 +360,17 @@ int run_main(int argc, char** argv) {
       // first lines are listed, the summary counts the rest.
       if (printed >= run::kProgressListed) return;
       run::ProgressLine line = run::describe_progress(program, a, br, previous ? &*previous : nullptr);
+      // A file without case records cannot name the case that failed; the
+      // table sbst build wrote beside it can.
+      if (line.why && !program.has_records() && o.image && line.why->case_index == 0) {
+        const std::string table = (std::filesystem::path(*o.image).parent_path() / "cases.tsv").string();
+        if (line.why->branch_pc == 0)
+          line.why->text = run::test_title(line.test) + " failed; " + *o.image +
+                           " has no case records to name the case (it is not the image of seed " +
+                           std::to_string(o.seed) + "): pass --cases " + table + ", the table sbst build wrote with it";
+        else
+          line.why->text += " (pass --cases " + table + ", the table sbst build wrote with the image, for the case)";
+      }
       std::printf("%s\n", run::progress_text(line).c_str());
       std::fflush(stdout);
       ++printed;

@@ -6,8 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
@@ -17,6 +15,8 @@
 #include "cosim/vcd.hpp"
 #include "image/include/image.hpp"
 #include "run/faults.hpp"
+#include "run/format.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cli {
 
@@ -33,7 +33,7 @@ constexpr Option kOptions[] = {
     {"--from", "", "N", "first retired instruction to print (ordinal, from 1)"},
     {"--to", "", "N", "last retired instruction to print"},
     {"--writes-only", "", "", "only register writes to $1-$31 and stores, as a testbench logs them: PC REG VALUE, PC M ADDR VALUE"},
-    {"--vcd", "", "FILE", "also write the run as a waveform (one instruction per clock)"},
+    {"--vcd", "", "FILE", "write the run as a waveform (one instruction per clock; --from/--to apply); the text trace then only with -o"},
     {"--fault", "", "NAME[=N][@SCOPE]", "trace a faulty core, as sbst run --fault; repeatable", true},
     {"--pipeline", "", "MODEL", "no-forwarding (default) or ideal"},
     {"--max-instructions", "", "N", "stop after N instructions (default 1,000,000,000)"},
@@ -52,55 +52,6 @@ constexpr Opt kWritesOnly = option(kOptions, "--writes-only");
 constexpr Opt kPipeline = option(kOptions, "--pipeline");
 constexpr Opt kMaxInstructions = option(kOptions, "--max-instructions");
 constexpr Opt kFault = option(kOptions, "--fault");
-
-// A file that appears under its name only once it is complete. A special
-// file (a pipe, a terminal, a device) is written as it stands: renaming a
-// finished file over it would replace the node itself.
-class AtomicOut {
- public:
-  explicit AtomicOut(std::string path) : path_(std::move(path)), tmp_(path_ + ".XXXXXX") {
-    struct stat st;
-    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      direct_ = true;
-      f_ = std::fopen(path_.c_str(), "wb");
-      if (!f_) throw std::runtime_error(path_ + ": cannot open for writing");
-      return;
-    }
-    const int fd = mkstemp(tmp_.data());
-    if (fd < 0) throw std::runtime_error(path_ + ": cannot create the file");
-    f_ = fdopen(fd, "wb");
-    if (!f_) {
-      ::close(fd);
-      std::remove(tmp_.c_str());
-      throw std::runtime_error(path_ + ": cannot create the file");
-    }
-  }
-  ~AtomicOut() {
-    if (f_) {
-      std::fclose(f_);
-      if (!direct_) std::remove(tmp_.c_str());
-    }
-  }
-  std::FILE* file() { return f_; }
-  void commit() {
-    const bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
-    const bool closed = std::fclose(f_) == 0;
-    f_ = nullptr;
-    if (direct_) {
-      if (!ok || !closed) throw std::runtime_error(path_ + ": cannot write the file");
-      return;
-    }
-    if (!ok || !closed || std::rename(tmp_.c_str(), path_.c_str()) != 0) {
-      std::remove(tmp_.c_str());
-      throw std::runtime_error(path_ + ": cannot write the file");
-    }
-  }
-
- private:
-  std::string path_, tmp_;
-  std::FILE* f_ = nullptr;
-  bool direct_ = false;
-};
 
 }  // namespace trace_command
 
@@ -148,6 +99,11 @@ int trace_main(int argc, char** argv) {
     }
     faults = p.all(kFault);
     selection = selection_from(p, kTests, kCases, seed);
+    for (const auto& [opt, name] : {std::pair{"-o", output}, std::pair{"--vcd", vcd}}) {
+      if (!name) continue;
+      if (image) refuse_same_file("the input image", *image, opt, *name);
+    }
+    if (output && vcd) refuse_same_file("-o", *output, "--vcd", *vcd);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst trace: %s\n", e.what());
     return kExitUsage;
@@ -167,22 +123,47 @@ int trace_main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  std::optional<util::OutputStream> out, wave;
   try {
-    std::unique_ptr<AtomicOut> out, wave;
-    if (output) out = std::make_unique<AtomicOut>(*output);
-    if (vcd) wave = std::make_unique<AtomicOut>(*vcd);
+    if (output) out.emplace(*output);
+    if (vcd) wave.emplace(*vcd);
+  } catch (const util::OutputError& e) {
+    std::fprintf(stderr, "sbst trace: %s\n", e.what());
+    return kExitCantWrite;
+  }
+  cosim::TraceResult res;
+  try {
     std::unique_ptr<cosim::VcdWriter> writer;
     if (wave) writer = std::make_unique<cosim::VcdWriter>(wave->file());
-    cosim::write_trace(program, run, topt, out ? out->file() : stdout, writer.get());
+    // The waveform alone unless a text trace is asked for too.
+    std::FILE* text = out ? out->file() : vcd ? nullptr : stdout;
+    res = cosim::write_trace(program, run, topt, text, writer.get());
     if (out) out->commit();
     if (wave) wave->commit();
-    if (!out && std::fflush(stdout) != 0) throw std::runtime_error("standard output: cannot write the trace");
   } catch (const run::ProgramError& e) {
     std::fprintf(stderr, "sbst trace: %s: %s\n", program.source.c_str(), e.what());
     return kExitBadInput;
-  } catch (const std::runtime_error& e) {
+  } catch (const util::OutputError& e) {
     std::fprintf(stderr, "sbst trace: %s\n", e.what());
     return kExitCantWrite;
+  } catch (const std::runtime_error&) {
+    // A write failed: the stream that failed knows why.
+    try {
+      if (out) out->check();
+      if (wave) wave->check();
+      util::finish_standard_output();
+      std::fprintf(stderr, "sbst trace: cannot write the trace\n");
+    } catch (const util::OutputError& e) {
+      std::fprintf(stderr, "sbst trace: %s\n", e.what());
+    }
+    return kExitCantWrite;
+  }
+  if (res.selected == 0) {
+    std::fprintf(stderr, "sbst trace: nothing traced: the run retired %s instructions, none of them from %s on\n",
+                 run::grouped(res.retired).c_str(), run::grouped(topt.from).c_str());
+  } else if (topt.writes_only && res.lines == 0 && (out || !vcd)) {
+    std::fprintf(stderr, "sbst trace: nothing traced: no register write or store among instructions %s..%s\n",
+                 run::grouped(topt.from).c_str(), run::grouped(topt.from + res.selected - 1).c_str());
   }
   return kExitOk;
 }

@@ -86,10 +86,16 @@ struct Core::Block {
   std::uint32_t cut = 0;
   // The exact path's micro-ops: fast, or for a deferred transfer fast with
   // it put back (made on the block's first run on the exact path).
-  const std::vector<Uop>& exact();
+  const std::vector<Uop>& exact() {
+    if (cond == K::Count) return fast;
+    if (uops.empty()) [[unlikely]]
+      make_exact();
+    return uops;
+  }
 
  private:
   std::vector<Uop> uops;  // exact()'s, when they are not fast
+  void make_exact();
   friend class Core;
 };
 

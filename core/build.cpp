@@ -153,7 +153,7 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
 
 // ---------------------------------------------------------------- words
 
-bool Core::fetch_code(std::uint32_t a, std::uint32_t& w) {
+[[gnu::always_inline]] inline bool Core::fetch_code(std::uint32_t a, std::uint32_t& w) {
   if (a & 3) return false;
   if (in_decoded(a)) {
     // The boot ROM, as the bus has it (set_decoded made sure).
@@ -176,7 +176,7 @@ bool Core::fetch_code(std::uint32_t a, std::uint32_t& w) {
   return true;
 }
 
-std::size_t Core::decode_into(std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in, bool& dirty) {
+[[gnu::always_inline]] inline std::size_t Core::decode_into(std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in, bool& dirty) {
   if (decoded_)
     if (const std::size_t i = decoded_->index(at, word); i != DecodedRom::npos) {
       if (dirty) in = Insn{};
@@ -192,21 +192,20 @@ std::size_t Core::decode_into(std::uint32_t at, std::uint32_t word, isa::Op& op,
   return DecodedRom::npos;
 }
 
-bool Core::through_hook(const Site& site, Insn& in, std::size_t i, std::uint8_t bit, bool& dirty) {
+[[gnu::always_inline]] inline bool Core::through_hook(const Site& site, Insn& in, std::size_t i, std::uint8_t bit, bool& dirty) {
   const bool changed = faults_ && faults_->apply(in, site);
   dirty = changed;
   if (!changed && i != DecodedRom::npos) clean_[i] |= bit;
   return changed;
 }
 
-std::size_t Core::clean_index(std::uint32_t at, std::uint32_t word, std::uint8_t bit) const {
+[[gnu::always_inline]] inline std::size_t Core::clean_index(std::uint32_t at, std::uint32_t word, std::uint8_t bit) const {
   if (!decoded_) return DecodedRom::npos;
   const std::size_t i = decoded_->index(at, word);
   return i != DecodedRom::npos && (clean_[i] & bit) ? i : DecodedRom::npos;
 }
 
 void Core::place_effect(Insn& in) {
-  if (!in.faulty) return;
   in.effect.bad = with_sink(in.effect.bad);
   in.effect.good = with_sink(in.effect.good);
   // One slot per address: a block predecoded again overwrites its word's
@@ -227,7 +226,7 @@ void Core::place_effect(Insn& in) {
   in.effect_index = *at;
 }
 
-void Core::FillScratch::add(const Insn& in) {
+[[gnu::always_inline]] inline void Core::FillScratch::add(const Insn& in) {
   Pos p;
   p.first = tmp.size();
   p.write = lower(in, tmp, p.reads);
@@ -235,7 +234,7 @@ void Core::FillScratch::add(const Insn& in) {
   pos.push_back(p);
 }
 
-void Core::FillScratch::add(const DecodedRom::Lowered& l) {
+[[gnu::always_inline]] inline void Core::FillScratch::add(const DecodedRom::Lowered& l) {
   Pos p;
   p.first = tmp.size();
   p.reads = l.reads;
@@ -245,7 +244,7 @@ void Core::FillScratch::add(const DecodedRom::Lowered& l) {
   pos.push_back(p);
 }
 
-const Uop* Core::take_word(std::uint32_t a, std::uint32_t w, bool& hooked) {
+[[gnu::always_inline]] inline const Uop* Core::take_word(std::uint32_t a, std::uint32_t w, bool& hooked) {
   FillScratch& fs = fill_;
   if (const std::size_t i = clean_index(a, w, 1); i != DecodedRom::npos) {
     fs.add(decoded_->lowered[i]);
@@ -257,7 +256,7 @@ const Uop* Core::take_word(std::uint32_t a, std::uint32_t w, bool& hooked) {
   if (!through_hook(site, fs.in, k, 1, fs.in_dirty) && k != DecodedRom::npos) {
     fs.add(decoded_->lowered[k]);
   } else {
-    place_effect(fs.in);
+    if (fs.in.faulty) place_effect(fs.in);
     fs.add(fs.in);
   }
   hooked = true;
@@ -284,7 +283,7 @@ void Core::take_delay_slot(std::uint32_t ds, std::uint32_t dw) {
       return;
     }
     if (din.faulty && is_control(din.effect.bad.kind)) din.faulty = false;  // the slot cannot become a transfer
-    place_effect(din);
+    if (din.faulty) place_effect(din);
   }
   fs.add(din);
 }
@@ -456,20 +455,16 @@ void Core::fill(Block* b, std::uint32_t pc) {
   classify(b, hazard);
 }
 
-const std::vector<Uop>& Core::Block::exact() {
-  if (cond == K::Count) return fast;
-  if (uops.empty()) {
-    uops.reserve(fast.size() + 1);
-    uops.assign(fast.begin(), fast.begin() + cut);
-    uops.push_back(deferred);
-    uops.insert(uops.end(), fast.begin() + cut, fast.end());
-  }
-  return uops;
+void Core::Block::make_exact() {
+  uops.reserve(fast.size() + 1);
+  uops.assign(fast.begin(), fast.begin() + cut);
+  uops.push_back(deferred);
+  uops.insert(uops.end(), fast.begin() + cut, fast.end());
 }
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {
   if ((b->flags & Block::kWatch) && taken) [[unlikely]]
-    rec_.last_branch = {true, b->delay_pc - 4, a, bv, arch_.slot - 1};
+    rec_.last_branch = {true, b->delay_pc - 4, a, bv, arch_.slot - 1 - arch_.squashed};
   if (flush_pending_) [[unlikely]] {
     // A store went into predecoded code: every block goes, b with them.
     const std::uint32_t next = taken ? target : b->fall_pc;

@@ -78,6 +78,7 @@ void Core::reset() {
   arch_.status = cp0::kStatusBev;
   arch_.cause = arch_.epc = arch_.badvaddr = 0;
   arch_.slot = 0;
+  arch_.squashed = 0;
   win_.tail = 0;
   win_.tail_src = nullptr;
   std::fill(std::begin(win_.ring_slot), std::end(win_.ring_slot), kNoSlot);
@@ -184,8 +185,8 @@ Core::Block* Core::raise(unsigned code, const Uop* u, const Block* b, std::uint6
   e.epc = e.bd ? u->pc - 4 : u->pc;
   e.has_address = has_addr;
   e.address = addr;
-  e.at = start + ((u->pc - b->pc) >> 2);
-  arch_.slot = e.at;
+  arch_.slot = start + ((u->pc - b->pc) >> 2);
+  e.at = arch_.slot - arch_.squashed;
   return enter_exception(e);
 }
 
@@ -198,7 +199,7 @@ Core::Block* Core::raise_fetch(unsigned code, std::uint32_t pc, bool bd, std::ui
   e.epc = bd ? branch_pc : pc;
   e.has_address = true;
   e.address = pc;
-  e.at = arch_.slot;
+  e.at = arch_.slot - arch_.squashed;
   return enter_exception(e);
 }
 

@@ -167,6 +167,10 @@ class Core {
   void set_pc(std::uint32_t pc) { arch_.pc = pc; }
   std::uint32_t cp0(unsigned r) const;
   std::uint64_t instructions() const { return arch_.slot; }
+  // Slots a squashed delay slot passed through as a bubble: it retired nothing.
+  std::uint64_t squashed() const { return arch_.squashed; }
+  // Instructions retired: the slots less the squashed ones.
+  std::uint64_t retired() const { return arch_.slot - arch_.squashed; }
   Pipeline pipeline() const { return cfg_.pipeline; }
 
   std::uint64_t exception_count() const { return rec_.exception_count; }
@@ -208,6 +212,8 @@ class Core {
   // when it is not offered or the sink declines it; else b is where the run
   // goes on and more is cleared when the sink asks to stop.
   bool spin_traced(Block*& b, CommitSink& sink, bool& more);
+  // The words from pc on as an instruction fetch reads them, or nullptr.
+  const std::uint32_t* code_words(std::uint32_t pc);
   // Fast blocks back to back, until one needs the exact path, a stop or a fault.
   Block* run_fast(Block* b);
   // A block that loops onto itself, pass after pass while its branch is
@@ -267,7 +273,7 @@ class Core {
   // A word the hook is known to leave alone (bit: 1 outside a delay slot, 2
   // inside one): its index in the decoded ROM, else DecodedRom::npos.
   std::size_t clean_index(std::uint32_t at, std::uint32_t word, std::uint8_t bit) const;
-  // A faulty instruction's effect goes into effects_; its micro-op refers to it.
+  // A faulty instruction's effect (in.faulty) goes into effects_; its micro-op refers to it.
   void place_effect(Insn& in);
   void set_hook(const FaultHook* faults);
   bool in_decoded(std::uint32_t pc) const;  // pc is a word of decoded_
@@ -314,6 +320,7 @@ class Core {
     std::uint32_t pc = 0;
     std::uint32_t status = 0, cause = 0, epc = 0, badvaddr = 0;
     std::uint64_t slot = 0;  // instructions executed: the slot of the next one
+    std::uint64_t squashed = 0;  // squashed delay slots among them
   };
   Arch arch_;
 

@@ -112,6 +112,7 @@ Core::Block* Core::run_exact(Block* b) {
     // still passes through the pipeline as a bubble and takes its slot.
     if (transfers(*u) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) {
       if (b->annul_fault != kNoFault && u + 1 != e) fire(b->annul_fault, b->delay_pc, rg.cur + 2);
+      ++arch_.squashed;
       break;
     }
   }

@@ -10,7 +10,9 @@ namespace sbst::core {
 // known at compile time: the pass is a few machine instructions. Loops close
 // with bne or beq; those two conditions get kernels of their own, every
 // other condition (K::Count) is decided from the block's truth table, as on
-// the fast path.
+// the fast path. Only the destination changes from pass to pass: the loop
+// keeps it in x, stored once at the end, and reads every other register once
+// (a pass that went through the register file would wait on its own store).
 template <K Op, K Cond>
 void Core::spin1(const Block* b, std::uint64_t& slot_io, bool& taken_out) {
   std::uint32_t* const r = arch_.regs;
@@ -18,14 +20,19 @@ void Core::spin1(const Block* b, std::uint64_t& slot_io, bool& taken_out) {
   const std::uint64_t limit = cfg_.max_instructions;
   const std::uint32_t len = b->len;
   const unsigned cs = b->cs, ct = b->ct, table = b->cond_table;
+  const bool s_is_d = u.s == u.d, t_is_d = u.t == u.d, cs_is_d = cs == u.d, ct_is_d = ct == u.d;
+  const std::uint32_t s0 = r[u.s], t0 = r[u.t], cs0 = r[cs], ct0 = r[ct];
+  std::uint32_t x = r[u.d];
   std::uint64_t slot = slot_io;
   bool taken;
   do {
-    r[u.d] = alu<Op>(r[u.s], r[u.t], u.imm);
+    x = alu<Op>(s_is_d ? x : s0, t_is_d ? x : t0, u.imm);
     slot += len;
-    if constexpr (Cond == K::Count) taken = (table >> outcome_index(r[cs], r[ct])) & 1u;
-    else taken = holds<Cond>(r[cs], r[ct]);
+    const std::uint32_t a = cs_is_d ? x : cs0, c = ct_is_d ? x : ct0;
+    if constexpr (Cond == K::Count) taken = (table >> outcome_index(a, c)) & 1u;
+    else taken = holds<Cond>(a, c);
   } while (taken && slot + len <= limit);
+  r[u.d] = x;
   slot_io = slot;
   taken_out = taken;
 }

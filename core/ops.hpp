@@ -106,8 +106,18 @@ constexpr std::optional<std::uint32_t> computed_value(const Uop& u, std::uint32_
 
 // The micro-ops a spinning block may hold: the register operations, and
 // what else touches nothing but the register file and cannot raise.
+// (A switch, so that the compiler prunes the interpreter's switch to these
+// where a loop promises them with __builtin_unreachable.)
 constexpr bool spins_with(K k) {
-  return is_register_op(k) || k == K::Nop || k == K::OrImmAfter || k == K::Save;
+  switch (k) {
+#define SBST_OP_SPINS(kind, form, ...) case K::kind:
+    SBST_REGISTER_OPS(SBST_OP_SPINS)
+#undef SBST_OP_SPINS
+    case K::Nop: case K::OrImmAfter: case K::Save:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace sbst::core

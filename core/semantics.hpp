@@ -14,7 +14,7 @@ template <class Regs>
                                                   Flow& f) {
   auto R = [&](unsigned r) { return rg.read(r, u); };
   auto W = [&](unsigned r, std::uint32_t v) { rg.write(r, v, u); };
-  auto who = [&] { return Access{u->pc, start + ((u->pc - b->pc) >> 2) + 1}; };
+  auto who = [&] { return Access{u->pc, start + ((u->pc - b->pc) >> 2) + 1 - arch_.squashed}; };
   auto failed = [&](unsigned code, std::uint32_t addr) {
     f.has_addr = true;
     f.addr = addr;

@@ -12,6 +12,15 @@ void Core::remove_stop(std::uint32_t pc) {
   flush();  // a cached stop block must go
 }
 
+const std::uint32_t* Core::code_words(std::uint32_t pc) {
+  // The boot ROM straight from its words, as fetch_code has them.
+  if (const std::uint32_t off = (pc & 0x1FFFFFFFu) - kRomPhys; pc - 0x80000000u < 0x40000000u && off < rom_bytes_)
+    return rom_words_ + (off >> 2);
+  if (const auto phys = translate(pc))
+    if (const Device* d = bus_.device_at(*phys); d && d->fetch_words()) return d->fetch_words() + ((*phys - d->base()) >> 2);
+  return nullptr;
+}
+
 // The exact path's register access, remembering the reads and the last write
 // of the instruction being executed.
 template <Pipeline P>
@@ -49,9 +58,7 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
   const Uop* u = code.data();
   const Uop* const e = u + code.size();
   // The block's words, fetched where the block was built.
-  const std::uint32_t* words = nullptr;
-  if (const auto phys = translate(b->pc))
-    if (const Device* d = bus_.device_at(*phys); d && d->fetch_words()) words = d->fetch_words() + ((*phys - d->base()) >> 2);
+  const std::uint32_t* const words = code_words(b->pc);
   for (std::uint32_t p = 0; p < b->len; ++p) {
     const std::uint64_t cur = start + p;
     const std::uint32_t pc = b->pc + 4 * p;
@@ -87,6 +94,7 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
       }
       if (transfers(*u) && (b->flags & (f.taken ? Block::kAnnulTaken : Block::kAnnulNotTaken))) {
         if (b->annul_fault != kNoFault && u + 1 != e) fire(b->annul_fault, b->delay_pc, cur + 2);
+        if (!squash) ++arch_.squashed;
         squash = true;
       }
     }
@@ -114,15 +122,20 @@ std::uint64_t spin_one(std::uint32_t* r, const Uop& uop, unsigned cs, unsigned c
   // The passes that fit before the limit.
   const std::uint64_t fit = limit >= slot ? (limit - slot) / len : 0;
   const std::uint64_t most = fit < room ? fit : room;
+  // Only the destination changes from pass to pass (as in Core::spin1).
+  const bool s_is_d = u.s == u.d, t_is_d = u.t == u.d, cs_is_d = cs == u.d, ct_is_d = ct == u.d;
+  const std::uint32_t s0 = r[u.s], t0 = r[u.t], cs0 = r[cs], ct0 = r[ct];
+  std::uint32_t x = r[u.d];
   std::uint64_t passes = 0;
   bool taken = true;
   while (taken && passes < most) {
-    const std::uint32_t v = alu<Op>(r[u.s], r[u.t], u.imm);
-    r[u.d] = v;
-    out[passes++] = v;
-    if constexpr (Cond == K::Count) taken = (table >> outcome_index(r[cs], r[ct])) & 1u;
-    else taken = holds<Cond>(r[cs], r[ct]);
+    x = alu<Op>(s_is_d ? x : s0, t_is_d ? x : t0, u.imm);
+    out[passes++] = x;
+    const std::uint32_t a = cs_is_d ? x : cs0, c = ct_is_d ? x : ct0;
+    if constexpr (Cond == K::Count) taken = (table >> outcome_index(a, c)) & 1u;
+    else taken = holds<Cond>(a, c);
   }
+  r[u.d] = x;
   slot += passes * len;
   taken_out = taken;
   return passes;
@@ -151,8 +164,7 @@ bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
   const std::uint64_t limit = cfg_.max_instructions;
   if (arch_.slot + b->len > limit) return false;
   SpinBlock s;
-  if (const auto phys = translate(b->pc))
-    if (const Device* d = bus_.device_at(*phys); d && d->fetch_words()) s.words = d->fetch_words() + ((*phys - d->base()) >> 2);
+  s.words = code_words(b->pc);
   if (!s.words) return false;
   s.pc = b->pc;
   s.len = b->len;

@@ -2,6 +2,7 @@
 #include "run/format.hpp"
 #include "run/json.hpp"
 
+#include <bit>
 #include <cstdio>
 
 #include "isa/isa.hpp"
@@ -82,6 +83,7 @@ std::string_view diagnosis_name(Diagnosis d) {
     case Diagnosis::WrongPc: return "pc-went-elsewhere";
     case Diagnosis::LogEndedEarly: return "log-ended-early";
     case Diagnosis::ReferenceEnded: return "reference-ended";
+    case Diagnosis::FromMemory: return "wrong-value-from-memory";
   }
   return "?";
 }
@@ -116,6 +118,10 @@ DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
       context_(opt_.context),
       shadow_(std::make_unique<Shadow>()),
       sink_(std::make_unique<Sink>(*this)) {
+  if (opt_.stores != StoreRule::Auto) {
+    stores_decided_ = true;
+    stores_compared_ = opt_.stores == StoreRule::Yes;
+  }
   run_.values.resize(Run::kValues);
   std::size_t n = 1;
   while (n < opt_.context && n < Run::kMaxContext) n *= 2;
@@ -136,13 +142,15 @@ class DiffEngine::Sink : public core::CommitSink {
     static_cast<core::Commit&>(r) = c;
     const std::uint64_t ordinal = r.ordinal = ++e_.produced_;
     if (c.mem == core::Commit::Mem::Store) [[unlikely]] {
-      Observed& o = e_.ahead_.push_slot();
-      o = Observed{};
+      Observed o;
       o.ordinal = ordinal;
       o.pc = c.pc;
       o.store = true;
       o.addr = c.addr;
       o.value = c.data;
+      e_.stores_seen_[c.addr & 0x1FFFFFFCu] = StoreSeen{c.pc, c.addr, c.data, ordinal};
+      if (!e_.first_ref_store_) e_.first_ref_store_ = o;
+      if (e_.stores_compared_) e_.ahead_.push_slot() = o;
     }
     if (c.rd) {
       Observed& o = e_.ahead_.push_slot();
@@ -383,8 +391,29 @@ DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
   return feed(o);
 }
 
+// Stores are compared from now on, or (a log of register writes alone) the
+// reference's are dropped, those waiting included.
+void DiffEngine::decide_stores(bool compared) {
+  stores_decided_ = true;
+  stores_compared_ = compared;
+  if (compared) return;
+  std::vector<Observed> keep;
+  for (std::size_t i = 0; i < ahead_.size(); ++i)
+    if (!ahead_[i].store) keep.push_back(ahead_[i]);
+  ahead_.clear();
+  for (const Observed& o : keep) ahead_.push_back(o);
+}
+
 DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   if (div_ || finished_) return Verdict::Mismatch;
+  if (rtl.store) [[unlikely]] {
+    ++rtl_store_lines_;
+    if (!stores_decided_) decide_stores(true);
+    if (!stores_compared_) {
+      ++skipped_store_lines_;
+      return Verdict::Match;
+    }
+  }
   bool take = true;  // the next run may be taken
   if (run_.active) {
     if (run_.next < run_.total) {
@@ -405,6 +434,9 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
     }
   }
   ++rtl_commits_;
+  // The reference's first store, and the log has shown none: a log of
+  // register writes alone.
+  if (more && !stores_decided_ && fill(1) && ahead_.front().store) decide_stores(false);
   if (!more || !fill(1)) {
     diverge(Diagnosis::ReferenceEnded, rtl, nullptr,
             "the reference run ended (" +
@@ -538,13 +570,36 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
                 ": the destination field is decoded or routed wrongly");
     return;
   }
+  const Shadow& sh = *shadow_;
   if (rtl.store && rtl.addr != ref.addr) {
+    // The base register as the log shows it agrees (every write to it so far
+    // matched): when the addresses differ in a few bits, the adder's result
+    // lost or gained them on its way to the memory.
+    const unsigned base = isa::rs(w);
+    const std::uint32_t bits = rtl.addr ^ ref.addr;
+    const int n = std::popcount(bits);
+    std::string why = " (the base register or the offset went wrong)";
+    if (n <= 3) {
+      std::string names;
+      for (unsigned b = 0; b < 32; ++b)
+        if ((bits >> b) & 1) {
+          if (!names.empty()) names += " and ";
+          names += std::to_string(b) + ((ref.addr >> b) & 1 ? " (cleared on the RTL)" : " (set on the RTL)");
+        }
+      why = ": the addresses differ in bit" + std::string(n > 1 ? "s " : " ") + names + ". The base register " +
+            reg_text(base) + " = " + hex32(sh.regs[base]) +
+            (sh.written[base] ? " agrees with the reference (its last write, " + hex32(sh.pc[base]) + ", matched)"
+                              : " was never written: it holds its reset value on both sides") +
+            " and the offset is the word's own, so the address path after the adder, or the memory's decode, " +
+            (n > 1 ? "drops or flips these bits" : "drops or flips this bit");
+    }
     diverge(Diagnosis::WrongStore, rtl, &ref,
             "a store to the wrong address: " + insn + " stores to " + hex32(ref.addr) + ", the RTL to " +
-                hex32(rtl.addr) + " (the base register or the offset went wrong)");
+                hex32(rtl.addr) + why);
     return;
   }
-  const Shadow& sh = *shadow_;
+  const std::string bits = rtl.store ? std::string() : load_bit_note(ins, rtl.value, ref.value);
+  if (!rtl.store && explain_from_memory(rtl, ref, ins, insn, bits)) return;
   const std::uint64_t slot = ins ? ins->slot : 0;
   // A value the instruction gives with one of its sources as it was before
   // its latest write: the core read that register too soon.
@@ -585,7 +640,8 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
                 (ins && ins->mem == core::Commit::Mem::Load
                      ? std::string(", or the load read a word that its store never reached (") + hex32(ins->addr) +
                            "), or it read another word (an address bit the memory path drops or sticks)"
-                     : std::string()));
+                     : std::string()) +
+                bits);
     return;
   }
   const std::string got = rtl.store ? "stored " + hex32(rtl.value) : "wrote " + hex32(rtl.value);
@@ -598,13 +654,61 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
         expect += (expect.empty() ? "" : ", ") + hex32(f->value) + " (" + f->name + ")";
     diverge(Diagnosis::WrongValueIut, rtl, &ref,
             "a wrong value from the instruction under test: " + insn + sources + " gives " + hex32(ref.value) + load +
-                (expect.empty() ? "" : "; the case expects " + expect) + "; the RTL " + got);
+                (expect.empty() ? "" : "; the case expects " + expect) + "; the RTL " + got + bits);
     return;
   }
   diverge(rtl.store ? Diagnosis::WrongStore : Diagnosis::WrongValue, rtl, &ref,
           "a wrong value from " + p.text + ": " + insn + sources + " gives " + hex32(ref.value) + load + "; the RTL " +
               got + ". This instruction is not under test here, so the fault lies in " +
-              std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it");
+              std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it" + bits);
+}
+
+// A load's wrong value in a log of register writes alone: the store that
+// left the word there is not in the log, so the load is the first place the
+// fault shows. The store the reference made to that word is named.
+// For a load that read a wrong value: the word it got stands at an address a
+// few bits away, as the reference's stores left it ("" when none does).
+std::string DiffEngine::load_bit_note(const Retired* ins, std::uint32_t got, std::uint32_t want) const {
+  if (!ins || ins->mem != core::Commit::Mem::Load || got == want) return {};
+  const std::uint32_t word = ins->addr & 0x1FFFFFFCu;
+  for (unsigned b = 2; b < 29; ++b) {
+    const auto it = stores_seen_.find(word ^ (1u << b));
+    if (it == stores_seen_.end() || it->second.value != got) continue;
+    const StoreSeen& st = it->second;
+    const bool set = (ins->addr >> b) & 1;
+    return ". The value the RTL loaded is the word at " + hex32(st.addr) + ", as the reference's store at " +
+           hex32(st.pc) + " (" + map_.where(st.pc) + ") left it: the two addresses differ in bit " + std::to_string(b) +
+           " only (" + (set ? "set in the load's address, clear in the store's" : "clear in the load's address, set in the store's") +
+           "). The address path after the adder, or the memory's decode, drops or flips bit " + std::to_string(b) +
+           " (for this load, or for a store)";
+  }
+  return {};
+}
+
+bool DiffEngine::explain_from_memory(const Observed& rtl, const Observed& ref, const Retired* ins,
+                                     const std::string& insn, const std::string& bits) {
+  if (stores_compared_ || !ins || ins->mem != core::Commit::Mem::Load || rtl.reg != ref.reg) return false;
+  // Only a word a store left there: anything else the load got wrong itself.
+  const auto it = stores_seen_.find(ins->addr & 0x1FFFFFFCu);
+  if (it == stores_seen_.end()) return false;
+  // The same byte or halfword with another extension is the load's own doing.
+  const isa::Op op = isa::decode(ins->word);
+  const std::uint32_t lanes = op == isa::Op::LB || op == isa::Op::LBU   ? 0xFFu
+                              : op == isa::Op::LH || op == isa::Op::LHU ? 0xFFFFu
+                                                                        : 0xFFFFFFFFu;
+  if (lanes != 0xFFFFFFFFu && ((rtl.value ^ ref.value) & lanes) == 0) return false;
+  const StoreSeen& st = it->second;
+  const std::uint32_t sw = program_.word_at(st.pc).value_or(0);
+  diverge(Diagnosis::FromMemory, rtl, &ref,
+          "a wrong value from memory: " + insn + " loads " + hex32(ref.value) + " from " + hex32(ins->addr) +
+              ", the RTL " + hex32(rtl.value) + ". The log has no store lines, so the stores are not compared and " +
+              "this load is the first commit that shows the fault: the reference's store to that word was " +
+              isa::disassemble(sw, st.pc) + " at " + hex32(st.pc) + " (" + map_.where(st.pc) + "), storing " +
+              hex32(st.value) + " to " + hex32(st.addr) + " at instruction " + grouped(st.ordinal) +
+              ". That store went wrong on the RTL (another address or value, or it was lost), a store elsewhere " +
+              "landed on this word, or this load read another word (an address bit the memory path drops or " +
+              "sticks). A log with its stores (PC M ADDR VALUE) shows which" + bits);
+  return true;
 }
 
 void DiffEngine::explain_pc(const Observed& rtl, const Observed& ref) {
@@ -665,6 +769,13 @@ void DiffEngine::explain_pc(const Observed& rtl, const Observed& ref) {
                 "); the instruction that raised it stands between the two");
     return;
   }
+  std::string culprit = transfer_culprit(rtl);
+  if (!culprit.empty()) {
+    diverge(Diagnosis::WrongPc, rtl, &ref,
+            "the PC went elsewhere: the reference's next commit is " + describe(ref) + " (" + map_.where(ref.pc) +
+                "), the RTL's is " + describe(rtl) + " (" + map_.where(rtl.pc) + "). " + culprit);
+    return;
+  }
   // The last control transfer the reference retired before its commit.
   const Retired* br = nullptr;
   for (std::size_t i = pending_.behind_size(); i-- > 0;)
@@ -686,6 +797,101 @@ void DiffEngine::explain_pc(const Observed& rtl, const Observed& ref) {
     if (bp.role == Role::Iut) s += ". That branch is the instruction under test of this case";
   }
   diverge(Diagnosis::WrongPc, rtl, &ref, s);
+}
+
+// "$t0 = 0x..., $t1 = 0x...": the registers the instruction of that ordinal
+// read, as they stood when it ran (from the history behind the comparison
+// point; a register written since without its earlier value there is left out).
+std::string DiffEngine::operand_values(std::uint32_t word, std::uint64_t ordinal) const {
+  const std::uint32_t reads = isa::reads_mask(word);
+  std::string s;
+  for (unsigned r = 1; r < 32; ++r) {
+    if (!((reads >> r) & 1)) continue;
+    std::optional<std::uint32_t> v;
+    bool later = false;
+    for (std::size_t i = pending_.behind_size(); i-- > 0;) {
+      const Retired& c = pending_.behind(i);
+      if (c.ordinal >= ordinal) {
+        later = later || c.rd == r;
+        continue;
+      }
+      if (c.rd == r) {
+        v = c.value;
+        break;
+      }
+    }
+    if (!v && !later) v = shadow_->regs[r];
+    if (v) s += (s.empty() ? "" : ", ") + reg_text(r) + " = " + hex32(*v);
+  }
+  return s;
+}
+
+// The control transfer that explains where the RTL went: among those the
+// reference retired between the last agreeing commit and its next one, the
+// first whose other way (the target for one the reference did not take,
+// the fall-through for one it took) leads straight, through words that log
+// nothing, to the word of the RTL's next commit. Empty when none does.
+std::string DiffEngine::transfer_culprit(const Observed& rtl) {
+  const std::uint64_t after = context_.empty() ? 0 : context_.back().ref.ordinal;
+  const std::uint32_t to = core::canonical(rtl.pc);
+  // Whether a word logs nothing on the way.
+  auto quiet = [&](std::uint32_t w) {
+    if (isa::writes_mask(w) & ~1u) return false;
+    return !(stores_compared_ && (w >> 26) >= 0x28 && (w >> 26) <= 0x2E);  // a store
+  };
+  // true when a core that starts at pc runs straight to `to` with no commit
+  // before it, following the transfers that always go one way (j, b).
+  auto leads_to = [&](std::uint32_t pc) {
+    pc = core::canonical(pc);
+    for (unsigned n = 0; n < 64; ++n, pc += 4) {
+      if (pc == to) return true;
+      const auto w = program_.word_at(pc);
+      if (!w || !quiet(*w)) return false;
+      if (!isa::is_control_transfer(*w)) continue;
+      if (pc + 4 == to) return true;  // its delay slot
+      const isa::Op op = isa::decode(*w);
+      const bool always = op == isa::Op::J || (op == isa::Op::BEQ && isa::rs(*w) == isa::rt(*w));
+      const auto slot = program_.word_at(pc + 4);
+      if (!always || !slot || !quiet(*slot)) return false;
+      pc = (op == isa::Op::J ? isa::jump_target(pc, *w) : isa::branch_target(pc, *w)) - 4;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < pending_.behind_size(); ++i) {
+    const Retired& c = pending_.behind(i);
+    if (c.ordinal <= after || !isa::is_control_transfer(c.word)) continue;
+    const Retired* next = retired(c.ordinal + 2);  // after the delay slot
+    if (!next) continue;
+    const bool taken = !same_pc(next->pc, c.pc + 8);
+    const isa::Op op = isa::decode(c.word);
+    const bool conditional = op != isa::Op::J && op != isa::Op::JAL && op != isa::Op::JR && op != isa::Op::JALR;
+    const std::string insn = isa::disassemble(c.word, c.pc) + " at " + hex32(c.pc) + " (" + map_.at(c.pc).text + ")";
+    const std::string ops = operand_values(c.word, c.ordinal);
+    const std::string with = ops.empty() ? "" : " with " + ops;
+    if (conditional && !taken && leads_to(isa::branch_target(c.pc, c.word)))
+      return "The branch that explains it is " + insn + with + ": taken on the RTL, not taken by the reference " +
+             "(the RTL's next commit lies in the block at its target " + hex32(isa::branch_target(c.pc, c.word)) + ")";
+    if (conditional && taken && leads_to(c.pc + 8))
+      return "The branch that explains it is " + insn + with + ": not taken on the RTL, taken by the reference " +
+             "(to " + hex32(next->pc) + "; the RTL's next commit lies in the block after its delay slot)";
+    if (!conditional && leads_to(c.pc + 8))
+      return "The jump that explains it is " + insn + with + ": the RTL fell through it, where the reference went to " +
+             hex32(next->pc);
+  }
+  // A jump or taken branch whose target went wrong: the last one before the divergence.
+  for (std::size_t i = pending_.behind_size(); i-- > 0;) {
+    const Retired& c = pending_.behind(i);
+    if (c.ordinal <= after) break;
+    if (!isa::is_control_transfer(c.word)) continue;
+    const Retired* next = retired(c.ordinal + 2);
+    if (!next || same_pc(next->pc, c.pc + 8)) continue;
+    const std::string insn = isa::disassemble(c.word, c.pc) + " at " + hex32(c.pc) + " (" + map_.at(c.pc).text + ")";
+    const std::string ops = operand_values(c.word, c.ordinal);
+    return "The transfer that explains it is " + insn + (ops.empty() ? "" : " with " + ops) +
+           ": on the RTL it went elsewhere, towards " + hex32(rtl.pc) + " (" + map_.where(rtl.pc) + "), not to " +
+           hex32(next->pc) + " as on the reference";
+  }
+  return {};
 }
 
 // ---------------------------------------------------------------- reports
@@ -736,8 +942,34 @@ std::string json_commit(const Observed& o, bool rtl) {
 
 }  // namespace
 
-std::string DiffEngine::report_text() const {
+// Said only when it is news: a layout other than the plain one, or stores
+// left out; the plain full log's report is the one the lock-step API gives.
+std::string DiffEngine::log_note() const {
   std::string s;
+  const bool register_only = stores_decided_ && !stores_compared_;
+  if (!register_only && (log_format_.empty() || log_format_ == "pc-reg-value")) return s;
+  if (!log_format_.empty())
+    s += "log " + log_format_ + (log_format_detected_ ? " (detected from its first lines)" : " (as given)");
+  std::string stores;
+  if (stores_decided_ && !stores_compared_) {
+    if (opt_.stores == StoreRule::No)
+      stores = "compared on register writes alone (--stores no)";
+    else
+      stores = "compared on register writes alone: the log has no store line by the reference's first store" +
+               (first_ref_store_ ? " (" + describe(*first_ref_store_) + ", instruction " +
+                                       grouped(first_ref_store_->ordinal) + ")"
+                                 : std::string()) +
+               "; --stores yes compares stores";
+    if (skipped_store_lines_) stores += "; " + grouped(skipped_store_lines_) + " later store lines skipped";
+  } else if (stores_decided_ && !log_format_.empty()) {
+    stores = "register writes and stores compared";
+  }
+  if (!stores.empty()) s += (s.empty() ? "" : ", ") + stores;
+  return s.empty() ? s : s + "\n";
+}
+
+std::string DiffEngine::report_text() const {
+  std::string s = log_note();
   if (!div_) {
     s += "no divergence: " + grouped(agreed_) + " commits agree; " + ending() + "\n";
     return s;
@@ -777,6 +1009,12 @@ std::string DiffEngine::report_json() const {
   std::string s = "{\n";
   s += "  \"schema\": \"" + std::string(run::kDiffSchema) + "\",\n";
   s += "  \"agreed\": " + std::to_string(agreed_) + ",\n";
+  s += "  \"log\": {\"format\": " + (log_format_.empty() ? std::string("null") : json_str(log_format_)) +
+       ", \"detected\": " + (log_format_detected_ ? "true" : "false") + ", \"stores\": " +
+       json_str(!stores_decided_ ? "undecided" : stores_compared_ ? "compared" : "not-compared") +
+       ", \"stores_rule\": " +
+       json_str(opt_.stores == StoreRule::Auto ? "auto" : opt_.stores == StoreRule::Yes ? "yes" : "no") +
+       ", \"store_lines\": " + std::to_string(rtl_store_lines_) + "},\n";
   if (!div_) {
     s += "  \"divergence\": null,\n  \"ending\": " + json_str(ending()) + "\n}\n";
     return s;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cosim/reference.hpp"
@@ -49,11 +50,20 @@ enum class Diagnosis : std::uint8_t {
   WrongPc,           // the RTL went elsewhere (a branch or jump taken wrongly)
   LogEndedEarly,     // the log ends before the run does
   ReferenceEnded,    // the reference run ended (instruction limit) while the log went on
+  FromMemory,        // a load read a wrong value, and the log has no stores to show the store at fault
 };
 std::string_view diagnosis_name(Diagnosis d);  // "wrong-value-iut", ...
 
+// Whether the RTL's stores are compared. Auto decides from the log: a log
+// with no store line by the time the reference makes its first store is one
+// of register writes alone (its store lines, should any come later, are
+// skipped); any other keeps every store, and a store missing from it is a
+// divergence.
+enum class StoreRule : std::uint8_t { Auto, Yes, No };
+
 struct DiffOptions {
   run::RunOptions run;             // skip_delay and the rest, as the RTL's board had them
+  StoreRule stores = StoreRule::Auto;
   unsigned context = 8;            // agreeing commits shown before a divergence
   std::uint64_t max_instructions = UINT64_MAX / 4;  // the reference follows the spin loops this far
 };
@@ -109,6 +119,18 @@ class DiffEngine {
   std::string report_text() const;
   std::string report_json() const;
 
+  // The log's layout, named in the reports ("pc-reg-value"; detected or given).
+  void set_log_format(std::string name, bool detected) {
+    log_format_ = std::move(name);
+    log_format_detected_ = detected;
+  }
+  // Whether stores are compared: decided (by the rule or from the log) and how.
+  bool stores_decided() const { return stores_decided_; }
+  bool stores_compared() const { return stores_compared_; }
+  // The first lines of a report: the log's layout and whether stores are
+  // compared, and why ("" when there is nothing to say).
+  std::string log_note() const;
+
   const ImageMap& map() const { return map_; }
 
  private:
@@ -153,6 +175,27 @@ class DiffEngine {
   void explain_pc(const Observed& rtl, const Observed& ref);
   void add_case_notes(const Place& p);
   std::string describe(const Observed& o) const;
+  void decide_stores(bool compared);
+  bool explain_from_memory(const Observed& rtl, const Observed& ref, const Retired* ins, const std::string& insn,
+                           const std::string& bits);
+  std::string load_bit_note(const Retired* ins, std::uint32_t got, std::uint32_t want) const;
+  std::string transfer_culprit(const Observed& rtl);
+  std::string operand_values(std::uint32_t word, std::uint64_t ordinal) const;
+
+  // The reference's last store to each word (physical word address), for
+  // naming the store behind a wrong load when the log has no stores.
+  struct StoreSeen {
+    std::uint32_t pc = 0, addr = 0, value = 0;
+    std::uint64_t ordinal = 0;
+  };
+  std::unordered_map<std::uint32_t, StoreSeen> stores_seen_;
+  bool stores_decided_ = false;
+  bool stores_compared_ = true;
+  std::uint64_t rtl_store_lines_ = 0;    // store lines in the log
+  std::uint64_t skipped_store_lines_ = 0;
+  std::optional<Observed> first_ref_store_;  // the reference's first store, once made
+  std::string log_format_;
+  bool log_format_detected_ = false;
 
   const run::Program& program_;
   DiffOptions opt_;

@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "run/program.hpp"
 
 namespace sbst::cosim {
 
-// Whether a number is an address of the image's ROM (kseg1 or kseg0), else
-// whether it reads as a progress word (test number 1-20 in bits 31..24, a
-// pass count no higher than that below). 0 is the word locate writes.
-enum class Subject : std::uint8_t { Address, Progress, Neither };
+// Whether a number is an address of the image's ROM (kseg1 or kseg0); any
+// other value is read as a progress word (test number in bits 31..24, the
+// tests passed so far in bits 23..0), well formed or not.
+enum class Subject : std::uint8_t { Address, Progress };
 Subject classify(const run::Program& program, std::uint32_t value);
 
 // The unit, case, word role, instruction and, in a case, its vector, the
@@ -21,9 +22,33 @@ Subject classify(const run::Program& program, std::uint32_t value);
 // ending in a newline.
 std::string explain_address(const run::Program& program, std::uint32_t addr);
 
-// Which test failed (or passed), how many passed before it, and what to do
-// next to find the case. image_arg names the image on the command lines it
-// suggests ("" for the built-in one).
-std::string explain_progress(const run::Program& program, std::uint32_t word, const std::string& image_arg);
+// What the commands it suggests need: the image argument ("" for the built-in
+// image, "boot.elf", "--seed 3") and, for a small built-in image, its
+// selection ("--tests 8").
+struct Advice {
+  std::string image;
+  std::string selection;
+  std::vector<int> tests;  // the tests that hold cases in a small image (the others pass at once); empty: all
+};
+
+// What a sequence of progress words, in the order the board showed them,
+// tells: the tests it shows failing, those of which some failed without the
+// words saying which, and the words that no working core writes.
+struct ProgressReading {
+  std::vector<int> failed;           // each test the words show failing, in order
+  struct Unknown {
+    int first = 0, last = 0;         // tests first..last
+    std::uint32_t failures = 0;      // how many of them failed
+  };
+  std::vector<Unknown> unknown;      // failures the words cannot place
+  std::vector<std::size_t> malformed;  // indices of words no run of the image writes
+};
+// tests: those that can fail (a small image's; empty: every test).
+ProgressReading read_progress(const std::vector<std::uint32_t>& words, const std::vector<int>& tests = {});
+
+// Which tests failed (or that all passed so far), what a single word can and
+// cannot tell, and what to do next to find the failing case.
+std::string explain_progress(const run::Program& program, const std::vector<std::uint32_t>& words,
+                             const Advice& advice);
 
 }  // namespace sbst::cosim

@@ -6,25 +6,56 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cosim/diff.hpp"
 #include "cosim/load.hpp"
+#include "core/core.hpp"
 
 struct sbst_cosim {
+  // What the header promises, kept here rather than trusted to the engine:
+  // once a call has said MISMATCH, every call says it; once finish() has
+  // said MATCH, a commit is a misuse.
+  enum class State : std::uint8_t { Running, Mismatched, Finished };
   sbst::run::Program program;
   std::unique_ptr<sbst::cosim::DiffEngine> engine;
   std::uint64_t commits = 0;
   std::string report;
+  State state = State::Running;
+  // The spin loops that end a run: [begin, end) at test_finish and at the
+  // exception vector.
+  std::pair<std::uint32_t, std::uint32_t> finish_loop{}, exception_loop{};
 };
 
 namespace {
 
-void say(char* err, std::size_t n, const std::string& what) {
-  if (err && n) std::snprintf(err, n, "%s", what.c_str());
+using State = sbst_cosim::State;
+
+std::pair<std::uint32_t, std::uint32_t> loop_at(const sbst::run::Program& p, std::uint32_t pc) {
+  if (const auto l = p.spin_loop_at(pc)) return *l;
+  return {pc, pc + 8};  // a transfer to itself and its delay slot
 }
 
-int verdict(sbst::cosim::DiffEngine::Verdict v) {
-  return v == sbst::cosim::DiffEngine::Verdict::Match ? SBST_COSIM_MATCH : SBST_COSIM_MISMATCH;
+bool inside(std::pair<std::uint32_t, std::uint32_t> loop, std::uint32_t pc) {
+  pc = sbst::core::canonical(pc);
+  return pc >= sbst::core::canonical(loop.first) && pc < sbst::core::canonical(loop.first) + (loop.second - loop.first);
+}
+
+int judged(sbst_cosim* c, sbst::cosim::DiffEngine::Verdict v) {
+  if (v == sbst::cosim::DiffEngine::Verdict::Match) return SBST_COSIM_MATCH;
+  c->state = State::Mismatched;
+  return SBST_COSIM_MISMATCH;
+}
+
+// The answer to a commit before it is compared, or -2 to compare it.
+int settled(const sbst_cosim* c) {
+  if (c->state == State::Mismatched) return SBST_COSIM_MISMATCH;
+  if (c->state == State::Finished) return SBST_COSIM_ERROR;
+  return -2;
+}
+
+void say(char* err, std::size_t n, const std::string& what) {
+  if (err && n) std::snprintf(err, n, "%s", what.c_str());
 }
 
 }  // namespace
@@ -38,6 +69,8 @@ sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_dela
     sbst::cosim::DiffOptions o;
     o.run.skip_delay = skip_delay;
     c->engine = std::make_unique<sbst::cosim::DiffEngine>(c->program, o);
+    c->finish_loop = loop_at(c->program, c->program.test_finish);
+    c->exception_loop = loop_at(c->program, sbst::core::kExceptionVector);
     return c.release();
   } catch (const std::exception& e) {
     say(err, err_size, e.what());
@@ -48,36 +81,45 @@ sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_dela
 void sbst_cosim_close(sbst_cosim* c) { delete c; }
 
 int sbst_cosim_write(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value) {
-  if (!c || rd > 31) return SBST_COSIM_ERROR;
+  if (!c) return SBST_COSIM_ERROR;
+  if (const int s = settled(c); s != -2) return s;
+  if (rd > 31) return SBST_COSIM_ERROR;
   if (rd == 0) return SBST_COSIM_MATCH;  // $zero keeps nothing
   sbst::cosim::Observed o;
   o.line = ++c->commits;
   o.pc = pc;
   o.reg = rd;
   o.value = value;
-  return verdict(c->engine->feed(o));
+  return judged(c, c->engine->feed(o));
 }
 
 int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value) {
   if (!c) return SBST_COSIM_ERROR;
+  if (const int s = settled(c); s != -2) return s;
   sbst::cosim::Observed o;
   o.line = ++c->commits;
   o.pc = pc;
   o.store = true;
   o.addr = addr;
   o.value = value;
-  return verdict(c->engine->feed(o));
+  return judged(c, c->engine->feed(o));
 }
 
 int sbst_cosim_finish(sbst_cosim* c) {
   if (!c) return SBST_COSIM_ERROR;
-  return verdict(c->engine->finish());
+  if (c->state == State::Mismatched) return SBST_COSIM_MISMATCH;
+  if (c->state == State::Finished) return SBST_COSIM_MATCH;
+  const int v = judged(c, c->engine->finish());
+  if (v == SBST_COSIM_MATCH) c->state = State::Finished;
+  return v;
 }
 
 int sbst_cosim_expected(sbst_cosim* c, uint32_t* pc, unsigned* rd, uint32_t* value, int* store, uint32_t* addr) {
   if (!c) return SBST_COSIM_ERROR;
+  if (c->state != State::Running) return 0;
   const sbst::cosim::Observed* e = c->engine->expected();
-  if (!e) return 0;
+  // The spin loops go on for ever: the run has ended once they are reached.
+  if (!e || inside(c->finish_loop, e->pc) || inside(c->exception_loop, e->pc)) return 0;
   if (pc) *pc = e->pc;
   if (rd) *rd = e->store ? 0 : e->reg;
   if (value) *value = e->value;

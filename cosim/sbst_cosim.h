@@ -11,6 +11,15 @@
  *   ... at writeback:  if (sbst_cosim_write(c, pc, rd, value) == SBST_COSIM_MISMATCH) {
  *                        fputs(sbst_cosim_report(c), stderr); $finish; }
  *   ... at the end:    sbst_cosim_finish(c); sbst_cosim_close(c);
+ *
+ * The library is C++ inside: a C testbench links it with the C++ and maths
+ * run-time libraries, as in  cc tb.c -lsbst_cosim -lstdc++ -lm.
+ *
+ * Once a call has returned SBST_COSIM_MISMATCH, every later write, store and
+ * finish returns it too and changes nothing (a write to $zero included), and
+ * the report stays that of the first divergence. Once sbst_cosim_finish() has
+ * returned SBST_COSIM_MATCH the run is over: a later write or store returns
+ * SBST_COSIM_ERROR, and finish() returns MATCH again.
  */
 #ifndef SBST_COSIM_H
 #define SBST_COSIM_H
@@ -36,7 +45,8 @@ enum {
 sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_delay, char* err, size_t err_size);
 void sbst_cosim_close(sbst_cosim* c);
 
-/* One commit of the core under test. */
+/* One commit of the core under test. A write to $zero is ignored (MATCH)
+ * unless the checker has already returned MISMATCH. */
 int sbst_cosim_write(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value);
 int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value);
 /* The testbench has stopped: MATCH when the reference's run had ended by then
@@ -44,7 +54,12 @@ int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value);
 int sbst_cosim_finish(sbst_cosim* c);
 
 /* The reference core's next commit, without taking it: 1 and the fields
- * filled, or 0 when its run has ended. store is 1 for a store (addr set). */
+ * filled, or 0 when there is none to expect: its run has ended (the next
+ * commit would lie in the spin loop at test_finish or at the exception
+ * vector, which go on for ever; commits of a core spinning there are still
+ * checked), a mismatch has been found, or finish() has returned MATCH. A loop
+ * that feeds what this returns therefore ends. store is 1 for a store (addr
+ * set); SBST_COSIM_ERROR for a null handle. */
 int sbst_cosim_expected(sbst_cosim* c, uint32_t* pc, unsigned* rd, uint32_t* value, int* store, uint32_t* addr);
 
 /* Commits that agreed so far. */

@@ -106,8 +106,14 @@ TraceResult write_trace(const run::Program& program, const run::RunOptions& run,
   };
   Retired c;
   while (ref.next(c)) {
+    if (c.ordinal < options.from) continue;
+    if (c.ordinal > options.to) break;
+    ++res.selected;
     if (vcd) vcd->commit(c);
-    if (c.ordinal < options.from || c.ordinal > options.to) continue;
+    if (!out) {
+      if (c.ordinal >= options.to) break;
+      continue;
+    }
     if (options.writes_only) {
       if (!is_logged(c)) continue;
       append_log_line(buf, c);
@@ -116,7 +122,7 @@ TraceResult write_trace(const run::Program& program, const run::RunOptions& run,
     }
     ++res.lines;
     if (buf.size() >= (1 << 16)) flush();
-    if (c.ordinal >= options.to && !vcd) break;
+    if (c.ordinal >= options.to) break;
   }
   flush();
   res.retired = ref.retired();

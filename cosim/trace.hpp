@@ -50,6 +50,7 @@ struct TraceOptions {
 
 struct TraceResult {
   std::uint64_t retired = 0;        // instructions retired in all
+  std::uint64_t selected = 0;       // instructions retired within from..to
   std::uint64_t lines = 0;          // lines written
   ReferenceStream::End end = ReferenceStream::End::Running;
   std::uint32_t end_pc = 0;
@@ -57,7 +58,8 @@ struct TraceResult {
 
 // Runs the program to test_finish, the exception vector or the limit and
 // writes the trace to out (when not null) and the waveform to vcd (when not
-// null). std::runtime_error when out cannot be written.
+// null), both for the instructions from..to alone (the run stops after to).
+// std::runtime_error when out cannot be written.
 TraceResult write_trace(const run::Program& program, const run::RunOptions& run, const TraceOptions& options,
                         std::FILE* out, VcdWriter* vcd);
 

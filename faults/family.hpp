@@ -78,7 +78,6 @@ std::span<const OpName> image_ops();
 std::span<const OpName> other_ops();
 std::optional<isa::Op> op_named(std::string_view name);
 
-constexpr std::uint64_t op_bit(isa::Op op) { return 1ull << static_cast<unsigned>(op); }
 bool reads_rs(isa::Op op);
 bool reads_rt(isa::Op op);
 bool is_branch(isa::Op op);  // beq, bne

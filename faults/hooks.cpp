@@ -11,10 +11,6 @@ using core::K;
 using core::LoadFault;
 using isa::Op;
 
-namespace {
-constexpr std::uint64_t bit(Op op) { return 1ull << static_cast<unsigned>(op); }
-}  // namespace
-
 bool FaultSpec::bears_on(const core::Insn& in, const core::Site& s) const {
   if (global()) return false;
   if (at && core::canonical(s.pc) != at) return false;
@@ -22,14 +18,14 @@ bool FaultSpec::bears_on(const core::Insn& in, const core::Site& s) const {
   const core::Uop& cur = in.executed();
   switch (on) {
     case On::Ops:
-      if (s.op == Op::INVALID || !(ops & bit(s.op))) return false;
+      if (s.op == Op::INVALID || !(ops & op_bit(s.op))) return false;
       break;
     case On::Writers:
       if (reg == 0 || core::uop_writes(cur) != reg) return false;
       break;
     case On::Transfers:
       if (!core::is_control(cur.kind)) return false;
-      if (ops && (s.op == Op::INVALID || !(ops & bit(s.op)))) return false;
+      if (ops && (s.op == Op::INVALID || !(ops & op_bit(s.op)))) return false;
       break;
     case On::Nothing: return false;
   }
@@ -174,31 +170,32 @@ Words::Words(std::shared_ptr<const core::DecodedRom> decoded) : decoded_(std::mo
 
 std::vector<std::uint32_t> FaultSpec::touched(const Words& words) const {
   std::vector<std::uint32_t> out;
+  const std::vector<core::Uop>& uops = words.decoded()->uops;
   core::Insn in;  // apply leaves it alone unless it returns true
   auto consider = [&](std::uint32_t i) {
-    in.uop = words.decoded()->uops[i];
-    if (apply(0, in, words.site(i))) {
-      out.push_back(words.site(i).pc);
+    in.uop = uops[i];
+    const core::Site& s = words.site(i);
+    if (apply(0, in, s)) {
+      out.push_back(s.pc);
       in = core::Insn{};
     }
-  };
-  auto each = [&](const std::vector<std::uint32_t>& v) {
-    for (std::uint32_t i : v) consider(i);
   };
   switch (on) {
     case On::Nothing: break;
     case On::Writers:
-      if (reg < 32) each(words.writing(reg));
+      if (reg < 32)
+        for (std::uint32_t i : words.writing(reg)) consider(i);
       break;
     case On::Transfers:
       if (!ops) {
-        each(words.transfers());
+        for (std::uint32_t i : words.transfers()) consider(i);
         break;
       }
       [[fallthrough]];
     case On::Ops:
       for (unsigned op = 0; op < 64; ++op)
-        if (ops & (1ull << op)) each(words.with_op(op));
+        if (ops & (1ull << op))
+          for (std::uint32_t i : words.with_op(op)) consider(i);
       break;
   }
   return out;

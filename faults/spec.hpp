@@ -10,10 +10,14 @@
 
 #include "core/fault_effect.hpp"
 #include "core/predecode.hpp"
+#include "isa/isa.hpp"
 
 namespace sbst::faults {
 
 class Words;
+
+// FaultSpec::ops: a bit per instruction.
+constexpr std::uint64_t op_bit(isa::Op op) { return 1ull << static_cast<unsigned>(op); }
 
 // Which neighbouring word also brings an instruction into a fault's scope.
 enum class Reach : std::uint8_t {

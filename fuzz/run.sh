@@ -70,6 +70,27 @@ printf -- '--seed\0%s\0-o\0out.elf' 7 | seed fuzz_options build
 printf -- '--fault\0slt-unsigned@iut:n8_slt\0--fault=jal-link-off=8@unit:14\0--json' | seed fuzz_options faults
 printf -- '--skip-delay-after\0%s\0--pipeline=ideal\0--\0-q' 5=0x1 | seed fuzz_options skip
 printf -- '-q\0-o\0dir/\0--rom-words=0x20000\0image.elf' | seed fuzz_options short
+# The diff log target's first byte picks the store rule (bits 0-1) and a layout
+# to force (bits 2-7; past the table: detected): 0xFF and 0xFC detect it.
+"$build/sbst" trace --writes-only --to 3000 -o "$made/writes.log"
+{ printf '\377'; cat "$made/writes.log"; } | seed fuzz_diff_log full.log
+{ printf '\374'; grep -v ' M ' "$made/writes.log"; } | seed fuzz_diff_log registers.log
+{ printf '\004'; awk '{print NR * 3, $0}' "$made/writes.log"; } | seed fuzz_diff_log cycle.log
+# The lock-step API: run to the end and finish; a wrong value, then more calls; $zero and a bad register.
+printf '\5\4\0\4' | seed fuzz_cosim_api to-the-end
+printf '\0\0\1\1\0\0\0\2\0\0\0\0\0\5\0\0\0\4\6' | seed fuzz_cosim_api wrong-value
+printf '\2\0\0\300\277\44\1\0\0\0\5\4\2\0\0\300\277\1\1\0\0\0' | seed fuzz_cosim_api after-finish
+# The commands with a log: the first byte picks diff, explain or trace (0, 1, 2);
+# then the log, "\0\0" and the arguments ("@LOG" the log, "@ELF" a small image).
+"$build/sbst" build -q --tests 3 -o "$made/small.elf"
+"$build/sbst" trace --writes-only "$made/small.elf" -o "$made/small.log"
+{ printf '\0'; cat "$made/small.log"; printf '\0\0@LOG\0@ELF'; } | seed fuzz_cli_log diff-small
+{ printf '\0'; head -n 200 "$made/small.log"; printf '\0\0@LOG\0@ELF\0--json\0--context\0003'; } | seed fuzz_cli_log diff-cut
+{ printf '\0'; sed '50s/ [0-9a-f]*$/ 00000bad/' "$made/small.log"; printf '\0\0--json\0@LOG\0@ELF'; } | seed fuzz_cli_log diff-wrong
+{ printf '\1'; printf '\0\0''0x03000002\0@ELF'; } | seed fuzz_cli_log explain-progress
+{ printf '\1'; printf '\0\0''0xbfc00100'; } | seed fuzz_cli_log explain-address
+{ printf '\2'; printf '\0\0@ELF\0--from\00010\0--to\00040\0-o\0t.txt\0--vcd\0t.vcd'; } | seed fuzz_cli_log trace-range
+{ printf '\2'; printf '\0\0--writes-only\0--fault\0slt-unsigned\0--tests\08'; } | seed fuzz_cli_log trace-fault
 rm -rf "$made"
 
 # ---- the runs
@@ -77,7 +98,7 @@ rm -rf "$made"
 # among the seeds are cut to this (FUZZ_MAX_LEN overrides it for every target).
 max_len_of() {
   case $1 in
-    fuzz_options) echo 4096 ;;
+    fuzz_options | fuzz_cosim_api) echo 4096 ;;
     *) echo 65536 ;;
   esac
 }

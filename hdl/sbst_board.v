@@ -10,9 +10,10 @@
 //   0xFF4   skip_delay_reg      input: 0 pauses between tests, anything else skips
 //
 // Outputs hold the last word stored and read back as such; a store to
-// skip_delay_reg is accepted and changes nothing. Only whole-word accesses
-// (be == 4'b1111) to these six offsets are answered; anything else in the
-// page gets err and changes nothing.
+// skip_delay_reg is accepted and changes nothing. A load from one of these
+// six offsets is a whole-word read whatever be says (cores drive 4'b1111,
+// 4'b0000 or their write strobes on loads); a store must be a whole word
+// (be == 4'b1111). Anything else in the page gets err and changes nothing.
 //
 // What skip_delay_reg reads: the parameter SKIP_DELAY, or +skip_delay=HEX
 // on the simulator's command line.
@@ -34,7 +35,7 @@ module sbst_board #(
   input  wire        rst,            // synchronous, active high: outputs to 0
   input  wire        sel,            // an access to the board page this cycle
   input  wire        we,             // 1 store, 0 load
-  input  wire [3:0]  be,             // byte lanes; only 4'b1111 is answered
+  input  wire [3:0]  be,             // byte lanes of a store: only 4'b1111 is answered
   input  wire [11:0] offset,         // byte offset in the page
   input  wire [31:0] wdata,
   output reg  [31:0] rdata,
@@ -71,7 +72,7 @@ module sbst_board #(
       default:    begin rdata = 32'h0; known = 1'b0; end
     endcase
   end
-  assign err = sel && (!known || be != 4'b1111);
+  assign err = sel && (!known || (we && be != 4'b1111));
 
   // Name of the register at the access's offset, for the log.
   function [8*18-1:0] name;

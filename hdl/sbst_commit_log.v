@@ -8,8 +8,11 @@
 //   mem_we                  one line "PC M ADDR VALUE" bfc0041c M fffff008 00000002
 // PC, ADDR and VALUE are 8 hex digits, REG is decimal 1-31. Writes to $zero
 // are not logged; an instruction that does neither (a branch, a nop) adds no
-// line but is counted. For a byte or halfword store give the byte address
-// and the value stored (the low 8 or 16 bits). Lines starting with '#' are
+// line but is counted. mem_addr is the address the core computed (base plus
+// offset, the virtual address), before any memory decode or translation;
+// for a byte or halfword store give that byte address and the value stored
+// (the low 8 or 16 bits). A core that stores before its retire stage pairs
+// each store with its retire through sbst_store_queue. Lines starting with '#' are
 // comments: a header, and the count of retired instructions written by
 // close (the test bench calls it when the run ends):
 //   # retired 96789

@@ -1,7 +1,8 @@
 // sbst_lockstep: checks a core's commits against the reference core as they
 // retire, and stops the run at the first one that differs, with the report
 // `sbst diff` would give for the same commit. For Verilator (the DPI-C
-// imports in cosim/sbst_cosim.svh; link libsbst_cosim.a).
+// imports in cosim/sbst_cosim.svh; link libsbst_cosim.a); sbst_lockstep.v is
+// the same checker for Icarus Verilog, over VPI.
 //
 // Connect it as sbst_commit_log is connected, to the stage where instructions
 // leave the pipeline, in program order, squashed ones never valid. At the
@@ -71,7 +72,11 @@ module sbst_lockstep #(
   end
 
   // The test bench's run is over: does the reference agree that it is?
-  function automatic int finish();
+  // (unused is there for benches shared with the Icarus checker,
+  // sbst_lockstep.v, whose Verilog-2001 function needs an input: finish(1).)
+  /* verilator lint_off UNUSEDSIGNAL */
+  function automatic int finish(input bit unused = 1'b1);
+  /* verilator lint_on UNUSEDSIGNAL */
     if (h == null || mismatch) return 1;
     if (sbst_cosim_dpi_finish(h) == 0) begin
       $write("sbst_lockstep: agree: %s", sbst_cosim_dpi_report(h));

@@ -19,8 +19,12 @@
 // Two ports, as a five-stage core wants them: an instruction port and a
 // data port, each answered in the cycle of its request (rdata and err are
 // combinational); a store is done at the clock edge that ends its cycle.
+// A load is a whole-word read whatever d_be says (4'b1111, 4'b0000 or the
+// core's write strobes); d_be picks the lanes of a store.
 // ROM word i is the word at 0xBFC00000 + 4*i, as sbst build writes boot.hex;
-// words the file does not reach read 0. RAM starts at 0.
+// words the file does not reach read 0. RAM starts at 0. A ROM file that
+// does not load (missing, unreadable, no words) stops the simulation at
+// time 0 with one line "sbst_memsys: ..." instead of running an empty ROM.
 //
 // The ROM file is the parameter ROM_FILE or +rom=PATH; skip_delay_reg reads
 // SKIP_DELAY or +skip_delay=HEX (see sbst_board.v).
@@ -41,7 +45,7 @@ module sbst_memsys #(
 
   input  wire        d_req,
   input  wire        d_we,
-  input  wire [3:0]  d_be,
+  input  wire [3:0]  d_be,           // byte lanes of a store; loads read the whole word
   input  wire [31:0] d_addr,
   input  wire [31:0] d_wdata,
   output wire [31:0] d_rdata,
@@ -62,11 +66,27 @@ module sbst_memsys #(
   reg [8*1024-1:0] rom_path;
   integer k;
 
+  // What word 0 holds until the file is read: no instruction of the image
+  // (nor any MIPS-I instruction: opcode 0x3F), so still there means not read.
+  localparam [31:0] NOT_LOADED = 32'hFFFFFFFF;
+
   initial begin
     for (k = 0; k < ROM_WORDS; k = k + 1) rom[k] = 32'h0;
     for (k = 0; k < RAM_WORDS; k = k + 1) ram[k] = 32'h0;
-    if ($value$plusargs("rom=%s", rom_path)) $readmemh(rom_path, rom);
-    else $readmemh(ROM_FILE, rom);
+    rom[0] = NOT_LOADED;
+    if ($value$plusargs("rom=%s", rom_path)) begin
+      $readmemh(rom_path, rom);
+      if (rom[0] == NOT_LOADED) begin
+        $display("sbst_memsys: %0s: the ROM file did not load (no words read)", rom_path);
+        $finish;
+      end
+    end else begin
+      $readmemh(ROM_FILE, rom);
+      if (rom[0] == NOT_LOADED) begin
+        $display("sbst_memsys: %0s: the ROM file did not load (no words read)", ROM_FILE);
+        $finish;
+      end
+    end
   end
 
   // ---- decode: which device a virtual address reaches

@@ -5,55 +5,87 @@
 #   hdl/sim.sh [options] ROM.hex
 #     --sim icarus|verilator   simulator (default icarus)
 #     --define NAME            a +define+ for the core (repeatable), e.g. SBST_BUG_SLT_UNSIGNED
-#     --build DIR              where the simulator's build goes (default build-hdl/<sim>[-defines]);
+#     --bus direct|ack|ready|mem-stores
+#                              the core's memory interface (default direct): the reference core
+#                              on the kit's ports, or behind an ack bus, a valid/ready bus, or
+#                              with its stores taken at MEM (hdl/core/attach_*.vh)
+#     --build DIR              where the simulator's build goes (default build-hdl/<sim>[-bus][-defines]);
 #                              an existing build with the same sources is reused
 #     --skip HEX               what skip_delay_reg reads (default 1)
-#     --log FILE               the commit log (default commit.log)
+#     --log FILE               the commit log (default commit.log in the build folder)
 #     --max-cycles N           stop after N cycles (default 2000000)
-#     --lockstep ELF           (Verilator) check every commit against the reference core running
-#                              ELF as it retires; the first wrong commit ends the run with the
-#                              report sbst diff gives
-#     --cosim-lib FILE         libsbst_cosim.a for --lockstep (default build/lib/libsbst_cosim.a)
-#     --ldflags FLAGS          extra link flags for --lockstep (a library built with sanitizers
-#                              needs -fsanitize=address,undefined)
+#     --lockstep ELF           check every commit against the reference core running ELF as it
+#                              retires; the first wrong commit ends the run with the report
+#                              sbst diff gives (Verilator: DPI-C and libsbst_cosim.a; Icarus:
+#                              the VPI module sbst_cosim.vpi)
+#     --cosim-lib FILE         libsbst_cosim.a for --lockstep under Verilator
+#                              (default build/lib/libsbst_cosim.a, or the installed one)
+#     --vpi FILE               sbst_cosim.vpi for --lockstep under Icarus
+#                              (default build/lib/sbst_cosim.vpi, or the installed one)
+#     --ldflags FLAGS          extra link flags for --lockstep under Verilator (a library built
+#                              with sanitizers needs -fsanitize=address,undefined)
+#     --preload LIBS           LD_PRELOAD for vvp with --lockstep (a VPI module built with
+#                              sanitizers needs their run-time libraries loaded first)
 #
 # The board accesses, any exception and the end of the run are printed on
 # standard output (lines starting "sbst_board:" and "sbst_tb:"; the checker's
-# "sbst_lockstep:" and its report).
-# Exit status: 0 the simulation ran, 64 bad usage, 65 the ROM file (or the
-# --lockstep image or library) cannot be read, 69 the simulator is missing, 70 the build failed.
+# "sbst_lockstep:" and its report), and last the bench's verdict:
+#   sbst_tb: PASSED: 20 of 20 tests
+#   sbst_tb: FAILED: test 8 (slt): 19 of 20 tests passed
+#   sbst_tb: NO VERDICT: exception code 7 at pc 0xbfc006ac before the first test
+# Exit status: 0 passed, 1 failed (or the lock-step checker found a wrong
+# commit), 2 no verdict (an exception, the cycle limit, a ROM that did not
+# load, a simulation that ended without a verdict line), 64 bad usage, 65 the
+# ROM file (or the --lockstep image, library or module) cannot be read, 69 the
+# simulator is missing, 70 the build failed.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 sim=icarus
 defines=()
+bus=direct
 build=""
 skip=1
-log=commit.log
+log=""
 max_cycles=2000000
 rom=""
 lockstep=""
-cosim_lib="$here/../build/lib/libsbst_cosim.a"
 ldflags=""
+preload=""
+# The checker's parts: from the source tree beside a build, or from an install
+# (PREFIX/share/sbst/hdl/sim.sh, PREFIX/lib, PREFIX/include/sbst).
+if [ -d "$here/../cosim" ]; then
+  cosim_inc="$here/../cosim"
+  cosim_lib="$here/../build/lib/libsbst_cosim.a"
+  vpi="$here/../build/lib/sbst_cosim.vpi"
+else
+  prefix="$(cd "$here/../../.." && pwd)"
+  cosim_inc="$prefix/include/sbst"
+  cosim_lib="$prefix/lib/libsbst_cosim.a"
+  vpi="$prefix/lib/sbst/sbst_cosim.vpi"
+fi
 
-usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] [--lockstep ELF [--cosim-lib FILE] [--ldflags FLAGS]] ROM.hex"
+usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--bus direct|ack|ready|mem-stores] [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] [--lockstep ELF [--cosim-lib FILE] [--vpi FILE] [--ldflags FLAGS] [--preload LIBS]] ROM.hex"
 usage() { echo "$usage_line" >&2; exit 64; }
 bad() { echo "hdl/sim.sh: $1 (hdl/sim.sh --help)" >&2; exit 64; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --sim|--define|--build|--skip|--log|--max-cycles|--lockstep|--cosim-lib|--ldflags)
+    --sim|--define|--bus|--build|--skip|--log|--max-cycles|--lockstep|--cosim-lib|--vpi|--ldflags|--preload)
       [ $# -ge 2 ] || bad "$1 needs a value"
       case "$1" in
         --sim) sim="$2" ;;
         --define) defines+=("$2") ;;
+        --bus) bus="$2" ;;
         --build) build="$2" ;;
         --skip) skip="$2" ;;
         --log) log="$2" ;;
         --max-cycles) max_cycles="$2" ;;
         --lockstep) lockstep="$2" ;;
         --cosim-lib) cosim_lib="$2" ;;
+        --vpi) vpi="$2" ;;
         --ldflags) ldflags="$2" ;;
+        --preload) preload="$2" ;;
       esac
       shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -62,30 +94,57 @@ while [ $# -gt 0 ]; do
   esac
 done
 case "$sim" in icarus|verilator) ;; *) bad "unknown simulator $sim" ;; esac
+bus_define=""
+case "$bus" in
+  direct) ;;
+  ack) bus_define=SBST_TB_BUS_ACK ;;
+  ready) bus_define=SBST_TB_BUS_READY ;;
+  mem-stores) bus_define=SBST_TB_STORES_AT_MEM ;;
+  *) bad "unknown bus $bus (direct, ack, ready, mem-stores)" ;;
+esac
 [ -n "$rom" ] || usage
-[ -r "$rom" ] || { echo "hdl/sim.sh: $rom: cannot read the ROM file" >&2; exit 65; }
+# The bench reads its paths into 1,024-byte registers: a longer one would be cut.
+too_long() { [ "${#2}" -le 1024 ] || bad "$1 is ${#2} bytes long; the bench takes paths of at most 1,024 bytes"; }
+too_long "the ROM path" "$rom"
+[ -r "$rom" ] && [ -f "$rom" ] || { echo "hdl/sim.sh: $rom: cannot read the ROM file" >&2; exit 65; }
 if [ -n "$lockstep" ]; then
-  [ "$sim" = verilator ] || bad "--lockstep needs --sim verilator (the checker is a DPI-C import)"
+  too_long "the --lockstep path" "$lockstep"
   [ -r "$lockstep" ] || { echo "hdl/sim.sh: $lockstep: cannot read the image" >&2; exit 65; }
-  [ -r "$cosim_lib" ] || { echo "hdl/sim.sh: $cosim_lib: no lock-step library (build it: cmake --build build --target sbst_cosim_lib, or give --cosim-lib)" >&2; exit 65; }
+  if [ "$sim" = verilator ]; then
+    [ -r "$cosim_lib" ] || { echo "hdl/sim.sh: $cosim_lib: no lock-step library (build it: make kit, or give --cosim-lib)" >&2; exit 65; }
+    case "$cosim_lib" in /*) ;; *) cosim_lib="$(pwd)/$cosim_lib" ;; esac  # make runs in the build folder
+  else
+    [ -r "$vpi" ] || { echo "hdl/sim.sh: $vpi: no lock-step VPI module (build it: make kit, or give --vpi)" >&2; exit 65; }
+    case "$vpi" in *.vpi) ;; *) bad "--vpi wants a file named NAME.vpi, as vvp loads it" ;; esac
+  fi
 fi
 
-sources=("$here/sbst_board.v" "$here/sbst_memsys.v" "$here/sbst_commit_log.v" "$here/core/sbst_core.v" "$here/core/sbst_tb.v")
+sources=("$here/sbst_board.v" "$here/sbst_memsys.v" "$here/sbst_commit_log.v" "$here/sbst_ack_adapter.v"
+         "$here/sbst_ready_adapter.v" "$here/sbst_store_queue.v" "$here/core/sbst_core.v" "$here/core/sbst_core_buses.v"
+         "$here/core/sbst_tb.v")
+includes=("$here/core/attach_direct.vh" "$here/core/attach_ack.vh" "$here/core/attach_ready.vh" "$here/core/attach_mem_stores.vh")
+[ -z "$bus_define" ] || defines+=("$bus_define")
 tag="$sim"
-for d in "${defines[@]+"${defines[@]}"}"; do tag="$tag-$(echo "$d" | tr 'A-Z_' 'a-z-')"; done
+for d in "${defines[@]+"${defines[@]}"}"; do tag="$tag-$(echo "${d#SBST_TB_}" | tr 'A-Z_' 'a-z-')"; done
 lockstep_sources=()
 if [ -n "$lockstep" ]; then
   tag="$tag-lockstep"
-  lockstep_sources=("$here/sbst_lockstep.sv" "$here/../cosim/sbst_cosim.svh" "$here/../cosim/dpi.h" "$cosim_lib")
+  if [ "$sim" = verilator ]; then
+    lockstep_sources=("$here/sbst_lockstep.sv" "$cosim_inc/sbst_cosim.svh" "$cosim_inc/dpi.h" "$cosim_lib")
+  else
+    lockstep_sources=("$here/sbst_lockstep.v")
+  fi
 fi
 [ -n "$build" ] || build="build-hdl/$tag"
+[ -n "$log" ] || log="$build/commit.log"
+too_long "the --log path" "$log"
 mkdir -p "$build"
 # Runs that share a build wait for each other while it is made.
 exec 9>"$build/lock"
 flock 9
 
 # A stamp of the sources and the options decides whether the build is current.
-stamp="$(cat "${sources[@]}" "${lockstep_sources[@]+"${lockstep_sources[@]}"}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}-$ldflags"
+stamp="$(cat "${sources[@]}" "${includes[@]}" "${lockstep_sources[@]+"${lockstep_sources[@]}"}" | cksum | cut -d' ' -f1)-${defines[*]+"${defines[*]}"}-$ldflags"
 
 plusargs=("+rom=$rom" "+skip_delay=$skip" "+commit_log=$log" "+max_cycles=$max_cycles")
 [ -z "$lockstep" ] || plusargs+=("+sbst_image=$lockstep")
@@ -96,13 +155,19 @@ case "$sim" in
     if [ ! -f "$build/sbst_tb.vvp" ] || [ "$(cat "$build/stamp" 2>/dev/null)" != "$stamp" ]; then
       dflags=()
       for d in "${defines[@]+"${defines[@]}"}"; do dflags+=("-D$d"); done
-      iverilog -g2001 -Wall -Wno-timescale -o "$build/sbst_tb.vvp.tmp" -s sbst_tb "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" \
+      [ -z "$lockstep" ] || dflags+=(-DSBST_LOCKSTEP)
+      iverilog -g2001 -Wall -Wno-timescale -I "$here/core" -o "$build/sbst_tb.vvp.tmp" -s sbst_tb "${dflags[@]+"${dflags[@]}"}" \
+        "${sources[@]}" "${lockstep_sources[@]+"${lockstep_sources[@]}"}" \
         || { echo "hdl/sim.sh: iverilog failed" >&2; exit 70; }
       mv "$build/sbst_tb.vvp.tmp" "$build/sbst_tb.vvp"
       echo "$stamp" >"$build/stamp"
     fi
     flock -u 9
-    exec vvp -n "$build/sbst_tb.vvp" "${plusargs[@]}"
+    run=(vvp -n)
+    if [ -n "$lockstep" ]; then
+      run=(env ${preload:+LD_PRELOAD="$preload"} vvp -n -M "$(cd "$(dirname "$vpi")" && pwd)" -m "$(basename "$vpi" .vpi)")
+    fi
+    run+=("$build/sbst_tb.vvp")
     ;;
   verilator)
     command -v verilator >/dev/null || { echo "hdl/sim.sh: verilator not found" >&2; exit 69; }
@@ -113,13 +178,14 @@ case "$sim" in
       # before the generated code, so a C type that differs from what the
       # imports declare stops the build.
       lflags=()
-      [ -z "$lockstep" ] || lflags=("+define+SBST_LOCKSTEP" "+incdir+$here/../cosim" "$here/sbst_lockstep.sv" "$cosim_lib"
-                                    -CFLAGS "-include $here/../cosim/dpi.h")
+      [ -z "$lockstep" ] || lflags=("+define+SBST_LOCKSTEP" "+incdir+$cosim_inc" "$here/sbst_lockstep.sv" "$cosim_lib"
+                                    -CFLAGS "-include $cosim_inc/dpi.h")
       [ -z "$lockstep" ] || [ -z "$ldflags" ] || lflags+=(-LDFLAGS "$ldflags")
       # -O1 C++ and fast X assignment keep the build short; no tracing. The
       # make steps are run here rather than by verilator --build, so that the
       # model compiles alongside the run-time library below.
-      vflags=(--cc --exe --main --timing -Wall --x-assign fast --x-initial fast --timescale 1ns/1ns -CFLAGS -O1)
+      # Empty pins (.m_we()) are how the glue says a port is not used.
+      vflags=(--cc --exe --main --timing -Wall -Wno-PINCONNECTEMPTY --x-assign fast --x-initial fast --timescale 1ns/1ns -CFLAGS -O1)
       mflags=(-j 2 OPT_FAST=-O1 OPT_SLOW=-O1 OPT_GLOBAL=-O1)
       # Verilator's run-time library (verilated.cpp and its kin) compiles the
       # same for every model and costs more than the model itself: it is
@@ -153,7 +219,7 @@ case "$sim" in
       # run that got there first).
       make_runtime &
       runtime_job=$!
-      { verilator "${vflags[@]}" --top-module sbst_tb -Mdir "$build/obj" \
+      { verilator "${vflags[@]}" --top-module sbst_tb -Mdir "$build/obj" "+incdir+$here/core" \
           "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" "${lflags[@]+"${lflags[@]}"}" &&
         make -C "$build/obj" -f Vsbst_tb.mk "${mflags[@]}" Vsbst_tb__ALL.a; } >"$build/verilator.log" 2>&1 \
         || { wait "$runtime_job"; cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
@@ -168,6 +234,21 @@ case "$sim" in
       echo "$stamp" >"$build/stamp"
     fi
     flock -u 9
-    exec "$build/obj/Vsbst_tb" "${plusargs[@]}"
+    run=("$build/obj/Vsbst_tb")
     ;;
 esac
+
+# The run, its output passed on line by line, and its verdict line read on the way.
+set +e
+"${run[@]}" "${plusargs[@]}" | awk 'BEGIN { v = 3 }
+  { print; fflush() }
+  /^sbst_tb: PASSED: / { v = 0 } /^sbst_tb: FAILED: / { v = 1 } /^sbst_tb: NO VERDICT: / { v = 2 }
+  END { exit v }'
+statuses=("${PIPESTATUS[@]}")
+set -e
+verdict=${statuses[1]}
+if [ "$verdict" = 3 ]; then
+  echo "hdl/sim.sh: the simulation ended without a verdict (its exit status ${statuses[0]})" >&2
+  exit 2
+fi
+exit "$verdict"

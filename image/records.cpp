@@ -161,11 +161,15 @@ void decode_records(std::span<const std::uint8_t> bytes, Image& img) {
   if (bytes.size() < 8 || !std::equal(kMagic, kMagic + 8, bytes.begin()))
     throw BuildError("case records: not a record section of this version");
   In in(bytes.subspan(8));
+  // Each count is checked against the bytes left before room is made for it.
   const std::uint32_t ns = in.count(4);
+  in.strings.reserve(ns);
   for (std::uint32_t i = 0; i < ns; ++i) in.strings.push_back(in.raw(in.u32()));
   Image out;
   out.seed = in.u64();
-  for (std::uint32_t n = in.count(13), i = 0; i < n; ++i) {
+  const std::uint32_t n_symbols = in.count(13);
+  out.symbols.reserve(n_symbols);
+  for (std::uint32_t i = 0; i < n_symbols; ++i) {
     Symbol s;
     s.name = in.str();
     s.addr = in.u32();
@@ -201,22 +205,30 @@ void decode_records(std::span<const std::uint8_t> bytes, Image& img) {
     t.frame_only = in.u8() != 0;
     out.tests.push_back(std::move(t));
   }
-  for (std::uint32_t n = in.count(23), i = 0; i < n; ++i) {
+  const std::uint32_t n_cases = in.count(23);
+  out.cases.reserve(n_cases);
+  for (std::uint32_t i = 0; i < n_cases; ++i) {
     CaseRecord c;
     c.test = static_cast<int>(in.u32());
     c.index = static_cast<int>(in.u32());
     c.tmpl = in.str();
     c.begin = in.u32();
     c.end = in.u32();
-    for (std::uint32_t m = in.u8(), k = 0; k < m; ++k) {
+    const std::uint32_t n_fields = in.u8();
+    c.vector.reserve(n_fields);
+    for (std::uint32_t k = 0; k < n_fields; ++k) {
       VectorField f;
       f.name = in.str();
       f.value = in.u32();
       f.reg = static_cast<int>(in.u8()) - 1;
       c.vector.push_back(std::move(f));
     }
-    for (std::uint32_t m = in.u8(), k = 0; k < m; ++k) c.iut.push_back(in.u32());
-    for (std::uint32_t m = in.u8(), k = 0; k < m; ++k) {
+    const std::uint32_t n_iut = in.u8();
+    c.iut.reserve(n_iut);
+    for (std::uint32_t k = 0; k < n_iut; ++k) c.iut.push_back(in.u32());
+    const std::uint32_t n_checks = in.u8();
+    c.checks.reserve(n_checks);
+    for (std::uint32_t k = 0; k < n_checks; ++k) {
       Check ch;
       const std::uint32_t kind = in.u8();
       if (kind > 1) throw BuildError("case records: a check of an unknown kind");

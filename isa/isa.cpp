@@ -1,5 +1,6 @@
 #include "isa/isa.hpp"
 
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <vector>
@@ -218,18 +219,31 @@ namespace {
 constexpr std::uint32_t kKeyBits = 0xFC00003Fu;
 constexpr std::uint32_t key_of(std::uint32_t w) { return ((w >> 20) & 0xFC0u) | (w & 0x3Fu); }
 static_assert(kOps.size() <= 256, "row numbers fit a byte");
-constexpr std::size_t kKeys = 4096;
+constexpr std::size_t kKeys = 4096;  // 12 bits
 
-// Whether row i can match a word whose key is k.
-constexpr bool key_admits(std::uint32_t k, std::size_t i) {
-  const std::uint32_t bits = ((k & 0xFC0u) << 20) | (k & 0x3Fu);
-  return ((bits ^ kOps[i].match) & kOps[i].mask & kKeyBits) == 0;
+// The keys a word can have if row i is to match it: the row fixes some of
+// the key's bits (fixed, to the values in value) and leaves the others free.
+struct RowKeys {
+  std::uint32_t fixed, value, free;
+};
+constexpr RowKeys row_keys(std::size_t i) {
+  const std::uint32_t fixed = key_of(kOps[i].mask & kKeyBits);
+  return {fixed, key_of(kOps[i].match) & fixed, ~fixed & 0xFFFu};
+}
+// Calls f(key) for every key row i admits (every subset of its free bits).
+template <class F>
+constexpr void for_each_key(std::size_t i, F f) {
+  const RowKeys r = row_keys(i);
+  std::uint32_t s = 0;
+  do {
+    f(r.value | s);
+    s = (s - r.free) & r.free;
+  } while (s != 0);
 }
 
 constexpr std::size_t key_rows() {
   std::size_t n = 0;
-  for (std::uint32_t k = 0; k < kKeys; ++k)
-    for (std::size_t i = 0; i < kOps.size(); ++i) n += key_admits(k, i);
+  for (std::size_t i = 0; i < kOps.size(); ++i) n += std::size_t{1} << std::popcount(row_keys(i).free);
   return n;
 }
 
@@ -246,13 +260,16 @@ struct KeyIndex {
 
 constexpr auto make_key_index() {
   KeyIndex<key_rows()> x;
+  for (std::size_t i = 0; i < kOps.size(); ++i) for_each_key(i, [&](std::uint32_t k) { ++x.keys[k].count; });
   std::uint32_t n = 0;
-  for (std::uint32_t k = 0; k < kKeys; ++k) {
-    x.keys[k].first = n;
-    for (std::size_t i = 0; i < kOps.size(); ++i)
-      if (key_admits(k, i)) x.rows[n++] = static_cast<std::uint8_t>(i);
-    x.keys[k].count = static_cast<std::uint16_t>(n - x.keys[k].first);
+  for (auto& k : x.keys) {
+    k.first = n;
+    n += k.count;
+    k.count = 0;
   }
+  // Rows in table order, so each key's span keeps that order.
+  for (std::size_t i = 0; i < kOps.size(); ++i)
+    for_each_key(i, [&](std::uint32_t k) { x.rows[x.keys[k].first + x.keys[k].count++] = static_cast<std::uint8_t>(i); });
   return x;
 }
 constexpr auto kKeyIndex = make_key_index();

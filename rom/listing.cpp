@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace sbst::rom {
 
@@ -15,6 +16,32 @@ void hex8(std::string& out, std::uint32_t v) {
   char b[8];
   for (int i = 7; i >= 0; --i, v >>= 4) b[i] = kDigits[v & 0xF];
   out.append(b, sizeof b);
+}
+
+// The address a branch or jump with a target in its word goes to.
+std::optional<std::uint32_t> direct_target(std::uint32_t w, std::uint32_t pc) {
+  const isa::Op op = isa::decode(w);
+  if (op == isa::Op::INVALID) return std::nullopt;
+  switch (isa::info(op).syntax) {
+    case isa::Syntax::STB:
+    case isa::Syntax::SB: return isa::branch_target(pc, w);
+    case isa::Syntax::J: return isa::jump_target(pc, w);
+    default: return std::nullopt;
+  }
+}
+
+// " <name>" or " <name+0xoff>" after a target, as objdump prints it: the
+// nearest symbol at or below the target (of several at one address, the
+// last given); nothing when no symbol lies below it.
+std::string symbol_for(const std::multimap<std::uint32_t, std::string>& labels, std::uint32_t target) {
+  auto it = labels.upper_bound(target);
+  if (it == labels.begin()) return {};
+  --it;
+  char off[16] = "";
+  if (it->first != target) std::snprintf(off, sizeof off, "+0x%x", target - it->first);
+  // equal_range keeps insertion order: the last of the address is the one
+  // just below upper_bound.
+  return " <" + it->second + off + ">";
 }
 
 }  // namespace
@@ -68,7 +95,8 @@ std::string listing(const ListingInput& in) {
     out += ":\t";
     hex8(out, w);
     out += '\t';
-    const std::string text = isa::disassemble(w, a, in.style);
+    std::string text = isa::disassemble(w, a, in.style);
+    if (const auto target = direct_target(w, a)) text += symbol_for(labels, *target);
     out += text;
     if (text.size() < 32) out.append(32 - text.size(), ' ');
     if (auto it = notes.find(a); it != notes.end()) {

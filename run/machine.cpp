@@ -91,7 +91,8 @@ RunResult Machine::run() {
   const Core::Stop stop = core_->run();
   RunResult r;
   r.pc = core_->pc();
-  r.instructions = core_->instructions();
+  r.instructions = core_->retired();
+  r.squashed = core_->squashed();
   if (stop == Core::Stop::Limit) {
     r.end = End::Limit;
   } else if (r.pc == program_.test_finish) {

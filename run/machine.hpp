@@ -61,7 +61,8 @@ std::string_view end_name(End e);  // "finished", "exception", "exception-vector
 struct RunResult {
   End end = End::Limit;
   std::uint32_t pc = 0;                       // the address about to be fetched
-  std::uint64_t instructions = 0;             // executed before it
+  std::uint64_t instructions = 0;             // retired before it (a squashed delay slot is none)
+  std::uint64_t squashed = 0;                 // delay slots squashed on the way (a fault's bubbles)
   std::optional<ExceptionInfo> exception;     // the exception that ended the run
   std::uint64_t hazard_count = 0;
   std::vector<Hazard> hazards;                // the first few

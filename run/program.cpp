@@ -1,6 +1,8 @@
 #include "run/program.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdio>
 #include <span>
 
@@ -26,6 +28,17 @@ int test_of_procedure(const std::string& name, std::string& unit) {
       return t;
     }
   return 0;
+}
+
+// n little-endian words from bytes into out.
+void little_endian_words(const std::uint8_t* bytes, std::size_t n, std::uint32_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n) std::memcpy(out, bytes, 4 * n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i, bytes += 4)
+      out[i] = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+               (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+  }
 }
 
 // The boot ROM window: 0xBFC00000 up to the end of kseg1.
@@ -165,11 +178,10 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
     if (pl.begin >= core::kRomPhys) {
       const std::size_t off = static_cast<std::size_t>(pl.begin - core::kRomPhys);
       std::size_t i = 0;
-      if (off % 4 == 0)  // whole words at once
-        for (; i + 4 <= s.bytes.size(); i += 4)
-          p.rom[(off + i) / 4] |= static_cast<std::uint32_t>(s.bytes[i]) | (static_cast<std::uint32_t>(s.bytes[i + 1]) << 8) |
-                                  (static_cast<std::uint32_t>(s.bytes[i + 2]) << 16) |
-                                  (static_cast<std::uint32_t>(s.bytes[i + 3]) << 24);
+      if (off % 4 == 0) {  // whole words at once (no two segments overlap, and the ROM is zero where they lie)
+        i = s.bytes.size() & ~std::size_t{3};
+        little_endian_words(s.bytes.data(), i / 4, p.rom.data() + off / 4);
+      }
       for (; i < s.bytes.size(); ++i)
         p.rom[(off + i) / 4] |= static_cast<std::uint32_t>(s.bytes[i]) << (8 * ((off + i) % 4));
     } else {
@@ -182,11 +194,8 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   if (const elf::InfoSection* rec = elf.find_info(image::kRecordsSection)) {
     image::Image img;
     img.text_base = kResetVector;
-    img.text.reserve(text->bytes.size() / 4);
-    for (std::size_t i = 0; i + 4 <= text->bytes.size(); i += 4)
-      img.text.push_back(static_cast<std::uint32_t>(text->bytes[i]) | (static_cast<std::uint32_t>(text->bytes[i + 1]) << 8) |
-                         (static_cast<std::uint32_t>(text->bytes[i + 2]) << 16) |
-                         (static_cast<std::uint32_t>(text->bytes[i + 3]) << 24));
+    img.text.resize(text->bytes.size() / 4);
+    little_endian_words(text->bytes.data(), img.text.size(), img.text.data());
     try {
       image::decode_records(rec->bytes, img);
     } catch (const image::BuildError& e) {

@@ -33,6 +33,7 @@ Report make_report(const Program& p, const RunOptions& o, const RunResult& res) 
   r.end = res.end;
   r.end_pc = res.pc;
   r.instructions = res.instructions;
+  r.squashed = res.squashed;
   r.exception = res.exception;
   if (res.exception) r.exception_text = describe_exception(p, *res.exception);
   r.hazard_count = res.hazard_count;

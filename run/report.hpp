@@ -46,7 +46,8 @@ struct Report {
   // How it ended.
   End end = End::Limit;
   std::uint32_t end_pc = 0;
-  std::uint64_t instructions = 0;
+  std::uint64_t instructions = 0;   // retired
+  std::uint64_t squashed = 0;       // delay slots squashed (counted apart: they retire nothing)
   std::optional<ExceptionInfo> exception;
   std::string exception_text;
   std::uint64_t hazard_count = 0;

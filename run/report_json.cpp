@@ -111,6 +111,7 @@ std::string report_json(const Report& r) {
   j.kh("pc", r.end_pc);
   j.close('}');
   j.kn("instructions", r.instructions);
+  j.kn("squashed_slots", r.squashed);
   j.key("exception");
   if (r.exception) {
     const ExceptionInfo& e = *r.exception;

@@ -32,9 +32,15 @@ std::string header_text(const Report& r) {
   s += "\n  pipeline " + std::string(pipeline_name(r.pipeline)) + ", skip_delay_reg reads " + hex32(r.skip_delay);
   for (const auto& c : r.skip_changes) s += ", from read " + std::to_string(c.from_read) + " on " + hex32(c.value);
   s += ", limit " + grouped(r.max_instructions) + " instructions\n";
-  for (const auto& f : r.faults)
+  for (const auto& f : r.faults) {
     s += "  fault " + f.name + " @ " + f.scope + ": " + f.description + " (changes " + std::to_string(f.words) +
          (f.words == 1 ? " word)\n" : " words)\n");
+    // A named fault keeps to the words under test unless told otherwise,
+    // which a real core's fault does not: the run may end otherwise at core scope.
+    if (f.scope == "iut")
+      s += "        only the instructions under test have it; " + f.name +
+           "@core gives it to every instruction, as a core's own bug has it, and may end the run otherwise\n";
+  }
   return s;
 }
 
@@ -50,22 +56,26 @@ std::string summary_text(const Report& r) {
   s += "done_reg  " + (r.board.done_written ? hex32(r.board.done) : std::string("never written")) + "\n";
   s += "verdict   " + std::string(verdict_label(r.verdict)) + ": " + r.verdict_reason + "\n";
   if (r.faults_escaped) s += "escaped   " + r.escape_note + "\n";
+  // Retired instructions, as a trace, a testbench and an RTL core count them;
+  // the bubbles of squashed delay slots apart.
+  const std::string squashed =
+      r.squashed ? " (and " + grouped(r.squashed) + " squashed delay slot" + (r.squashed == 1 ? "" : "s") + ")" : "";
   switch (r.end) {
     case End::Finished:
-      s += "end       reached test_finish (" + hex32(r.end_pc) + ") after " + grouped(r.instructions) + " instructions\n";
+      s += "end       reached test_finish (" + hex32(r.end_pc) + ") after " + grouped(r.instructions) + " instructions" + squashed + "\n";
       break;
     case End::Exception:
-      s += "end       exception after " + grouped(r.instructions) + " instructions: " + r.exception_text + "\n";
+      s += "end       exception after " + grouped(r.instructions) + " instructions" + squashed + ": " + r.exception_text + "\n";
       break;
     case End::Vector:
       s += "end       reached the exception vector (" + hex32(r.end_pc) + ") without an exception after " +
-           grouped(r.instructions) + " instructions\n";
+           grouped(r.instructions) + " instructions" + squashed + "\n";
       break;
     case End::Stopped:
-      s += "end       stopped at " + hex32(r.end_pc) + " after " + grouped(r.instructions) + " instructions\n";
+      s += "end       stopped at " + hex32(r.end_pc) + " after " + grouped(r.instructions) + " instructions" + squashed + "\n";
       break;
     case End::Limit:
-      s += "end       stopped at the limit after " + grouped(r.instructions) + " instructions, next " +
+      s += "end       stopped at the limit after " + grouped(r.instructions) + " instructions" + squashed + ", next " +
            hex32(r.end_pc) + "\n";
       break;
   }

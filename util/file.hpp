@@ -20,6 +20,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,15 +30,44 @@
 
 namespace sbst::util {
 
+// A message as a terminal may show it: a control byte (a newline, an
+// escape) or a byte that is no part of well-formed UTF-8, which can only have
+// come from a name or a file the user gave, is shown as \xNN; the message
+// stays one line and cannot drive the terminal.
+inline std::string printable(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = len > 0 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    // Overlong forms and the C1 controls (U+0080..U+009F) are no text either.
+    if (ok && len == 2) ok = c >= 0xC2 && !(c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0);
+    if (ok && len == 1) ok = c >= 0x20 && c != 0x7F;
+    if (ok) {
+      out.append(s.substr(i, len));
+      i += len;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+    ++i;
+  }
+  return out;
+}
+
 // A file could not be read: the message names the file and the problem.
 class InputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit InputError(const std::string& what) : std::runtime_error(printable(what)) {}
 };
 // A file could not be written: the message names the file and the problem.
 class OutputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit OutputError(const std::string& what) : std::runtime_error(printable(what)) {}
 };
 
 inline constexpr std::size_t kKiB = 1024;
@@ -64,6 +95,42 @@ void write_files_atomic(std::span<const OutputFile> files);
 void write_file_atomic(const std::string& path, const void* data, std::size_t size);  // OutputError
 void write_file_atomic(const std::string& path, const std::string& text);
 void write_file_atomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A file written piece by piece, for outputs too large to hold in memory: the
+// same targets and rules as write_file_atomic. A regular file (or a new name)
+// shows the new contents only once commit() returns; an object destroyed
+// without commit() leaves the old file as it was and no temporary behind.
+class OutputStream {
+ public:
+  explicit OutputStream(const std::string& path);  // OutputError when it cannot be opened
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  // Buffered; a failed write is remembered with its reason (check, commit).
+  std::FILE* file();
+  const std::string& path() const;
+  // OutputError "PATH: cannot write: REASON" if a write has failed so far.
+  void check() const;
+  // Flushes, puts the file in place; OutputError as above.
+  void commit();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// True when both names exist and are the same file (device and inode), by
+// whatever names and links.
+bool same_file(const std::string& a, const std::string& b);
+
+// Standard output with its errors kept: watch_standard_output() puts a stream
+// on descriptor 1 in place of stdout's, which remembers why a write failed;
+// finish_standard_output() flushes and closes it and throws OutputError
+// "standard output: cannot write: REASON" if any write, the flush or the
+// close failed.
+void watch_standard_output();
+void finish_standard_output();
 
 // "64 MiB", "12 KiB", "1000 bytes": a size as messages give it.
 std::string size_text(std::uint64_t bytes);

@@ -15,13 +15,16 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "util/file.hpp"
 
 namespace sbst::util {
 
-namespace {
+// Named, not anonymous: OutputStream's state holds a Target.
+namespace write_impl {
 
 // ---------------------------------------------------------------- temporaries a signal removes
 
@@ -313,10 +316,9 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-void write_temporary(Target& t) {
-  const int fd = t.temp.create(dir_of(t.path));
-  if (fd < 0) fail(*t.file, errno);
-  int e = write_all(fd, t.file->bytes);
+// Gives the temporary its final permissions, puts it on disk and closes it;
+// 0 or errno. e is an earlier error, which wins.
+int finish_temporary(const Target& t, int fd, int e) {
   if (e == 0 && t.kind == Kind::Replace) {
     // The replacement keeps the old file's owner (where we may give it) and
     // permissions; set-id bits survive only with the owner.
@@ -330,7 +332,13 @@ void write_temporary(Target& t) {
   // the whole new one, never an empty one.
   if (e == 0 && ::fsync(fd) != 0) e = errno;
   if (::close(fd) != 0 && e == 0) e = errno;
-  if (e != 0) {
+  return e;
+}
+
+void write_temporary(Target& t) {
+  const int fd = t.temp.create(dir_of(t.path));
+  if (fd < 0) fail(*t.file, errno);
+  if (const int e = finish_temporary(t, fd, write_all(fd, t.file->bytes))) {
     t.temp.discard();
     fail(*t.file, e);
   }
@@ -380,7 +388,9 @@ void swap_back(Target& t) {
   }
 }
 
-}  // namespace
+}  // namespace write_impl
+
+using namespace write_impl;
 
 void write_files_atomic(std::span<const OutputFile> files) {
   // Declared first, gone last: the handler stays while any temporary exists.
@@ -426,6 +436,165 @@ void write_file_atomic(const std::string& path, const std::string& text) {
 
 void write_file_atomic(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   write_file_atomic(path, bytes.data(), bytes.size());
+}
+
+// ---------------------------------------------------------------- a file written as a stream
+
+struct OutputStream::Impl {
+  // First, so that the handler outlives the temporary.
+  CleanupOnSignal cleanup;
+  OutputFile file;
+  Target target;
+  int fd = -1;
+  bool owns_fd = false;
+  int error = 0;          // the first failed write's errno
+  bool dropping = false;  // no longer written: the stream is being thrown away
+  std::FILE* stream = nullptr;
+
+  static ssize_t put(void* cookie, const char* buf, std::size_t n) {
+    Impl& s = *static_cast<Impl*>(cookie);
+    if (s.dropping) return static_cast<ssize_t>(n);
+    if (s.error) return 0;
+    if (const int e = write_all(s.fd, std::string_view(buf, n))) {
+      s.error = e;
+      return 0;
+    }
+    return static_cast<ssize_t>(n);
+  }
+};
+
+OutputStream::OutputStream(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  Impl& s = *impl_;
+  s.file.path = path;
+  s.target.file = &s.file;
+  Target& t = s.target;
+  classify(t);
+  switch (t.kind) {
+    case Kind::Replace:
+    case Kind::Create:
+      s.fd = t.temp.create(dir_of(t.path));
+      s.owns_fd = true;
+      break;
+    case Kind::Direct:
+      s.fd = ::open(t.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (t.truncate ? O_TRUNC : 0));
+      s.owns_fd = true;
+      break;
+    case Kind::Descriptor:
+      if (t.descriptor == 1) std::fflush(stdout);
+      if (t.descriptor == 2) std::fflush(stderr);
+      s.fd = ::fcntl(t.descriptor, F_GETFL) < 0 ? -1 : t.descriptor;
+      break;
+  }
+  if (s.fd < 0) fail(s.file, errno);
+  cookie_io_functions_t io{};
+  io.write = &Impl::put;
+  s.stream = ::fopencookie(&s, "w", io);
+  if (!s.stream) {
+    const int e = errno;
+    if (s.owns_fd) ::close(s.fd);
+    s.fd = -1;
+    fail(s.file, e);
+  }
+  std::setvbuf(s.stream, nullptr, _IOFBF, 1 << 16);
+}
+
+OutputStream::~OutputStream() {
+  if (!impl_) return;
+  Impl& s = *impl_;
+  if (s.stream) {
+    s.dropping = true;
+    std::fclose(s.stream);
+  }
+  if (s.owns_fd && s.fd >= 0) ::close(s.fd);
+  // The temporary, if any, goes with the target.
+}
+
+std::FILE* OutputStream::file() { return impl_->stream; }
+
+const std::string& OutputStream::path() const { return impl_->file.path; }
+
+void OutputStream::check() const {
+  if (impl_->error) fail(impl_->file, impl_->error);
+}
+
+void OutputStream::commit() {
+  Impl& s = *impl_;
+  if (!s.stream) throw std::logic_error("OutputStream::commit called twice");
+  const bool flushed = std::fflush(s.stream) == 0;
+  std::fclose(s.stream);
+  s.stream = nullptr;
+  int e = s.error ? s.error : flushed ? 0 : EIO;
+  Target& t = s.target;
+  if (t.kind == Kind::Replace || t.kind == Kind::Create) {
+    e = finish_temporary(t, s.fd, e);
+    s.fd = -1;
+    if (e) {
+      t.temp.discard();
+      fail(s.file, e);
+    }
+    {
+      const SignalsHeld held;
+      if ((e = swap_in(t)) != 0) t.temp.discard();
+    }
+    if (e) fail(s.file, e);
+    t.temp.discard();  // after an exchange, the old file
+    return;
+  }
+  if (s.owns_fd) {
+    if (::close(s.fd) != 0 && e == 0) e = errno;
+    s.fd = -1;
+  }
+  if (e) fail(s.file, e);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat x {}, y {};
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// ---------------------------------------------------------------- standard output
+
+namespace {
+
+// stdio forgets why a write failed; this stream on descriptor 1 keeps it.
+int g_stdout_error = 0;
+std::FILE* g_plain_stdout = nullptr;
+
+ssize_t put_stdout(void*, const char* buf, std::size_t n) {
+  if (g_stdout_error) return 0;
+  if (const int e = write_all(1, std::string_view(buf, n))) {
+    g_stdout_error = e;
+    return 0;
+  }
+  return static_cast<ssize_t>(n);
+}
+
+}  // namespace
+
+void watch_standard_output() {
+  if (g_plain_stdout) return;
+  cookie_io_functions_t io{};
+  io.write = &put_stdout;
+  std::FILE* f = ::fopencookie(nullptr, "w", io);
+  if (!f) return;
+  std::fflush(stdout);
+  std::setvbuf(f, nullptr, ::isatty(1) ? _IOLBF : _IOFBF, 1 << 16);
+  g_plain_stdout = stdout;
+  stdout = f;
+}
+
+void finish_standard_output() {
+  int e = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) e = g_stdout_error ? g_stdout_error : EIO;
+  if (g_plain_stdout) {
+    std::fclose(stdout);
+    stdout = g_plain_stdout;
+    g_plain_stdout = nullptr;
+  }
+  // A file system may report a failed write only at the close. A standard
+  // output that was never open is no error unless something was written.
+  if (::close(1) != 0 && e == 0 && errno != EBADF && errno != EINTR) e = errno;
+  if (e) throw OutputError(std::string("standard output: cannot write: ") + std::strerror(e));
 }
 
 }  // namespace sbst::util

@@ -31,6 +31,8 @@
 //   SBST_BUG_JAL_NO_LINK         jal does not write $ra
 //   SBST_BUG_LOAD_ADDR_BIT2      loads from kseg0/kseg1 ignore address bit 2
 //   SBST_BUG_LATE_WRITEBACK      one more stage before WB: a reader needs five slots
+//   SBST_BUG_BEQ_ALWAYS_TAKEN    beq branches whatever its operands
+//   SBST_BUG_RAM_ADDR_BIT2       loads and stores to RAM ignore address bit 2
 module sbst_core (
   input  wire        clk,
   input  wire        rst,          // synchronous, active high; the first fetch follows its release
@@ -228,7 +230,11 @@ module sbst_core (
         dc_we = 1'b1;
 `endif
       end
+`ifdef SBST_BUG_BEQ_ALWAYS_TAKEN
+      6'h04: begin dc_branch = 1'b1; dc_taken = 1'b1; end                                       // beq
+`else
       6'h04: begin dc_branch = 1'b1; dc_taken = rs_val == rt_val; end                           // beq
+`endif
 `ifdef SBST_BUG_BNE_NEVER_TAKEN
       6'h05: begin dc_branch = 1'b1; dc_taken = 1'b0; end                                       // bne
 `else
@@ -303,6 +309,9 @@ module sbst_core (
 `ifdef SBST_BUG_LOAD_ADDR_BIT2
   wire mem_in_kseg01 = mem_res[31:30] == 2'b10;
   wire [31:0] mem_addr = (mem_load && mem_in_kseg01) ? {mem_res[31:3], 1'b0, mem_res[1:0]} : mem_res;
+`elsif SBST_BUG_RAM_ADDR_BIT2
+  wire mem_in_ram = mem_res[31:30] == 2'b10 && mem_res[28:0] < 29'h1FC00000;
+  wire [31:0] mem_addr = mem_in_ram ? {mem_res[31:3], 1'b0, mem_res[1:0]} : mem_res;
 `else
   wire [31:0] mem_addr = mem_res;
 `endif

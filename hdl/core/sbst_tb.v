@@ -4,20 +4,35 @@
 // vector (0xBFC00380), or until the cycle limit, and then prints
 //   sbst_tb: end finished pc 0xbfc00100 instructions 96789 cycles 96801
 //   sbst_tb: board mask 0x0000ffff a 0x00000001 b 0x00000001 progress 0x14000014 done 0x000000ff written 11111 skip 0x00000001
+//   sbst_tb: PASSED: 20 of 20 tests
 // "instructions" counts the instructions retired before that one, as
 // `sbst run` counts them. The end is "finished", "exception" (the vector was
 // reached after an exception, which was printed as it was taken),
-// "exception-vector" (reached with no exception) or "limit".
+// "exception-vector" (reached with no exception), "limit" (pc: the last
+// retired instruction) or "mismatch".
+//
+// The last line is the verdict, from the board as the bench saw it: the
+// progress words stored during the run name the tests that failed.
+//   sbst_tb: PASSED: 20 of 20 tests
+//   sbst_tb: FAILED: test 8 (slt): 19 of 20 tests passed
+//   sbst_tb: NO VERDICT: exception code 7 at pc 0xbfc006ac before the first test
+//   sbst_tb: NO VERDICT: cycle limit 400000 after test 1 (1 passed)
+// A lock-step disagreement makes it FAILED whatever the board says.
 //
 // Plusargs: +rom=FILE (boot.hex), +skip_delay=HEX (1), +commit_log=FILE
 // (commit.log), +max_cycles=N (2000000).
 //
-// Built with SBST_LOCKSTEP (Verilator only: hdl/sbst_lockstep.sv and
-// libsbst_cosim.a, +sbst_image=ELF), every commit is also checked against the
+// The core and its glue to the kit come from an attach_*.vh file: the
+// reference core on the kit's ports (attach_direct.vh), or, with one of the
+// defines SBST_TB_BUS_ACK, SBST_TB_BUS_READY, SBST_TB_STORES_AT_MEM, the same
+// core behind another interface (sbst_core_buses.v) and its adapters.
+//
+// Built with SBST_LOCKSTEP (hdl/sbst_lockstep.sv and libsbst_cosim.a for
+// the Verilator build, hdl/sbst_lockstep.v and the VPI module sbst_cosim.vpi
+// for Icarus; +sbst_image=ELF), every commit is also checked against the
 // reference core as it retires; the first that differs ends the run
 // ("end mismatch", a cycle after it, with the checker's report printed), and
-// at the end of the run the checker says whether the reference agrees. The
-// Icarus build has no checker and no DPI.
+// at the end of the run the checker says whether the reference agrees.
 module sbst_tb;
   localparam [31:0] TEST_FINISH = 32'hBFC00100;
   localparam [31:0] EXC_VECTOR  = 32'hBFC00380;
@@ -31,9 +46,8 @@ module sbst_tb;
   reg        ended = 1'b0;
   reg [31:0] mismatch_pc = 32'd0;    // the commit the lock-step checker stopped at
 
-  wire        i_req, i_err, d_req, d_we, d_err;
-  wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata;
-  wire [3:0]  d_be;
+  // What the glue below gives the bench: the retire stream, the exception
+  // state, the board.
   wire        ret_valid, ret_rd_we, ret_mem_we;
   wire [31:0] ret_pc, ret_insn, ret_rd_wdata, ret_mem_addr, ret_mem_wdata;
   wire [4:0]  ret_rd_addr;
@@ -44,22 +58,15 @@ module sbst_tb;
   wire [4:0]  written;
   wire [63:0] retired;
 
-  sbst_core core (
-    .clk(clk), .rst(rst),
-    .i_req(i_req), .i_addr(i_addr), .i_rdata(i_rdata), .i_err(i_err),
-    .d_req(d_req), .d_we(d_we), .d_be(d_be), .d_addr(d_addr), .d_wdata(d_wdata), .d_rdata(d_rdata), .d_err(d_err),
-    .ret_valid(ret_valid), .ret_pc(ret_pc), .ret_insn(ret_insn), .ret_rd_we(ret_rd_we), .ret_rd_addr(ret_rd_addr),
-    .ret_rd_wdata(ret_rd_wdata), .ret_mem_we(ret_mem_we), .ret_mem_addr(ret_mem_addr), .ret_mem_wdata(ret_mem_wdata),
-    .exc_taken(exc_taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr)
-  );
-
-  sbst_memsys mem (
-    .clk(clk), .rst(rst),
-    .i_req(i_req), .i_addr(i_addr), .i_rdata(i_rdata), .i_err(i_err),
-    .d_req(d_req), .d_we(d_we), .d_be(d_be), .d_addr(d_addr), .d_wdata(d_wdata), .d_rdata(d_rdata), .d_err(d_err),
-    .indicator_mask(mask), .indicator_a(ind_a), .indicator_b(ind_b), .progress(progress), .done(done),
-    .written(written), .skip_delay(skip)
-  );
+`ifdef SBST_TB_BUS_ACK
+`include "attach_ack.vh"
+`elsif SBST_TB_BUS_READY
+`include "attach_ready.vh"
+`elsif SBST_TB_STORES_AT_MEM
+`include "attach_mem_stores.vh"
+`else
+`include "attach_direct.vh"
+`endif
 
   // The run ends before the instruction at test_finish or the vector retires,
   // so it is neither logged nor counted.
@@ -91,18 +98,95 @@ module sbst_tb;
 
   initial forever #5 clk = !clk;
 
+  // ---- the verdict: which tests failed, from the progress words
+  // (test number << 24 | tests passed so far, one word per test run).
+  reg [31:0] last_progress = 32'd0;
+  reg [63:0] failed = 64'd0;         // bit n: test n failed
+  reg [31:0] exc_pc = 32'd0;         // the first exception's instruction and code
+  reg [4:0]  exc_first = 5'd0;
+  reg        exc_noted = 1'b0;
+  always @(posedge clk) begin
+    if (!rst && progress != last_progress) begin
+      last_progress <= progress;
+      if (progress[23:0] == last_progress[23:0]) failed[progress[29:24]] <= 1'b1;
+    end
+  end
+
+  function [8*8-1:0] test_name;
+    input [7:0] n;
+    case (n)
+      8'd1: test_name = "lui";    8'd2: test_name = "addu";   8'd3: test_name = "addiu";  8'd4: test_name = "beq";
+      8'd5: test_name = "bne";    8'd6: test_name = "lw";     8'd7: test_name = "or";     8'd8: test_name = "slt";
+      8'd9: test_name = "slti";   8'd10: test_name = "sltiu"; 8'd11: test_name = "sll";   8'd12: test_name = "sw";
+      8'd13: test_name = "j";     8'd14: test_name = "jal";   8'd15: test_name = "jr";    8'd16: test_name = "beq_ds";
+      8'd17: test_name = "bne_ds"; 8'd18: test_name = "j_ds";  8'd19: test_name = "jal_ds"; 8'd20: test_name = "jr_ds";
+      default: test_name = "?";
+    endcase
+  endfunction
+
+  // "after test 3 (2 passed)", or "before the first test".
+  task tell_progress;
+    begin
+      if (progress[31:24] == 8'd0) $write(" before the first test");
+      else $write(" after test %0d (%0d passed)", progress[31:24], progress[23:0]);
+    end
+  endtask
+
+  task tell_verdict;
+    input [8*16-1:0] why;
+    input lockstep_agrees;
+    integer n, shown;
+    begin
+      if (why == "mismatch") begin
+        $write("sbst_tb: FAILED: the lock-step checker stopped the run at its first wrong commit, pc 0x%08h,",
+               mismatch_pc);
+        tell_progress;
+        $write("\n");
+      end else if (written[4] && done == 32'h000000FF) begin
+        if (ind_a == 32'd1 && ind_b == 32'd1 && mask == 32'h0000FFFF && failed == 64'd0 && lockstep_agrees)
+          $display("sbst_tb: PASSED: %0d of %0d tests", progress[23:0], progress[31:24]);
+        else begin
+          $write("sbst_tb: FAILED:");
+          shown = 0;
+          for (n = 1; n < 64; n = n + 1)
+            if (failed[n]) begin
+              if (shown < 8) $write("%0s test %0d (%0s)", shown != 0 ? "," : "", n, test_name(n[7:0]));
+              else if (shown == 8) $write(", ...");
+              shown = shown + 1;
+            end
+          if (shown == 0 && !lockstep_agrees) $write(" the board passed, but the lock-step checker disagrees");
+          else if (shown == 0) $write(" the lamps say failed");
+          $display(": %0d of %0d tests passed", progress[23:0], progress[31:24]);
+        end
+      end else begin
+        if (why == "limit") $write("sbst_tb: NO VERDICT: cycle limit %0d", max_cycles);
+        else if (why == "exception") $write("sbst_tb: NO VERDICT: exception code %0d at pc 0x%08h", exc_first, exc_pc);
+        else if (why == "finished") $write("sbst_tb: NO VERDICT: test_finish reached with no done_reg store");
+        else $write("sbst_tb: NO VERDICT: the exception vector reached with no exception");
+        tell_progress;
+        $write("\n");
+      end
+    end
+  endtask
+
   task finish_run;
     input [8*16-1:0] why;
     input [31:0] pc;
+    reg agrees;
     begin
       ended <= 1'b1;
+      agrees = 1'b1;
       $display("sbst_tb: end %0s pc 0x%08h instructions %0d cycles %0d", why, pc, retired, cycles);
 `ifdef SBST_LOCKSTEP
-      if (why != "mismatch" && check.finish() == 0) $display("sbst_tb: lockstep agrees");
-      else $display("sbst_tb: lockstep disagrees");
+      if (why != "mismatch" && check.finish(1'b1) == 0) $display("sbst_tb: lockstep agrees");
+      else begin
+        $display("sbst_tb: lockstep disagrees");
+        agrees = 1'b0;
+      end
 `endif
       $display("sbst_tb: board mask 0x%08h a 0x%08h b 0x%08h progress 0x%08h done 0x%08h written %b skip 0x%08h",
                mask, ind_a, ind_b, progress, done, written, skip);
+      tell_verdict(why, agrees);
       log.close;
       $finish;
     end
@@ -116,13 +200,19 @@ module sbst_tb;
       // CP0 is written at the edge that takes the exception: report it a cycle later.
       exc_report <= exc_taken;
       if (exc_taken) had_exception <= 1'b1;
-      if (exc_report)
+      if (exc_report) begin
+        if (!exc_noted) begin
+          exc_noted <= 1'b1;
+          exc_pc <= exc_bd ? exc_epc + 32'd4 : exc_epc;
+          exc_first <= exc_code;
+        end
         $display("sbst_tb: exception code %0d pc 0x%08h epc 0x%08h bd %0d badvaddr 0x%08h", exc_code,
                  exc_bd ? exc_epc + 32'd4 : exc_epc, exc_epc, exc_bd, exc_badvaddr);
+      end
       if (lockstep_mismatch) finish_run("mismatch", mismatch_pc);
       else if (at_end && ret_pc == TEST_FINISH) finish_run("finished", ret_pc);
       else if (at_end) finish_run(had_exception ? "exception" : "exception-vector", ret_pc);
-      else if (cycles >= max_cycles) finish_run("limit", i_addr);
+      else if (cycles >= max_cycles) finish_run("limit", ret_pc);
     end
   end
 endmodule

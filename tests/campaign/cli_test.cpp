@@ -1,10 +1,12 @@
 // sbst faults from the command line: the JSON document, the HTML page as a
 // real browser reads it, and bad input with its one-line messages.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "tests/support/json.hpp"
 #include "util/file.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/tools.hpp"
 
 namespace {
 
@@ -28,28 +31,6 @@ int lines(const std::string& s) {
 }
 
 const char* kFilter = "'mem-*'";
-
-// The elements of a rendered page that open with `open` (`<g class="cell"`,
-// say) followed by exactly the attributes `names`, in that order: their
-// values, one row per element. An element whose attributes differ is left out.
-std::vector<std::vector<std::string>> elements(const std::string& page, const std::string& open,
-                                               const std::vector<std::string>& names) {
-  std::vector<std::vector<std::string>> rows;
-  for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
-    std::size_t i = at + open.size();
-    std::vector<std::string> values;
-    for (const std::string& name : names) {
-      const std::string lead = " " + name + "=\"";
-      if (page.compare(i, lead.size(), lead) != 0) break;
-      const std::size_t close = page.find('"', i + lead.size());
-      if (close == std::string::npos) break;
-      values.push_back(page.substr(i + lead.size(), close - i - lead.size()));
-      i = close + 1;
-    }
-    if (values.size() == names.size()) rows.push_back(std::move(values));
-  }
-  return rows;
-}
 
 TEST(FaultsCli, JsonHasEveryFaultTheSummaryAndTheMatrix) {
   const Result r = sbst(std::string("faults --json --jobs 4 --filter ") + kFilter);
@@ -91,11 +72,44 @@ TEST(FaultsCli, JsonHasEveryFaultTheSummaryAndTheMatrix) {
   EXPECT_EQ(j["tests"].a.size(), 20u);
 }
 
+// Every element that opens with `open` (`<g class="cell`, say): its
+// attributes by name.
+std::vector<std::map<std::string, std::string>> tags(const std::string& page, const std::string& open) {
+  std::vector<std::map<std::string, std::string>> out;
+  for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+    const std::size_t end = page.find('>', at);
+    if (end == std::string::npos) break;
+    std::map<std::string, std::string> attrs;
+    std::size_t i = page.find(' ', at);
+    while (i < end) {
+      const std::size_t eq = page.find("=\"", i);
+      if (eq == std::string::npos || eq > end) break;
+      const std::size_t close = page.find('"', eq + 2);
+      attrs[page.substr(i + 1, eq - i - 1)] = page.substr(eq + 2, close - eq - 2);
+      i = close + 1;
+    }
+    out.push_back(std::move(attrs));
+  }
+  return out;
+}
+
+// Headless Chromium as the README runs it: looked up on PATH, a fresh profile,
+// nothing fetched; --no-sandbox only where the sandbox cannot work (as root).
+std::string chromium_command(const std::string& chromium, const TempDir& dir) {
+  std::string cmd = chromium +
+                    " --headless --disable-gpu --no-first-run --disable-background-networking"
+                    " --disable-component-update --disable-sync --user-data-dir=" + dir.file("profile");
+  if (::geteuid() == 0) cmd += " --no-sandbox";
+  return cmd;
+}
+
 // The page as headless Chromium renders it: every heat-map cell and every
-// escape row says what the JSON says.
+// escape row says what the JSON says; the cells are coloured by what they
+// mean, a legend names the meanings, each cell names its faults, the escapes
+// come in the order to read them, and the page fits a 1,000 px window.
 TEST(FaultsCli, TheHtmlPageInABrowserShowsTheJson) {
-  const std::string chromium = "/usr/bin/chromium";
-  if (!std::filesystem::exists(chromium)) GTEST_SKIP() << "chromium is not installed";
+  const auto chromium = sbst::tools::find("chromium");
+  if (!chromium) GTEST_SKIP() << sbst::tools::needs("chromium");
   TempDir dir;
   const std::string page = dir.file("faults.html");
   const Result r = sbst(std::string("faults --json --jobs 4 --filter ") + kFilter + " --html " + page);
@@ -104,16 +118,26 @@ TEST(FaultsCli, TheHtmlPageInABrowserShowsTheJson) {
   const std::string html = slurp(page);
   EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg")) << "no link out but the SVG namespace";
   EXPECT_EQ(html.find("https://"), std::string::npos);
-  const Result dom = sbst::testutil::run(chromium + " --headless --no-sandbox --disable-gpu --user-data-dir=" + dir.file("profile") +
-                         " --dump-dom file://" + page + " 2>/dev/null");
+  const Result dom = sbst::testutil::run(chromium_command(*chromium, dir) + " --dump-dom file://" + page + " 2>/dev/null");
   ASSERT_EQ(dom.status, 0);
   ASSERT_NE(dom.out.find("</svg>"), std::string::npos) << "the browser rendered no page";
 
+  // The legend: one item per meaning, in this order, each with its swatch.
+  std::vector<std::string> legend;
+  for (auto& li : tags(dom.out, "<li class=")) legend.push_back(li["class"]);
+  EXPECT_EQ(legend, (std::vector<std::string>{"caught", "no-verdict", "escaped", "never", "scale"}));
+  EXPECT_NE(dom.out.find("<ul id=\"legend\">"), std::string::npos);
+
   std::map<std::pair<std::string, std::string>, double> cells;
-  for (const auto& c : elements(dom.out, "<g class=\"cell\"", {"data-family", "data-column", "data-count"})) {
-    ASSERT_FALSE(c[0].empty() || c[1].empty()) << "a cell without its family or column";
-    ASSERT_TRUE(!c[2].empty() && c[2].find_first_not_of("0123456789") == std::string::npos) << "count " << c[2];
-    cells[{c[0], c[1]}] = std::stod(c[2]);
+  std::map<std::string, std::string> want_class = {{"none", "caught"}, {"exc", "no-verdict"}, {"lim", "no-verdict"},
+                                                   {"esc", "escaped"}, {"never", "never"}};
+  for (int t = 1; t <= 20; ++t) want_class[std::to_string(t)] = "caught";
+  for (auto& c : tags(dom.out, "<g class=\"cell")) {
+    const std::string fam = c["data-family"], col = c["data-column"], n = c["data-count"];
+    ASSERT_FALSE(fam.empty() || col.empty()) << "a cell without its family or column";
+    ASSERT_TRUE(!n.empty() && n.find_first_not_of("0123456789") == std::string::npos) << "count " << n;
+    cells[{fam, col}] = std::stod(n);
+    EXPECT_EQ(c["class"], "cell " + (n == "0" ? std::string("zero") : want_class[col])) << fam << " " << col;
   }
   std::size_t want_cells = 0;
   for (const Json& row : j["matrix"].a) {
@@ -136,12 +160,48 @@ TEST(FaultsCli, TheHtmlPageInABrowserShowsTheJson) {
   }
   EXPECT_EQ(cells.size(), want_cells);
 
+  // A cell's tooltip names its faults: every escaped fault of the JSON is in
+  // its family's esc or never cell.
+  for (const Json& f : j["faults"].a) {
+    if (f["outcome"].s != "escaped") continue;
+    const std::string cell = "<g class=\"cell " + std::string(f["triage"].s == "never-fired" ? "never" : "escaped") +
+                             "\" data-family=\"" + f["family"].s + "\"";
+    const std::size_t at = dom.out.find(cell);
+    ASSERT_NE(at, std::string::npos) << f["name"].s;
+    const std::size_t title = dom.out.find("<title>", at), end = dom.out.find("</title>", at);
+    EXPECT_NE((dom.out.substr(title, end - title) + "\n").find("\n" + f["name"].s + "\n"), std::string::npos)
+        << f["name"].s;
+  }
+
+  // The escapes: compared first, then masked, then never fired, in
+  // catalogue order within each; the sort indicator on "why".
   std::vector<std::pair<std::string, std::string>> rows, want_rows;
-  for (const auto& e : elements(dom.out, "<tr class=\"escape\"", {"data-name", "data-triage"})) rows.push_back({e[0], e[1]});
-  for (const Json& f : j["faults"].a)
-    if (f["outcome"].s == "escaped") want_rows.push_back({f["name"].s, f["triage"].s});
+  for (auto& e : tags(dom.out, "<tr class=\"escape")) rows.push_back({e["data-name"], e["data-triage"]});
+  for (const char* triage : {"compared", "masked", "never-fired"})
+    for (const Json& f : j["faults"].a)
+      if (f["outcome"].s == "escaped" && f["triage"].s == triage) want_rows.push_back({f["name"].s, f["triage"].s});
   EXPECT_EQ(rows, want_rows);
   EXPECT_FALSE(want_rows.empty());
+  EXPECT_NE(dom.out.find("aria-sort=\"ascending\">why</th>"), std::string::npos);
+
+  // Laid out in a 1,000 px window, nothing is wider than the window: a
+  // frame of that width measures the page (file pages may read each other
+  // only with the flag below).
+  std::ofstream(dir.file("frame.html"))
+      << "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"faults.html\" width=\"1000\" "
+         "height=\"700\" style=\"border:0\" onload=\"var d=this.contentDocument.documentElement;document.body."
+         "setAttribute('data-width',d.scrollWidth);document.body.setAttribute('data-sorted',this.contentDocument."
+         "querySelector('th[aria-sort]').textContent)\"></iframe></body></html>\n";
+  const Result framed = sbst::testutil::run(chromium_command(*chromium, dir) +
+                                            " --allow-file-access-from-files --window-size=1100,800 --dump-dom file://" +
+                                            dir.file("frame.html") + " 2>/dev/null");
+  ASSERT_EQ(framed.status, 0);
+  const auto body = tags(framed.out, "<body");
+  ASSERT_EQ(body.size(), 1u) << framed.out.substr(0, 400);
+  auto attrs = body.front();
+  ASSERT_FALSE(attrs["data-width"].empty()) << "the frame was not measured: " << framed.out.substr(0, 400);
+  EXPECT_LE(std::stoi(attrs["data-width"]), 1000);
+  EXPECT_EQ(attrs["data-sorted"], "why");
 }
 
 TEST(FaultsCli, BadInputGetsOneLineAndItsExitStatus) {
@@ -195,6 +255,35 @@ TEST(FaultsCli, AnImageThatIsNotOursIsReportedByTestNumber) {
   const Json k = parse_json(sbst("faults " + elf + " --seed 7 --json --filter 'as:slt:sltu'").out);
   EXPECT_TRUE(k["image"]["records"].b);
   EXPECT_EQ(k["faults"][0]["first_case"].t, Json::T::Num);
+}
+
+// The text matrix marks an empty cell the same way in every column: a dot.
+TEST(FaultsCli, TheTextMatrixMarksZeroOneWay) {
+  const Result r = sbst("faults --jobs 4 --filter 'mem-*'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(r.out);
+  std::size_t rows = 0, dots_in_test_columns = 0, dots_in_outcome_columns = 0;
+  bool matrix = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  family ", 0) == 0) {
+      matrix = true;
+      continue;
+    }
+    if (!matrix) continue;
+    if (line.empty()) break;
+    std::istringstream cells(line);
+    std::string family, faults, cell;
+    cells >> family >> faults;
+    for (int col = 0; cells >> cell; ++col) {
+      EXPECT_NE(cell, "0") << line;
+      EXPECT_TRUE(cell == "." || cell.find_first_not_of("0123456789") == std::string::npos) << line;
+      if (cell == ".") ++(col < 20 ? dots_in_test_columns : dots_in_outcome_columns);
+    }
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3u);  // mem-addr-bit, mem-store, mem-load
+  EXPECT_GT(dots_in_test_columns, 0u);
+  EXPECT_GT(dots_in_outcome_columns, 0u);
 }
 
 TEST(FaultsCli, ListNamesTheFilteredFaults) {

@@ -72,16 +72,29 @@ TEST(CliBuild, BadCommandLinesFailWithOneLine) {
   EXPECT_FALSE(std::filesystem::exists(d.file("no/such/dir")));
 }
 
+// Root writes into any folder: as root, sbst runs as the unprivileged user
+// nobody here (through setpriv), for whom the folder is read-only.
 TEST(CliBuild, UnwritableOutputLeavesTheOldFileAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  std::string as = "";
+  if (::geteuid() == 0) {
+    if (run("command -v setpriv").status != 0)
+      GTEST_SKIP() << "skipped as root, who writes into read-only folders: dropping to nobody needs setpriv "
+                      "(Debian package util-linux)";
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
   testutil::TempDir d;
   const std::string out = d.file("ro");
   std::filesystem::create_directory(out);
   util::write_file_atomic(out + "/boot.elf", std::string("old"));
-  std::filesystem::permissions(out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const auto r = run(kSbst + " build -o " + out + "/boot.elf");
+  std::filesystem::permissions(d.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+  const auto read_only = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                         std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+  std::filesystem::permissions(out, read_only);
+  const auto r = run(as + kSbst + " build -o " + out + "/boot.elf");
   std::filesystem::permissions(out, std::filesystem::perms::owner_all);
-  EXPECT_EQ(r.status, 73);
+  EXPECT_EQ(r.status, 73) << r.err;
+  EXPECT_EQ(r.err, "sbst build: " + out + "/boot.elf: cannot write: Permission denied\n");
   EXPECT_EQ(testutil::slurp(out + "/boot.elf"), "old");
 }
 

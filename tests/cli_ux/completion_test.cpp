@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cli_ux.hpp"
+#include "support/tools.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 }
 
 TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
-  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  if (run("command -v bash").status != 0) GTEST_SKIP() << sbst::tools::needs("bash");
   struct Row {
     std::string line;
     std::vector<std::string> want;  // what bash puts in place of the word after the last break
@@ -53,6 +54,18 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
       {"sbst build --format ", {"asm", "bin", "cases", "coe", "data", "elf", "hex", "lst", "mif"}},
       {"sbst build --format hex,c", {"hex,cases", "hex,coe"}},
       {"sbst build --format=elf,hex,m", {"elf,hex,mif"}},
+      // A list item is offered once.
+      {"sbst build --format elf,", {"elf,asm", "elf,bin", "elf,cases", "elf,coe", "elf,data", "elf,hex", "elf,lst",
+                                    "elf,mif"}},
+      {"sbst build --format elf,hex,e", {}},
+      {"sbst build --format bin,cases,c", {"bin,cases,coe"}},
+      // The catalogue's members, for --fault and --filter; bash's word is what follows the last colon.
+      {"sbst run --fault as:s", {"slt:sltu", "slt:subu", "sll:srl", "sll:sra", "slti:sltiu", "sltiu:slti"}},
+      {"sbst trace --fault mem-load:s", {"swapped"}},
+      {"sbst faults --filter mem-st", {"mem-store:*", "mem-store:lost", "mem-store:lost-in-delay-slot",
+                                       "mem-store:low-half", "mem-store:high-half", "mem-store:byte0",
+                                       "mem-store:byte1", "mem-store:byte2", "mem-store:byte3"}},
+      {"sbst faults --filter=pipeline:late", {"late-writeback", "late-writeback-zero"}},
       {"sbst disasm --input-format c", {"coe"}},
       {"sbst help --completion ", {"bash", "zsh"}},
       {"sbst help --words u", {"units"}},
@@ -63,7 +76,7 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
 }
 
 TEST(BashCompletion, OffersEveryOptionOfEveryCommand) {
-  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  if (run("command -v bash").status != 0) GTEST_SKIP() << sbst::tools::needs("bash");
   for (const std::string& c : lines_of(run(kSbst + " help --words commands").out)) {
     const auto want = help_options(run(kSbst + " " + c + " --help").out);
     const auto got = complete_here("sbst " + c + " -");
@@ -72,7 +85,7 @@ TEST(BashCompletion, OffersEveryOptionOfEveryCommand) {
 }
 
 TEST(BashCompletion, CompletesFileNames) {
-  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  if (run("command -v bash").status != 0) GTEST_SKIP() << sbst::tools::needs("bash");
   sbst::testutil::TempDir d;
   for (const char* f : {"boot.elf", "boot.hex", "cases.tsv"}) std::ofstream(d.file(f)) << "x";
   const std::string dir = d.path().string();
@@ -83,7 +96,7 @@ TEST(BashCompletion, CompletesFileNames) {
 }
 
 TEST(ZshCompletion, CompletesCommandsOptionsAndValues) {
-  if (run("command -v zsh").status != 0) GTEST_SKIP() << "zsh is not installed";
+  if (run("command -v zsh").status != 0) GTEST_SKIP() << sbst::tools::needs("zsh");
   const std::string script = kBuildDir + "/generated/sbst.zsh";
   const std::string path = dir_of(kSbst) + ":/usr/bin:/bin";
   struct Row {
@@ -96,6 +109,9 @@ TEST(ZshCompletion, CompletesCommandsOptionsAndValues) {
       {"sbst run --fault slt-unsigned@iut:n9_sl", "sbst run --fault slt-unsigned@iut:n9_slti "},
       {"sbst run --fault=slt-unsigned@un", "sbst run --fault=slt-unsigned@unit:"},
       {"sbst build --format hex,co", "sbst build --format hex,coe,"},
+      {"sbst build --format coe,co", "sbst build --format coe,co"},  // coe is in the list already
+      {"sbst run --fault as:slt:su", "sbst run --fault as:slt:subu "},
+      {"sbst faults --filter mem-load:sw", "sbst faults --filter mem-load:swapped "},
       {"sbst build --endian l", "sbst build --endian little "},
       {"sbst help ru", "sbst help run "},
       {"sbst build --seed 1", "sbst build --seed 1"},  // a number: nothing to add

@@ -51,6 +51,13 @@ TEST(Help, ANearMissGetsAHint) {
       {"disasm --no-alias x.bin", 64, "unknown option '--no-alias' (did you mean '--no-aliases'?)"},
       {"help --words fault", 64, "unknown kind 'fault' (did you mean 'faults'?)"},
       {"help --completion bahs", 64, "'bahs' is not a shell sbst completes for (bash, zsh) (did you mean 'bash'?)"},
+      // One letter is too little to guess from: no '-h' for '-x'.
+      {"run -x", 64, "sbst run: unknown option '-x'\n"},
+      {"trace -O out", 64, "sbst trace: unknown option '-O'\n"},
+      {"-x", 64, "sbst: unknown option '-x' (see 'sbst --help')\n"},
+      // A fault given with the list is checked as a run checks it.
+      {"run --list-faults --json --fault x", 64, "sbst run: unknown fault 'x'"},
+      {"run --list-faults --fault slt-unsigned@iut:n9_slt", 64, "has no unit 'n9_slt' (did you mean 'n9_slti'?)"},
   };
   for (const Mistake& m : rows) {
     const auto r = run(kSbst + " " + m.args);

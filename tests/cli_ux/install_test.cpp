@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "cli_ux.hpp"
+#include "support/tools.hpp"
 
 namespace {
 
@@ -39,9 +40,9 @@ TEST(Install, PutsSbstItsManPageAndItsCompletionUnderThePrefix) {
   // bash-completion finds the installed script under the prefix's share/ (as
   // it finds /usr/local/share's by default), and it completes the options and
   // asks the installed sbst for the faults.
-  if (run("command -v bash").status != 0) GTEST_SKIP() << "bash is not installed";
+  if (run("command -v bash").status != 0) GTEST_SKIP() << sbst::tools::needs("bash");
   const std::string loader = "/usr/share/bash-completion/bash_completion";
-  if (!std::filesystem::exists(loader)) GTEST_SKIP() << "bash-completion is not installed";
+  if (!std::filesystem::exists(loader)) GTEST_SKIP() << sbst::tools::needs("bash-completion");
   sbst::testutil::TempDir d;
   const std::string driver = d.file("driver.sh");
   {

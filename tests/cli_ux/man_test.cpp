@@ -7,6 +7,7 @@
 #include <map>
 
 #include "cli_ux.hpp"
+#include "support/tools.hpp"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(ManPage, TheBuildWritesThePageTheBinaryMakes) {
 }
 
 TEST(ManPage, RendersWithoutAWarning) {
-  if (run("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
+  if (run("command -v groff").status != 0) GTEST_SKIP() << sbst::tools::needs("groff");
   sbst::testutil::TempDir d;
   const std::string page = d.file("sbst.1");
   {
@@ -101,12 +102,16 @@ TEST(ManPage, RendersWithoutAWarning) {
   auto r = run("groff -man -ww -z " + page);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  if (run("command -v man").status != 0) GTEST_SKIP() << "man is not installed";
+  if (run("command -v man").status != 0) GTEST_SKIP() << sbst::tools::needs("man");
   r = run("MANWIDTH=80 man -l " + page);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"SBST(1)", "SYNOPSIS", "sbst run [IMAGE]", "--fault NAME[=N][@SCOPE]", "EXIT STATUS"})
+  for (const char* part : {"SBST(1)", "SYNOPSIS", "sbst run [IMAGE]", "--fault NAME[=N][@SCOPE]", "EXIT STATUS",
+                           "nothing is left half-written"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  // Text escaped twice shows its escapes: no backslash reaches the reader.
+  for (std::size_t at = r.out.find('\\'); at != std::string::npos; at = r.out.find('\\', at + 1))
+    ADD_FAILURE() << "a backslash on the rendered page: ..." << r.out.substr(at > 40 ? at - 40 : 0, 80) << "...";
 }
 
 }  // namespace

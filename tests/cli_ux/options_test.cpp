@@ -97,8 +97,13 @@ TEST(Parse, AnUnknownOptionNamesTheClosestKnownOne) {
       {{"--sede=3"}, "unknown option '--sede' (did you mean '--seed'?)"},
       {{"--fa"}, "unknown option '--fa' (did you mean '--fault'?)"},
       {{"--hepl"}, "unknown option '--hepl' (did you mean '--help'?)"},
-      {{"-p"}, "unknown option '-p' (did you mean '-o' or '-h'?)"},
+      // One letter is too little to guess from: '-p' is not taken for '-o' or '-h'.
+      {{"-p"}, "unknown option '-p'"},
+      {{"-x"}, "unknown option '-x'"},
       {{"--colour"}, "unknown option '--colour'"},
+      // What was typed cannot break the line or drive the terminal.
+      {{"--x\ny\x1B[31m"}, "unknown option '--x\\x0Ay\\x1B[31m'"},
+      {{"-\x9B"}, "unknown option '-\\x9B'"},
   };
   for (Row r : rows) {
     r.args.insert(r.args.begin(), {"sbst", "run"});

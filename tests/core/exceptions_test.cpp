@@ -12,7 +12,6 @@ namespace {
 
 using namespace sbst;
 using namespace sbst::testutil;
-using sbst::isa::Op;
 using namespace sbst::isa;
 namespace exc = sbst::run::exc;
 

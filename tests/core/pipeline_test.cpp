@@ -18,7 +18,6 @@ namespace {
 
 using namespace sbst;
 using namespace sbst::testutil;
-using sbst::isa::Op;
 using namespace sbst::isa;
 using sbst::run::Pipeline;
 

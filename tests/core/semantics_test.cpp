@@ -13,7 +13,6 @@ namespace {
 
 using namespace sbst;
 using namespace sbst::testutil;
-using sbst::isa::Op;
 using namespace sbst::isa;
 
 constexpr unsigned kHiReg = 100, kLoReg = 101;  // pseudo register numbers for the table

@@ -6,6 +6,7 @@
 #include "cosim/sbst_cosim.h"
 #include "cosim_support.hpp"
 #include "util/file.hpp"
+#include "support/tools.hpp"
 
 namespace sbst {
 namespace {
@@ -145,7 +146,7 @@ TEST(CosimApi, TheHeaderIsPlainC) {
   const auto r = testutil::run("(command -v cc && printf '#include \"cosim/sbst_cosim.h\"\\nint main(void) { return "
                                "sbst_cosim_finish(0) == SBST_COSIM_ERROR ? 0 : 1; }\\n' | cc -std=c99 -Wall -Wextra "
                                "-Werror -pedantic -fsyntax-only -I" + src + " -x c -)");
-  if (r.out.empty()) GTEST_SKIP() << "no C compiler (cc)";
+  if (r.out.empty()) GTEST_SKIP() << tools::needs("cc");
   EXPECT_EQ(r.status, 0) << r.err;
 }
 

@@ -395,3 +395,133 @@ TEST_F(DiffCli, TwoGigabyteLogsThroughAPipeEndAtOnce) {
 
 }  // namespace
 }  // namespace sbst
+
+namespace sbst {
+namespace diff_test_hostile {
+
+// What a log may hold that a terminal must not see, and inputs that are no
+// log at all: one line on stderr each, naming the file and the problem.
+TEST(DiffCliInputs, BadBytesBomDirectoriesClosedInputAndIgnoredOptionsAreNamed) {
+  testutil::TempDir dir;
+  const auto& good = testutil::log_lines(testutil::good_run());
+  auto file = [&](const std::string& name, const std::string& text) {
+    const std::string p = dir.file(name);
+    util::write_file_atomic(p, text);
+    return p;
+  };
+  struct Row {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const std::string elf = dir.file("boot.elf");
+  ASSERT_EQ(testutil::run(testutil::sbst() + " build -q -o " + elf).status, 0);
+  const std::string log = file("good.log", testutil::joined(good));
+  const Row rows[] = {
+      {file("esc.log", good[0] + "\nbfc00000 \x1b[31m\xff 1\n"), 65, "esc.log:2:10: expected a register (0-31 or a name such as $v0), got '\\x1B[31m\\xFF'"},
+      {file("bom.log", "\xEF\xBB\xBF" + good[0] + "\n"), 65, "bom.log:1:1: the log starts with a UTF-8 byte-order mark (bytes EF BB BF)"},
+      {dir.path().string(), 65, ": cannot read: Is a directory"},
+      {"- <&-", 65, "standard input: cannot read: Bad file descriptor"},
+      {"--tests 8 " + log + " " + elf, 64, "--tests chooses the built-in image, and an IMAGE is given"},
+      {"--cases 1-3 --tests 8 " + log + " " + elf, 64, "chooses the built-in image"},
+      {"--stores maybe " + log, 64, "--stores takes yes, no or auto, got 'maybe'"},
+  };
+  for (const Row& row : rows) {
+    const auto r = testutil::run("(" + testutil::sbst() + " diff " + row.args + ")");
+    EXPECT_EQ(r.status, row.status) << row.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    for (char c : r.err) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "a raw byte on stderr: " << r.err;
+  }
+}
+
+// A log cut in the middle of its last line ends there: the run goes on, so
+// the log ended early, and the report says the line has no end.
+TEST(DiffCliInputs, ALogCutInItsLastLineEndedEarly) {
+  testutil::TempDir dir;
+  const auto& good = testutil::log_lines(testutil::good_run());
+  std::string text;
+  for (std::size_t i = 0; i < 9000; ++i) text += good[i] + "\n";
+  text += good[9000].substr(0, 4);
+  const std::string p = dir.file("cut.log");
+  util::write_file_atomic(p, text);
+  const auto r = testutil::run(testutil::sbst() + " diff " + p);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("diagnosis  log-ended-early"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the reference's commit 9,001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("note       log line 9001 has no line end"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+}  // namespace diff_test_hostile
+}  // namespace sbst
+
+namespace sbst {
+namespace diff_test_culprits {
+
+// The reference core's faults that match the RTL kit's beq and RAM bugs: the
+// diagnosis names the beq taken on unequal operands (not the jump after it),
+// the j that fell through, and the address bit between the word loaded and
+// the word stored.
+TEST(DiffCulprits, TheReferenceCoresBeqAndRamFaultsNameTheBeqAndTheBit) {
+  const run::Program& prog = testutil::program();
+  auto diverge = [&](const char* fault) {
+    run::RunOptions o = testutil::options({fault}, run::Pipeline::NoForwarding, testutil::kShortLimit);
+    const auto log = testutil::log_lines(testutil::retired(prog, o));
+    auto e = std::make_unique<cosim::DiffEngine>(prog, cosim::DiffOptions{});
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      cosim::LogRecord r;
+      if (!cosim::parse_log_line(log[i], i + 1, false, r)) continue;
+      if (e->feed(r) == cosim::DiffEngine::Verdict::Mismatch) break;
+    }
+    return e;
+  };
+  const auto beq = diverge("beq-unequal-taken");
+  ASSERT_NE(beq->divergence(), nullptr);
+  const cosim::Divergence& d = *beq->divergence();
+  EXPECT_EQ(d.kind, cosim::Diagnosis::WrongPc);
+  const image::CaseRecord* c = prog.records->find_case(4, 1);
+  std::uint32_t at = 0;
+  for (std::uint32_t a : c->iut) {
+    const std::uint32_t w = prog.word_at(a).value_or(0);
+    if (!at && isa::decode(w) == isa::Op::BEQ && isa::branch_target(a, w) < a) at = a;
+  }
+  EXPECT_NE(d.diagnosis.find("The branch that explains it is " + isa::disassemble(prog.word_at(at).value(), at) + " at " +
+                             util::hex32(at)),
+            std::string::npos)
+      << d.diagnosis;
+  EXPECT_NE(d.diagnosis.find("taken on the RTL, not taken by the reference"), std::string::npos) << d.diagnosis;
+  // The operands the case loads into $t0 and $t1.
+  std::uint32_t va = 0, vb = 0;
+  for (const auto& f : c->vector) {
+    if (f.name == "A") va = f.value;
+    if (f.name == "B") vb = f.value;
+  }
+  ASSERT_NE(va, vb);
+  EXPECT_NE(d.diagnosis.find("$t0 = " + util::hex32(va) + ", $t1 = " + util::hex32(vb)), std::string::npos) << d.diagnosis;
+
+  // A j that falls through: the RTL's next commit lies past the b after its
+  // delay slot, and the j is named.
+  const auto j = diverge("j-not-taken");
+  ASSERT_NE(j->divergence(), nullptr);
+  const image::CaseRecord* jc = prog.records->find_case(13, 1);
+  std::uint32_t jat = 0;
+  for (std::uint32_t x : jc->iut) {
+    const std::uint32_t w = prog.word_at(x).value_or(0);
+    if (!jat && isa::decode(w) == isa::Op::J && isa::jump_target(x, w) < x) jat = x;
+  }
+  EXPECT_NE(j->divergence()->diagnosis.find("The jump that explains it is j " ), std::string::npos)
+      << j->divergence()->diagnosis;
+  EXPECT_NE(j->divergence()->diagnosis.find(" at " + util::hex32(jat) + " ("), std::string::npos)
+      << j->divergence()->diagnosis;
+  EXPECT_NE(j->divergence()->diagnosis.find("the RTL fell through it"), std::string::npos) << j->divergence()->diagnosis;
+
+  const auto ram = diverge("addr-bit2-ignored");
+  ASSERT_NE(ram->divergence(), nullptr);
+  const std::string& t = ram->divergence()->diagnosis;
+  EXPECT_NE(t.find("the two addresses differ in bit 2 only"), std::string::npos) << t;
+  EXPECT_NE(t.find("drops or flips bit 2"), std::string::npos) << t;
+}
+
+}  // namespace diff_test_culprits
+}  // namespace sbst

@@ -161,3 +161,60 @@ TEST(LogReader, EmptyLogsAndOverlongLinesAreErrors) {
 
 }  // namespace
 }  // namespace sbst
+
+namespace sbst {
+namespace log_detection_test {
+
+// The layout the reader settles on from a log's first lines, and what it reads.
+struct DetectRow {
+  const char* name;
+  std::string text;
+  const char* layout;
+  unsigned first_reg;       // the register of the first commit
+  std::uint32_t first_pc;
+};
+
+void PrintTo(const DetectRow& r, std::ostream* os) { *os << r.name; }
+
+class LogDetection : public ::testing::TestWithParam<DetectRow> {};
+
+TEST_P(LogDetection, SettlesOnTheLayoutThatReadsTheFirstLines) {
+  const DetectRow& row = GetParam();
+  testutil::TempDir dir;
+  const std::string path = dir.file("log");
+  {
+    std::FILE* w = std::fopen(path.c_str(), "wb");
+    std::fwrite(row.text.data(), 1, row.text.size(), w);
+    std::fclose(w);
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // The image's addresses are 0xBFC00000 up.
+  cosim::LogReader rd(f, nullptr, [](std::uint32_t pc) { return pc >= 0xBFC00000u && pc < 0xBFC80000u; });
+  cosim::LogRecord r;
+  ASSERT_TRUE(rd.next(r));
+  std::fclose(f);
+  EXPECT_EQ(rd.format().name, row.layout);
+  EXPECT_TRUE(rd.detected());
+  EXPECT_EQ(r.reg, row.first_reg);
+  EXPECT_EQ(r.pc, row.first_pc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, LogDetection,
+    ::testing::Values(
+        // Two-digit registers in decimal: 10-19 are not %h's 0a-13.
+        DetectRow{"decimal_two_digit_registers", "bfc00400 16 1\nbfc00404 17 2\nbfc00408 29 3\n", "pc-reg-value", 16, 0xBFC00400},
+        // What %h writes for a 5-bit register: 04 and 1d.
+        DetectRow{"display_h_registers", "bfc00400 04 1\nbfc00404 10 2\nbfc00408 1d 3\n", "pc-xreg-value", 4, 0xBFC00400},
+        // A cycle count that would read as a PC of no image address loses to the
+        // layout whose PCs are the image's.
+        DetectRow{"cycle_column", "100 bfc00400 4 1\n107 bfc00404 5 2\n", "cycle-pc-reg-value", 4, 0xBFC00400},
+        DetectRow{"write_enable_zero_first", "bfc00400 0 0 0\nbfc00404 1 5 2\n", "pc-we-reg-value", 5, 0xBFC00404},
+        DetectRow{"time_colon_apart", "  20 : bfc00400 4 1\n  30 : bfc00404 5 2\n", "time-pc-reg-value", 4, 0xBFC00400},
+        DetectRow{"header_line", "# made by tb\nPC RD WDATA\nbfc00400 4 1\n", "pc-reg-value", 4, 0xBFC00400},
+        // A cut last line does not count against the layout.
+        DetectRow{"cut_last_line", "bfc00400 4 1\nbfc00404 5 2\nbfc0", "pc-reg-value", 4, 0xBFC00400}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace log_detection_test
+}  // namespace sbst

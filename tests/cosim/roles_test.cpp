@@ -110,37 +110,78 @@ TEST(Explain, AnAddressGivesItsCaseVectorExpectedValueAndGuards) {
 }
 
 struct ProgressRow {
-  std::uint32_t word;
+  std::vector<std::uint32_t> words;
   const char* says;
 };
 
 class ExplainProgress : public ::testing::TestWithParam<ProgressRow> {};
 
-TEST_P(ExplainProgress, SaysWhatTheWordMeans) {
-  EXPECT_EQ(cosim::classify(program(), GetParam().word), cosim::Subject::Progress);
-  const std::string s = cosim::explain_progress(program(), GetParam().word, "");
+TEST_P(ExplainProgress, SaysWhatTheWordsMean) {
+  const std::string s = cosim::explain_progress(program(), GetParam().words, {});
   EXPECT_NE(s.find(GetParam().says), std::string::npos) << s;
 }
 
+// A single word's count is the passes so far: one below the test number says
+// that some test up to it failed, not which.
 INSTANTIATE_TEST_SUITE_P(
     Words, ExplainProgress,
-    ::testing::Values(ProgressRow{0x08000007, "test 8 (slt) FAILED; 7 of the 7 tests before it passed"},
-                      ProgressRow{0x08000007, "sbst build --tests 8"},
-                      ProgressRow{0x08000007, "trigger on the fetch of"},
-                      ProgressRow{0x05000002, "2 earlier failed too"},
-                      ProgressRow{0x14000014, "all tests passed"},
-                      ProgressRow{0x0C00000C, "test 12 (sw) passed"},
-                      ProgressRow{0x00000000, "no test has finished yet"}));
+    ::testing::Values(ProgressRow{{0x08000007}, "test 8 (slt): 7 of tests 1-8 passed: 1 of them failed, and this word alone cannot say which"},
+                      ProgressRow{{0x14000013}, "19 of tests 1-20 passed: 1 of them failed"},
+                      ProgressRow{{0x07000007, 0x08000007}, "0x08000007  test 8 (slt) FAILED: the pass count stayed at 7"},
+                      ProgressRow{{0x07000007, 0x08000007}, "sbst build --tests 8"},
+                      ProgressRow{{0x07000007, 0x08000007}, "trigger on the fetch of"},
+                      ProgressRow{{0x05000002}, "3 of them failed"},
+                      ProgressRow{{0x03000000}, "every one of them failed"},
+                      ProgressRow{{0x14000014}, "All tests passed"},
+                      ProgressRow{{0x0C00000C}, "12 of tests 1-12 passed: every test so far passed"},
+                      ProgressRow{{0x00000000}, "no test has finished yet"},
+                      ProgressRow{{0x00010000}, "not a word this image writes: bits 31..24 hold test 0"},
+                      ProgressRow{{0x08000009}, "more passes than tests"},
+                      ProgressRow{{0x06000005, 0x05000005}, "does not follow the word before it"}));
 
-TEST(Explain, NeitherAnAddressNorAProgressWordIsAUsageError) {
-  EXPECT_EQ(cosim::classify(program(), 0x12345678), cosim::Subject::Neither);
-  EXPECT_EQ(cosim::classify(program(), 0x08000009), cosim::Subject::Neither) << "a count above the test number";
+TEST(Explain, EveryValueIsExplainedAndOnlyABadNumberIsAUsageError) {
+  EXPECT_EQ(cosim::classify(program(), 0x12345678), cosim::Subject::Progress);
   EXPECT_EQ(cosim::classify(program(), 0xBFC00100), cosim::Subject::Address);
-  const auto r = testutil::run(testutil::sbst() + " explain 0x15000001");
-  EXPECT_EQ(r.status, 64);
-  EXPECT_NE(r.err.find("neither an address"), std::string::npos) << r.err;
-  const auto ok = testutil::run(testutil::sbst() + " explain 0x08000007");
-  EXPECT_EQ(ok.status, 0);
+  struct Row {
+    const char* args;
+    int status;
+    const char* says;  // on stdout for 0, on stderr otherwise
+  };
+  const Row rows[] = {
+      {"0x15000001", 0, "the image has 20 tests"},
+      {"0B00000A", 0, "progress word 0x0B00000A: test 11 (sll)"},
+      {"0x07000007 08000007", 0, "failing    test 8 (slt)"},
+      {"bfc00100", 0, "0xBFC00100"},
+      {"0xBFC4E4F8 0xBFC4E4FC", 0, "\n\n0xBFC4E4FC  slt $v0, $t0, $t1"},
+      {"0xZZ", 64, "sbst explain: '0xZZ' is not a hex number"},
+      {"123456789", 64, "does not fit in 32 bits"},
+      {"", 64, "expects an ADDRESS or PROGRESS_WORDs"},
+      {"a.elf b.elf", 64, "at most one IMAGE, got 'a.elf' and 'b.elf'"},
+      {"0x08000007 boot.elf --tests 8", 64, "--tests chooses the built-in image, and an IMAGE is given (boot.elf)"},
+  };
+  for (const Row& row : rows) {
+    const auto r = testutil::run(testutil::sbst() + " explain " + row.args);
+    EXPECT_EQ(r.status, row.status) << row.args << ": " << r.err;
+    EXPECT_NE((row.status ? r.err : r.out).find(row.says), std::string::npos) << row.args << ": " << r.out << r.err;
+    if (row.status) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.err.find("option '"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// On a small built-in image only its tests can fail, and the run it suggests is one that runs.
+TEST(Explain, ASmallImagesWordNamesItsTestAndSuggestsCommandsThatRun) {
+  const auto r = testutil::run(testutil::sbst() + " explain 0x08000007 --tests 8");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("failing    test 8 (slt)"), std::string::npos) << r.out;
+  const std::string want = "sbst build --tests 8 -o small/  then  sbst run small/boot.elf";
+  ASSERT_NE(r.out.find(want), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("sbst run --tests"), std::string::npos) << r.out;
+  testutil::TempDir dir;
+  const auto built = testutil::run("cd " + dir.path().string() + " && " + testutil::sbst() + " build -q --tests 8 -o small/ && " +
+                                   testutil::sbst() + " run small/boot.elf");
+  EXPECT_EQ(built.status, 0) << built.out << built.err;
 }
 
 }  // namespace

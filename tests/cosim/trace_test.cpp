@@ -265,7 +265,7 @@ TEST(TraceCli, SpecialFilesAreWrittenInPlace) {
   EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 10);
 
   const std::string node = dir.file("null");
-  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs privileges here";
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "needs root for mknod (device nodes are made in the test's own folder)";
   const auto w = testutil::run(testutil::sbst() + " trace --to 10 -o " + node + " --vcd " + node);
   EXPECT_EQ(w.status, 0) << w.err;
   ASSERT_EQ(::stat(node.c_str(), &st), 0);

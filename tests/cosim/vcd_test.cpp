@@ -7,6 +7,7 @@
 
 #include "cosim/vcd.hpp"
 #include "cosim_support.hpp"
+#include "support/tools.hpp"
 
 namespace sbst {
 namespace {
@@ -117,7 +118,7 @@ TEST(Vcd, Vcd2fstConvertsItWithoutAWarning) {
   const std::string vcd = testutil::slurp(dir.file("ref.vcd"));
   ASSERT_NE(vcd.find("$enddefinitions"), std::string::npos);
   const auto conv = testutil::run("command -v vcd2fst");
-  if (conv.status != 0) GTEST_SKIP() << "vcd2fst (gtkwave) not found";
+  if (conv.status != 0) GTEST_SKIP() << tools::needs("vcd2fst");
   const auto c = testutil::run("vcd2fst " + dir.file("ref.vcd") + " " + dir.file("ref.fst"));
   EXPECT_EQ(c.status, 0) << c.err;
   std::string said = c.out + c.err;

@@ -118,6 +118,9 @@ std::vector<HookRow> hook_rows() {
       // the register file
       {"reg-bit:t2:31:1", {i_type(Op::ADDIU, t2, 0, 1)}, {}, {}, {{t2, 0x80000001}}, {}, 1},
       {"reg-write:t2:also:0", {i_type(Op::ADDIU, t2, 0, 7)}, {}, {}, {{t2, 7}, {t3, 7}}, {}, 1},
+      // both writes in one slot: a reader in the next slot still sees $t2's old value (no forwarding)
+      {"reg-write:t2:also:0", {i_type(Op::ADDIU, t2, 0, 7), r_type(Op::ADDU, v0, t2, 0)}, {{t2, 9}}, {},
+       {{v0, 9}, {t2, 7}, {t3, 7}}, {}, 1},
       {"reg-write:t2:instead:1", {i_type(Op::ADDIU, t2, 0, 7)}, {{t2, 9}}, {}, {{t2, 9}, {t0, 7}}, {}, 1},
       {"reg-write:t2:lost", {i_type(Op::ADDIU, t2, 0, 7)}, {{t2, 9}}, {}, {{t2, 9}}, {}, 1},
       {"reg-write:v0:also:1", {i_type(Op::ADDIU, v0, 0, 7)}, {}, {}, {{v0, 7}, {0, 0}}, {}, 1},

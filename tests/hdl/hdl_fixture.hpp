@@ -30,16 +30,22 @@ inline bool have(const std::string& tool) {
   return testutil::run("command -v " + tool).status == 0;
 }
 
-// Simulator builds are kept between runs in the build tree (sim.sh reuses a
-// build whose sources have not changed and locks it while building).
-inline fs::path sim_build_root() { return fs::current_path() / "hdl-sim"; }
+// The build folder of the tests (where the sbst they run is), whatever
+// folder they are run from.
+inline fs::path build_dir() { return fs::path(SBST_BINARY).parent_path(); }
+
+// Simulator builds are kept between runs in the build folder (sim.sh reuses
+// a build whose sources have not changed and locks it while building).
+inline fs::path sim_build_root() { return build_dir() / "hdl-sim"; }
 
 #define SBST_REQUIRE_SIM(sim)                                                     \
   do {                                                                            \
-    if ((sim) == std::string("icarus") && (!::sbst::hdltest::have("iverilog") || !::sbst::hdltest::have("vvp")))    \
-      GTEST_SKIP() << "iverilog not found";                                       \
+    if ((sim) == std::string("icarus") && !::sbst::hdltest::have("iverilog"))    \
+      GTEST_SKIP() << ::sbst::tools::needs("iverilog");                           \
+    if ((sim) == std::string("icarus") && !::sbst::hdltest::have("vvp"))         \
+      GTEST_SKIP() << ::sbst::tools::needs("vvp");                                \
     if ((sim) == std::string("verilator") && !::sbst::hdltest::have("verilator"))                  \
-      GTEST_SKIP() << "verilator not found";                                      \
+      GTEST_SKIP() << ::sbst::tools::needs("verilator");                          \
   } while (0)
 
 // ---------------------------------------------------------------- what a run shows
@@ -71,6 +77,8 @@ struct SimRun {
   std::string lockstep_said;          // "mismatch", "agree", "the run ended early", or a failure to open
   std::string lockstep_report;
   std::string lockstep_verdict;       // "agrees", "disagrees"
+  std::string verdict;                // the bench's last word: "PASSED: 20 of 20 tests", "FAILED: ...", "NO VERDICT: ..."
+  std::string ending;                 // the checker's "agree: ..." or mismatch line
 };
 
 inline std::uint32_t hex(const std::string& s) { return static_cast<std::uint32_t>(std::stoul(s, nullptr, 16)); }
@@ -130,6 +138,8 @@ inline SimRun parse_run(const testutil::Result& r, const std::string& log_path) 
       s.exc_pc = hex(pc);
       s.exc_epc = hex(epc);
       s.exc_bd = bd == "1";
+    } else if (who == "sbst_tb:" && (kind == "PASSED:" || kind == "FAILED:" || kind == "NO")) {
+      s.verdict = line.substr(9);
     } else if (who == "sbst_tb:" && kind == "lockstep") {
       w >> s.lockstep_verdict;
     } else if (who == "sbst_tb:" && kind == "board") {
@@ -157,29 +167,39 @@ struct SimOptions {
   std::vector<std::string> defines;
   std::uint32_t skip = 1;
   std::uint64_t max_cycles = 400'000;
-  std::string lockstep = {};  // an ELF: check every commit against the reference core (Verilator)
+  std::string lockstep = {};  // an ELF: check every commit against the reference core
+  std::string bus = "direct";  // sim.sh --bus: direct, ack, ready, mem-stores
 };
 
-// The lock-step library of the build that made the tests, and the link flags
-// it needs when that build has the sanitizers in.
-inline fs::path cosim_library() { return fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a"; }
+// The lock-step library and VPI module of the build that made the tests, and
+// the link flags (and, for vvp, the libraries to load first) they need when
+// that build has the sanitizers in.
+inline fs::path cosim_library() { return build_dir() / "lib" / "libsbst_cosim.a"; }
+inline fs::path cosim_vpi() { return build_dir() / "lib" / "sbst_cosim.vpi"; }
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr const char* kSanitizerFlags = "-fsanitize=address,undefined";
+inline std::string sanitizer_preload() {
+  const testutil::Result a = testutil::run("g++ -print-file-name=libasan.so"), u = testutil::run("g++ -print-file-name=libubsan.so");
+  auto line = [](std::string s) { return s.substr(0, s.find('\n')); };
+  return line(a.out) + " " + line(u.out);
+}
 #else
 inline constexpr const char* kSanitizerFlags = "";
+inline std::string sanitizer_preload() { return ""; }
 #endif
 
 // Runs hdl/sim.sh on a ROM file; the commit log goes next to the ROM file.
 inline SimRun simulate(const std::string& rom, const SimOptions& o) {
   std::string tag = o.sim;
-  std::string args = " --sim " + o.sim;
+  std::string args = " --sim " + o.sim + " --bus " + o.bus;
+  if (o.bus != "direct") tag += "-" + o.bus;
   for (const auto& d : o.defines) {
     args += " --define " + d;
     tag += "-" + d;
   }
   if (!o.lockstep.empty()) {
-    args += " --lockstep " + o.lockstep + " --cosim-lib " + cosim_library().string();
-    if (*kSanitizerFlags) args += std::string(" --ldflags ") + kSanitizerFlags;
+    args += " --lockstep " + o.lockstep + " --cosim-lib " + cosim_library().string() + " --vpi " + cosim_vpi().string();
+    if (*kSanitizerFlags) args += std::string(" --ldflags ") + kSanitizerFlags + " --preload '" + sanitizer_preload() + "'";
     tag += "-lockstep";
   }
   const std::string log = rom + "." + tag + ".log";

@@ -110,6 +110,7 @@ TEST_P(HdlImage, PassesWithTheReferenceCoresBoardAccessesAndInstructionCount) {
   SBST_REQUIRE_SIM(GetParam());
   const SimRun rtl = hdltest::simulate(boot_hex(), SimOptions{GetParam(), {}, 1, 400'000});
   ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict, "PASSED: 20 of 20 tests");
   const testutil::Outcome ref = testutil::run_image(testutil::options());
   ASSERT_EQ(ref.report.verdict, run::Verdict::Passed);
 
@@ -165,7 +166,8 @@ TEST(HdlImage, BothSimulatorsWriteTheSameCommitLog) {
 TEST(HdlImage, SkipDelayZeroPauses) {
   SBST_REQUIRE_SIM("verilator");
   const SimRun rtl = hdltest::simulate(boot_hex(), SimOptions{"verilator", {}, 0, 200'000});
-  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  ASSERT_EQ(rtl.status, 2) << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict, "NO VERDICT: cycle limit 200000 after test 1 (1 passed)");
   EXPECT_EQ(rtl.end, "limit");
   ASSERT_EQ(rtl.board.size(), 6u) << rtl.out;
   EXPECT_FALSE(rtl.board[5].store);
@@ -368,7 +370,9 @@ TEST_P(HdlBugs, EndsAsTheMatchingFaultAndSbstDiffStopsAtItsFirstWrongCommit) {
   SBST_REQUIRE_SIM("icarus");
   const Bug& bug = GetParam();
   const SimRun rtl = hdltest::simulate(boot_hex(), SimOptions{"icarus", {bug.define}, 1, 400'000});
-  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  // The bench's verdict and sim.sh's exit status say the same.
+  ASSERT_TRUE(rtl.status == 1 || rtl.status == 2) << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict.rfind(rtl.status == 1 ? "FAILED: " : "NO VERDICT: ", 0), 0u) << rtl.status << " " << rtl.verdict;
   // Whatever the reference core says, the image must not pass this core.
   EXPECT_FALSE(rtl.end == "finished" && rtl.progress == 0x14000014u) << bug.define << " passed the image";
 
@@ -383,6 +387,7 @@ TEST_P(HdlBugs, EndsAsTheMatchingFaultAndSbstDiffStopsAtItsFirstWrongCommit) {
   std::optional<testutil::Outcome> ref;
   if (fault) {
     ref = testutil::run_image(testutil::options({*fault}));
+    EXPECT_EQ(rtl.status, ref->report.verdict == run::Verdict::Failed ? 1 : 2) << rtl.verdict;
     expect_same_accesses(rtl, ref->result);
     expect_same_outcome(rtl, ref->result);
   } else {
@@ -450,7 +455,12 @@ TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
       {"--frobnicate x.hex", 64, "unknown option --frobnicate"},
       {"", 64, "usage: hdl/sim.sh"},
       {"/nonexistent/boot.hex", 65, "/nonexistent/boot.hex: cannot read the ROM file"},
-      {"--lockstep " + boot_elf() + " " + boot_hex(), 64, "--lockstep needs --sim verilator"},
+      {"--lockstep " + boot_elf() + " --vpi /nonexistent/sbst_cosim.vpi " + boot_hex(), 65,
+       "/nonexistent/sbst_cosim.vpi: no lock-step VPI module"},
+      {"--bus wishbone " + boot_hex(), 64, "unknown bus wishbone"},
+      // The bench reads paths into 1,024-byte registers: a longer one is refused, not cut.
+      {"/" + std::string(1100, 'r') + ".hex", 64, "the ROM path is 1105 bytes long"},
+      {"--log /" + std::string(1100, 'l') + " " + boot_hex(), 64, "the --log path is 1101 bytes long"},
       {"--sim verilator --lockstep /nonexistent/boot.elf " + boot_hex(), 65, "/nonexistent/boot.elf: cannot read the image"},
       {"--sim verilator --lockstep " + boot_elf() + " --cosim-lib /nonexistent/lib.a " + boot_hex(), 65,
        "/nonexistent/lib.a: no lock-step library"},

@@ -14,6 +14,7 @@
 #include "cosim/sbst_cosim.h"
 #include "support/image_run.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
+#include "support/tools.hpp"
 
 namespace {
 
@@ -56,9 +57,16 @@ testutil::Result sbst_diff_text(const std::string& log) {
   return testutil::run(std::string(SBST_BINARY) + " diff " + log + " " + boot_elf());
 }
 
-SimRun lockstep_run(std::vector<std::string> defines, const std::string& image = boot_elf()) {
+#define SBST_REQUIRE_LOCKSTEP_VPI()                                                               \
+  do {                                                                                            \
+    if (!std::filesystem::exists(hdltest::cosim_vpi()))                                           \
+      GTEST_SKIP() << hdltest::cosim_vpi().string() << " not built (target sbst_cosim_vpi; needs iverilog's vpi_user.h)"; \
+  } while (0)
+
+SimRun lockstep_run(std::vector<std::string> defines, const std::string& image = boot_elf(),
+                    const std::string& sim = "verilator") {
   SimOptions o;
-  o.sim = "verilator";
+  o.sim = sim;
   o.defines = std::move(defines);
   o.lockstep = image;
   return hdltest::simulate(boot_hex(), o);
@@ -69,6 +77,7 @@ TEST(HdlLockstep, TheGoodCoreRunsToTestFinishInAgreement) {
   SBST_REQUIRE_LOCKSTEP_LIB();
   const SimRun rtl = lockstep_run({});
   ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict, "PASSED: 20 of 20 tests");
   EXPECT_EQ(rtl.end, "finished") << rtl.out;
   EXPECT_EQ(rtl.progress, 0x14000014u);
   EXPECT_EQ(rtl.instructions, testutil::run_image().result.instructions);
@@ -100,7 +109,8 @@ TEST_P(HdlLockstepStops, AtTheFirstWrongCommitWithTheReportSbstDiffGives) {
   SBST_REQUIRE_LOCKSTEP_LIB();
   const Stop& stop = GetParam();
   const SimRun rtl = lockstep_run({stop.define});
-  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  ASSERT_EQ(rtl.status, 1) << "a wrong commit fails the run: " << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict.rfind("FAILED: the lock-step checker stopped the run at its first wrong commit", 0), 0u) << rtl.verdict;
   EXPECT_EQ(rtl.end, "mismatch") << rtl.out;
   EXPECT_EQ(rtl.lockstep_said, "mismatch") << rtl.out;
   EXPECT_EQ(rtl.lockstep_verdict, "disagrees");
@@ -122,24 +132,84 @@ TEST_P(HdlLockstepStops, AtTheFirstWrongCommitWithTheReportSbstDiffGives) {
 
 const Stop kStops[] = {
     {"SBST_BUG_SLT_UNSIGNED", "wrong-value-under-test"},
+    {"SBST_BUG_BNE_NEVER_TAKEN", "pc-went-elsewhere"},
     {"SBST_BUG_SQUASH_TAKEN_SLOT", "delay-slot-not-executed"},
+    {"SBST_BUG_JAL_NO_LINK", "missing-write"},
     {"SBST_BUG_LATE_WRITEBACK", "register-read-too-soon"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Defines, HdlLockstepStops, ::testing::ValuesIn(kStops),
                          [](const ::testing::TestParamInfo<Stop>& i) { return std::string(i.param.define).substr(9); });
 
-// An image the checker cannot read: one line naming the file, and the run
-// does not start.
-TEST(HdlLockstep, AnUnreadableImageStopsTheRunBeforeItStarts) {
+// The same checker under Icarus Verilog (hdl/sbst_lockstep.v over the VPI
+// module): on the good core it agrees, and on each bug core it stops the run
+// at the same commit, in the same cycle, with the same words as under
+// Verilator, and the bench ends the same way.
+class HdlLockstepIcarus : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HdlLockstepIcarus, SaysWhatVerilatorSays) {
+  SBST_REQUIRE_SIM("icarus");
   SBST_REQUIRE_SIM("verilator");
   SBST_REQUIRE_LOCKSTEP_LIB();
-  const SimRun rtl = lockstep_run({}, boot_hex());  // a hex file, no ELF
-  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  SBST_REQUIRE_LOCKSTEP_VPI();
+  std::vector<std::string> defines;
+  if (*GetParam()) defines.push_back(GetParam());
+  const SimRun icarus = lockstep_run(defines, boot_elf(), "icarus");
+  const SimRun verilator = lockstep_run(defines, boot_elf(), "verilator");
+  EXPECT_EQ(icarus.status, defines.empty() ? 0 : 1) << icarus.out << icarus.err;
+  EXPECT_EQ(icarus.status, verilator.status);
+  EXPECT_EQ(icarus.lockstep_said, defines.empty() ? "agree" : "mismatch") << icarus.out;
+  EXPECT_EQ(icarus.lockstep_said, verilator.lockstep_said);
+  EXPECT_FALSE(icarus.lockstep_report.empty());
+  EXPECT_EQ(icarus.lockstep_report, verilator.lockstep_report);
+  EXPECT_EQ(icarus.lockstep_verdict, verilator.lockstep_verdict);
+  EXPECT_EQ(icarus.end, verilator.end);
+  EXPECT_EQ(icarus.end_pc, verilator.end_pc);
+  EXPECT_EQ(icarus.cycles, verilator.cycles);
+  EXPECT_EQ(icarus.verdict, verilator.verdict);
+  // The mismatch line names the cycle and the agreeing commits: the same too.
+  auto mismatch_line = [](const std::string& out) {
+    const std::size_t at = out.find("sbst_lockstep: mismatch at cycle ");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  EXPECT_EQ(mismatch_line(icarus.out), mismatch_line(verilator.out));
+  EXPECT_TRUE(icarus.log == verilator.log) << "the commit logs differ";
+  if (defines.empty()) {
+    EXPECT_EQ(icarus.verdict, "PASSED: 20 of 20 tests");
+  } else {
+    EXPECT_FALSE(mismatch_line(icarus.out).empty()) << icarus.out;
+    EXPECT_EQ(icarus.end, "mismatch");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, HdlLockstepIcarus,
+                         ::testing::Values("", "SBST_BUG_SLT_UNSIGNED", "SBST_BUG_BNE_NEVER_TAKEN",
+                                           "SBST_BUG_SQUASH_TAKEN_SLOT", "SBST_BUG_JAL_NO_LINK"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return *i.param ? std::string(i.param).substr(9) : std::string("GOOD");
+                         });
+
+// An image the checker cannot read: one line naming the file, and the run
+// does not start.
+class HdlLockstepOpen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HdlLockstepOpen, AnUnreadableImageStopsTheRunBeforeItStarts) {
+  SBST_REQUIRE_SIM(GetParam());
+  if (std::string(GetParam()) == "verilator") {
+    SBST_REQUIRE_LOCKSTEP_LIB();
+  } else {
+    SBST_REQUIRE_LOCKSTEP_VPI();
+  }
+  const SimRun rtl = lockstep_run({}, boot_hex(), GetParam());  // a hex file, no ELF
+  ASSERT_EQ(rtl.status, 2) << "no run, no verdict: " << rtl.out << rtl.err;
+  EXPECT_NE(rtl.err.find("the simulation ended without a verdict"), std::string::npos) << rtl.err;
   EXPECT_NE(rtl.lockstep_said.find(boot_hex()), std::string::npos) << rtl.out;
+  EXPECT_EQ(rtl.lockstep_said.find('\n'), std::string::npos) << "one line";
   EXPECT_TRUE(rtl.board.empty());
   EXPECT_TRUE(rtl.end.empty()) << rtl.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Simulators, HdlLockstepOpen, ::testing::Values("verilator", "icarus"));
 
 // ---------------------------------------------------------------- the DPI adapter alone
 
@@ -228,8 +298,8 @@ TEST(HdlDpi, AnImageThatCannotBeOpenedIsNamedAndANullHandleRefused) {
 // program links against that archive alone.
 TEST(HdlInstall, TheLockStepArchiveAndHeadersLinkOnTheirOwn) {
   SBST_REQUIRE_LOCKSTEP_LIB();
-  if (!hdltest::have("cmake")) GTEST_SKIP() << "cmake not found";
-  if (!hdltest::have("c++")) GTEST_SKIP() << "c++ not found";
+  if (!hdltest::have("cmake")) GTEST_SKIP() << tools::needs("cmake");
+  if (!hdltest::have("c++")) GTEST_SKIP() << tools::needs("c++");
   testutil::TempDir dir;
   const std::string prefix = dir.file("prefix");
   const std::string build = hdltest::cosim_library().parent_path().parent_path().string();

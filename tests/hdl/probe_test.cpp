@@ -170,7 +170,8 @@ TEST_P(HdlProbe, AReaderSeesAWriteOnlyFromItsSlotOn) {
   SimOptions o{c.sim, {}, 1, 20'000};
   if (*c.define) o.defines.push_back(c.define);
   const SimRun rtl = hdltest::simulate(dir.file("probe.hex"), o);
-  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  ASSERT_EQ(rtl.status, 2) << "no board verdict in a probe: " << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict, "NO VERDICT: test_finish reached with no done_reg store before the first test");
   EXPECT_EQ(rtl.end, "finished") << rtl.out;
   ASSERT_EQ(rtl.log.size(), probe.expected.size()) << rtl.out;
   for (std::size_t i = 0; i < rtl.log.size(); ++i) EXPECT_EQ(rtl.log[i], probe.expected[i]) << "commit line " << i + 1;
@@ -221,19 +222,25 @@ const BusCase kBusCases[] = {
                        "  addu $zero,$zero,$zero\n  jr $t0\n  nop\n", 6, ""},
 };
 
-class HdlBus : public ::testing::TestWithParam<BusCase> {};
+// Each program also behind the adapters and with the stores taken at MEM: a
+// refused access is refused once, however long the core holds it, and the
+// core takes the same exception.
+class HdlBus : public ::testing::TestWithParam<std::tuple<BusCase, const char*>> {};
 
 TEST_P(HdlBus, AnUnansweredAccessIsABusErrorAsOnTheReferenceCore) {
   SBST_REQUIRE_SIM("icarus");
   SBST_REQUIRE_BINUTILS();
-  const BusCase& c = GetParam();
+  const BusCase& c = std::get<0>(GetParam());
   testutil::TempDir dir;
   std::string why;
   const std::vector<std::uint32_t> words = hdltest::assemble(dir, hdltest::program_frame(c.body), &why);
   ASSERT_FALSE(words.empty()) << why;
   hdltest::write_hex(dir.file("bus.hex"), words);
-  const SimRun rtl = hdltest::simulate(dir.file("bus.hex"), SimOptions{"icarus", {}, 1, 2'000});
-  ASSERT_EQ(rtl.status, 0) << rtl.out << rtl.err;
+  SimOptions o{"icarus", {}, 1, 4'000};
+  o.bus = std::get<1>(GetParam());
+  const SimRun rtl = hdltest::simulate(dir.file("bus.hex"), o);
+  ASSERT_EQ(rtl.status, 2) << "an exception is no verdict: " << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.verdict.rfind("NO VERDICT: exception code " + std::to_string(c.code) + " at pc 0x", 0), 0u) << rtl.verdict;
   EXPECT_EQ(rtl.end, "exception") << rtl.out;
   ASSERT_TRUE(rtl.exc_code.has_value()) << rtl.out;
   EXPECT_EQ(*rtl.exc_code, c.code);
@@ -255,7 +262,13 @@ TEST_P(HdlBus, AnUnansweredAccessIsABusErrorAsOnTheReferenceCore) {
   EXPECT_EQ(rtl.instructions, ref.instructions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Accesses, HdlBus, ::testing::ValuesIn(kBusCases),
-                         [](const ::testing::TestParamInfo<BusCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Accesses, HdlBus,
+                         ::testing::Combine(::testing::ValuesIn(kBusCases),
+                                            ::testing::Values("direct", "ack", "ready", "mem-stores")),
+                         [](const ::testing::TestParamInfo<std::tuple<BusCase, const char*>>& i) {
+                           std::string bus = std::get<1>(i.param);
+                           for (char& ch : bus) ch = ch == '-' ? '_' : ch;
+                           return std::string(std::get<0>(i.param).name) + (bus == "direct" ? "" : "_" + bus);
+                         });
 
 }  // namespace

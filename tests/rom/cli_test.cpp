@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "elf/elf.hpp"
@@ -161,10 +162,14 @@ class Disasm : public ::testing::Test {
     static const std::string l = rom::listing(rom::listing_input(seed1()));
     return l;
   }
+  // The case boundaries and the marked words; a target's symbol, which only
+  // a listing with symbols has, left out, with the blanks it took.
   static std::vector<std::string> marks(const std::string& listing) {
+    static const std::regex symbol(R"( <[A-Za-z_.$][^>]*>)"), gap(R"( +<- )");
     std::vector<std::string> out;
     for (const auto& l : romtest::lines(listing))
-      if (l.starts_with("; ----") || l.find("<-") != std::string::npos) out.push_back(l);
+      if (l.starts_with("; ----") || l.find("<-") != std::string::npos)
+        out.push_back(std::regex_replace(std::regex_replace(l, symbol, ""), gap, "  <- "));
     return out;
   }
   TempDir dir_;

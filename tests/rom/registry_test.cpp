@@ -9,6 +9,7 @@
 #include "support/process.hpp"
 #include "tests/rom/rom_fixture.hpp"
 #include "util/file.hpp"
+#include "support/tools.hpp"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(Digest, MatchesTheStandardExamplesAndSha256sum) {
   testutil::TempDir d;
   util::write_file_atomic(d.file("boot.bin"), rom::write_bin(seed1(), {}));
   const auto r = testutil::run("sha256sum " + d.file("boot.bin"));
-  if (r.status != 0) GTEST_SKIP() << "sha256sum not found";
+  if (r.status != 0) GTEST_SKIP() << tools::needs("sha256sum");
   EXPECT_EQ(r.out.substr(0, 64), rom::text_sha256(seed1().text));
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 using namespace sbst;
 using namespace sbst::testutil;
-using sbst::isa::Op;
 using namespace sbst::isa;
 namespace exc = sbst::run::exc;
 
@@ -95,6 +94,10 @@ std::vector<FaultRow> fault_rows() {
        {{}, {{kRam, 0}}}, {{}, {{kRam, 9}}}},
       {"delay-slot-store-lost", {mem(Op::SW, t1, 0, t0)}, {{t0, kRam}, {t1, 9}}, {}, {{}, {{kRam, 9}}},
        {{}, {{kRam, 9}}}},
+      // Two writes in one slot: the reader in the next slot still sees the
+      // value $v0 had before the instruction, not $v1's.
+      {"reg-write:v0:also:0@core", {i_type(Op::ADDIU, v0, 0, 5), r_type(Op::ADDU, a0, v0, 0)}, {{v0, 7}, {v1, 9}}, {},
+       {{{v0, 5}, {v1, 5}, {a0, 7}}}, {{{v0, 5}, {v1, 9}, {a0, 7}}}},
   };
 }
 
@@ -148,7 +151,8 @@ TEST(DelaySlotFaults, ASquashedSlotStillTakesItsSlot) {
   const auto& r = m->run();
   EXPECT_EQ(m->core().reg(v1), 0u) << "the slot was squashed";
   EXPECT_EQ(m->core().reg(v0), 7u) << "the write stands four slots before its read";
-  EXPECT_EQ(r.instructions, 5u);
+  EXPECT_EQ(r.instructions, 4u) << "the squashed slot retires nothing";
+  EXPECT_EQ(r.squashed, 1u) << "and is counted apart";
   EXPECT_EQ(r.hazard_count, 0u);
 }
 

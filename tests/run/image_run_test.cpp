@@ -15,7 +15,6 @@ namespace {
 
 using namespace sbst;
 using namespace sbst::testutil;
-using sbst::isa::Op;
 namespace board = sbst::image::board;
 using sbst::run::BoardAccess;
 using sbst::run::Pipeline;

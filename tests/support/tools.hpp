@@ -61,6 +61,13 @@ inline std::string needs(std::string_view name) {
   else if (name == "verilator") package = "verilator";
   else if (name == "vcd2fst") package = "gtkwave";
   else if (name == "chromium") package = "chromium";
+  else if (name == "bash" || name == "zsh" || name == "groff" || name == "cmake" || name == "bash-completion")
+    package = name;
+  else if (name == "man") package = "man-db";
+  else if (name == "cc") package = "gcc";
+  else if (name == "c++") package = "g++";
+  else if (name == "sha256sum") package = "coreutils";
+  else if (name == "setpriv") package = "util-linux";
   if (!package.empty()) text += " (Debian package " + std::string(package) + ")";
   return text;
 }

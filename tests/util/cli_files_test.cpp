@@ -79,7 +79,7 @@ TEST_F(CliFiles, DeviceOutputsAreWrittenInPlace) {
   TempDir d;
   const auto null = testutil::char_device(d, "null", 1, 3);
   const auto full = testutil::char_device(d, "full", 1, 7);
-  if (!null || !full) GTEST_SKIP() << "mknod needs root";
+  if (!null || !full) GTEST_SKIP() << "needs root for mknod (device nodes are made in the test's own folder)";
   EXPECT_EQ(run(kSbst + " build -q -o " + *null).status, 0);
   expect_rows({
       {"build -q -o " + *full, 73, *full + ": cannot write: No space left on device"},

@@ -103,7 +103,7 @@ TEST(ReadFile, AStreamIsReadUpToTheCapAndNoFurther) {
 TEST(ReadFile, AnEndlessDeviceEndsAtTheCap) {
   TempDir d;
   const auto zero = testutil::char_device(d, "zero", 1, 5);
-  if (!zero) GTEST_SKIP() << "mknod needs root";
+  if (!zero) GTEST_SKIP() << "needs root for mknod (device nodes are made in the test's own folder)";
   EXPECT_EQ(read_error(*zero, 1 << 20), *zero + ": more than the 1 MiB an input file may hold");
   EXPECT_EQ(read_error(*zero), *zero + ": more than the 64 MiB an input file may hold");
 }
@@ -114,6 +114,30 @@ TEST(SizeText, NamesWholeUnits) {
   EXPECT_EQ(util::size_text(1536), "1536 bytes");  // not a whole KiB
   EXPECT_EQ(util::size_text(1), "1 byte");
   EXPECT_EQ(util::size_text(0), "0 bytes");
+}
+
+}  // namespace
+}  // namespace sbst
+
+namespace sbst {
+namespace {
+
+// A message shows a name with control bytes or broken UTF-8 as \xNN, and
+// well-formed text as it is.
+TEST(Printable, ControlBytesAndBrokenUtf8AreShownEscaped) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"plain/path.elf", "plain/path.elf"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"a\nb\tc\rd", "a\\x0Ab\\x09c\\x0Dd"},
+      {"\x1B[2J\x7F", "\\x1B[2J\\x7F"},
+      {"\xFF\xC3", "\\xFF\\xC3"},            // a lone lead byte at the end
+      {"\xC2\x9B" "1m", "\\xC2\\x9B1m"},     // a C1 control (CSI) in UTF-8
+      {"\xC0\xAF", "\\xC0\\xAF"},            // an overlong '/'
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& [in, want] : rows) EXPECT_EQ(util::printable(in), want) << in;
+  EXPECT_STREQ(util::InputError("x\ny: bad").what(), "x\\x0Ay: bad");
+  EXPECT_STREQ(util::OutputError("x\x1B: full").what(), "x\\x1B: full");
 }
 
 }  // namespace

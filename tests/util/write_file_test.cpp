@@ -202,7 +202,7 @@ TEST_F(WriteFile, CharacterDevicesAreWrittenInPlaceAndAFullOneFails) {
   TempDir d;
   const auto null = testutil::char_device(d, "null", 1, 3);
   const auto full = testutil::char_device(d, "full", 1, 7);
-  if (!null || !full) GTEST_SKIP() << "mknod needs root";
+  if (!null || !full) GTEST_SKIP() << "needs root for mknod (device nodes are made in the test's own folder)";
   util::write_file_atomic(*null, std::string("gone"));
   EXPECT_TRUE(S_ISCHR(testutil::mode_of(*null)));
   EXPECT_EQ(write_error({{*full, "x"}}), *full + ": cannot write: No space left on device");
