@@ -84,6 +84,7 @@ struct Plan {
   std::string rom, elf;
   std::string rtl_digest, image_digest;
   std::vector<std::string> kit_files;
+  std::vector<std::string> bench_dirs;  // include folders
 };
 
 void need_tool(const std::string& tool, const char* package) {
@@ -157,6 +158,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, Timing& t) {
   std::string stamp_text = script;
   for (const std::string& f : p.bench) stamp_text += f + "\n" + read_text(f);
   for (const std::string& f : p.kit_files) stamp_text += f + "\n" + read_text(f);
+  for (const std::string& d : p.bench_dirs) stamp_text += "incdir " + d + "\n";
   stamp_text += read_text(o.cosim_lib.empty() ? "/dev/null" : o.cosim_lib).size();
   stamp_text += tool_version("verilator") + "\n" + o.ldflags;
   const std::string stamp = sha(stamp_text);
@@ -202,6 +204,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, Timing& t) {
       v.insert(v.end(), {"+define+SBST_LOCKSTEP", "+incdir+" + o.cosim_include, "-CFLAGS",
                          "-include " + o.cosim_include + "/dpi.h"});
     }
+    for (const std::string& d : p.bench_dirs) v.push_back("+incdir+" + d);
     for (const std::string& f : p.kit_files) v.push_back(f);
     for (const std::string& f : p.bench) v.push_back(f);
     v.push_back(p.work + "/wrapper.sv");
@@ -441,10 +444,33 @@ Campaign run(const Options& o) {
   if (bench.empty()) bench = {o.kit + "/core/sbst_tb.v"};
   c.bench = bench;
   c.top = top;
-  std::vector<std::string> kit_files = {o.kit + "/sbst_board.v", o.kit + "/sbst_memsys.v", o.kit + "/sbst_commit_log.v"};
+  // The kit's modules (the memory system, the board, the commit log, the bus
+  // adapters); its Icarus checker is the Verilator one's namesake and stays out.
+  std::vector<std::string> kit_files;
+  {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(o.kit, ec)) {
+      const std::string name = e.path().filename().string();
+      if (e.path().extension() == ".v" && name.rfind("sbst_", 0) == 0 && name != "sbst_lockstep.v")
+        kit_files.push_back(e.path().string());
+    }
+    std::sort(kit_files.begin(), kit_files.end());
+    if (kit_files.empty()) throw MutateError(kStatusBadInput, o.kit + ": no kit here (sbst_memsys.v ...; give --kit DIR)");
+  }
+  // The bench's folders are include folders (its attach_*.vh, say); what they hold is part of the digest.
+  std::vector<std::string> bench_dirs, bench_includes;
+  for (const std::string& f : bench) {
+    const std::string dir = fs::path(f).parent_path().empty() ? "." : fs::path(f).parent_path().string();
+    if (std::find(bench_dirs.begin(), bench_dirs.end(), dir) != bench_dirs.end()) continue;
+    bench_dirs.push_back(dir);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+      if (e.path().extension() == ".vh" || e.path().extension() == ".svh") bench_includes.push_back(e.path().string());
+  }
+  std::sort(bench_includes.begin(), bench_includes.end());
   std::string rtl_text = "module " + o.module + "\ntop " + top + "\n";
   try {
-    for (const auto& list : {o.rtl, bench, kit_files, std::vector<std::string>{o.kit + "/sbst_lockstep.sv"}})
+    for (const auto& list : {o.rtl, bench, bench_includes, kit_files, std::vector<std::string>{o.kit + "/sbst_lockstep.sv"}})
       for (const std::string& f : list) rtl_text += f + "\n" + sha(read_text(f)) + "\n";
     if (o.mutations) rtl_text += "mutations " + sha(read_text(*o.mutations)) + "\n";
     if (!fs::exists(o.cosim_lib)) throw util::InputError(o.cosim_lib + ": no lock-step library (build it: cmake --build build --target sbst_cosim_lib, or give --cosim-lib)");
@@ -460,7 +486,7 @@ Campaign run(const Options& o) {
       sha(c.rtl_digest + "\nseed " + std::to_string(o.seed) + "\nmutants " + std::to_string(o.mutants));
   const std::string work = o.cache + "/" + list_key.substr(0, 16);
   fs::create_directories(work);
-  Plan p{o, work, bench, top, "", "", c.rtl_digest, c.image_digest, kit_files};
+  Plan p{o, work, bench, top, "", "", c.rtl_digest, c.image_digest, kit_files, bench_dirs};
   p.rom = work + "/image-" + c.image_digest.substr(0, 16) + ".hex";
   p.elf = work + "/image-" + c.image_digest.substr(0, 16) + ".elf";
   if (!fs::exists(p.rom)) util::write_file_atomic(p.rom, o.image_hex);

@@ -180,9 +180,11 @@ TEST(MutateCampaign, ACoreOfItsOwnInABenchOfItsOwn) {
   }
   ASSERT_EQ(names.size(), 27u);
   {
+    // The kit's bench with its core attached in place (the attach file inlined).
     std::ifstream in(kRoot / "hdl" / "core" / "sbst_tb.v");
     std::ofstream out(d.file("my_tb.v"));
     for (std::string l; std::getline(in, l);) {
+      if (l.find("`include \"attach_direct.vh\"") != std::string::npos) l = slurp((kRoot / "hdl" / "core" / "attach_direct.vh").string());
       for (auto [from, to] : {std::pair<std::string, std::string>{"module sbst_tb;", "module my_tb;"},
                               {"sbst_core core (", "cpu u_cpu ("},
                               {"sbst_tb: ", "my_tb: "}}) {
