@@ -79,7 +79,7 @@ module p5_tb;
     fd = $fopen(trace_file, "w");
     cycle = 0; retired = 0; tail = -1; ended_at_vector = 1'b0;
     repeat (3) @(posedge clk);
-    reset <= 1'b0;
+    @(negedge clk) reset = 1'b0;
   end
 
   always @(posedge clk) begin
