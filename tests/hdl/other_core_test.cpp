@@ -250,7 +250,9 @@ struct Dialect {
   const char* style;
   bool upper_case;
   const char* format;  // log.format
+  const char* header = "";  // a first line naming the columns, as some benches write
 };
+void PrintTo(const Dialect& d, std::ostream* os) { *os << d.style << (d.upper_case ? " upper-case" : "") << (*d.header ? " with a header" : ""); }
 
 class OtherCoreDialects : public ::testing::TestWithParam<Dialect> {};
 
@@ -261,9 +263,10 @@ TEST_P(OtherCoreDialects, TheGoodCoresTraceAgreesToTheEnd) {
   ASSERT_EQ(rtl.status, 0) << rtl.err;
   ASSERT_GT(rtl.log.size(), 31'000u);
   std::string log = rtl.log_path;
-  if (GetParam().upper_case) {
-    log = dir.file("upper.trace");
-    std::ofstream(log) << upper(testutil::slurp(rtl.log_path));
+  if (GetParam().upper_case || *GetParam().header) {
+    log = dir.file("rewritten.trace");
+    const std::string text = testutil::slurp(rtl.log_path);
+    std::ofstream(log) << GetParam().header << (*GetParam().header ? "\n" : "") << (GetParam().upper_case ? upper(text) : text);
   }
   const Said s = diff(log);
   EXPECT_EQ(s.status, 0) << s.out << s.err;
@@ -279,8 +282,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OtherCoreDialects,
                                            Dialect{"we", false, "pc-we-reg-value"},
                                            Dialect{"xreg", false, "pc-xreg-value"},
                                            Dialect{"xreg", true, "pc-xreg-value"},
-                                           Dialect{"time_we_xreg", false, "time-pc-we-xreg-value"}),
-                         [](const auto& i) { return std::string(i.param.style) + (i.param.upper_case ? "_upper" : ""); });
+                                           Dialect{"time_we_xreg", false, "time-pc-we-xreg-value"},
+                                           Dialect{"we", true, "pc-we-reg-value", "PC WE RD VALUE"},
+                                           Dialect{"time", false, "time-pc-reg-value", "time pc rd wdata"}),
+                         [](const auto& i) {
+                           return std::string(i.param.style) + (i.param.upper_case ? "_upper" : "") + (*i.param.header ? "_header" : "");
+                         });
 
 // ---------------------------------------------------------------- the bug variants
 
@@ -291,6 +298,8 @@ struct Bug {
   const char* diagnosis;  // "" when the image cannot see the bug
   std::vector<const char*> says;  // what the diagnosis must name
 };
+
+void PrintTo(const Bug& b, std::ostream* os) { *os << "P5_BUG_" << b.name; }
 
 class OtherCoreBugs : public ::testing::TestWithParam<Bug> {};
 
