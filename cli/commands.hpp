@@ -19,6 +19,7 @@ int trace_main(int argc, char** argv);   // cli/trace.cpp
 int diff_main(int argc, char** argv);    // cli/diff.cpp
 int explain_main(int argc, char** argv); // cli/explain.cpp
 int faults_main(int argc, char** argv);  // cli/faults.cpp
+int mutate_main(int argc, char** argv);  // cli/mutate.cpp
 
 // Each subcommand's option table, as its parser reads it.
 std::span<const Option> build_options();   // cli/build.cpp
@@ -29,6 +30,7 @@ std::span<const Option> trace_options();   // cli/trace.cpp
 std::span<const Option> diff_options();    // cli/diff.cpp
 std::span<const Option> explain_options(); // cli/explain.cpp
 std::span<const Option> faults_options();  // cli/faults.cpp
+std::span<const Option> mutate_options();  // cli/mutate.cpp
 
 struct Command {
   std::string_view name;         // "run"

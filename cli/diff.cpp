@@ -165,6 +165,7 @@ int diff_main(int argc, char** argv) {
       }
     }
     if (!diverged && engine.finish() == cosim::DiffEngine::Verdict::Mismatch) diverged = true;
+    engine.set_cut_line(reader.cut_line());
     std::fputs(json ? engine.report_json().c_str() : engine.report_text().c_str(), stdout);
     const std::uint64_t cut = reader.cut_line() ? reader.cut_line() : (diverged && r.unterminated ? r.line : 0);
     if (cut && !json)

@@ -97,7 +97,9 @@ int faults_main(int argc, char** argv) {
                            "of the catalogue, pauses skipped, and report the faults it catches (and at which test), the\n"
                            "faults that escape and why: never fired, masked before a comparison, or compared and passed.\n\n"
                            "Exit status: 0 the campaign ran, 64 a bad command line (or a --filter that matches nothing),\n"
-                           "65 an image that cannot be run or does not pass on a working core, 73 --html cannot be written.",
+                           "65 an image that cannot be run or does not pass on a working core, 70 memory ran out,\n"
+                           "73 --html or the report cannot be written. With fewer threads or less memory than --jobs\n"
+                           "asks for, the campaign runs on what it gets (one line on stderr says so).",
                            kOptions)
                      .c_str(),
                  stdout);

@@ -111,7 +111,7 @@ std::string man_page() {
       {kExitUsage, "a bad command line (an unknown option, a missing or malformed value)"},
       {kExitBadInput, "an input file is missing, unreadable or malformed; one line on stderr names the file and "
                       "the problem"},
-      {kExitSoftware, "an internal error (the image could not be built)"},
+      {kExitSoftware, "an internal error (the image could not be built), or memory ran out; one line, never a crash"},
       {kExitCantWrite, "an output file, or standard output, could not be written; nothing is left half-written"},
   };
   for (const auto& [code, what] : codes) m += ".TP\n.B " + std::to_string(code) + "\n" + esc(what) + "\n";

@@ -51,6 +51,16 @@ constexpr Command kCommands[] = {
      "escape escaped: never fired, fired but masked, or compared and still passed. --json and --html give "
      "the same report as data and as one self-contained page.",
      faults_options, faults_main},
+    {"mutate", "[RTL...] [OPTIONS]",
+     "mutate a core's RTL and run the image on every mutant: what it kills, where, and what survives",
+     "Mutates the module with Yosys (mutate -list picks the mutations evenly over its netlist), builds every "
+     "mutant behind a select input into one Verilator simulation and runs the image on each under the lock-step "
+     "checker: a killed mutant is placed in the image (test, case, diagnosis of the first wrong commit; caught by "
+     "the board's verdict or by the checker only), a survivor in the RTL (file and line, activated at the core's "
+     "ports or never), and survivors no random program tells from the good core are reported equivalent. "
+     "--shard and --merge split the campaign over machines; --json and --html give the same report as data and "
+     "as one self-contained page.",
+     mutate_options, mutate_main},
     {"help", "[COMMAND]", "describe a command, or write the man page or a shell completion",
      "Prints the help of COMMAND, the same as 'sbst COMMAND --help', or without COMMAND the list of commands. "
      "The build writes the man page and the shell completions with it; they can also be made by hand, as in "

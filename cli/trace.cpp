@@ -71,7 +71,8 @@ int trace_main(int argc, char** argv) {
                            "ORDINAL PC WORD DISASSEMBLY WRITE ACCESS, tab-separated (see the README, Debugging a failing core).\n"
                            "A squashed delay slot retires nothing and has no line.\n\n"
                            "Exit status: 0 written, 64 a bad command line, 65 an input that cannot be run,\n"
-                           "73 an output that cannot be written.",
+                           "73 an output (or standard output) that cannot be written. --vcd alone writes the waveform\n"
+                           "alone; with -o the text trace too.",
                            kOptions)
                      .c_str(),
                  stdout);

@@ -374,11 +374,11 @@ bool Core::analyse(Block* b) const {
 void Core::emit(Block* b) {
   const std::vector<FillScratch::Pos>& pos = fill_.pos;
   const std::vector<Uop>& tmp = fill_.tmp;
-  std::vector<Uop>& out = b->fast;
+  std::vector<Uop>& out = fill_.out;
+  out.clear();
   // The positions' micro-ops lie in tmp one after the other: those before
   // the last three slots go over at once; a Save goes before each write of
   // the last three.
-  out.reserve(tmp.size() + 3);
   const std::uint32_t last3 = b->len > 3 ? b->len - 3 : 0;
   if (last3) out.insert(out.end(), tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[last3].first));
   for (std::uint32_t p = last3; p < b->len; ++p) {
@@ -401,9 +401,10 @@ void Core::defer_branch(Block* b) {
   // without it; the exact path gets it back (Block::exact).
   if (!b->delay_pc || (b->flags & Block::kDelayFetchFault)) return;
   const Uop* ct = nullptr;
-  for (const Uop& u : b->fast)
+  std::vector<Uop>& out = fill_.out;
+  for (const Uop& u : out)
     if (is_control(u.kind)) ct = &u;
-  for (const Uop& u : b->fast)
+  for (const Uop& u : out)
     if (u.kind == K::Faulty && is_control(static_cast<K>(u.imm2))) ct = nullptr;
   if (!ct) return;
   const unsigned slot_write = fill_.pos.back().write;
@@ -416,8 +417,8 @@ void Core::defer_branch(Block* b) {
   b->ct = ct->t;
   b->cond_table = truth_table(ct->kind);
   b->deferred = *ct;
-  b->cut = static_cast<std::uint32_t>(ct - b->fast.data());
-  b->fast.erase(b->fast.begin() + b->cut);
+  b->cut = static_cast<std::uint32_t>(ct - out.data());
+  out.erase(out.begin() + b->cut);
 }
 
 void Core::classify(Block* b, bool hazard) const {
@@ -452,6 +453,8 @@ void Core::fill(Block* b, std::uint32_t pc) {
   const bool hazard = analyse(b);
   emit(b);
   defer_branch(b);
+  // Built in scratch space, kept at the size it came to.
+  b->fast.assign(fill_.out.begin(), fill_.out.end());
   classify(b, hazard);
 }
 

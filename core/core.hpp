@@ -248,8 +248,8 @@ class Core {
   // Block building (core/build.cpp). fill predecodes the block at pc into
   // b: collect takes its words through the hook into fill_, analyse finds
   // its entry masks and tail (true: a hazard inside it), emit writes its
-  // micro-ops, defer_branch takes a plain branch out of the fast path's,
-  // classify settles the path it runs on.
+  // micro-ops (into fill_.out), defer_branch takes a plain branch out of the
+  // fast path's, classify settles the path it runs on.
   void fill(Block* b, std::uint32_t pc);
   void collect(Block* b, std::uint32_t pc, std::uint32_t first_word);
   bool analyse(Block* b) const;
@@ -378,6 +378,7 @@ class Core {
     };
     std::vector<Pos> pos;
     std::vector<Uop> tmp;
+    std::vector<Uop> out;  // the block's micro-ops as emit and defer_branch leave them
     Insn in, din;
     bool in_dirty = false, din_dirty = false;  // more than the micro-op changed since new
     void add(const Insn& in);

@@ -746,8 +746,23 @@ void DiffEngine::explain_pc(const Observed& rtl, const Observed& ref) {
   for (std::size_t k = 1; k < ahead_.size(); ++k) {
     const Observed& a = ahead_[k];
     if (!same_pc(rtl.pc, a.pc) || rtl.store != a.store || (rtl.store ? rtl.addr != a.addr : rtl.reg != a.reg)) continue;
-    bool one = true;
-    for (std::size_t i = 1; i < k; ++i) one = one && ahead_[i].ordinal == ahead_[0].ordinal;
+    bool one = true, stores = true;
+    for (std::size_t i = 0; i < k; ++i) {
+      one = one && ahead_[i].ordinal == ahead_[0].ordinal;
+      stores = stores && ahead_[i].store;
+    }
+    // Store lines the log lacks, one instruction's or several in a row.
+    if (stores && !one) {
+      diverge(Diagnosis::MissingWrite, rtl, &ref,
+              "missing stores: the log has no store line for " + isa::disassemble(w, ref.pc) + " at " + hex32(ref.pc) +
+                  " (" + describe(ref) + ") nor for the " + std::to_string(k - 1) + " stores after it, and goes on with " +
+                  describe(rtl) +
+                  (rtl_store_lines_ == 0
+                       ? std::string(". The log holds no store line at all: a log of register writes alone is ") +
+                             "compared on them when --stores is auto (the default)"
+                       : std::string(": the core skipped the stores, or the testbench does not log them all")));
+      return;
+    }
     if (!one) break;
     std::string then;
     if (rtl.value != a.value)
@@ -1014,7 +1029,8 @@ std::string DiffEngine::report_json() const {
        json_str(!stores_decided_ ? "undecided" : stores_compared_ ? "compared" : "not-compared") +
        ", \"stores_rule\": " +
        json_str(opt_.stores == StoreRule::Auto ? "auto" : opt_.stores == StoreRule::Yes ? "yes" : "no") +
-       ", \"store_lines\": " + std::to_string(rtl_store_lines_) + "},\n";
+       ", \"store_lines\": " + std::to_string(rtl_store_lines_) +
+       ", \"cut_line\": " + (cut_line_ ? std::to_string(cut_line_) : std::string("null")) + "},\n";
   if (!div_) {
     s += "  \"divergence\": null,\n  \"ending\": " + json_str(ending()) + "\n}\n";
     return s;

@@ -120,6 +120,8 @@ class DiffEngine {
   std::string report_json() const;
 
   // The log's layout, named in the reports ("pc-reg-value"; detected or given).
+  // The log's last line, cut off in the middle (0: none), for the JSON report.
+  void set_cut_line(std::uint64_t line) { cut_line_ = line; }
   void set_log_format(std::string name, bool detected) {
     log_format_ = std::move(name);
     log_format_detected_ = detected;
@@ -196,6 +198,7 @@ class DiffEngine {
   std::optional<Observed> first_ref_store_;  // the reference's first store, once made
   std::string log_format_;
   bool log_format_detected_ = false;
+  std::uint64_t cut_line_ = 0;
 
   const run::Program& program_;
   DiffOptions opt_;

@@ -23,9 +23,10 @@ declare -A may=(
   [run]="faults core rom image elf isa util"
   [cosim]="run faults core rom image elf isa util"
   [campaign]="run faults core rom image elf isa util"
-  [cli]="campaign cosim run faults core rom image elf isa util"
+  [mutate]="cosim run faults core rom image elf isa util"
+  [cli]="mutate campaign cosim run faults core rom image elf isa util"
 )
-order=(util isa elf core image faults rom run cosim campaign cli)
+order=(util isa elf core image faults rom run cosim campaign mutate cli)
 
 status=0
 for d in "${order[@]}"; do

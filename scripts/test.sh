@@ -47,8 +47,14 @@ status=$?
 # ("[       OK ] Suite.Case (3 ms)", SKIPPED, FAILED); a ctest test that
 # crashed or timed out, or failed with no such line, counts as one failure
 # more.
-awk -v lastlog="$build/Testing/Temporary/LastTest.log" '
-  function flush() { if (keep) printf "%s", block; block = ""; keep = 0 }
+awk -v lastlog="$build/Testing/Temporary/LastTest.log" -v logname="$build/test.log" '
+  # A failing test is shown with its first 400 lines (a link that fails can
+  # print a hundred thousand); the whole output stays in the log.
+  function flush() {
+    if (keep) printf "%s", block
+    if (keep && cut) printf "  ... %d more lines of its output in %s\n", cut, logname
+    block = ""; keep = 0; lines = 0; cut = 0
+  }
   function folder(name,   b) { b = name; sub(/\..*/, "", b); return b }
   BEGIN {
     # The test cases, from the full log: per folder, and which ctest tests
@@ -80,7 +86,7 @@ awk -v lastlog="$build/Testing/Temporary/LastTest.log" '
   /^Total Test time/ { timing = $0; next }
   /^The following tests (did not run|FAILED):/ { flush(); tail = 1 }
   tail { if ($0 !~ /^(Errors while running CTest|Output from these tests are in|Use "--rerun-failed)/ && $0 != "") rest = rest $0 "\n"; next }
-  { block = block $0 "\n" }
+  { if (++lines <= 400) block = block $0 "\n"; else cut++ }
   END {
     flush()
     if (entries == 0) { while ((getline line < ARGV[1]) > 0) print line; exit }

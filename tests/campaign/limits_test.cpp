@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -93,13 +94,18 @@ TEST(FaultsLimits, ATasksLimitRunsTheCampaignOnTheThreadsItGot) {
   // Binary and folders must be reachable for nobody; the build folder normally is.
   const Outcome r = run_limited(kCampaign, [] {
     if (std::string why = unprivileged(); !why.empty()) return why;
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer needs a thread of its own at exit, which this limit refuses.
+    const char* old = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(old ? old : "") + ":detect_leaks=0").c_str(), 1);
+#endif
     // This process alone: not one more thread.
     const rlimit one{1, 1};
     if (::setrlimit(RLIMIT_NPROC, &one) != 0) return std::string("setrlimit(RLIMIT_NPROC) failed");
     return std::string();
   });
-  if (!r.skip.empty()) GTEST_SKIP() << "skipped: needs a tasks limit on an unprivileged user: " << r.skip;
-  if (r.exited && r.status == 127) GTEST_SKIP() << "skipped: nobody may not run " << kSbstPath;
+  if (!r.skip.empty()) GTEST_SKIP() << "needs a tasks limit on an unprivileged user: " << r.skip;
+  if (r.exited && r.status == 127) GTEST_SKIP() << "needs the unprivileged user nobody to run " << kSbstPath << ", which it may not here";
   ASSERT_TRUE(r.exited) << "killed by signal " << r.status << ": " << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "sbst faults: the system gave 1 of the 6 workers asked for (Resource temporarily unavailable): ran "
@@ -109,7 +115,7 @@ TEST(FaultsLimits, ATasksLimitRunsTheCampaignOnTheThreadsItGot) {
 
 TEST(FaultsLimits, AnAddressSpaceLimitEndsInTheReportOrInOneLine) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "skipped: AddressSanitizer reserves more address space than these limits";
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit this test sets";
 #else
   ASSERT_FALSE(reference().empty());
   int complete = 0, stopped = 0;
@@ -118,7 +124,7 @@ TEST(FaultsLimits, AnAddressSpaceLimitEndsInTheReportOrInOneLine) {
       const rlimit as{mib << 20, mib << 20};
       return ::setrlimit(RLIMIT_AS, &as) == 0 ? std::string() : std::string("setrlimit(RLIMIT_AS) failed");
     });
-    if (!r.skip.empty()) GTEST_SKIP() << "skipped: " << r.skip;
+    if (!r.skip.empty()) GTEST_SKIP() << "needs an address-space limit: " << r.skip;
     ASSERT_TRUE(r.exited) << mib << " MiB: killed by signal " << r.status << ": " << r.err;
     if (r.status == 0) {
       ++complete;
@@ -156,7 +162,7 @@ TEST(FaultsLimits, AnHtmlPageThatCannotBeWrittenIsFoundBeforeTheCampaign) {
   ::chmod(d.path().c_str(), 0755);
   ::chmod(d.file("ro").c_str(), 0555);
   const Outcome r = run_limited({"faults", "--filter", "as:*", "--html", d.file("ro/p.html")}, unprivileged);
-  if (!r.skip.empty()) GTEST_SKIP() << "skipped: the read-only folder needs an unprivileged user: " << r.skip;
+  if (!r.skip.empty()) GTEST_SKIP() << "the read-only folder needs an unprivileged user: " << r.skip;
   EXPECT_EQ(r.status, 73) << r.err;
   EXPECT_EQ(r.err, "sbst faults: " + d.file("ro/p.html") + ": cannot write: Permission denied\n");
   EXPECT_EQ(r.out, "");

@@ -78,7 +78,8 @@ TEST(CliBuild, UnwritableOutputLeavesTheOldFileAlone) {
   std::string as = "";
   if (::geteuid() == 0) {
     if (run("command -v setpriv").status != 0)
-      GTEST_SKIP() << "skipped as root, who writes into read-only folders: dropping to nobody needs setpriv "
+      GTEST_SKIP() << "the read-only folder test, as root (who writes into any folder), runs sbst as nobody and "
+                      "needs setpriv "
                       "(Debian package util-linux)";
     as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   }

@@ -29,7 +29,7 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
     std::vector<std::string> want;  // what bash puts in place of the word after the last break
   };
   const std::vector<Row> rows = {
-      {"sbst ", {"build", "diff", "disasm", "explain", "faults", "help", "run", "trace"}},
+      {"sbst ", {"build", "diff", "disasm", "explain", "faults", "help", "mutate", "run", "trace"}},
       {"sbst b", {"build"}},
       {"sbst --v", {"--version"}},
       {"sbst help r", {"run"}},

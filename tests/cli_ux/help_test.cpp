@@ -17,7 +17,7 @@ std::vector<std::string> commands() { return lines_of(run(kSbst + " help --words
 
 TEST(Help, HelpCommandPrintsWhatCommandHelpPrints) {
   const auto names = commands();
-  ASSERT_EQ(names, (std::vector<std::string>{"build", "run", "disasm", "trace", "diff", "explain", "faults", "help"}));
+  ASSERT_EQ(names, (std::vector<std::string>{"build", "run", "disasm", "trace", "diff", "explain", "faults", "mutate", "help"}));
   for (const std::string& c : names) {
     const auto via_help = run(kSbst + " help " + c);
     const auto direct = run(kSbst + " " + c + " --help");

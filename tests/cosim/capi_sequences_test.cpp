@@ -142,9 +142,15 @@ int main(void) {
 }
 )";
   const std::string include = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "cosim";
+#if defined(__SANITIZE_ADDRESS__)
+  // A sanitizer build's archive calls into the sanitizers' run-time as well.
+  const std::string sanitizers = " -fsanitize=address,undefined";
+#else
+  const std::string sanitizers;
+#endif
   const auto built = testutil::run("cc -std=c99 -Wall -Werror -I" + include + " -o " + d.file("tb") + " " +
-                                   d.file("tb.c") + " " + archive.string() + " -lstdc++ -lm");
-  ASSERT_EQ(built.status, 0) << built.err;
+                                   d.file("tb.c") + " " + archive.string() + " -lstdc++ -lm" + sanitizers);
+  ASSERT_EQ(built.status, 0) << built.err.substr(0, 2000);
   const auto ran = testutil::run(d.file("tb"));
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out, "0 32038\n");

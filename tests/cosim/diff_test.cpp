@@ -451,6 +451,10 @@ TEST(DiffCliInputs, ALogCutInItsLastLineEndedEarly) {
   EXPECT_NE(r.out.find("the reference's commit 9,001"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("note       log line 9001 has no line end"), std::string::npos) << r.out;
   EXPECT_TRUE(r.err.empty()) << r.err;
+  const auto j = testutil::run(testutil::sbst() + " diff --json " + p);
+  EXPECT_EQ(j.status, 1);
+  EXPECT_NE(j.out.find("\"cut_line\": 9001}"), std::string::npos) << j.out.substr(0, 400);
+  EXPECT_NE(j.out.find("\"diagnosis\": \"log-ended-early\""), std::string::npos);
 }
 
 }  // namespace diff_test_hostile

@@ -184,6 +184,9 @@ TEST(RegisterOnlyLog, TheRuleCanBeForcedEitherWay) {
   ASSERT_NE(r.engine->divergence(), nullptr);
   ASSERT_TRUE(r.engine->divergence()->ref.has_value());
   EXPECT_TRUE(r.engine->divergence()->ref->store);
+  EXPECT_EQ(r.engine->divergence()->kind, Diagnosis::MissingWrite) << r.engine->report_text();
+  EXPECT_NE(r.engine->divergence()->diagnosis.find("The log holds no store line at all"), std::string::npos)
+      << r.engine->divergence()->diagnosis;
   // A full log missing one store line is a divergence there, not a log of
   // register writes alone.
   auto log = good_log();

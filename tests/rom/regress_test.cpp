@@ -66,7 +66,7 @@ TEST(Regressions, EachFileGetsItsStatusAndItsWholeMessage) {
 // address space that ended in std::bad_alloc.
 TEST(Regressions, ASparseAddressIsRefusedWithinSixtyFourMebibytes) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit this test sets";
 #else
   const auto r = run("ulimit -v 65536 && " + kSbstBinary + " disasm " + (kDir / "sparse_address.hex").string());
   EXPECT_EQ(r.status, 65) << r.err;

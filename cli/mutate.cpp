@@ -1,0 +1,269 @@
+// sbst mutate: a mutation campaign on a core's RTL, run with the image and
+// the lock-step checker: what the image kills, where, and what survives.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "cli/commands.hpp"
+#include "cli/options.hpp"
+#include "cli/selection.hpp"
+#include "elf/elf.hpp"
+#include "image/include/image.hpp"
+#include "mutate/mutate.hpp"
+#include "rom/readers.hpp"
+#include "rom/rom.hpp"
+#include "run/format.hpp"
+#include "util/file.hpp"
+
+namespace sbst::cli {
+
+namespace mutate_command {
+
+constexpr int kExitUnavailable = 69;  // yosys or verilator is missing
+
+constexpr Option kOptions[] = {
+    {"--module", "", "NAME", "the module to mutate (default sbst_core, the kit's reference core, when no RTL is given)"},
+    {"--bench", "", "FILE", "a file of the bench that instantiates the core with the kit (repeatable; default: the kit's sbst_tb.v)", true},
+    {"--top", "", "NAME", "the bench's top module (default sbst_tb)"},
+    {"--mutants", "-n", "N", "how many mutations Yosys picks over the module's netlist (default 1000)"},
+    {"--seed", "", "N", "seed of Yosys's pick of mutations (default 1)"},
+    {"--mutations", "", "FILE", "run these Yosys mutate lines (as 'mutate -list' writes them) instead of a pick"},
+    {"--sim", "", "NAME", "the simulator: verilator (the only one with the lock-step checker)"},
+    {"--jobs", "-j", "N", "simulations in parallel (default: one per core)"},
+    {"--max-cycles", "", "N", "cycle limit of each mutant's run (default: twice the good run's cycles)"},
+    {"--programs", "", "N", "random programs each survivor the image never activated is checked on (default 16; 0: none)"},
+    {"--program-isa", "", "SET", "the random programs' instructions: image (those the image uses, default) or all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr)"},
+    {"--image-seed", "", "N", "seed of the built-in image (default 1)"},
+    kTestsOption,
+    kCasesOption,
+    {"--image", "", "ELF", "run this image (an ELF file with text at 0xBFC00000) instead of the built-in one"},
+    {"--cache", "", "DIR", "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
+    {"--kit", "", "DIR", "the kit's hdl/ folder (sbst_memsys.v, sbst_lockstep.sv, core/)"},
+    {"--cosim-lib", "", "FILE", "the lock-step library libsbst_cosim.a"},
+    {"--cosim-include", "", "DIR", "the folder of sbst_cosim.svh and dpi.h"},
+    {"--ldflags", "", "FLAGS", "extra link flags for the build with the checker (a library built with sanitizers needs -fsanitize=address,undefined)"},
+    {"--shard", "", "K/N", "run the K-th of N shares of the mutants and write its results to -o FILE"},
+    {"--output", "-o", "FILE", "with --shard: the share's results file"},
+    {"--merge", "", "", "report over the shares' results files given as arguments"},
+    {"--json", "", "", "print the report as one JSON document"},
+    {"--html", "", "FILE", "also write the report as one self-contained HTML page"},
+};
+
+// The options as this command looks them up.
+constexpr Opt kModule = option(kOptions, "--module");
+constexpr Opt kBench = option(kOptions, "--bench");
+constexpr Opt kTop = option(kOptions, "--top");
+constexpr Opt kMutants = option(kOptions, "--mutants");
+constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kMutations = option(kOptions, "--mutations");
+constexpr Opt kSim = option(kOptions, "--sim");
+constexpr Opt kJobs = option(kOptions, "--jobs");
+constexpr Opt kMaxCycles = option(kOptions, "--max-cycles");
+constexpr Opt kPrograms = option(kOptions, "--programs");
+constexpr Opt kProgramIsa = option(kOptions, "--program-isa");
+constexpr Opt kImageSeed = option(kOptions, "--image-seed");
+constexpr Opt kTests = option(kOptions, "--tests");
+constexpr Opt kCases = option(kOptions, "--cases");
+constexpr Opt kImage = option(kOptions, "--image");
+constexpr Opt kCache = option(kOptions, "--cache");
+constexpr Opt kKit = option(kOptions, "--kit");
+constexpr Opt kCosimLib = option(kOptions, "--cosim-lib");
+constexpr Opt kCosimInclude = option(kOptions, "--cosim-include");
+constexpr Opt kLdflags = option(kOptions, "--ldflags");
+constexpr Opt kShard = option(kOptions, "--shard");
+constexpr Opt kOutput = option(kOptions, "--output");
+constexpr Opt kMerge = option(kOptions, "--merge");
+constexpr Opt kJson = option(kOptions, "--json");
+constexpr Opt kHtml = option(kOptions, "--html");
+
+struct Options {
+  mutate::Options run;
+  std::vector<std::string> positionals;
+  bool merge = false, json = false;
+  std::optional<std::string> html, output;
+  std::uint64_t image_seed = image::kDefaultSeed;
+  image::Selection selection;
+  std::optional<std::string> image;
+  std::string tests;
+};
+
+Options parse_options(int argc, char** argv, bool& help) {
+  const Parsed p = parse(kOptions, argc, argv, 2);
+  help = p.help;
+  Options o;
+  o.positionals = p.positionals;
+  o.merge = p.has(kMerge);
+  o.json = p.has(kJson);
+  if (p.has(kHtml)) o.html = p.get(kHtml);
+  if (p.has(kOutput)) o.output = p.get(kOutput);
+  mutate::Options& r = o.run;
+  if (p.has(kSim) && p.get(kSim) != "verilator")
+    throw UsageError("--sim: only verilator runs the lock-step checker, not '" + p.get(kSim) + "'");
+  if (!o.merge) r.rtl = p.positionals;
+  r.module = p.get(kModule, r.rtl.empty() ? "sbst_core" : "");
+  if (!r.rtl.empty() && r.module.empty()) throw UsageError("--module names the module to mutate in the RTL given");
+  if (p.has(kBench)) r.bench = p.all(kBench);
+  r.top = p.get(kTop, "sbst_tb");
+  if (p.has(kMutants)) {
+    r.mutants = parse_u64(p, kMutants);
+    if (r.mutants < 1 || r.mutants > 100000) throw UsageError("--mutants must be from 1 to 100000");
+  }
+  if (p.has(kSeed)) r.seed = parse_u64(p, kSeed);
+  if (p.has(kMutations)) r.mutations = p.get(kMutations);
+  if (p.has(kJobs)) {
+    const std::uint64_t j = parse_u64(p, kJobs);
+    if (j < 1 || j > 1024) throw UsageError("--jobs must be from 1 to 1024, not '" + p.get(kJobs) + "'");
+    r.jobs = static_cast<unsigned>(j);
+  }
+  if (p.has(kMaxCycles)) {
+    r.max_cycles = parse_u64(p, kMaxCycles);
+    if (!r.max_cycles) throw UsageError("--max-cycles must be at least 1");
+  }
+  if (p.has(kPrograms)) {
+    const std::uint64_t n = parse_u64(p, kPrograms);
+    if (n > 10000) throw UsageError("--programs must be at most 10000");
+    r.programs = static_cast<unsigned>(n);
+  }
+  if (p.has(kProgramIsa)) {
+    const std::string v = p.get(kProgramIsa);
+    if (v != "image" && v != "all") throw UsageError("--program-isa is image or all, not '" + v + "'");
+    r.programs_all = v == "all";
+  }
+  if (p.has(kImageSeed)) o.image_seed = parse_u64(p, kImageSeed);
+  o.selection = selection_from(p, kTests, kCases, o.image_seed);
+  if (p.has(kTests)) o.tests = p.get(kTests);
+  if (p.has(kImage)) o.image = p.get(kImage);
+  if (o.image && p.has(kTests)) throw UsageError("--tests makes a built-in image; it does not go with --image");
+  r.cache = p.get(kCache, mutate::default_cache());
+  r.kit = p.get(kKit, mutate::default_kit());
+  r.cosim_lib = p.get(kCosimLib, mutate::default_cosim_lib());
+  r.cosim_include = p.get(kCosimInclude, mutate::default_cosim_include());
+  r.ldflags = p.get(kLdflags, p.has(kCosimLib) ? "" : mutate::default_ldflags());
+  if (r.rtl.empty() && !o.merge) r.rtl = {r.kit + "/core/sbst_core.v"};
+  if (p.has(kShard)) {
+    const std::string s = p.get(kShard);
+    const std::size_t slash = s.find('/');
+    if (slash == std::string::npos) throw UsageError("--shard takes K/N, such as 2/8, not '" + s + "'");
+    const std::uint64_t k = parse_u64(s.substr(0, slash), "--shard");
+    const std::uint64_t n = parse_u64(s.substr(slash + 1), "--shard");
+    if (n < 1 || n > 100000 || k < 1 || k > n) throw UsageError("--shard K/N needs 1 <= K <= N, not '" + s + "'");
+    r.shard_index = static_cast<unsigned>(k);
+    r.shard_count = static_cast<unsigned>(n);
+    if (!o.output) throw UsageError("--shard writes the share's results to -o FILE");
+  }
+  if (o.merge && o.positionals.empty()) throw UsageError("--merge needs the shares' results files");
+  return o;
+}
+
+// The image: its ELF bytes, its ROM as $readmemh reads it, its text words.
+void load_image(Options& o) {
+  mutate::Options& r = o.run;
+  auto hex_of = [](const std::vector<std::uint32_t>& words) {
+    std::string h;
+    h.reserve(words.size() * 9);
+    char b[16];
+    for (std::uint32_t w : words) {
+      std::snprintf(b, sizeof b, "%08x\n", w);
+      h += b;
+    }
+    return h;
+  };
+  if (o.image) {
+    r.image_elf = util::read_file(*o.image);
+    const rom::Contents text = rom::read_elf_text(r.image_elf);
+    if (text.base && *text.base != 0xBFC00000u)
+      throw util::InputError(*o.image + ": its text starts at " + util::hex32(*text.base) + ", not at 0xBFC00000");
+    r.image_text = text.words;
+    r.image_hex = hex_of(text.words);
+    r.image_name = *o.image;
+    return;
+  }
+  const image::Image img = image::build_image(o.image_seed, o.selection);
+  r.image_elf = rom::elf_bytes(img);
+  r.image_text = img.text;
+  r.image_hex = hex_of(img.text);
+  r.image_name = "built-in image, seed " + std::to_string(o.image_seed) + (o.tests.empty() ? "" : ", tests " + o.tests);
+}
+
+}  // namespace mutate_command
+
+int mutate_main(int argc, char** argv) {
+  using namespace mutate_command;
+  Options o;
+  try {
+    bool help = false;
+    o = parse_options(argc, argv, help);
+    if (help) {
+      std::fputs(
+          help_text("mutate", "[RTL...] [OPTIONS]",
+                    "Mutate a core's RTL with Yosys (the kit's reference core when no RTL is given), build every\n"
+                    "mutant into one Verilator simulation behind a select input, run the image on each under the\n"
+                    "lock-step checker and report what it kills (the test, case and diagnosis of the first wrong\n"
+                    "commit; by the board's verdict or by the checker only), what survives (activated at the core's\n"
+                    "ports or never) and what is equivalent (no random program tells it from the good core).\n"
+                    "Results are kept by RTL, mutation and image: a rerun does only what changed.\n\n"
+                    "Exit status: 0 the campaign ran, 64 a bad command line, 65 an input cannot be read or the good\n"
+                    "design does not pass the image, 69 yosys or verilator is missing, 70 a tool failed,\n"
+                    "73 an output cannot be written.",
+                    kOptions)
+              .c_str(),
+          stdout);
+      return kExitOk;
+    }
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
+    return kExitUsage;
+  }
+
+  mutate::Campaign c;
+  try {
+    if (o.merge) {
+      c = mutate::merge(o.positionals);
+    } else {
+      load_image(o);
+      const bool tty = isatty(STDERR_FILENO);
+      if (tty) {
+        o.run.note = [](const std::string& s) { std::fprintf(stderr, "\r  %s%20s\n", s.c_str(), ""); };
+        o.run.progress = [](std::size_t done, std::size_t total) {
+          std::fprintf(stderr, "\r  %s / %s mutants   ", run::grouped(done).c_str(), run::grouped(total).c_str());
+          std::fflush(stderr);
+        };
+      }
+      c = mutate::run(o.run);
+      if (tty) std::fputs("\n", stderr);
+    }
+  } catch (const mutate::MutateError& e) {
+    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
+    return e.status() == mutate::kStatusTool ? kExitUnavailable : e.status();
+  } catch (const util::InputError& e) {
+    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
+    return kExitBadInput;
+  } catch (const elf::ElfError& e) {
+    std::fprintf(stderr, "sbst mutate: %s: %s\n", o.image ? o.image->c_str() : "image", e.what());
+    return kExitBadInput;
+  } catch (const image::BuildError& e) {
+    std::fprintf(stderr, "sbst mutate: the image could not be built: %s\n", e.what());
+    return kExitSoftware;
+  } catch (const util::OutputError& e) {
+    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
+    return kExitCantWrite;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
+    return kExitSoftware;
+  }
+  try {
+    if (o.output && !o.merge) util::write_file_atomic(*o.output, mutate::shard_file(c));
+    if (o.html) util::write_file_atomic(*o.html, mutate::html(c));
+  } catch (const util::OutputError& e) {
+    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
+    return kExitCantWrite;
+  }
+  std::fputs((o.json ? mutate::json(c) : mutate::text(c)).c_str(), stdout);
+  return kExitOk;
+}
+
+}  // namespace sbst::cli
+
+std::span<const sbst::cli::Option> sbst::cli::mutate_options() { return sbst::cli::mutate_command::kOptions; }

@@ -1,0 +1,121 @@
+// The campaign as one self-contained HTML page, in the fault campaign's
+// look: the summary, the kills by test as an inline SVG bar chart, the
+// survivors and the equivalent mutants as sortable tables. Rows carry data-
+// attributes, so scripts (and the tests) read the numbers the JSON has.
+#include <cstdio>
+
+#include "mutate/report.hpp"
+#include "run/format.hpp"
+
+namespace sbst::mutate {
+
+namespace {
+
+std::string esc(const std::string& s) {
+  std::string o;
+  for (char c : s) {
+    switch (c) {
+      case '&': o += "&amp;"; break;
+      case '<': o += "&lt;"; break;
+      case '>': o += "&gt;"; break;
+      case '"': o += "&quot;"; break;
+      default: o += c;
+    }
+  }
+  return o;
+}
+
+constexpr const char* kStyle = R"(body{font:14px/1.4 system-ui,sans-serif;margin:2em;color:#222}
+h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}
+table{border-collapse:collapse}td,th{padding:2px 8px;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}
+th{background:#eee;cursor:pointer;user-select:none}td.n{text-align:right;font-variant-numeric:tabular-nums}
+svg text{font:11px system-ui,sans-serif}.small{color:#666})";
+
+constexpr const char* kScript = R"(function sortBy(th){var t=th.closest('table'),b=t.tBodies[0],i=th.cellIndex;
+var rows=Array.from(b.rows),up=th.dataset.dir!=='up';th.dataset.dir=up?'up':'down';
+rows.sort(function(x,y){var a=x.cells[i].textContent,c=y.cells[i].textContent;return (up?1:-1)*a.localeCompare(c,undefined,{numeric:true});});
+rows.forEach(function(r){b.appendChild(r);});})";
+
+}  // namespace
+
+std::string html(const Campaign& c) {
+  using run::grouped;
+  const Summary& s = c.summary;
+  std::string o = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>sbst mutate: " + esc(c.module) +
+                  "</title>\n<style>" + kStyle + "</style><script>" + kScript + "</script></head><body>\n";
+  o += "<h1>Mutation campaign: " + esc(c.module) + "</h1>\n";
+  std::string files;
+  for (const auto& f : c.rtl) files += (files.empty() ? "" : ", ") + f;
+  o += "<p class=\"small\">" + grouped(s.mutants) + " mutants of " + esc(files) + " (Yosys mutate, seed " +
+       std::to_string(c.seed) + "); bench " + esc(c.top) + "; " + esc(c.image) + "; good run " + grouped(c.good_cycles) +
+       " cycles, limit " + grouped(c.limit) + " per mutant.</p>\n";
+  o += "<h2>Summary</h2>\n<table id=\"summary\"><tbody>\n";
+  auto row = [&](const char* id, const char* label, std::size_t n) {
+    o += std::string("<tr data-key=\"") + id + "\" data-value=\"" + std::to_string(n) + "\"><td>" + label +
+         "</td><td class=\"n\">" + grouped(n) + "</td></tr>\n";
+  };
+  row("mutants", "mutants", s.mutants);
+  row("killed", "killed", s.killed);
+  row("killed_failed", "&nbsp;&nbsp;by the verdict: failed", s.killed_failed);
+  row("killed_no_verdict", "&nbsp;&nbsp;by the verdict: no verdict (exception or cycle limit)", s.killed_none);
+  row("killed_lockstep_only", "&nbsp;&nbsp;by the lock-step checker only (the board said passed)", s.killed_lockstep);
+  row("survived", "survived", s.survived);
+  row("never_activated", "&nbsp;&nbsp;never activated: the mutated bit never differed from the bit it replaces", s.never_activated);
+  row("activated", "&nbsp;&nbsp;activated, not caught", s.activated);
+  row("equivalent", "equivalent (random programs)", s.equivalent);
+  char b[32];
+  std::snprintf(b, sizeof b, "%.4f", s.score());
+  o += std::string("<tr data-key=\"score\" data-value=\"") + b + "\"><td>mutation score</td><td class=\"n\">" +
+       run::percent(s.score()) + "</td></tr>\n";
+  o += "</tbody></table>\n";
+
+  // Kills by test: one bar per test, split into kills by the verdict and by the checker only.
+  const KillTable t = kill_table(c);
+  std::size_t most = 1;
+  for (const auto& r : t) most = std::max(most, r.killed);
+  const int label_w = 90, bar_w = 420, rh = 18, top = 8;
+  const int h = top + (image::kTestCount + 1) * rh + 8;
+  o += "<h2>Kills by test (the test of the first wrong commit)</h2>\n";
+  o += "<svg id=\"by-test\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(label_w + bar_w + 80) +
+       "\" height=\"" + std::to_string(h) + "\">\n";
+  for (int k = 0; k <= image::kTestCount; ++k) {
+    const TestKills& r = t[static_cast<std::size_t>(k)];
+    const int y = top + k * rh;
+    const int wv = static_cast<int>(bar_w * r.by_verdict / most), wl = static_cast<int>(bar_w * r.lockstep_only / most);
+    o += "<g class=\"test\" data-test=\"" + std::to_string(k) + "\" data-killed=\"" + std::to_string(r.killed) +
+         "\" data-by-verdict=\"" + std::to_string(r.by_verdict) + "\" data-lockstep-only=\"" +
+         std::to_string(r.lockstep_only) + "\"><text x=\"4\" y=\"" + std::to_string(y + 13) + "\">" +
+         esc(test_label(k)) + "</text>";
+    o += "<rect x=\"" + std::to_string(label_w) + "\" y=\"" + std::to_string(y + 2) + "\" width=\"" + std::to_string(wv) +
+         "\" height=\"" + std::to_string(rh - 4) + "\" fill=\"#d9534f\"><title>by the verdict: " +
+         std::to_string(r.by_verdict) + "</title></rect>";
+    o += "<rect x=\"" + std::to_string(label_w + wv) + "\" y=\"" + std::to_string(y + 2) + "\" width=\"" +
+         std::to_string(wl) + "\" height=\"" + std::to_string(rh - 4) + "\" fill=\"#f0ad4e\"><title>by the checker only: " +
+         std::to_string(r.lockstep_only) + "</title></rect>";
+    o += "<text x=\"" + std::to_string(label_w + wv + wl + 4) + "\" y=\"" + std::to_string(y + 13) + "\">" +
+         std::to_string(r.killed) + "</text></g>\n";
+  }
+  o += "</svg>\n<p class=\"small\">red: caught by the board's verdict; orange: caught by the lock-step checker only.</p>\n";
+
+  auto table = [&](const char* id, const char* title, Status want) {
+    o += std::string("<h2>") + title + " (click a heading to sort)</h2>\n<table id=\"" + id + "\"><thead><tr>" +
+         "<th onclick=\"sortBy(this)\">id</th><th onclick=\"sortBy(this)\">place</th>"
+         "<th onclick=\"sortBy(this)\">mode</th><th onclick=\"sortBy(this)\">class</th>"
+         "<th onclick=\"sortBy(this)\">cell</th></tr></thead><tbody>\n";
+    for (const Result& r : c.results) {
+      if (r.status != want) continue;
+      const std::string cls = want == Status::Survived ? survivor_class(r) : r.equivalence;
+      o += "<tr class=\"mutant\" data-id=\"" + std::to_string(r.id) + "\" data-class=\"" +
+           esc(want == Status::Survived ? cls : std::string("equivalent")) + "\"><td class=\"n\">" +
+           std::to_string(r.id) + "</td><td>" + esc(place(r.mutation)) + "</td><td>" + esc(r.mutation.mode) +
+           "</td><td>" + esc(cls) + "</td><td>" + esc(cell_text(r.mutation)) + "</td></tr>\n";
+    }
+    o += "</tbody></table>\n";
+  };
+  table("survivors", "Survivors", Status::Survived);
+  table("equivalent", "Equivalent mutants", Status::Equivalent);
+  o += "</body></html>\n";
+  return o;
+}
+
+}  // namespace sbst::mutate

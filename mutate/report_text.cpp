@@ -1,0 +1,115 @@
+#include <cstdio>
+
+#include "mutate/report.hpp"
+#include "run/format.hpp"
+
+namespace sbst::mutate {
+
+KillTable kill_table(const Campaign& c) {
+  KillTable t{};
+  for (const Result& r : c.results) {
+    if (r.status != Status::Killed) continue;
+    const int k = r.test >= 1 && r.test <= image::kTestCount ? r.test : 0;
+    ++t[static_cast<std::size_t>(k)].killed;
+    if (r.by_verdict()) ++t[static_cast<std::size_t>(k)].by_verdict;
+    else ++t[static_cast<std::size_t>(k)].lockstep_only;
+  }
+  return t;
+}
+
+std::string test_label(int test) {
+  if (test < 1 || test > image::kTestCount) return "start";
+  return std::to_string(test) + " " + std::string(image::kTests[static_cast<std::size_t>(test - 1)].mnemonic);
+}
+
+std::string cell_text(const Mutation& m) {
+  std::string cell = m.cell;
+  // "$lt$/abs/path/sbst_core.v:291$98": the folder says nothing here.
+  const std::size_t slash = cell.rfind('/');
+  if (slash != std::string::npos) {
+    const std::size_t dollar = cell.find('$', 1);
+    if (dollar != std::string::npos && dollar < slash) cell = cell.substr(0, dollar + 1) + cell.substr(slash + 1);
+  }
+  std::string o = cell + " " + m.port;
+  if (m.portbit >= 0) o += "[" + std::to_string(m.portbit) + "]";
+  if (!m.wire.empty()) o += " (" + m.wire + (m.wirebit >= 0 ? "[" + std::to_string(m.wirebit) + "]" : "") + ")";
+  return o;
+}
+
+std::string survivor_class(const Result& r) { return r.activated_cycle ? "activated" : "never-activated"; }
+
+namespace {
+
+std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s + " " : s + std::string(w - s.size(), ' '); }
+std::string rpad(const std::string& s, std::size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
+
+std::string mode_text(const Mutation& m) {
+  return m.mode + (m.ctrlbit >= 0 ? " (bit " + std::to_string(m.ctrlbit) + ")" : "");
+}
+
+}  // namespace
+
+std::string text(const Campaign& c) {
+  using run::grouped;
+  const Summary& s = c.summary;
+  std::string o;
+  std::string files;
+  for (const auto& f : c.rtl) files += (files.empty() ? "" : ", ") + f;
+  o += "mutation campaign: module " + c.module + " (" + files + "), bench " + c.top + ", " + c.image + "\n";
+  o += "  mutants            " + rpad(grouped(s.mutants), 7) + "  (" + (c.mutations.empty() ? "Yosys mutate -list, seed " + std::to_string(c.seed) : "the mutate lines of " + c.mutations) + ")\n";
+  o += "  killed             " + rpad(grouped(s.killed), 7) + "  by the verdict " + grouped(s.killed_failed + s.killed_none) +
+       " (failed " + grouped(s.killed_failed) + ", no verdict " + grouped(s.killed_none) +
+       "), by the lock-step checker only " + grouped(s.killed_lockstep) + "\n";
+  o += "  survived           " + rpad(grouped(s.survived), 7) + "  never activated " + grouped(s.never_activated) +
+       ", activated and not caught " + grouped(s.activated) + "\n";
+  o += "  equivalent         " + rpad(grouped(s.equivalent), 7) + "  (the same commits as the good design on " + std::to_string(c.programs) +
+       " random programs of " + (c.programs_all ? "the MIPS-I integer instructions" : "the image's instructions") + ")\n";
+  o += "  mutation score     " + rpad(run::percent(s.score()), 7) + "  killed of the " + grouped(s.mutants - s.equivalent) +
+       " mutants that are not equivalent\n";
+  o += "  good run           " + grouped(c.good_cycles) + " cycles; each mutant's limit " + grouped(c.limit) + " cycles\n";
+
+  o += "\nkills by test (the test of the first wrong commit)\n";
+  o += "  test        killed  by verdict  lock-step only\n";
+  const KillTable t = kill_table(c);
+  std::size_t best = 0;
+  std::string none;
+  for (int k = 0; k <= image::kTestCount; ++k) {
+    const TestKills& row = t[static_cast<std::size_t>(k)];
+    o += "  " + pad(test_label(k), 10) + rpad(grouped(row.killed), 7) + rpad(grouped(row.by_verdict), 12) +
+         rpad(grouped(row.lockstep_only), 16) + "\n";
+    if (k && row.killed > t[best].killed) best = static_cast<std::size_t>(k);
+    if (k && !row.killed) none += (none.empty() ? "" : ", ") + test_label(k);
+  }
+  if (best) o += "  most kills: test " + test_label(static_cast<int>(best)) + " (" + grouped(t[best].killed) + ")\n";
+  o += "  tests that kill none first: " + (none.empty() ? std::string("none") : none) + "\n";
+
+  o += "\nsurvivors (" + grouped(s.survived) + ")\n";
+  if (s.survived) o += "  id     place                  mode             class             cell\n";
+  for (const Result& r : c.results) {
+    if (r.status != Status::Survived) continue;
+    o += "  " + pad(std::to_string(r.id), 7) + pad(place(r.mutation), 23) + pad(mode_text(r.mutation), 17) +
+         pad(survivor_class(r), 18) + cell_text(r.mutation) + "\n";
+  }
+  o += "\nequivalent (" + grouped(s.equivalent) + ")\n";
+  if (s.equivalent) o += "  id     place                  mode             cell\n";
+  for (const Result& r : c.results) {
+    if (r.status != Status::Equivalent) continue;
+    o += "  " + pad(std::to_string(r.id), 7) + pad(place(r.mutation), 23) + pad(mode_text(r.mutation), 17) +
+         cell_text(r.mutation) + "\n";
+  }
+  if (s.equivalent) o += "  by: random programs, " + std::to_string(c.programs) + " per mutant\n";
+
+  char buf[512];
+  const Timing& tm = c.timing;
+  std::snprintf(buf, sizeof buf,
+                "\ntime: yosys %.1f s, build %.1f s, good run %.2f s, mutants %.1f s (%s runs, %.0f ms each, "
+                "%.0f ms of one job each), equivalence %.1f s, total %.1f s; %s results from the cache\n",
+                tm.yosys, tm.build, tm.good, tm.mutants, grouped(tm.runs).c_str(),
+                tm.runs ? 1000.0 * tm.mutants / static_cast<double>(tm.runs) : 0.0,
+                tm.runs ? 1000.0 * tm.run_seconds / static_cast<double>(tm.runs) : 0.0, tm.equivalence, tm.total,
+                grouped(s.cached).c_str());
+  o += buf;
+  return o;
+}
+
+}  // namespace sbst::mutate

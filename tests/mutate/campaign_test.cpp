@@ -1,0 +1,475 @@
+// sbst mutate end to end on the kit's reference RTL core: Yosys, one
+// Verilator build, the lock-step checker. Chosen mutations land where they
+// must (slt's sign in test 8, beq's condition in test 4, a register nothing
+// reads is equivalent); a small campaign on a one-test image adds up, reruns
+// from its cache, and gives the same report split over GNU parallel.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "run_ux/json_paths.hpp"
+#include "support/json.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sbst::testutil::Json;
+using sbst::testutil::parse_json;
+using sbst::testutil::run;
+using sbst::testutil::TempDir;
+
+const fs::path kRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const std::string kCore = (kRoot / "hdl" / "core" / "sbst_core.v").string();
+
+bool have(const std::string& tool) { return run("command -v " + tool).status == 0; }
+
+#define SBST_REQUIRE_TOOLS()                                                                               \
+  do {                                                                                                      \
+    if (!have("yosys")) GTEST_SKIP() << "needs yosys (Debian package yosys)";                              \
+    if (!have("verilator")) GTEST_SKIP() << "needs verilator (Debian package verilator)";                  \
+    if (!fs::exists(fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a"))                     \
+      GTEST_SKIP() << "needs the lock-step library (cmake --build build --target sbst_cosim_lib)";         \
+  } while (0)
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The line of the reference core that holds text (1-based).
+unsigned line_of(const std::string& file, const std::string& text) {
+  std::ifstream in(file);
+  std::string l;
+  for (unsigned n = 1; std::getline(in, l); ++n)
+    if (l.find(text) != std::string::npos) return n;
+  ADD_FAILURE() << file << " has no line with " << text;
+  return 0;
+}
+
+// Every mutation Yosys can make of the module, as mutate -list writes them.
+std::vector<std::string> all_mutations(const std::string& core, const TempDir& d) {
+  const std::string list = d.file("all.txt");
+  const auto r = run("yosys -q -p 'read_verilog " + core + "; prep -flatten -top sbst_core; mutate -list 100000 -seed 1 -o " +
+                     list + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> out;
+  std::ifstream in(list);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::string pick(const std::vector<std::string>& all, const std::vector<std::string>& parts) {
+  for (const std::string& l : all) {
+    bool ok = true;
+    for (const std::string& p : parts) ok = ok && l.find(p) != std::string::npos;
+    if (ok) return l;
+  }
+  std::string want;
+  for (const auto& p : parts) want += " '" + p + "'";
+  ADD_FAILURE() << "no mutation with" << want;
+  return "";
+}
+
+std::string sbst_mutate(const std::string& args) { return std::string(SBST_BINARY) + " mutate " + args; }
+
+TEST(MutateCampaign, ChosenMutationsAreKilledWhereTheyMustOrFoundEquivalent) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  // The user's RTL: the reference core with one register more that nothing reads.
+  const std::string core = d.file("core.v");
+  {
+    std::ifstream in(kCore);
+    std::ofstream out(core);
+    for (std::string l; std::getline(in, l);) {
+      out << l << "\n";
+      if (l.find("wire [31:0] ex_sum  = ex_a + ex_b;") != std::string::npos)
+        out << "  (* keep *) reg [31:0] spare_q;  // read by nothing\n"
+               "  always @(posedge clk) spare_q <= ex_a + 32'h1234;\n";
+    }
+  }
+  const unsigned slt = line_of(core, "A_SLT:  ex_res = {31'h0, $signed(ex_a) < $signed(ex_b)};");
+  const unsigned beq = line_of(core, "dc_taken = rs_val == rt_val; end");
+  const unsigned spare = line_of(core, "reg [31:0] spare_q;");
+  const auto all = all_mutations(core, d);
+  const std::string c = core + ":";
+  std::ofstream(d.file("chosen.txt"))
+      // slt's sign: operand A's sign bit read inverted (a positive A compares as negative)
+      << pick(all, {"-mode inv ", "-cell $lt$" + c + std::to_string(slt) + "$", "-port A -portbit 31 "}) << "\n"
+      // beq's condition inverted: taken when the registers differ
+      << pick(all, {"-mode inv ", "-cell $eq$" + c + std::to_string(beq) + "$", "-port Y -portbit 0 "}) << "\n"
+      // a bit of the register nothing reads, stuck at 1
+      << pick(all, {"-mode const1 ", "-wire spare_q -wirebit 5 "}) << "\n";
+  const auto r = run(sbst_mutate(core + " --module sbst_core --mutations " + d.file("chosen.txt") + " --cache " +
+                                 d.file("cache") + " -j 3 --json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json doc = parse_json(r.out);
+  const Json& m = doc["mutants"];
+  ASSERT_EQ(m.a.size(), 3u) << r.out;
+
+  EXPECT_EQ(m[0]["status"].s, "killed");
+  EXPECT_EQ(m[0]["kill"]["test"].n, 8);
+  EXPECT_EQ(m[0]["kill"]["case"].n, 1);
+  EXPECT_EQ(m[0]["kill"]["diagnosis"].s, "wrong-value-under-test");
+  EXPECT_EQ(m[0]["verdict"].s, "failed") << "the board shows test 8 failing";
+  EXPECT_TRUE(m[0]["kill"]["by_verdict"].b);
+  EXPECT_EQ(m[0]["mutation"]["place"].s, "core.v:" + std::to_string(slt));
+
+  EXPECT_EQ(m[1]["status"].s, "killed");
+  EXPECT_EQ(m[1]["kill"]["test"].n, 4);
+  EXPECT_EQ(m[1]["mutation"]["line"].n, beq);
+  EXPECT_EQ(m[1]["lockstep"].s, "mismatch");
+
+  EXPECT_EQ(m[2]["status"].s, "equivalent") << "a register nothing reads cannot matter";
+  EXPECT_EQ(m[2]["class"].t, Json::T::Null);
+  EXPECT_EQ(m[2]["activated_cycle"].t, Json::T::Num) << "the register changes: the stuck bit differs from it";
+  EXPECT_EQ(m[2]["ports_cycle"].t, Json::T::Null) << "its ports never differed from the good core's";
+  EXPECT_EQ(m[2]["equivalence"].s.rfind("random programs", 0), 0u) << m[2]["equivalence"].s;
+  EXPECT_EQ(m[2]["mutation"]["line"].n, spare);
+
+  EXPECT_EQ(doc["summary"]["killed"].n, 2);
+  EXPECT_EQ(doc["summary"]["equivalent"].n, 1);
+  EXPECT_EQ(doc["summary"]["score"].text, "1.0000") << "the equivalent mutant does not count";
+  EXPECT_EQ(doc["by_test"][8]["killed"].n, 1);
+  EXPECT_EQ(doc["by_test"][4]["killed"].n, 1);
+}
+
+// A core attached the way another designer would: its own names, the top
+// module over a submodule in another file, a bench of its own.
+TEST(MutateCampaign, ACoreOfItsOwnInABenchOfItsOwn) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  std::vector<std::string> names;  // the reference core's ports, in order
+  {
+    std::ifstream in(kCore);
+    std::ofstream pipe(d.file("cpu_pipe.v")), top(d.file("cpu.v"));
+    bool header = false;
+    std::string ports;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("module sbst_core (", 0) == 0) {
+        pipe << "module cpu_pipe (\n";
+        top << "// the core's top: its pipeline in another file\nmodule cpu (\n";
+        header = true;
+        continue;
+      }
+      pipe << l << "\n";
+      if (!header) continue;
+      if (l.rfind(");", 0) == 0) {
+        header = false;
+        top << ");\n  cpu_pipe pipe (" << ports << ");\nendmodule\n";
+        continue;
+      }
+      top << l << "\n";
+      std::istringstream ls(l.substr(0, l.find("//")));
+      std::string dir, w, last;
+      ls >> dir;
+      if (dir != "input" && dir != "output") continue;
+      while (ls >> w) last = w;
+      if (!last.empty() && last.back() == ',') last.pop_back();
+      ports += std::string(ports.empty() ? "" : ", ") + "." + last + "(" + last + ")";
+      names.push_back(last);
+    }
+  }
+  ASSERT_EQ(names.size(), 27u);
+  {
+    // The kit's bench with its core attached in place (the attach file inlined).
+    std::ifstream in(kRoot / "hdl" / "core" / "sbst_tb.v");
+    std::ofstream out(d.file("my_tb.v"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.find("`include \"attach_direct.vh\"") != std::string::npos) l = slurp((kRoot / "hdl" / "core" / "attach_direct.vh").string());
+      for (auto [from, to] : {std::pair<std::string, std::string>{"module sbst_tb;", "module my_tb;"},
+                              {"sbst_core core (", "cpu u_cpu ("},
+                              {"sbst_tb: ", "my_tb: "}}) {
+        for (std::size_t at; (at = l.find(from)) != std::string::npos;) l.replace(at, from.size(), to);
+      }
+      out << l << "\n";
+    }
+  }
+  const auto r = run(sbst_mutate(d.file("cpu.v") + " " + d.file("cpu_pipe.v") + " --module cpu --bench " +
+                                 d.file("my_tb.v") + " --top my_tb --tests 8 --mutants 6 --seed 2 --programs 2 -j 3 " +
+                                 "--cache " + d.file("cache") + " --json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json doc = parse_json(r.out);
+  EXPECT_EQ(doc["module"].s, "cpu");
+  EXPECT_EQ(doc["top"].s, "my_tb");
+  EXPECT_EQ(doc["summary"]["mutants"].n, 6);
+  std::size_t in_pipe = 0;
+  for (const Json& m : doc["mutants"].a) {
+    EXPECT_FALSE(m["verdict"].s.empty());
+    if (m["mutation"]["file"].s == d.file("cpu_pipe.v")) ++in_pipe;
+  }
+  EXPECT_GT(in_pipe, 0u) << "the submodule's logic is mutated too, and placed in its own file";
+  EXPECT_GT(doc["good_cycles"].n, 1000);
+}
+
+// One small campaign, run once for the tests below: 30 mutants on the
+// image of test 8 alone.
+struct Small {
+  TempDir dir;
+  std::string json, text, html, err;
+  int status = -1;
+  std::string args() const {
+    return "--tests 8 --mutants 30 --seed 3 --programs 4 -j 4 --cache " + dir.file("cache");
+  }
+};
+
+Small& small() {
+  static Small s;
+  if (s.status == -1) {
+    const auto r = run(sbst_mutate(s.args() + " --json --html " + s.dir.file("report.html")));
+    s.status = r.status;
+    s.json = r.out;
+    s.err = r.err;
+    s.html = slurp(s.dir.file("report.html"));
+  }
+  return s;
+}
+
+// The document but for its timing, which differs from run to run.
+std::string without_timing(const std::string& json) { return json.substr(0, json.find(", \"timing\": {")); }
+
+TEST(MutateCampaign, ASmallCampaignAddsUpAndPlacesEveryKillAndSurvivor) {
+  SBST_REQUIRE_TOOLS();
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  const Json doc = parse_json(s.json);
+  EXPECT_EQ(doc["schema"].s, "sbst-mutate/1");
+  EXPECT_EQ(doc["image"].s, "built-in image, seed 1, tests 8");
+  const Json& sum = doc["summary"];
+  EXPECT_EQ(sum["mutants"].n, 30);
+  EXPECT_EQ(sum["killed"].n + sum["survived"].n + sum["equivalent"].n, 30);
+  EXPECT_EQ(sum["killed_failed"].n + sum["killed_no_verdict"].n + sum["killed_lockstep_only"].n, sum["killed"].n);
+  EXPECT_EQ(sum["never_activated"].n + sum["activated"].n, sum["survived"].n);
+  EXPECT_GT(sum["killed"].n, 0);
+  double by_test = 0;
+  for (const Json& t : doc["by_test"].a) by_test += t["killed"].n;
+  EXPECT_EQ(by_test, sum["killed"].n);
+  EXPECT_GT(doc["good_cycles"].n, 1000);
+  EXPECT_EQ(doc["limit"].n, 2 * doc["good_cycles"].n + 1000);
+  for (const Json& m : doc["mutants"].a) {
+    SCOPED_TRACE(m["mutation"]["command"].s);
+    const std::string st = m["status"].s;
+    EXPECT_GT(m["mutation"]["line"].n, 0) << "every mutation has its line in the source";
+    if (st == "killed") {
+      EXPECT_FALSE(m["kill"]["diagnosis"].s.empty());
+      EXPECT_TRUE(m["lockstep"].s == "mismatch" || m["lockstep"].s == "ended-early") << m["lockstep"].s;
+      EXPECT_EQ(m["kill"]["by_verdict"].b, m["verdict"].s != "passed");
+      EXPECT_TRUE(m["activated_cycle"].t == Json::T::Num) << "a killed mutant changed its signal";
+      EXPECT_TRUE(m["ports_cycle"].t == Json::T::Num) << "and what the ports showed";
+      EXPECT_LE(m["activated_cycle"].n, m["ports_cycle"].n);
+    } else {
+      EXPECT_EQ(m["verdict"].s, "passed");
+      EXPECT_EQ(m["lockstep"].s, "agree");
+      EXPECT_EQ(m["kill"].t, Json::T::Null);
+    }
+    if (m["ports_cycle"].t == Json::T::Num) {
+      EXPECT_TRUE(m["activated_cycle"].t == Json::T::Num) << "ports that differ without the signal changing";
+    }
+    if (st == "survived") {
+      EXPECT_EQ(m["class"].s, m["activated_cycle"].t == Json::T::Null ? "never-activated" : "activated");
+    }
+  }
+  // The page: the same numbers.
+  for (const char* k : {"mutants", "killed", "survived", "equivalent"})
+    EXPECT_NE(s.html.find(std::string("data-key=\"") + k + "\" data-value=\"" +
+                          std::to_string(static_cast<int>(sum[k].n)) + "\""),
+              std::string::npos)
+        << k;
+  EXPECT_NE(s.html.find("<svg id=\"by-test\""), std::string::npos);
+}
+
+TEST(MutateCampaign, ARerunWithNothingChangedRunsNothingAndReportsTheSame) {
+  SBST_REQUIRE_TOOLS();
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  const auto r = run(sbst_mutate(s.args() + " --json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json doc = parse_json(r.out);
+  EXPECT_EQ(doc["timing"]["runs"].n, 0);
+  EXPECT_EQ(doc["timing"]["cached"].n, 30);
+  EXPECT_EQ(doc["timing"]["build"].text, "0.000") << "nothing to run, nothing to build";
+  EXPECT_EQ(without_timing(r.out), without_timing(s.json));
+  // Another image (an ELF file this time) is another campaign for the same mutants: nothing from the cache.
+  const std::string elf = s.dir.file("t9.elf");
+  ASSERT_EQ(run(std::string(SBST_BINARY) + " build -q --tests 9 -o " + elf).status, 0);
+  const auto other = run(sbst_mutate("--image " + elf + " --mutants 3 --seed 3 --programs 1 -j 2 --cache " +
+                                     s.dir.file("cache") + " --json"));
+  ASSERT_EQ(other.status, 0) << other.err;
+  const Json o = parse_json(other.out);
+  EXPECT_EQ(o["image"].s, elf);
+  EXPECT_EQ(o["timing"]["cached"].n, 0);
+  EXPECT_EQ(o["summary"]["mutants"].n, 3);
+}
+
+TEST(MutateCampaign, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
+  SBST_REQUIRE_TOOLS();
+  if (!have("parallel")) GTEST_SKIP() << "needs GNU parallel (Debian package parallel)";
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  TempDir d;
+  // A cache of their own, so the shares run their mutants.
+  const auto r = run("cd " + d.path().string() + " && parallel --will-cite --halt now,fail=1 " + SBST_BINARY +
+                     " mutate --tests 8 --mutants 30 --seed 3 --programs 4 -j 2 --cache " + d.file("cache") +
+                     " --shard {}/3 -o share{}.txt ::: 1 2 3");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto m = run(sbst_mutate("--merge --json " + d.file("share1.txt") + " " + d.file("share2.txt") + " " +
+                                 d.file("share3.txt")));
+  ASSERT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(without_timing(m.out), without_timing(s.json));
+  EXPECT_GT(parse_json(m.out)["timing"]["runs"].n, 0) << "the shares ran their mutants";
+  // One share alone is not the campaign.
+  const auto part = run(sbst_mutate("--merge " + d.file("share1.txt") + " " + d.file("share3.txt")));
+  EXPECT_EQ(part.status, 65);
+  EXPECT_NE(part.err.find("shares missing: 2 of 3"), std::string::npos) << part.err;
+}
+
+// The attributes of every element that starts with `open` in a page.
+std::vector<std::map<std::string, std::string>> elements(const std::string& page, const std::string& open) {
+  std::vector<std::map<std::string, std::string>> out;
+  for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+    const std::string tag = page.substr(at, page.find('>', at) - at);
+    std::map<std::string, std::string> attrs;
+    for (std::size_t d = tag.find(" data-"); d != std::string::npos; d = tag.find(" data-", d + 1)) {
+      const std::size_t eq = tag.find("=\"", d), end = tag.find('"', eq + 2);
+      attrs[tag.substr(d + 1, eq - d - 1)] = tag.substr(eq + 2, end - eq - 2);
+    }
+    out.push_back(attrs);
+  }
+  return out;
+}
+
+// The page as headless Chromium renders it says what the JSON says.
+TEST(MutateCampaign, ThePageInABrowserShowsTheJson) {
+  SBST_REQUIRE_TOOLS();
+  if (!have("chromium")) GTEST_SKIP() << "needs chromium (Debian package chromium)";
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(s.html.find("http://"), s.html.find("http://www.w3.org/2000/svg")) << "no link out but the SVG namespace";
+  EXPECT_EQ(s.html.find("https://"), std::string::npos);
+  TempDir d;
+  const auto dom = run("chromium --headless --disable-gpu --no-first-run --disable-background-networking "
+                       "--disable-component-update --disable-sync --user-data-dir=" + d.file("profile") +
+                       (geteuid() == 0 ? " --no-sandbox" : "") + " --dump-dom file://" + s.dir.file("report.html"));
+  ASSERT_EQ(dom.status, 0) << dom.err;
+  ASSERT_NE(dom.out.find("</svg>"), std::string::npos) << "the browser rendered no page";
+  const Json doc = parse_json(s.json);
+  std::size_t rows = 0;
+  for (const auto& r : elements(dom.out, "<tr data-key=")) {
+    const std::string key = r.at("data-key");
+    if (key == "score") EXPECT_EQ(r.at("data-value"), doc["summary"]["score"].text);
+    else EXPECT_EQ(r.at("data-value"), std::to_string(static_cast<long>(doc["summary"][key].n))) << key;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 10u);
+  const auto bars = elements(dom.out, "<g class=\"test\"");
+  ASSERT_EQ(bars.size(), 21u);
+  for (std::size_t k = 0; k < bars.size(); ++k) {
+    EXPECT_EQ(bars[k].at("data-test"), std::to_string(k));
+    EXPECT_EQ(bars[k].at("data-killed"), std::to_string(static_cast<long>(doc["by_test"][k]["killed"].n))) << k;
+    EXPECT_EQ(bars[k].at("data-lockstep-only"), std::to_string(static_cast<long>(doc["by_test"][k]["lockstep_only"].n)));
+  }
+  std::vector<std::string> shown, want;
+  for (const auto& r : elements(dom.out, "<tr class=\"mutant\"")) shown.push_back(r.at("data-id") + " " + r.at("data-class"));
+  for (const Json& m : doc["mutants"].a)
+    if (m["status"].s == "survived") want.push_back(std::to_string(static_cast<long>(m["id"].n)) + " " + m["class"].s);
+  for (const Json& m : doc["mutants"].a)
+    if (m["status"].s == "equivalent") want.push_back(std::to_string(static_cast<long>(m["id"].n)) + " equivalent");
+  EXPECT_EQ(shown, want);
+}
+
+// docs/json.md lists every member of the document, and nothing else.
+TEST(MutateCampaign, TheDocumentIsTheOneDocsJsonDescribes) {
+  SBST_REQUIRE_TOOLS();
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  std::set<std::string> listed;
+  {
+    std::ifstream in(kRoot / "docs" / "json.md");
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+      if (l.starts_with("## ")) inside = l == "## sbst-mutate/1";
+      if (inside && l.starts_with("| `")) listed.insert(l.substr(3, l.find('`', 3) - 3));
+    }
+  }
+  ASSERT_FALSE(listed.empty()) << "docs/json.md has no section '## sbst-mutate/1'";
+  std::set<std::string> seen;
+  // The small campaign has kills and survivors or equivalents; the chosen one an equivalent too.
+  for (const auto& p : runux::JsonPaths(s.json).paths()) {
+    if (p.ends_with("[]")) continue;
+    seen.insert(p);
+    EXPECT_TRUE(listed.contains(p)) << "the document has '" << p << "', which docs/json.md does not list";
+  }
+  for (const auto& p : listed) EXPECT_TRUE(seen.contains(p)) << "docs/json.md lists '" << p << "', which is not printed";
+}
+
+TEST(MutateCampaign, AGoodDesignThatFailsTheImageStopsTheCampaign) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  const std::string core = d.file("slt_unsigned.v");
+  {
+    std::ifstream in(kCore);
+    std::ofstream out(core);
+    for (std::string l; std::getline(in, l);) {
+      const std::size_t at = l.find("$signed(ex_a) < $signed(ex_b)");
+      if (at != std::string::npos) l.replace(at, 29, "ex_a < ex_b");
+      out << l << "\n";
+    }
+  }
+  const auto r = run(sbst_mutate(core + " --module sbst_core --tests 8 --mutants 2 -j 2 --cache " + d.file("cache")));
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("sbst mutate: " + core +
+                       " (sbst_core): the good design does not pass the image: the board's verdict is failed (19 of 20 "
+                       "tests passed"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("n8_slt case 1 (case_slt): instruction under test (slt $v0, $t0, $t1): wrong-value-under-test"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}
+
+TEST(MutateCampaign, BadInputAndMissingToolsAreOneLineWithTheirStatus) {
+  TempDir d;
+  std::ofstream(d.file("junk.txt")) << "not a share\n";
+  std::ofstream(d.file("bad.txt")) << "mutate -mode inv -colour red\n";
+  fs::create_directories(d.file("bin"));
+  struct Row {
+    std::string cmd;
+    int status;
+    std::string says;
+  };
+  const std::string cache = " --cache " + d.file("cache");
+  const Row rows[] = {
+      {sbst_mutate("--shard 3/2 -o x"), 64, "--shard K/N needs 1 <= K <= N"},
+      {sbst_mutate("--shard 1/2"), 64, "--shard writes the share's results to -o FILE"},
+      {sbst_mutate("--sim icarus"), 64, "only verilator runs the lock-step checker"},
+      {sbst_mutate("--merge"), 64, "--merge needs the shares' results files"},
+      {sbst_mutate(d.file("absent.v") + " --module m" + cache), 65, d.file("absent.v")},
+      {sbst_mutate("--merge " + d.file("junk.txt")), 65, d.file("junk.txt") + ": not a share's results"},
+      {"PATH=" + d.file("bin") + " " + sbst_mutate("--tests 8" + cache), 69, "yosys not found (Debian package yosys)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.cmd);
+    const auto r = run(row.cmd);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  if (have("yosys") && have("verilator") && fs::exists(fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a")) {
+    const auto r = run(sbst_mutate("--mutations " + d.file("bad.txt") + " --tests 8" + cache));
+    EXPECT_EQ(r.status, 65) << r.err;
+    EXPECT_NE(r.err.find("unknown mutate option -colour"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
