@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,33 @@ FirstWrong first_stale_load() {
     const std::string word = r.access.substr(r.access.find('=') + 1);
     if (word != previous) return FirstWrong{true, commit, r, r.pc, r.write.substr(0, r.write.find('=') + 1) + previous};
     previous = word;
+  }
+  return {};
+}
+
+// For a core that drops a store retiring right behind another: the RAM
+// replayed from the reference trace without those stores, and the first
+// load from RAM whose word differs.
+FirstWrong first_load_of_a_dropped_store() {
+  const auto all = reference_trace("");
+  std::map<std::string, std::string> ram;  // address -> word, as the core holds them
+  bool previous_store = false;
+  std::uint64_t commit = 0;
+  for (const Retired& r : all) {
+    if (r.write != "-") ++commit;
+    const bool store = r.access.rfind("store ", 0) == 0, load = r.access.rfind("load ", 0) == 0;
+    if (store || load) {
+      const std::size_t eq = r.access.find('=');
+      const std::string addr = r.access.substr(r.access.find(' ') + 1, eq - r.access.find(' ') - 1);
+      const std::string word = r.access.substr(eq + 1);
+      const bool in_ram = addr[0] == '8' || addr[0] == '9';
+      if (store && !previous_store) ram[addr] = word;
+      if (load && in_ram) {
+        const std::string held = ram.contains(addr) ? ram[addr] : "00000000";
+        if (held != word) return FirstWrong{true, commit, r, r.pc, r.write.substr(0, r.write.find('=') + 1) + held};
+      }
+    }
+    previous_store = store;
   }
   return {};
 }
@@ -293,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OtherCoreDialects,
 
 struct Bug {
   const char* name;       // P5_BUG_<name>
-  const char* fault;      // the reference core's matching fault, or "" (derived from the trace)
+  const char* fault;      // the reference core's matching fault, or how the place is worked out from the trace
   const char* style;      // the trace layout its bench writes
   const char* diagnosis;  // "" when the image cannot see the bug
   std::vector<const char*> says;  // what the diagnosis must name
@@ -309,7 +337,10 @@ TEST_P(OtherCoreBugs, DiffsToTheFirstWrongCommitWithTheDiagnosis) {
   testutil::TempDir dir;
   const SimRun rtl = run_p5(dir, bug.name, bug.style);
   ASSERT_FALSE(rtl.log.empty()) << rtl.status << rtl.out << rtl.err;
-  const FirstWrong want = *bug.fault ? from_fault(bug.fault) : first_stale_load();
+  const std::string how = bug.fault;
+  const FirstWrong want = how == "stale-load"         ? first_stale_load()
+                          : how == "store-behind-store" ? first_load_of_a_dropped_store()
+                                                        : from_fault(how);
   const Said s = diff(rtl.log_path);
   if (!*bug.diagnosis) {
     // The image cannot see this bug: the reference core with the fault
@@ -348,11 +379,15 @@ INSTANTIATE_TEST_SUITE_P(
         Bug{"SLL_ROTATE", "sll-rotate@core", "plain", "wrong-value-under-test", {"sll $v0, $t0, 0xa"}},
         Bug{"ADDIU_ZEXT", "imm-zext:addiu@core", "we", "wrong-value", {"not under test", "addiu $a0, $a0, -4088"}},
         Bug{"SLOT_STORE_LOST", "delay-slot-store-lost@core", "cycle", "", {}},
-        Bug{"LOAD_STALE", "", "xreg", "wrong-value", {"lw $t2, 0($t1)"}},
+        Bug{"LOAD_STALE", "stale-load", "xreg", "wrong-value", {"lw $t2, 0($t1)"}},
         // The branch lands one word early, on the word after its delay slot
         // here: the same commits as a branch not taken, so only the branch is
         // asserted, not the direction the report gives it.
         Bug{"BRANCH_FROM_PC", "branch-target-early@core", "time", "pc-went-elsewhere", {"bnez $t2, bfc006c8 at 0xBFC006BC"}},
+        // The lost store shows at the load of a neighbouring word of a case,
+        // which the image does not check (the run passes): the log shows it.
+        Bug{"STORE_BEHIND_STORE", "store-behind-store", "cycle", "wrong-value-from-memory",
+            {"the reference's store to that word was sw $a1, 1840($a1) at 0xBFC1921C"}},
         // Late writes to $t3 alone: the core with every write late first
         // goes wrong on a read of $t3, which the row checks too.
         Bug{"T3_LATE", "pipeline:late-writeback@core", "plain", "register-read-too-soon", {"it read $t3 too soon"}}),

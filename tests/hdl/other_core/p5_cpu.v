@@ -28,6 +28,7 @@
 //   P5_BUG_SLOT_STORE_LOST a store in a delay slot is dropped (the branch's flush reaches its write enable)
 //   P5_BUG_LOAD_STALE      lw returns the word the previous load read (the load data register is read before it is loaded)
 //   P5_BUG_BRANCH_FROM_PC  beq/bne targets are counted from the branch, not from its delay slot
+//   P5_BUG_STORE_BEHIND_STORE a store right behind another is dropped (it waits for a write ack it has had)
 //   P5_BUG_T3_LATE         writes to $t3 ($11) reach the register file a step late (a second write port, registered)
 module p5_cpu (
   input  wire        clk,
@@ -81,7 +82,7 @@ module p5_cpu (
   reg  [2:0]  id_ex_alu; reg id_ex_useimm, id_ex_wen, id_ex_ld, id_ex_st, id_ex_slot; reg [4:0] id_ex_dst;
   reg         ex_mem_v;  reg [31:0] ex_mem_pc, ex_mem_res, ex_mem_sdata;
   reg         ex_mem_wen, ex_mem_ld, ex_mem_st, ex_mem_slot; reg [4:0] ex_mem_dst;
-  reg         mem_wb_v;  reg [31:0] mem_wb_pc, mem_wb_val; reg mem_wb_wen; reg [4:0] mem_wb_dst;
+  reg         mem_wb_v;  reg [31:0] mem_wb_pc, mem_wb_val; reg mem_wb_wen, mem_wb_st; reg [4:0] mem_wb_dst;
 
   reg  [31:0] gpr [0:31];
   reg  [31:0] load_q;    // the last word the data bus returned for a load
@@ -210,6 +211,8 @@ module p5_cpu (
   assign dbus_req   = phase == 1'b0 && !reset && mem_busy;
 `ifdef P5_BUG_SLOT_STORE_LOST
   assign dbus_wr    = ex_mem_st && !ex_mem_slot;
+`elsif P5_BUG_STORE_BEHIND_STORE
+  assign dbus_wr    = ex_mem_st && !(mem_wb_v && mem_wb_st);
 `else
   assign dbus_wr    = ex_mem_st;
 `endif
@@ -246,7 +249,7 @@ module p5_cpu (
     if (reset) begin
       phase <= 1'b0;
       fetch_pc <= RESET_PC;
-      if_id_v <= 1'b0; id_ex_v <= 1'b0; ex_mem_v <= 1'b0; mem_wb_v <= 1'b0;
+      if_id_v <= 1'b0; id_ex_v <= 1'b0; ex_mem_v <= 1'b0; mem_wb_v <= 1'b0; mem_wb_st <= 1'b0;
       if_id_bad <= 1'b0;
       if_id_slot <= 1'b0;
       load_q <= 32'h0;
@@ -274,6 +277,7 @@ module p5_cpu (
         mem_wb_v   <= ex_mem_v && !mem_trap;
         mem_wb_pc  <= ex_mem_pc;
         mem_wb_wen <= ex_mem_wen;
+        mem_wb_st  <= ex_mem_st;
         mem_wb_dst <= ex_mem_dst;
         mem_wb_val <= ex_mem_ld ? load_word : ex_mem_res;
 
