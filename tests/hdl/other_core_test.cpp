@@ -32,25 +32,36 @@ std::string sources() {
   const fs::path core = hdltest::repo_root() / "tests" / "hdl" / "other_core";
   const fs::path kit = hdltest::repo_root() / "hdl";
   return (core / "p5_tb.v").string() + " " + (core / "p5_cpu.v").string() + " " + (kit / "sbst_memsys.v").string() +
-         " " + (kit / "sbst_board.v").string() + " " + (kit / "sbst_ack_adapter.v").string();
+         " " + (kit / "sbst_board.v").string() + " " + (kit / "sbst_ack_adapter.v").string() + " " +
+         (kit / "sbst_store_queue.v").string();
 }
 
 // Builds the bench with one bug (or none) under Icarus and runs the default
-// image on it; the trace goes into the temporary folder.
+// image on it; the trace goes into the temporary folder. With lockstep, the
+// kit's checker runs in the bench (the build's VPI module).
 SimRun run_p5(const testutil::TempDir& dir, const std::string& bug, const std::string& style,
-              std::uint64_t max_cycles = 400'000) {
+              bool lockstep = false) {
   const std::string vvp = dir.file("p5.vvp"), trace = dir.file("wb.trace");
-  const std::string define = bug.empty() ? "" : " -DP5_BUG_" + bug;
-  const testutil::Result c = testutil::run("iverilog -g2001" + define + " -o " + vvp + " " + sources());
+  std::string define = bug.empty() ? "" : " -DP5_BUG_" + bug;
+  std::string checker, load;
+  if (lockstep) {
+    define += " -DP5_LOCKSTEP";
+    checker = " " + (hdltest::repo_root() / "hdl" / "sbst_lockstep.v").string();
+    const std::string preload = hdltest::sanitizer_preload();
+    load = (preload.empty() ? "" : "env LD_PRELOAD='" + preload + "' ") + "vvp -n -M " +
+           hdltest::cosim_vpi().parent_path().string() + " -m sbst_cosim " + vvp + " +sbst_image=" + hdltest::boot_elf();
+  } else {
+    load = "vvp -n " + vvp;
+  }
+  const testutil::Result c = testutil::run("iverilog -g2001" + define + " -o " + vvp + " " + sources() + checker);
   if (c.status != 0) {
     SimRun failed;
     failed.status = c.status;
     failed.err = c.out + c.err;
     return failed;
   }
-  return hdltest::parse_run(testutil::run("cd " + dir.path().string() + " && vvp -n " + vvp + " +rom=" +
-                                          hdltest::boot_hex() + " +trace=" + trace + " +trace_style=" + style +
-                                          " +max_cycles=" + std::to_string(max_cycles)),
+  return hdltest::parse_run(testutil::run("cd " + dir.path().string() + " && " + load + " +rom=" + hdltest::boot_hex() +
+                                          " +trace=" + trace + " +trace_style=" + style + " +max_cycles=400000"),
                             trace);
 }
 
@@ -392,6 +403,68 @@ INSTANTIATE_TEST_SUITE_P(
         // goes wrong on a read of $t3, which the row checks too.
         Bug{"T3_LATE", "pipeline:late-writeback@core", "plain", "register-read-too-soon", {"it read $t3 too soon"}}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- stores and lock-step
+
+// The bench pairs the core's MEM-stage stores with their retire through the
+// kit's store queue and logs them too; the kit's lock-step checker (Icarus,
+// VPI) sees the same commits. On the good core and on every variant the
+// checker stops where sbst diff on that log does, with the same report, and
+// the log with its stores names what only the stores show.
+struct Full {
+  const char* name;       // P5_BUG_<name>, "" for the good core
+  const char* diagnosis;  // of the log with stores, "" to check only that both tools agree
+  std::vector<const char*> says;
+};
+void PrintTo(const Full& f, std::ostream* os) { *os << (*f.name ? f.name : "good core"); }
+
+class OtherCoreLockstep : public ::testing::TestWithParam<Full> {};
+
+TEST_P(OtherCoreLockstep, StopsWhereSbstDiffOnTheLogWithStoresDoes) {
+  P5_REQUIRE_ICARUS();
+  if (!fs::exists(hdltest::cosim_vpi()))
+    GTEST_SKIP() << "needs " << hdltest::cosim_vpi().string() << " (built with Icarus's vpi_user.h, Debian package iverilog)";
+  const Full& f = GetParam();
+  testutil::TempDir dir;
+  const SimRun rtl = run_p5(dir, f.name, "stores", true);
+  ASSERT_FALSE(rtl.log.empty()) << rtl.out << rtl.err;
+  const Said s = diff(rtl.log_path);
+  if (!*f.name) {
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_EQ(s.stores, "compared");
+    EXPECT_EQ(rtl.lockstep_said, "agree") << rtl.out;
+    EXPECT_NE(rtl.out.find("p5_tb: lockstep agrees"), std::string::npos) << rtl.out;
+    return;
+  }
+  ASSERT_EQ(s.status, 1) << s.out << s.err;
+  ASSERT_EQ(rtl.lockstep_said, "mismatch") << rtl.out;
+  // The checker's report is sbst diff's on the log (the diff's first line
+  // names the log's layout, which the checker has none of).
+  const testutil::Result text = testutil::run(std::string(SBST_BINARY) + " diff " + rtl.log_path + " " + hdltest::boot_elf());
+  ASSERT_EQ(rtl.lockstep_report.rfind("divergence at RTL commit ", 0), 0u) << rtl.out;
+  ASSERT_NE(text.out.find("divergence at"), std::string::npos) << text.out;
+  const std::string report = text.out.substr(text.out.find("divergence at"));
+  EXPECT_EQ(rtl.lockstep_report.substr(0, rtl.lockstep_report.find("context ")), report.substr(0, report.find("context ")));
+  if (*f.diagnosis) {
+    EXPECT_EQ(s.diagnosis, f.diagnosis) << s.text;
+  }
+  for (const char* words : f.says) EXPECT_NE(s.text.find(words), std::string::npos) << words << "\n" << s.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, OtherCoreLockstep,
+    ::testing::Values(Full{"", "", {}}, Full{"SLT_UNSIGNED", "wrong-value-under-test", {}},
+                      Full{"BEQ_ALWAYS", "pc-went-elsewhere", {}}, Full{"BNE_NEVER", "pc-went-elsewhere", {}},
+                      Full{"SLOT_SQUASH", "delay-slot-not-executed", {}}, Full{"JAL_NO_LINK", "missing-write", {}},
+                      // With its stores the log shows the first store the bug moves, a board register's.
+                      Full{"ST_ADDR_BIT2", "wrong-store", {"the addresses differ in bit 2 (cleared on the RTL)", "agrees with the reference"}},
+                      Full{"SLL_ROTATE", "wrong-value-under-test", {}}, Full{"ADDIU_ZEXT", "wrong-value", {}},
+                      // The image cannot see the store in a delay slot that is lost; a log with stores can.
+                      Full{"SLOT_STORE_LOST", "missing-write", {"missing stores"}},
+                      Full{"LOAD_STALE", "wrong-value", {}}, Full{"BRANCH_FROM_PC", "pc-went-elsewhere", {}},
+                      Full{"STORE_BEHIND_STORE", "missing-write", {"missing stores", "sw $t2, 0($a1) at 0xBFC00420"}},
+                      Full{"T3_LATE", "register-read-too-soon", {}}),
+    [](const auto& i) { return std::string(*i.param.name ? i.param.name : "good"); });
 
 }  // namespace hdl_other_core_test
 }  // namespace sbst

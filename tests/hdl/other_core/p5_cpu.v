@@ -54,6 +54,7 @@ module p5_cpu (
   output wire        wb_wen,
   output wire [4:0]  wb_dst,
   output wire [31:0] wb_val,
+  output wire        wb_store,       // it is a store (made in MEM, a step or more before)
   output wire        trap            // a trap redirects fetch at the end of this cycle
 );
   localparam [31:0] RESET_PC = 32'hBFC00000;
@@ -235,6 +236,7 @@ module p5_cpu (
   assign wb_wen  = mem_wb_wen;
   assign wb_dst  = mem_wb_dst;
   assign wb_val  = mem_wb_val;
+  assign wb_store = mem_wb_st;
   assign trap    = step && (mem_trap || id_trap);
 
 `ifdef P5_BUG_T3_LATE

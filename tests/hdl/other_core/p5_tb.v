@@ -8,6 +8,13 @@
 //   we            bfc0039c 1 4 00000000          (every instruction, write enable first, $zero too)
 //   xreg          bfc0039c 04 00000000           (register in %h, $zero writes too)
 //   time_we_xreg  ... 12345: bfc0039c 1 04 00000000
+//   stores        plain, and a line per store: bfc0041c M fffff008 00000002
+//                 (the kit's sbst_store_queue pairs the stores, made in MEM, with their retire)
+//
+// Built with P5_LOCKSTEP (and the kit's sbst_lockstep.v, run with
+// vvp -M DIR -m sbst_cosim ... +sbst_image=boot.elf), each retire is checked
+// against the reference core as it happens, stores included, and the first
+// wrong commit ends the run.
 //
 // +rom=FILE (the kit's plusarg), +trace=FILE (default wb.trace),
 // +max_cycles=N (default 1000000). The run ends 64 steps after the first
@@ -21,7 +28,7 @@ module p5_tb;
   wire        ibus_req, ibus_ack, ibus_fault, dbus_req, dbus_wr, dbus_ack, dbus_fault;
   wire [31:0] ibus_addr, ibus_rdata, dbus_addr, dbus_wdata, dbus_rdata;
   wire [3:0]  dbus_sel;
-  wire        wb_fire, wb_wen, trap;
+  wire        wb_fire, wb_wen, wb_store, trap;
   wire [31:0] wb_pc, wb_val;
   wire [4:0]  wb_dst;
 
@@ -30,7 +37,8 @@ module p5_tb;
     .ibus_req(ibus_req), .ibus_addr(ibus_addr), .ibus_ack(ibus_ack), .ibus_rdata(ibus_rdata), .ibus_fault(ibus_fault),
     .dbus_req(dbus_req), .dbus_wr(dbus_wr), .dbus_sel(dbus_sel), .dbus_addr(dbus_addr), .dbus_wdata(dbus_wdata),
     .dbus_ack(dbus_ack), .dbus_rdata(dbus_rdata), .dbus_fault(dbus_fault),
-    .wb_fire(wb_fire), .wb_pc(wb_pc), .wb_wen(wb_wen), .wb_dst(wb_dst), .wb_val(wb_val), .trap(trap));
+    .wb_fire(wb_fire), .wb_pc(wb_pc), .wb_wen(wb_wen), .wb_dst(wb_dst), .wb_val(wb_val),
+    .wb_store(wb_store), .trap(trap));
 
   // the kit: an ack adapter in front of each of sbst_memsys's ports
   wire        i_req, i_err, d_req, d_we, d_err;
@@ -53,6 +61,14 @@ module p5_tb;
     .indicator_mask(mask), .indicator_a(ind_a), .indicator_b(ind_b), .progress(progress), .done(done),
     .written(written), .skip_delay(skip));
 
+  // the stores, taken where the memory takes them, paired with their retire
+  wire        st_we;
+  wire [31:0] st_addr, st_data;
+  sbst_store_queue stores (.clk(clk), .rst(reset),
+    .st_valid(d_req && d_we && !d_err), .st_addr(d_addr), .st_be(d_be), .st_wdata(d_wdata),
+    .ret_valid(wb_fire), .ret_store(wb_store),
+    .mem_we(st_we), .mem_addr(st_addr), .mem_wdata(st_data));
+
   // ---------------------------------------------------------------- the trace
   integer     fd;
   integer     style;
@@ -72,6 +88,7 @@ module p5_tb;
     if (style_name == "we") style = 3;
     if (style_name == "xreg") style = 4;
     if (style_name == "time_we_xreg") style = 5;
+    if (style_name == "stores") style = 6;
     if (style < 0) begin
       $display("p5_tb: unknown +trace_style=%0s", style_name);
       $finish;
@@ -92,6 +109,10 @@ module p5_tb;
         3: $fdisplay(fd, "%h %b %0d %h", wb_pc, wb_wen, wb_dst, wb_val);
         4: if (wb_wen) $fdisplay(fd, "%h %h %h", wb_pc, wb_dst, wb_val);
         5: $fdisplay(fd, "%d: %h %b %h %h", $time, wb_pc, wb_wen, wb_dst, wb_val);
+        6: begin
+          if (wb_wen && wb_dst != 5'd0) $fdisplay(fd, "%h %0d %h", wb_pc, wb_dst, wb_val);
+          if (st_we) $fdisplay(fd, "%h M %h %h", wb_pc, st_addr, st_data);
+        end
         default: ;
       endcase
       if (tail < 0 && (wb_pc == 32'hBFC00100 || wb_pc == 32'hBFC00380)) begin
@@ -99,6 +120,10 @@ module p5_tb;
         ended_at_vector = wb_pc == 32'hBFC00380;
         $display("p5_tb: end %0s pc 0x%h retired %0d cycles %0d", ended_at_vector ? "vector" : "finish",
                  wb_pc, retired, cycle);
+`ifdef P5_LOCKSTEP
+        if (check.finish(1'b1) == 0) $display("p5_tb: lockstep agrees");
+        else $display("p5_tb: lockstep disagrees");
+`endif
       end
       if (tail < 0) retired <= retired + 1;
       else if (tail == 0) begin
@@ -107,6 +132,13 @@ module p5_tb;
         $finish;
       end else tail = tail - 1;
     end
+`ifdef P5_LOCKSTEP
+    if (lock_mismatch) begin
+      $display("p5_tb: lockstep stopped the run at cycle %0d", cycle);
+      $fclose(fd);
+      $finish;
+    end
+`endif
     if (!reset && trap) $display("p5_tb: trap at cycle %0d", cycle);
     if (cycle >= max_cycles) begin
       $display("p5_tb: cycle limit %0d, pc 0x%h", max_cycles, wb_pc);
@@ -114,4 +146,14 @@ module p5_tb;
       $finish;
     end
   end
+`ifdef P5_LOCKSTEP
+  // the run's end is not checked: the bench stops there, the reference too
+  wire at_end = tail >= 0 || wb_pc == 32'hBFC00100 || wb_pc == 32'hBFC00380;
+  wire lock_mismatch;
+  sbst_lockstep check (
+    .clk(clk), .cycle(cycle), .valid(wb_fire && !at_end && !reset), .pc(wb_pc),
+    .rd_we(wb_wen), .rd_addr(wb_dst), .rd_wdata(wb_val),
+    .mem_we(st_we), .mem_addr(st_addr), .mem_wdata(st_data),
+    .mismatch(lock_mismatch));
+`endif
 endmodule
