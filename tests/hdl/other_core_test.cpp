@@ -40,12 +40,12 @@ std::string sources() {
 // image on it; the trace goes into the temporary folder. With lockstep, the
 // kit's checker runs in the bench (the build's VPI module).
 SimRun run_p5(const testutil::TempDir& dir, const std::string& bug, const std::string& style,
-              bool lockstep = false) {
+              bool lockstep = false, bool regs_only = false) {
   const std::string vvp = dir.file("p5.vvp"), trace = dir.file("wb.trace");
   std::string define = bug.empty() ? "" : " -DP5_BUG_" + bug;
   std::string checker, load;
   if (lockstep) {
-    define += " -DP5_LOCKSTEP";
+    define += regs_only ? " -DP5_LOCKSTEP -DP5_LOCKSTEP_REGS_ONLY" : " -DP5_LOCKSTEP";
     checker = " " + (hdltest::repo_root() / "hdl" / "sbst_lockstep.v").string();
     const std::string preload = hdltest::sanitizer_preload();
     load = (preload.empty() ? "" : "env LD_PRELOAD='" + preload + "' ") + "vvp -n -M " +
@@ -415,8 +415,9 @@ struct Full {
   const char* name;       // P5_BUG_<name>, "" for the good core
   const char* diagnosis;  // of the log with stores, "" to check only that both tools agree
   std::vector<const char*> says;
+  bool regs_only = false;  // the checker is given no stores (the log is the plain register-only one)
 };
-void PrintTo(const Full& f, std::ostream* os) { *os << (*f.name ? f.name : "good core"); }
+void PrintTo(const Full& f, std::ostream* os) { *os << (*f.name ? f.name : "good core") << (f.regs_only ? ", register writes alone" : ""); }
 
 class OtherCoreLockstep : public ::testing::TestWithParam<Full> {};
 
@@ -426,12 +427,12 @@ TEST_P(OtherCoreLockstep, StopsWhereSbstDiffOnTheLogWithStoresDoes) {
     GTEST_SKIP() << "needs " << hdltest::cosim_vpi().string() << " (built with Icarus's vpi_user.h, Debian package iverilog)";
   const Full& f = GetParam();
   testutil::TempDir dir;
-  const SimRun rtl = run_p5(dir, f.name, "stores", true);
+  const SimRun rtl = run_p5(dir, f.name, f.regs_only ? "plain" : "stores", true, f.regs_only);
   ASSERT_FALSE(rtl.log.empty()) << rtl.out << rtl.err;
   const Said s = diff(rtl.log_path);
   if (!*f.name) {
     EXPECT_EQ(s.status, 0) << s.out;
-    EXPECT_EQ(s.stores, "compared");
+    EXPECT_EQ(s.stores, f.regs_only ? "not-compared" : "compared");
     EXPECT_EQ(rtl.lockstep_said, "agree") << rtl.out;
     EXPECT_NE(rtl.out.find("p5_tb: lockstep agrees"), std::string::npos) << rtl.out;
     return;
@@ -441,10 +442,15 @@ TEST_P(OtherCoreLockstep, StopsWhereSbstDiffOnTheLogWithStoresDoes) {
   // The checker's report is sbst diff's on the log (the diff's first line
   // names the log's layout, which the checker has none of).
   const testutil::Result text = testutil::run(std::string(SBST_BINARY) + " diff " + rtl.log_path + " " + hdltest::boot_elf());
-  ASSERT_EQ(rtl.lockstep_report.rfind("divergence at RTL commit ", 0), 0u) << rtl.out;
+  // (Given no stores, the checker's report starts with the line saying so.)
+  ASSERT_NE(rtl.lockstep_report.find("divergence at RTL commit "), std::string::npos) << rtl.out;
   ASSERT_NE(text.out.find("divergence at"), std::string::npos) << text.out;
   const std::string report = text.out.substr(text.out.find("divergence at"));
-  EXPECT_EQ(rtl.lockstep_report.substr(0, rtl.lockstep_report.find("context ")), report.substr(0, report.find("context ")));
+  const std::string checker = rtl.lockstep_report.substr(rtl.lockstep_report.find("divergence at"));
+  EXPECT_EQ(checker.substr(0, checker.find("context ")), report.substr(0, report.find("context ")));
+  if (f.regs_only) {
+    EXPECT_EQ(rtl.lockstep_report.rfind("compared on register writes alone", 0), 0u) << rtl.lockstep_report;
+  }
   if (*f.diagnosis) {
     EXPECT_EQ(s.diagnosis, f.diagnosis) << s.text;
   }
@@ -463,8 +469,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Full{"SLOT_STORE_LOST", "missing-write", {"missing stores"}},
                       Full{"LOAD_STALE", "wrong-value", {}}, Full{"BRANCH_FROM_PC", "pc-went-elsewhere", {}},
                       Full{"STORE_BEHIND_STORE", "missing-write", {"missing stores", "sw $t2, 0($a1) at 0xBFC00420"}},
-                      Full{"T3_LATE", "register-read-too-soon", {}}),
-    [](const auto& i) { return std::string(*i.param.name ? i.param.name : "good"); });
+                      Full{"T3_LATE", "register-read-too-soon", {}},
+                      // Given the register writes alone, the checker follows sbst diff's rule for such logs.
+                      Full{"", "", {}, true},
+                      Full{"ST_ADDR_BIT2", "wrong-value-from-memory", {"the reference's store to that word was"}, true},
+                      Full{"STORE_BEHIND_STORE", "wrong-value-from-memory", {"sw $a1, 1840($a1) at 0xBFC1921C"}, true}),
+    [](const auto& i) { return std::string(*i.param.name ? i.param.name : "good") + (i.param.regs_only ? "_regs_only" : ""); });
 
 }  // namespace hdl_other_core_test
 }  // namespace sbst

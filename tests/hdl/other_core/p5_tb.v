@@ -14,7 +14,8 @@
 // Built with P5_LOCKSTEP (and the kit's sbst_lockstep.v, run with
 // vvp -M DIR -m sbst_cosim ... +sbst_image=boot.elf), each retire is checked
 // against the reference core as it happens, stores included, and the first
-// wrong commit ends the run.
+// wrong commit ends the run; with P5_LOCKSTEP_REGS_ONLY too, the checker is
+// given the register writes alone, as a bench without the store queue would.
 //
 // +rom=FILE (the kit's plusarg), +trace=FILE (default wb.trace),
 // +max_cycles=N (default 1000000). The run ends 64 steps after the first
@@ -150,10 +151,15 @@ module p5_tb;
   // the run's end is not checked: the bench stops there, the reference too
   wire at_end = tail >= 0 || wb_pc == 32'hBFC00100 || wb_pc == 32'hBFC00380;
   wire lock_mismatch;
+`ifdef P5_LOCKSTEP_REGS_ONLY
+  wire regs_only = 1'b1;
+`else
+  wire regs_only = 1'b0;
+`endif
   sbst_lockstep check (
     .clk(clk), .cycle(cycle), .valid(wb_fire && !at_end && !reset), .pc(wb_pc),
     .rd_we(wb_wen), .rd_addr(wb_dst), .rd_wdata(wb_val),
-    .mem_we(st_we), .mem_addr(st_addr), .mem_wdata(st_data),
+    .mem_we(regs_only ? 1'b0 : st_we), .mem_addr(st_addr), .mem_wdata(st_data),
     .mismatch(lock_mismatch));
 `endif
 endmodule
