@@ -323,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OtherCoreDialects,
                                            Dialect{"xreg", true, "pc-xreg-value"},
                                            Dialect{"time_we_xreg", false, "time-pc-we-xreg-value"},
                                            Dialect{"we", true, "pc-we-reg-value", "PC WE RD VALUE"},
-                                           Dialect{"time", false, "time-pc-reg-value", "time pc rd wdata"}),
+                                           Dialect{"time", false, "time-pc-reg-value", "time pc rd wdata"},
+                                           Dialect{"time_unit", false, "time-pc-reg-value"}),
                          [](const auto& i) {
                            return std::string(i.param.style) + (i.param.upper_case ? "_upper" : "") + (*i.param.header ? "_header" : "");
                          });

@@ -17,10 +17,13 @@
 // wrong commit ends the run; with P5_LOCKSTEP_REGS_ONLY too, the checker is
 // given the register writes alone, as a bench without the store queue would.
 //
+//   time_unit          165 ns: bfc0038c  4 00000000   (%t after $timeformat)
+//
 // +rom=FILE (the kit's plusarg), +trace=FILE (default wb.trace),
 // +max_cycles=N (default 1000000). The run ends 64 steps after the first
 // retire at test_finish (0xBFC00100) or the exception vector (0xBFC00380),
 // the tail logged as the core goes round its spin loop.
+`timescale 1ns/1ps
 module p5_tb;
   reg clk = 1'b0;
   reg reset = 1'b1;
@@ -90,6 +93,8 @@ module p5_tb;
     if (style_name == "xreg") style = 4;
     if (style_name == "time_we_xreg") style = 5;
     if (style_name == "stores") style = 6;
+    if (style_name == "time_unit") style = 7;
+    $timeformat(-9, 0, " ns", 12);
     if (style < 0) begin
       $display("p5_tb: unknown +trace_style=%0s", style_name);
       $finish;
@@ -110,6 +115,7 @@ module p5_tb;
         3: $fdisplay(fd, "%h %b %0d %h", wb_pc, wb_wen, wb_dst, wb_val);
         4: if (wb_wen) $fdisplay(fd, "%h %h %h", wb_pc, wb_dst, wb_val);
         5: $fdisplay(fd, "%d: %h %b %h %h", $time, wb_pc, wb_wen, wb_dst, wb_val);
+        7: if (wb_wen && wb_dst != 5'd0) $fdisplay(fd, "%t: %h %d %h", $time, wb_pc, wb_dst, wb_val);
         6: begin
           if (wb_wen && wb_dst != 5'd0) $fdisplay(fd, "%h %0d %h", wb_pc, wb_dst, wb_val);
           if (st_we) $fdisplay(fd, "%h M %h %h", wb_pc, st_addr, st_data);
