@@ -393,9 +393,10 @@ INSTANTIATE_TEST_SUITE_P(
         Bug{"SLOT_STORE_LOST", "delay-slot-store-lost@core", "cycle", "", {}},
         Bug{"LOAD_STALE", "stale-load", "xreg", "wrong-value", {"lw $t2, 0($t1)"}},
         // The branch lands one word early, on the word after its delay slot
-        // here: the same commits as a branch not taken, so only the branch is
-        // asserted, not the direction the report gives it.
-        Bug{"BRANCH_FROM_PC", "branch-target-early@core", "time", "pc-went-elsewhere", {"bnez $t2, bfc006c8 at 0xBFC006BC"}},
+        // here: the same commits as a branch not taken, and the report says
+        // it may be either.
+        Bug{"BRANCH_FROM_PC", "branch-target-early@core", "time", "pc-went-elsewhere",
+            {"bnez $t2, bfc006c8 at 0xBFC006BC", "or it was taken to 0xBFC006C4, one word before its target"}},
         // The lost store shows at the load of a neighbouring word of a case,
         // which the image does not check (the run passes): the log shows it.
         Bug{"STORE_BEHIND_STORE", "store-behind-store", "cycle", "wrong-value-from-memory",
