@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "cli/commands.hpp"
@@ -158,7 +159,7 @@ util::InputError parse_error(const std::string& path, const rom::ParseError& e) 
 // (.bin, .hex, .vmem, .mem, .coe, .mif); any other name is read as raw
 // little-endian words. A file sbst writes without ROM words (cases.tsv,
 // boot.lst, boot.S) is refused.
-const rom::Format& detect(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+const rom::Format& detect(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F')
     return *rom::find_format("elf");
   const std::size_t slash = path.rfind('/');
@@ -203,7 +204,9 @@ std::optional<image::Image> try_build(std::uint64_t seed) {
 // that image's.
 run::Program load_program(const Options& o) {
   if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
-  const auto bytes = util::read_file(*o.image);
+  // Looked at in place: the ELF's segments are views of it.
+  const util::InputFile file(*o.image);
+  const std::span<const std::uint8_t> bytes = file.bytes();
   std::optional<run::CasesFile> cases;
   if (o.cases) {
     const auto text = util::read_file(*o.cases);

@@ -7,9 +7,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory_resource>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
+#include "core/arena.hpp"
 #include "core/core.hpp"
 #include "core/ops.hpp"
 #include "core/uop.hpp"
@@ -36,6 +39,20 @@ template <K Cond>
 inline constexpr unsigned outcome_index(std::uint32_t a, std::uint32_t b) {
   return (a == b ? 1u : 0u) | ((a >> 31) << 1) | (static_cast<std::int32_t>(a) <= 0 ? 4u : 0u);
 }
+
+// Micro-ops kept in the block arena: a block built again (refault) reuses
+// its room when the new ones fit.
+struct UopRun {
+  Uop* p = nullptr;
+  std::uint32_t n = 0, cap = 0;
+  const Uop* data() const { return p; }
+  std::size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  const Uop* begin() const { return p; }
+  const Uop* end() const { return p + n; }
+  const Uop& front() const { return p[0]; }
+  const Uop& operator[](std::size_t i) const { return p[i]; }
+};
 
 // A predecoded basic block: straight-line instructions up to and including
 // the delay slot of the first control transfer.
@@ -81,13 +98,13 @@ struct Core::Block {
   Block* dyn_block = nullptr;
   // The fast path's micro-ops: a deferred transfer is not among them, but
   // kept in deferred, which stood at index cut.
-  std::vector<Uop> fast;
+  UopRun fast;
   Uop deferred;
   std::uint32_t cut = 0;
   // The exact path's micro-ops: fast, or for a deferred transfer fast with
   // it put back (made on the block's first run on the exact path).
-  const std::vector<Uop>& exact() {
-    if (cond == K::Count) return fast;
+  std::span<const Uop> exact() {
+    if (cond == K::Count) return {fast.data(), fast.size()};
     if (uops.empty()) [[unlikely]]
       make_exact();
     return uops;
@@ -102,7 +119,13 @@ struct Core::Block {
 // The blocks by address (a node of the map keeps its block in place), and
 // the index refault searches.
 struct Core::BlockCache {
-  std::unordered_map<std::uint32_t, Block> blocks;
+  // Blocks and their micro-ops come from arenas: the nodes through a pool,
+  // which reuses those a flush frees, the micro-ops straight, given back
+  // all at once by a flush.
+  Arena node_memory;
+  std::pmr::unsynchronized_pool_resource node_pool{&node_memory};
+  std::pmr::unordered_map<std::uint32_t, Block> blocks{&node_pool};
+  Arena uop_memory;
   // Where each block starts and ends (a block that holds no instruction
   // ends where it starts).
   struct Span {

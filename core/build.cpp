@@ -114,14 +114,15 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       return;
     }
     auto redo = [&](Block* b) {
-      // Keep the micro-op vectors' storage; everything else as new.
-      std::vector<Uop> u = std::move(b->uops), f = std::move(b->fast);
+      // Keep the micro-ops' storage; everything else as new.
+      std::vector<Uop> u = std::move(b->uops);
       u.clear();
-      f.clear();
+      UopRun f = b->fast;
+      f.n = 0;
       const std::uint32_t pc = b->pc;
       *b = Block{};
       b->uops = std::move(u);
-      b->fast = std::move(f);
+      b->fast = f;
       fill(b, pc);
     };
     // The blocks built since the last refault join the index.
@@ -454,7 +455,13 @@ void Core::fill(Block* b, std::uint32_t pc) {
   emit(b);
   defer_branch(b);
   // Built in scratch space, kept at the size it came to.
-  b->fast.assign(fill_.out.begin(), fill_.out.end());
+  const std::vector<Uop>& out = fill_.out;
+  if (out.size() > b->fast.cap) {
+    b->fast.p = static_cast<Uop*>(cache_->uop_memory.allocate(out.size() * sizeof(Uop), alignof(Uop)));
+    b->fast.cap = static_cast<std::uint32_t>(out.size());
+  }
+  std::copy(out.begin(), out.end(), b->fast.p);
+  b->fast.n = static_cast<std::uint32_t>(out.size());
   classify(b, hazard);
 }
 

@@ -145,6 +145,7 @@ void Core::flush() {
     win_.tail_src = nullptr;
   }
   cache_->blocks.clear();
+  cache_->uop_memory.rewind();
   cache_->spans.clear();
   cache_->fresh.clear();
   effects_.clear();

@@ -102,7 +102,7 @@ Core::Block* Core::run_exact(Block* b) {
     return nullptr;
   };
   const std::uint32_t len = b->len;
-  const std::vector<Uop>& code = b->exact();
+  const std::span<const Uop> code = b->exact();
   for (const Uop *u = code.data(), *e = u + code.size(); u != e; ++u) {
     rg.cur = start + ((u->pc - b->pc) >> 2);
     if (limited && rg.cur >= cfg_.max_instructions) [[unlikely]]

@@ -185,13 +185,13 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       for (; i < s.bytes.size(); ++i)
         p.rom[(off + i) / 4] |= static_cast<std::uint32_t>(s.bytes[i]) << (8 * ((off + i) % 4));
     } else {
-      p.ram_init.push_back({static_cast<std::uint32_t>(pl.begin), s.bytes, s.memsz});
+      p.ram_init.push_back({static_cast<std::uint32_t>(pl.begin), std::vector<std::uint8_t>(s.bytes.begin(), s.bytes.end()), s.memsz});
     }
   }
 
   if (auto a = elf.symbol("test_finish")) p.test_finish = *a;
   // Case records carried by the file itself come first.
-  if (const elf::InfoSection* rec = elf.find_info(image::kRecordsSection)) {
+  if (const elf::Program::Info* rec = elf.find_info(image::kRecordsSection)) {
     image::Image img;
     img.text_base = kResetVector;
     img.text.resize(text->bytes.size() / 4);
