@@ -58,4 +58,20 @@ void* Arena::do_allocate(std::size_t bytes, std::size_t align) {
   }
 }
 
+void* Recycler::do_allocate(std::size_t bytes, std::size_t align) {
+  if (bytes > kLargest || align > kStep) return ::operator new(bytes, std::align_val_t{align});
+  const std::size_t c = (bytes + kStep - 1) / kStep;
+  if (Free* f = free_[c]) {
+    free_[c] = f->next;
+    return f;
+  }
+  return upstream_.allocate(std::max(c * kStep, sizeof(Free)), kStep);
+}
+
+void Recycler::do_deallocate(void* p, std::size_t bytes, std::size_t align) {
+  if (bytes > kLargest || align > kStep) return ::operator delete(p, std::align_val_t{align});
+  const std::size_t c = (bytes + kStep - 1) / kStep;
+  free_[c] = new (p) Free{free_[c]};
+}
+
 }  // namespace sbst::core

@@ -37,4 +37,24 @@ class Arena : public std::pmr::memory_resource {
   char* end_ = nullptr;
 };
 
+// Small pieces of one arena, each size handed out again once given back
+// (the nodes of a map that is emptied and filled again); large ones (a map's
+// bucket array) come from the heap.
+class Recycler : public std::pmr::memory_resource {
+ public:
+  explicit Recycler(Arena& upstream) : upstream_(upstream) {}
+
+ private:
+  static constexpr std::size_t kStep = 16, kLargest = 1024;
+  struct Free {
+    Free* next;
+  };
+  void* do_allocate(std::size_t bytes, std::size_t align) override;
+  void do_deallocate(void* p, std::size_t bytes, std::size_t align) override;
+  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+
+  Arena& upstream_;
+  Free* free_[kLargest / kStep + 1] = {};
+};
+
 }  // namespace sbst::core

@@ -81,7 +81,8 @@ struct Core::Block {
   // slots before, m3 three.
   std::uint32_t m1 = 0, m2 = 0, m3 = 0;
   std::uint32_t tail = 0;       // registers the last three slots write, packed as Core::win_.tail
-  std::uint32_t tail_pc[3] = {};
+  // The address of the k-th slot from the end (k = 1..3), 0 past the block's start.
+  std::uint32_t tail_pc(std::uint32_t k) const { return k <= len ? pc + 4 * (len - k) : 0; }
   bool self_ok = false;          // entry check passes when the block follows itself
   // The fast path decides a plain conditional branch after the delay slot,
   // from the registers (the slot writes neither operand): cond is its kind,
@@ -92,38 +93,40 @@ struct Core::Block {
   // A block that branches back onto itself with a deferred decision, stores
   // nothing and passes its own entry check: the fast path runs it in a loop of its own.
   bool spins = false;
+  bool exact_made = false;      // exact_uops holds the exact path's micro-ops
   Block* next_fall = nullptr;
   Block* next_taken = nullptr;
   std::uint32_t dyn_pc = 1;     // last target of a register jump (1 is never a fetchable address)
+  std::uint32_t cut = 0;
   Block* dyn_block = nullptr;
   // The fast path's micro-ops: a deferred transfer is not among them, but
   // kept in deferred, which stood at index cut.
   UopRun fast;
   Uop deferred;
-  std::uint32_t cut = 0;
   // The exact path's micro-ops: fast, or for a deferred transfer fast with
-  // it put back (made on the block's first run on the exact path).
-  std::span<const Uop> exact() {
+  // it put back (made in the arena on the block's first run on the exact
+  // path, room for fast.cap + 1 of them).
+  std::span<const Uop> exact(Arena& memory) {
     if (cond == K::Count) return {fast.data(), fast.size()};
-    if (uops.empty()) [[unlikely]]
-      make_exact();
-    return uops;
+    if (!exact_made) [[unlikely]]
+      make_exact(memory);
+    return {exact_uops, fast.size() + 1};
   }
 
  private:
-  std::vector<Uop> uops;  // exact()'s, when they are not fast
-  void make_exact();
+  Uop* exact_uops = nullptr;
+  void make_exact(Arena& memory);
   friend class Core;
 };
 
 // The blocks by address (a node of the map keeps its block in place), and
 // the index refault searches.
 struct Core::BlockCache {
-  // Blocks and their micro-ops come from arenas: the nodes through a pool,
-  // which reuses those a flush frees, the micro-ops straight, given back
-  // all at once by a flush.
+  // Blocks and their micro-ops come from arenas: the nodes through a
+  // recycler, which reuses those a flush frees, the micro-ops straight,
+  // given back all at once by a flush.
   Arena node_memory;
-  std::pmr::unsynchronized_pool_resource node_pool{&node_memory};
+  Recycler node_pool{node_memory};
   std::pmr::unordered_map<std::uint32_t, Block> blocks{&node_pool};
   Arena uop_memory;
   // Where each block starts and ends (a block that holds no instruction

@@ -115,14 +115,13 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
     }
     auto redo = [&](Block* b) {
       // Keep the micro-ops' storage; everything else as new.
-      std::vector<Uop> u = std::move(b->uops);
-      u.clear();
       UopRun f = b->fast;
       f.n = 0;
+      Uop* const x = b->exact_uops;
       const std::uint32_t pc = b->pc;
       *b = Block{};
-      b->uops = std::move(u);
       b->fast = f;
+      b->exact_uops = x;
       fill(b, pc);
     };
     // The blocks built since the last refault join the index.
@@ -366,7 +365,6 @@ bool Core::analyse(Block* b) const {
   for (std::uint32_t k = 1; k <= 3 && k <= b->len; ++k) {
     const std::uint32_t p = b->len - k;
     b->tail |= pos[p].write << (8 * (k - 1));
-    b->tail_pc[k - 1] = b->pc + 4 * p;
   }
   b->self_ok = !(((b->m1 >> (b->tail & 0xFF)) | (b->m2 >> ((b->tail >> 8) & 0xFF)) | (b->m3 >> (b->tail >> 16))) & 1u);
   return hazard;
@@ -459,17 +457,19 @@ void Core::fill(Block* b, std::uint32_t pc) {
   if (out.size() > b->fast.cap) {
     b->fast.p = static_cast<Uop*>(cache_->uop_memory.allocate(out.size() * sizeof(Uop), alignof(Uop)));
     b->fast.cap = static_cast<std::uint32_t>(out.size());
+    b->exact_uops = nullptr;  // too small for these
   }
   std::copy(out.begin(), out.end(), b->fast.p);
   b->fast.n = static_cast<std::uint32_t>(out.size());
   classify(b, hazard);
 }
 
-void Core::Block::make_exact() {
-  uops.reserve(fast.size() + 1);
-  uops.assign(fast.begin(), fast.begin() + cut);
-  uops.push_back(deferred);
-  uops.insert(uops.end(), fast.begin() + cut, fast.end());
+void Core::Block::make_exact(Arena& memory) {
+  if (!exact_uops) exact_uops = static_cast<Uop*>(memory.allocate((fast.cap + 1) * sizeof(Uop), alignof(Uop)));
+  Uop* const e = std::copy(fast.begin(), fast.begin() + cut, exact_uops);
+  *e = deferred;
+  std::copy(fast.begin() + cut, fast.end(), e + 1);
+  exact_made = true;
 }
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {

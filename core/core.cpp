@@ -141,7 +141,7 @@ bool Core::is_stop(std::uint32_t pc) const {
 
 void Core::flush() {
   if (win_.tail_src) {
-    std::copy(std::begin(win_.tail_src->tail_pc), std::end(win_.tail_src->tail_pc), win_.tail_pc);
+    for (std::uint32_t k = 1; k <= 3; ++k) win_.tail_pc[k - 1] = win_.tail_src->tail_pc(k);
     win_.tail_src = nullptr;
   }
   cache_->blocks.clear();
