@@ -204,9 +204,10 @@ std::optional<image::Image> try_build(std::uint64_t seed) {
 // that image's.
 run::Program load_program(const Options& o) {
   if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
-  // Looked at in place: the ELF's segments are views of it.
-  const util::InputFile file(*o.image);
-  const std::span<const std::uint8_t> bytes = file.bytes();
+  // Looked at in place: the ELF's segments are views of it, and the program
+  // keeps it for the case records it decodes when it needs them.
+  const auto file = std::make_shared<const util::InputFile>(*o.image);
+  const std::span<const std::uint8_t> bytes = file->bytes();
   std::optional<run::CasesFile> cases;
   if (o.cases) {
     const auto text = util::read_file(*o.cases);
@@ -239,7 +240,7 @@ run::Program load_program(const Options& o) {
     }
     return run::Program::from_rom(std::move(in.words), *o.image, std::move(rebuilt), cases ? &*cases : nullptr);
   }
-  run::Program p = run::Program::from_elf(*elf, *o.image, cases || own_records ? std::nullopt : rebuilt);
+  run::Program p = run::Program::from_elf(*elf, *o.image, cases || own_records ? std::nullopt : rebuilt, file);
   if (cases) {
     std::size_t text_words = 0;
     for (const auto& seg : elf->segments)
@@ -322,12 +323,12 @@ int run_main(int argc, char** argv) {
   // A RAM smaller than the image's data would end in a bus error half way
   // through a test; say so before running.
   if (program.has_records()) {
-    const std::uint32_t need = image::ram_needed(*program.records);
+    const std::uint32_t need = image::ram_needed(program.records.outline());
     if (o.run.ram_size < need) {
       std::fprintf(stderr,
                    "sbst run: --ram-size %u is smaller than the %u bytes (0x%X) of data RAM this image uses: its "
                    "highest data word is at %s\n",
-                   o.run.ram_size, need, need, util::hex32(image::highest_data_word(*program.records)).c_str());
+                   o.run.ram_size, need, need, util::hex32(image::highest_data_word(program.records.outline())).c_str());
       return kExitUsage;
     }
   }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <cstdio>
+#include <mutex>
 #include <span>
 
 #include "image/include/frame.hpp"
@@ -113,11 +114,47 @@ Program Program::from_image(image::Image img, std::string source) {
   p.rom = img.text;
   if (const auto* s = img.find_symbol("test_finish")) p.test_finish = s->addr;
   for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-  p.records = std::make_shared<const image::Image>(std::move(img));
+  p.records = Records(std::move(img));
   return p;
 }
 
-Program Program::from_elf(const elf::Program& elf, std::string source, std::optional<image::Image> rebuilt) {
+struct Records::State {
+  image::Image img;
+  std::span<const std::uint8_t> section;  // empty once decoded, or when img came whole
+  std::shared_ptr<const void> owner;
+  std::once_flag once;
+};
+
+Records::Records(image::Image img) : state_(std::make_shared<State>()) { state_->img = std::move(img); }
+
+Records Records::later(image::Image img, std::span<const std::uint8_t> section, std::shared_ptr<const void> owner) {
+  Records r;
+  r.state_ = std::make_shared<State>();
+  r.state_->img = std::move(img);
+  r.state_->section = section;
+  r.state_->owner = std::move(owner);
+  return r;
+}
+
+const image::Image& Records::outline() const { return state_->img; }
+
+const image::Image* Records::get() const {
+  if (!state_) return nullptr;
+  State& s = *state_;
+  std::call_once(s.once, [&s] {
+    if (s.section.empty()) return;
+    // Checked when the program was loaded: the same bytes decode the same way.
+    image::Image whole;
+    image::decode_records(s.section, whole);
+    s.img.cases = std::move(whole.cases);
+    s.section = {};
+    s.owner.reset();
+  });
+  return &s.img;
+}
+
+Program Program::from_elf(const elf::Program& elf, std::string source, std::optional<image::Image> rebuilt,
+                          std::shared_ptr<const void> owner) {
   Program p;
   p.source = std::move(source);
   const elf::Segment* text = nullptr;
@@ -197,7 +234,8 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
     img.text.resize(text->bytes.size() / 4);
     little_endian_words(text->bytes.data(), img.text.size(), img.text.data());
     try {
-      image::decode_records(rec->bytes, img);
+      if (owner) image::decode_records_but_cases(rec->bytes, img);
+      else image::decode_records(rec->bytes, img);
     } catch (const image::BuildError& e) {
       throw ProgramError(std::string("its ") + std::string(image::kRecordsSection) + " section is damaged: " + e.what());
     }
@@ -206,7 +244,8 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
         throw ProgramError("its case records describe a unit (" + u.name + ") outside the text segment");
     p.seed = img.seed;
     for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-    p.records = std::make_shared<const image::Image>(std::move(img));
+    p.records = owner ? Records::later(std::move(img), rec->bytes, std::move(owner))
+                      : Records(std::move(img));
     return p;
   }
   if (rebuilt && rebuilt->text_base == kResetVector && rebuilt->text.size() <= p.rom.size() &&
@@ -214,7 +253,7 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       rebuilt->text.size() * 4 == text->bytes.size()) {
     p.seed = rebuilt->seed;
     for (const auto& u : rebuilt->units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-    p.records = std::make_shared<const image::Image>(std::move(*rebuilt));
+    p.records = Records(std::move(*rebuilt));
     return p;
   }
 
@@ -255,7 +294,7 @@ void take_records(Program& p, image::Image img) {
   p.seed = img.seed;
   p.units.clear();
   for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-  p.records = std::make_shared<const image::Image>(std::move(img));
+  p.records = Records(std::move(img));
 }
 
 }  // namespace
