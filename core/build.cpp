@@ -226,22 +226,29 @@ void Core::place_effect(Insn& in) {
   in.effect_index = *at;
 }
 
+// Each position is written in place: one built aside and copied over would
+// be read back whole right after its fields were written one by one.
 [[gnu::always_inline]] inline void Core::FillScratch::add(const Insn& in) {
-  Pos p;
+  Pos& p = pos.emplace_back();
   p.first = tmp.size();
   p.write = lower(in, tmp, p.reads);
   p.count = tmp.size() - p.first;
-  pos.push_back(p);
+}
+
+[[gnu::always_inline]] inline void Core::FillScratch::add(Uop u) {
+  Pos& p = pos.emplace_back();
+  p.first = tmp.size();
+  p.write = lower_plain(u, 0, tmp, p.reads);
+  p.count = tmp.size() - p.first;
 }
 
 [[gnu::always_inline]] inline void Core::FillScratch::add(const DecodedRom::Lowered& l) {
-  Pos p;
+  Pos& p = pos.emplace_back();
   p.first = tmp.size();
   p.reads = l.reads;
   p.write = l.write;
   p.count = l.count;
   tmp.insert(tmp.end(), l.uops, l.uops + l.count);
-  pos.push_back(p);
 }
 
 [[gnu::always_inline]] inline const Uop* Core::take_word(std::uint32_t a, std::uint32_t w, bool& hooked) {
@@ -250,6 +257,18 @@ void Core::place_effect(Insn& in) {
     fs.add(decoded_->lowered[i]);
     hooked = false;
     return &decoded_->uops[i];
+  }
+  if (!faults_ && !decoded_) {
+    // No fault to ask: the word is lowered straight from its decoding.
+    if (fs.in_dirty) {
+      fs.in = Insn{};
+      fs.in_dirty = false;
+    }
+    const Uop u = decode_uop(w, a, isa::decode(w));
+    fs.add(u);
+    fs.in.uop = u;
+    hooked = true;
+    return &fs.in.uop;
   }
   Site site{a, w, isa::Op::INVALID, false};
   const std::size_t k = decode_into(a, w, site.op, fs.in, fs.in_dirty);
