@@ -120,18 +120,20 @@ Program Program::from_image(image::Image img, std::string source) {
 
 struct Records::State {
   image::Image img;
-  std::span<const std::uint8_t> section;  // empty once decoded, or when img came whole
+  std::span<const std::uint8_t> section, text;  // empty once decoded, or when img came whole
   std::shared_ptr<const void> owner;
   std::once_flag once;
 };
 
 Records::Records(image::Image img) : state_(std::make_shared<State>()) { state_->img = std::move(img); }
 
-Records Records::later(image::Image img, std::span<const std::uint8_t> section, std::shared_ptr<const void> owner) {
+Records Records::later(image::Image img, std::span<const std::uint8_t> section, std::span<const std::uint8_t> text,
+                       std::shared_ptr<const void> owner) {
   Records r;
   r.state_ = std::make_shared<State>();
   r.state_->img = std::move(img);
   r.state_->section = section;
+  r.state_->text = text;
   r.state_->owner = std::move(owner);
   return r;
 }
@@ -147,7 +149,9 @@ const image::Image* Records::get() const {
     image::Image whole;
     image::decode_records(s.section, whole);
     s.img.cases = std::move(whole.cases);
-    s.section = {};
+    s.img.text.resize(s.text.size() / 4);
+    little_endian_words(s.text.data(), s.img.text.size(), s.img.text.data());
+    s.section = s.text = {};
     s.owner.reset();
   });
   return &s.img;
@@ -231,8 +235,12 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   if (const elf::Program::Info* rec = elf.find_info(image::kRecordsSection)) {
     image::Image img;
     img.text_base = kResetVector;
-    img.text.resize(text->bytes.size() / 4);
-    little_endian_words(text->bytes.data(), img.text.size(), img.text.data());
+    // The words too wait for the first look when the file stays.
+    if (!owner) {
+      img.text.resize(text->bytes.size() / 4);
+      little_endian_words(text->bytes.data(), img.text.size(), img.text.data());
+    }
+    const std::uint32_t text_end = kResetVector + static_cast<std::uint32_t>(text->bytes.size());
     try {
       if (owner) image::decode_records_but_cases(rec->bytes, img);
       else image::decode_records(rec->bytes, img);
@@ -240,11 +248,11 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       throw ProgramError(std::string("its ") + std::string(image::kRecordsSection) + " section is damaged: " + e.what());
     }
     for (const auto& u : img.units)
-      if (u.padded_end > img.text_end() || u.begin < kResetVector)
+      if (u.padded_end > text_end || u.begin < kResetVector)
         throw ProgramError("its case records describe a unit (" + u.name + ") outside the text segment");
     p.seed = img.seed;
     for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-    p.records = owner ? Records::later(std::move(img), rec->bytes, std::move(owner))
+    p.records = owner ? Records::later(std::move(img), rec->bytes, text->bytes, std::move(owner))
                       : Records(std::move(img));
     return p;
   }

@@ -63,16 +63,17 @@ class Records {
   Records(std::nullptr_t) {}
   explicit Records(image::Image img);
   // img: the section decoded but for its cases (decode_records_but_cases),
-  // section: the bytes, which owner keeps.
-  static Records later(image::Image img, std::span<const std::uint8_t> section, std::shared_ptr<const void> owner);
+  // without its text words; section and text: the bytes, which owner keeps.
+  static Records later(image::Image img, std::span<const std::uint8_t> section, std::span<const std::uint8_t> text,
+                       std::shared_ptr<const void> owner);
 
   explicit operator bool() const { return state_ != nullptr; }
   // The image with its cases (decoded now if they are not yet).
   const image::Image* get() const;
   const image::Image& operator*() const { return *get(); }
   const image::Image* operator->() const { return get(); }
-  // The image's units, symbols, tests and words, without decoding the
-  // cases: its cases may still be empty.
+  // The image's units, symbols and tests, without decoding the rest: its
+  // cases and text words may still be empty.
   const image::Image& outline() const;
 
  private:
