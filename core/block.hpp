@@ -5,6 +5,7 @@
 // Not for users of the core: include core/core.hpp.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory_resource>
@@ -157,6 +158,11 @@ struct Core::FastRegs {
   std::uint32_t read(unsigned i, const Uop*) const { return r[i]; }
   void write(unsigned i, std::uint32_t v, const Uop*) { r[i] = v; }
 };
+
+// Asked of every word a block is built from: inline, the filter mostly answers.
+inline bool Core::is_stop(std::uint32_t pc) const {
+  return marks_.filter[(pc >> 2) & 1023u] && std::find(marks_.stops.begin(), marks_.stops.end(), pc) != marks_.stops.end();
+}
 
 // Whether b may run on the fast path after writes t (packed as Core::win_.tail):
 // no register it reads in its first three slots was written within three

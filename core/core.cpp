@@ -135,10 +135,6 @@ void Core::set_watched(const std::vector<std::uint32_t>& targets) {
 
 void Core::add_hazard_exempt(std::uint32_t begin, std::uint32_t end) { marks_.exempt.push_back({begin, end}); }
 
-bool Core::is_stop(std::uint32_t pc) const {
-  return marks_.filter[(pc >> 2) & 1023u] && std::find(marks_.stops.begin(), marks_.stops.end(), pc) != marks_.stops.end();
-}
-
 void Core::flush() {
   if (win_.tail_src) {
     for (std::uint32_t k = 1; k <= 3; ++k) win_.tail_pc[k - 1] = win_.tail_src->tail_pc(k);

@@ -219,14 +219,16 @@ void decode(std::span<const std::uint8_t> bytes, Image& img, bool keep_cases) {
     c.checks.clear();
     c.test = static_cast<int>(in.u32());
     c.index = static_cast<int>(in.u32());
-    c.tmpl = in.str();
+    // Names are looked up either way (an index outside the table is an
+    // error), copied only into cases that are kept.
+    if (const std::string& t = in.str(); keep_cases) c.tmpl = t;
     c.begin = in.u32();
     c.end = in.u32();
     const std::uint32_t n_fields = in.u8();
     c.vector.reserve(n_fields);
     for (std::uint32_t k = 0; k < n_fields; ++k) {
       VectorField f;
-      f.name = in.str();
+      if (const std::string& n = in.str(); keep_cases) f.name = n;
       f.value = in.u32();
       f.reg = static_cast<int>(in.u8()) - 1;
       c.vector.push_back(std::move(f));
@@ -244,7 +246,7 @@ void decode(std::span<const std::uint8_t> bytes, Image& img, bool keep_cases) {
       ch.at = in.u32();
       ch.got = in.u8();
       ch.want = in.u8();
-      ch.what = in.str();
+      if (const std::string& w = in.str(); keep_cases) ch.what = w;
       c.checks.push_back(std::move(ch));
     }
     if (i > 0 && c.begin < last_end) throw BuildError("case records: cases out of address order");
