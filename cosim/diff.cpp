@@ -30,7 +30,7 @@ using run::reg_text;
 bool same_pc(std::uint32_t a, std::uint32_t b) { return core::canonical(a) == core::canonical(b); }
 
 bool same(const Observed& r, const Observed& e) {
-  return same_pc(r.pc, e.pc) && r.store == e.store && r.value == e.value &&
+  return !r.unknown && same_pc(r.pc, e.pc) && r.store == e.store && r.value == e.value &&
          (r.store ? r.addr == e.addr : r.reg == e.reg);
 }
 
@@ -84,6 +84,7 @@ std::string_view diagnosis_name(Diagnosis d) {
     case Diagnosis::LogEndedEarly: return "log-ended-early";
     case Diagnosis::ReferenceEnded: return "reference-ended";
     case Diagnosis::FromMemory: return "wrong-value-from-memory";
+    case Diagnosis::UnknownValue: return "unknown-value";
   }
   return "?";
 }
@@ -294,7 +295,7 @@ bool DiffEngine::take_run(const Observed& rtl) {
   }
   const std::uint32_t pc = r.pc + 4 * at;
   const bool loose = r.loose[i];
-  if (rtl.store || rtl.reg != r.rd[at] || (rtl.pc != pc && !same_pc(rtl.pc, pc)) ||
+  if (rtl.store || rtl.unknown || rtl.reg != r.rd[at] || (rtl.pc != pc && !same_pc(rtl.pc, pc)) ||
       (rtl.value != r.values[r.next] && !loose))
     return false;
   // The context takes the RTL's side now and the reference's when the run settles.
@@ -388,6 +389,8 @@ DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
   o.reg = r.reg;
   o.addr = r.addr;
   o.value = r.value;
+  o.unknown = r.unknown;
+  o.unknown_digits = r.unknown_digits;
   return feed(o);
 }
 
@@ -449,7 +452,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   const bool spin = spin_loop(e.pc) != 0;
   // Nothing reads $t0 in the spin loops, and cores differ in what a read three
   // slots after its write sees: there only the PC and the register count.
-  const bool match = same(rtl, e) || (spin && !rtl.store && !e.store && same_pc(rtl.pc, e.pc) && rtl.reg == e.reg);
+  const bool match = same(rtl, e) || (spin && !rtl.unknown && !rtl.store && !e.store && same_pc(rtl.pc, e.pc) && rtl.reg == e.reg);
   if (match) {
     context_.push({rtl, e});
     if (spin) ++spin_commits_;
@@ -461,7 +464,8 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   fill(kLookahead);
   const Observed ref = ahead_.front();
   ++ref_logged_;
-  if (same_pc(rtl.pc, ref.pc)) explain_value(rtl, ref);
+  if (rtl.unknown) explain_unknown(rtl, ref);
+  else if (same_pc(rtl.pc, ref.pc)) explain_value(rtl, ref);
   else explain_pc(rtl, ref);
   return Verdict::Mismatch;
 }

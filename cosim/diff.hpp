@@ -33,6 +33,8 @@ struct Observed {
   unsigned reg = 0;
   std::uint32_t addr = 0;
   std::uint32_t value = 0;
+  std::uint8_t unknown = 0;          // RTL: columns its log line held as x or z (kUnknownPc, ...)
+  std::uint32_t unknown_digits = 0;  // RTL: the value's unknown hex digits (bit k: k-th from the right)
 };
 
 enum class Diagnosis : std::uint8_t {
@@ -51,6 +53,7 @@ enum class Diagnosis : std::uint8_t {
   LogEndedEarly,     // the log ends before the run does
   ReferenceEnded,    // the reference run ended (instruction limit) while the log went on
   FromMemory,        // a load read a wrong value, and the log has no stores to show the store at fault
+  UnknownValue,      // the RTL's commit holds x or z: an unknown value, PC, register or address
 };
 std::string_view diagnosis_name(Diagnosis d);  // "wrong-value-iut", ...
 
@@ -175,6 +178,7 @@ class DiffEngine {
   void diverge(Diagnosis kind, const Observed& rtl, const Observed* ref, std::string diagnosis);
   void explain_value(const Observed& rtl, const Observed& ref);
   void explain_pc(const Observed& rtl, const Observed& ref);
+  void explain_unknown(const Observed& rtl, const Observed& ref);
   void add_case_notes(const Place& p);
   std::string describe(const Observed& o) const;
   void decide_stores(bool compared);

@@ -60,20 +60,38 @@ int hex_digit(char c) {
   return -1;
 }
 
-std::uint32_t hex_field(std::string_view t, std::uint64_t line, std::size_t col, const char* what) {
+bool unknown_digit(char c) { return c == 'x' || c == 'X' || c == 'z' || c == 'Z'; }
+
+// A hex column. unknown, when given, takes x and z digits (as %h prints an
+// unknown or undriven nibble): each sets its bit in *unknown (the k-th digit
+// from the right, bit k) and reads as 0.
+std::uint32_t hex_field(std::string_view t, std::uint64_t line, std::size_t col, const char* what,
+                        std::uint32_t* unknown = nullptr) {
   std::string_view d = t;
-  if (d.size() >= 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) d.remove_prefix(2);
+  // 0x is a prefix, except in eight digits whose second is unknown:
+  // 0xxxxxxx is %h of a word whose top nibble is 0.
+  if (d.size() >= 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X') &&
+      !(unknown && d.size() <= 8 && d.size() > 2 && unknown_digit(d[2])))
+    d.remove_prefix(2);
   if (d.empty()) throw LogError(line, col, std::string("expected ") + what + " in hex, got " + shown(t));
   std::uint64_t v = 0;
+  std::uint32_t x = 0;
+  std::size_t digits = 0;  // after the leading zeros
   for (std::size_t k = 0; k < d.size(); ++k) {
-    const int x = hex_digit(d[k]);
-    if (x < 0) {
+    int h = hex_digit(d[k]);
+    const bool u = unknown && unknown_digit(d[k]);
+    if (h < 0 && !u) {
       const std::size_t at = col + static_cast<std::size_t>(d.data() - t.data()) + k;
       throw LogError(line, at, "bad hex digit " + shown(d.substr(k, 1)) + " in " + what + " " + shown(t));
     }
-    v = v * 16 + static_cast<unsigned>(x);
-    if (v > 0xFFFFFFFFu) throw LogError(line, col, std::string(what) + " " + shown(t) + " does not fit in 32 bits");
+    if (u) h = 0;
+    digits += digits || h || u;
+    v = v * 16 + static_cast<unsigned>(h);
+    x = (x << 1) | (u ? 1u : 0u);
+    if (v > 0xFFFFFFFFu || digits > 8)
+      throw LogError(line, col, std::string(what) + " " + shown(t) + " does not fit in 32 bits");
   }
+  if (unknown) *unknown = x & 0xFFu;
   return static_cast<std::uint32_t>(v);
 }
 
@@ -196,7 +214,9 @@ bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& 
     }
     if (t.empty()) throw LogError(line, col, "expected the PC (hex) after the time");
   }
-  r.pc = hex_field(t, line, col, "the PC");
+  std::uint32_t unknown = 0;
+  r.pc = hex_field(t, line, col, "the PC", &unknown);
+  if (unknown) r.unknown |= kUnknownPc;
   t = c.token(col);
   bool enabled = true;
   if (format.write_enable && t != "M" && t != "m") {
@@ -212,13 +232,20 @@ bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& 
     r.store = true;
     t = c.token(col);
     if (t.empty()) throw LogError(line, col, "expected the store address (hex) after M");
-    r.addr = hex_field(t, line, col, "the store address");
+    r.addr = hex_field(t, line, col, "the store address", &unknown);
+    if (unknown) r.unknown |= kUnknownAddr;
   } else if (t == "-") {
     return false;  // an instruction that writes nothing; what follows does not matter
   } else {
     r.reg_chars = static_cast<std::uint8_t>(t.size() > 255 ? 255 : t.size());
     r.reg_leading_zero = t.size() > 1 && t[0] == '0';
-    if (format.hex_register) {
+    // x or z: %d of an unknown register number; xx, 0x, 1z: %h of one.
+    const bool unknown_reg =
+        t.size() <= (format.hex_register ? 2u : 1u) && t.find_first_of("xXzZ") != std::string_view::npos &&
+        t.find_first_not_of(format.hex_register ? "0123456789abcdefABCDEFxXzZ" : "xXzZ") == std::string_view::npos;
+    if (unknown_reg) {
+      r.unknown |= kUnknownReg;
+    } else if (format.hex_register) {
       std::string_view d = t;
       if (d.size() >= 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) d.remove_prefix(2);
       unsigned v = 0;
@@ -237,11 +264,12 @@ bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& 
   t = c.token(col);
   if (t.empty()) throw LogError(line, col, r.store ? "expected the stored value (hex) after the address"
                                                     : "expected the value (hex) after the register");
-  r.value = hex_field(t, line, col, "the value");
+  r.value = hex_field(t, line, col, "the value", &r.unknown_digits);
+  if (r.unknown_digits) r.unknown |= kUnknownValue;
   t = c.token(col);
   if (!t.empty()) throw LogError(line, col, "unexpected " + shown(t) + " after the value (a comment starts with #)");
   if (!enabled) return false;               // WE 0: nothing written
-  if (!r.store && r.reg == 0) return false;  // $zero keeps nothing
+  if (!r.store && r.reg == 0 && !(r.unknown & kUnknownReg)) return false;  // $zero keeps nothing
   out = r;
   return true;
 }

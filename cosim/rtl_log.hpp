@@ -17,6 +17,11 @@
 // malformed line is a LogError that names the line, the column and what was
 // expected there, with any unprintable byte of it shown as \xNN.
 //
+// An unknown value as a 4-state simulator prints it (x or z digits in PC,
+// ADDR or VALUE, xxxxxxxx or 12xz0000; x or z as a decimal REG, xx or 0x in
+// hex) reads: the commit carries which of its columns were unknown, for the
+// diff to report as a divergence there.
+//
 // The layout is detected from the log's first commit lines (the first
 // layout of the table that reads all of them, preferring PCs that are
 // addresses of the image), or given.
@@ -50,6 +55,8 @@ const LogFormat* find_log_format(std::string_view name);
 // "pc-reg-value, cycle-pc-reg-value, ...", for a usage message.
 std::string log_format_names();
 
+inline constexpr std::uint8_t kUnknownPc = 1, kUnknownReg = 2, kUnknownAddr = 4, kUnknownValue = 8;
+
 struct LogRecord {
   std::uint64_t line = 0;    // 1-based line of the log
   bool store = false;
@@ -60,6 +67,10 @@ struct LogRecord {
   bool has_cycle = false;
   std::uint64_t cycle = 0;   // the CYCLE or TIME column
   bool unterminated = false;  // the log's last line, with no line end: perhaps cut off
+  // Columns that held x or z digits (kUnknown*), and the VALUE's unknown
+  // hex digits (bit k: the k-th digit from the right). Their bits read as 0.
+  std::uint8_t unknown = 0;
+  std::uint32_t unknown_digits = 0;
   // The REG token as written, for telling the %h layouts apart: its length and
   // whether it starts with 0.
   std::uint8_t reg_chars = 0;

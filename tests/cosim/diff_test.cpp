@@ -28,6 +28,8 @@ cosim::Observed parse(const std::string& line, std::uint64_t n) {
   o.reg = r.reg;
   o.addr = r.addr;
   o.value = r.value;
+  o.unknown = r.unknown;
+  o.unknown_digits = r.unknown_digits;
   return o;
 }
 
@@ -292,6 +294,54 @@ const EditRow kEdits[] = {
        log[i] = with(o, o.reg, o.value ^ 0x10000u);
        return i + 1;
      }},
+    // x and z as a 4-state simulator's %h prints them: the commit diverges
+    // where it stands, whatever the rest of the line says.
+    {"unknown_value", Diagnosis::UnknownValue,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(9, 30));
+       const auto o = parse(log[i], 0);
+       char b[40];
+       std::snprintf(b, sizeof b, "%08x %u xxxxxxxx", o.pc, o.reg);
+       log[i] = b;
+       return i + 1;
+     }},
+    {"unknown_digits", Diagnosis::UnknownValue,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(3, 9));
+       const auto o = parse(log[i], 0);
+       std::string v = with(o, o.reg, o.value);
+       v[v.size() - 3] = 'x';
+       v[v.size() - 2] = 'Z';
+       log[i] = v;
+       return i + 1;
+     }},
+    {"unknown_pc", Diagnosis::UnknownValue,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(7, 3));
+       const auto o = parse(log[i], 0);
+       char b[40];
+       std::snprintf(b, sizeof b, "xxxxxxxx %u %08x", o.reg, o.value);
+       log[i] = b;
+       return i + 1;
+     }},
+    {"unknown_register", Diagnosis::UnknownValue,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(2, 5));
+       const auto o = parse(log[i], 0);
+       char b[40];
+       std::snprintf(b, sizeof b, "%08x x %08x", o.pc, o.value);
+       log[i] = b;
+       return i + 1;
+     }},
+    {"unknown_store_address", Diagnosis::UnknownValue,
+     [](std::vector<std::string>& log) {
+       const std::size_t i = line_at(iut_of(12, 4));  // sw under test
+       auto o = parse(log[i], 0);
+       char b[48];
+       std::snprintf(b, sizeof b, "%08x M xxxxxxxx %08x", o.pc, o.value);
+       log[i] = b;
+       return i + 1;
+     }},
 };
 
 void PrintTo(const EditRow& r, std::ostream* os) { *os << r.name; }
@@ -359,6 +409,27 @@ TEST_F(DiffCli, ExitStatusFollowsTheResult) {
   EXPECT_NE(r.err.find("nothing.log"), std::string::npos) << r.err;
   r = testutil::run(testutil::sbst() + " diff");
   EXPECT_EQ(r.status, 64);
+}
+
+// An unknown value is a divergence at its commit, in the text report and
+// in --json, with the value shown as logged.
+TEST_F(DiffCli, AnUnknownValueIsADivergenceAtItsCommit) {
+  auto log = good_log();
+  const std::size_t i = line_at(iut_of(9, 30));
+  const auto o = parse(log[i], 0);
+  char b[40];
+  std::snprintf(b, sizeof b, "%08x %u 12xz00f0", o.pc, o.reg);
+  log[i] = b;
+  const std::string path = write("x.log", testutil::joined(log));
+  auto r = testutil::run(testutil::sbst() + " diff " + path);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("diagnosis  unknown-value: the RTL wrote an unknown value: its value (0x12xx00F0: 2 of 8"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("RTL value  0x12xx00F0 as logged"), std::string::npos) << r.out;
+  r = testutil::run(testutil::sbst() + " diff --json " + path);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("\"diagnosis\": \"unknown-value\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"rtl_commit\": " + std::to_string(i + 1) + ","), std::string::npos) << r.out;
 }
 
 TEST_F(DiffCli, MalformedLogsNameTheFileLineAndColumn) {

@@ -83,7 +83,10 @@ TEST_P(BadLogLine, NamesTheColumnAndWhatWasExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Malformed, BadLogLine,
     ::testing::Values(BadRow{"bfc0004g 8 1", false, 8, "bad hex digit 'g' in the PC"},
-                      BadRow{"bfc00044 8 12z4", false, 14, "bad hex digit 'z' in the value"},
+                      BadRow{"bfc00044 8 12q4", false, 14, "bad hex digit 'q' in the value"},
+                      BadRow{"bfc00044 8 xxxxxxxxx", false, 12, "does not fit in 32 bits"},
+                      BadRow{"bfc00044 xy 1", false, 10, "got 'xy'"},
+                      BadRow{"12x bfc00044 8 1", true, 1, "expected the cycle number"},
                       BadRow{"bfc00044 8", false, 11, "expected the value"},
                       BadRow{"bfc00044", false, 9, "expected a register"},
                       BadRow{"bfc00044 32 1", false, 10, "expected a register (0-31"},
@@ -95,6 +98,65 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"bfc00044 M", false, 11, "expected the store address"},
                       BadRow{"x12 bfc00044 8 1", true, 1, "expected the cycle number"},
                       BadRow{"12", true, 3, "expected the PC"}));
+
+// x and z as a 4-state simulator prints them (%h: xxxxxxxx, 12xz0000, 0x for a
+// 5-bit field; %d: x) read as a commit that says which columns were unknown,
+// in every layout; the digits that are known keep their value.
+struct UnknownRow {
+  const char* text;
+  const char* layout;
+  std::uint8_t unknown;
+  std::uint32_t digits;  // the value's unknown hex digits
+  std::uint32_t value;   // with them read as 0
+  unsigned reg;
+};
+
+class UnknownColumn : public ::testing::TestWithParam<UnknownRow> {};
+
+TEST_P(UnknownColumn, ReadsAsACommitThatSaysWhichColumnWasUnknown) {
+  const UnknownRow& u = GetParam();
+  const cosim::LogFormat* f = cosim::find_log_format(u.layout);
+  ASSERT_NE(f, nullptr) << u.layout;
+  LogRecord r;
+  ASSERT_TRUE(parse_log_line(u.text, 3, *f, r)) << u.text;
+  EXPECT_EQ(r.unknown, u.unknown) << u.text;
+  EXPECT_EQ(r.unknown_digits, u.digits) << u.text;
+  EXPECT_EQ(r.value, u.value) << u.text;
+  EXPECT_EQ(r.reg, u.reg) << u.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourState, UnknownColumn,
+    ::testing::Values(UnknownRow{"bfc09f98 8 xxxxxxxx", "pc-reg-value", cosim::kUnknownValue, 0xFF, 0, 8},
+                      UnknownRow{"bfc09f98 8 XXXXXXXX", "pc-reg-value", cosim::kUnknownValue, 0xFF, 0, 8},
+                      UnknownRow{"bfc09f98 8 12xz00f0", "pc-reg-value", cosim::kUnknownValue, 0x30, 0x120000F0, 8},
+                      UnknownRow{"bfc09f98 8 0xxxxxxx", "pc-reg-value", cosim::kUnknownValue, 0x7F, 0, 8},
+                      UnknownRow{"bfc09f98 8 0xxxxxxxxx", "pc-reg-value", cosim::kUnknownValue, 0xFF, 0, 8},
+                      UnknownRow{"bfc09f98 8 0x1z", "pc-reg-value", cosim::kUnknownValue, 0x1, 0x10, 8},
+                      UnknownRow{"bfc09f98 8 zzzzzzzz", "pc-reg-value", cosim::kUnknownValue, 0xFF, 0, 8},
+                      UnknownRow{"xxxxxxxx 8 00000001", "pc-reg-value", cosim::kUnknownPc, 0, 1, 8},
+                      UnknownRow{"bfc09f98 x 00000001", "pc-reg-value", cosim::kUnknownReg, 0, 1, 0},
+                      UnknownRow{"52437 bfc09f98 X 00000001", "cycle-pc-reg-value", cosim::kUnknownReg, 0, 1, 0},
+                      UnknownRow{"   120: BFC09F98 0x 00000001", "time-pc-xreg-value", cosim::kUnknownReg, 0, 1, 0},
+                      UnknownRow{"BFC09F98 1 xx xxxxxxxx", "pc-we-xreg-value",
+                                 static_cast<std::uint8_t>(cosim::kUnknownReg | cosim::kUnknownValue), 0xFF, 0, 0},
+                      UnknownRow{"bfc000a0 M xxxxxxxx 01000001", "pc-reg-value", cosim::kUnknownAddr, 0, 0x01000001, 0}));
+
+TEST(LogReader, DetectsTheLayoutOfALogWithUnknownValues) {
+  testutil::TempDir dir;
+  const std::string path = dir.file("x.log");
+  std::FILE* w = std::fopen(path.c_str(), "wb");
+  std::fputs("   10: BFC00000 1a BFC00000\n   20: BFC00004 04 xxxxxxxx\n   30: BFC00008 1x 00000001\n", w);
+  std::fclose(w);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  cosim::LogReader rd(f, nullptr);
+  LogRecord r;
+  std::vector<std::uint8_t> unknown;
+  while (rd.next(r)) unknown.push_back(r.unknown);
+  std::fclose(f);
+  EXPECT_EQ(rd.format().name, "time-pc-xreg-value");
+  EXPECT_EQ(unknown, (std::vector<std::uint8_t>{0, cosim::kUnknownValue, cosim::kUnknownReg}));
+}
 
 // A log handed to the reader through a pipe, as a testbench or a shell feeds it.
 std::FILE* piped(const std::string& text, testutil::TempDir& dir) {

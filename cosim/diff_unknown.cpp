@@ -1,0 +1,45 @@
+// A commit the RTL logged with x or z in it: an unknown value, PC, register
+// number or store address. No value compares with it, so it is a divergence
+// of its own, named before any pattern of a wrong value is looked for.
+#include <bit>
+#include <string>
+
+#include "cosim/diff.hpp"
+#include "run/format.hpp"
+#include "util/file.hpp"
+
+namespace sbst::cosim {
+
+namespace {
+
+// The value as the log wrote it: its unknown digits as x.
+std::string value_text(const Observed& o) {
+  std::string s = util::hex32(o.value);
+  for (unsigned k = 0; k < 8; ++k)
+    if (o.unknown_digits >> k & 1u) s[s.size() - 1 - k] = 'x';
+  return s;
+}
+
+}  // namespace
+
+void DiffEngine::explain_unknown(const Observed& rtl, const Observed& ref) {
+  std::string what;
+  const auto add = [&](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+  if (rtl.unknown & kUnknownPc) add("its PC");
+  if (rtl.unknown & kUnknownReg) add("its register number");
+  if (rtl.unknown & kUnknownAddr) add("its store address");
+  if (rtl.unknown & kUnknownValue) {
+    const unsigned n = static_cast<unsigned>(std::popcount(rtl.unknown_digits));
+    add("its value (" + value_text(rtl) + ": " + std::to_string(n) + " of 8 hex digits x or z)");
+  }
+  std::string ref_did = ref.store ? "stores " + util::hex32(ref.value) + " to " + util::hex32(ref.addr)
+                                  : "writes " + run::reg_text(ref.reg) + " = " + util::hex32(ref.value);
+  diverge(Diagnosis::UnknownValue, rtl, &ref,
+          "the RTL wrote an unknown value: " + what + " held x or z in the log, where the reference " + ref_did +
+              " at " + util::hex32(ref.pc) +
+              ". An x is a bit that nothing set: a register or memory word without a reset value read before "
+              "it is written, a net driven twice or not at all, or a select or operand that is itself x");
+  if (rtl.unknown & kUnknownValue) div_->notes.push_back("RTL value  " + value_text(rtl) + " as logged (x: unknown)");
+}
+
+}  // namespace sbst::cosim
