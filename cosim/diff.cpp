@@ -705,7 +705,9 @@ bool DiffEngine::explain_from_memory(const Observed& rtl, const Observed& ref, c
   const std::uint32_t sw = program_.word_at(st.pc).value_or(0);
   diverge(Diagnosis::FromMemory, rtl, &ref,
           "a wrong value from memory: " + insn + " loads " + hex32(ref.value) + " from " + hex32(ins->addr) +
-              ", the RTL " + hex32(rtl.value) + ". The log has no store lines, so the stores are not compared and " +
+              ", the RTL " + hex32(rtl.value) +
+              (opt_.testbench ? ". The testbench reported no stores" : ". The log has no store lines") +
+              ", so the stores are not compared and " +
               "this load is the first commit that shows the fault: the reference's store to that word was " +
               isa::disassemble(sw, st.pc) + " at " + hex32(st.pc) + " (" + map_.where(st.pc) + "), storing " +
               hex32(st.value) + " to " + hex32(st.addr) + " at instruction " + grouped(st.ordinal) +
@@ -982,12 +984,15 @@ std::string DiffEngine::log_note() const {
     if (opt_.stores == StoreRule::No)
       stores = "compared on register writes alone (--stores no)";
     else
-      stores = "compared on register writes alone: the log has no store line by the reference's first store" +
+      stores = std::string("compared on register writes alone: ") +
+               (opt_.testbench ? "the testbench reported no store" : "the log has no store line") +
+               " by the reference's first store" +
                (first_ref_store_ ? " (" + describe(*first_ref_store_) + ", instruction " +
                                        grouped(first_ref_store_->ordinal) + ")"
                                  : std::string()) +
-               "; --stores yes compares stores";
-    if (skipped_store_lines_) stores += "; " + grouped(skipped_store_lines_) + " later store lines skipped";
+               (opt_.testbench ? "" : "; --stores yes compares stores");
+    if (skipped_store_lines_)
+      stores += "; " + grouped(skipped_store_lines_) + (opt_.testbench ? " later stores skipped" : " later store lines skipped");
   } else if (stores_decided_ && !log_format_.empty()) {
     stores = "register writes and stores compared";
   }
@@ -1003,7 +1008,10 @@ std::string DiffEngine::report_text() const {
   }
   const Divergence& d = *div_;
   if (d.rtl) {
-    s += "divergence at RTL commit " + grouped(d.rtl_commit) + " (log line " + grouped(d.rtl->line) +
+    // A checker given no stores has no log to point into: its commits are the testbench's.
+    const bool bench = opt_.testbench && stores_decided_ && !stores_compared_;
+    s += "divergence at RTL commit " + grouped(d.rtl_commit) + (bench ? " (the testbench's commit " : " (log line ") +
+         grouped(d.rtl->line) +
          ") and reference commit " + grouped(d.ref_commit);
     if (d.ref) s += " (instruction " + grouped(d.ref->ordinal) + ")";
     s += "\n";

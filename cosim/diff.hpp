@@ -69,6 +69,7 @@ struct DiffOptions {
   StoreRule stores = StoreRule::Auto;
   unsigned context = 8;            // agreeing commits shown before a divergence
   std::uint64_t max_instructions = UINT64_MAX / 4;  // the reference follows the spin loops this far
+  bool testbench = false;          // commits from a running testbench (the lock-step checker), not a log file
 };
 
 struct ContextPair {

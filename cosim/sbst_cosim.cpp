@@ -68,6 +68,7 @@ sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_dela
     c->program = sbst::cosim::load_program(image ? std::optional<std::string>(image) : std::nullopt, seed);
     sbst::cosim::DiffOptions o;
     o.run.skip_delay = skip_delay;
+    o.testbench = true;
     c->engine = std::make_unique<sbst::cosim::DiffEngine>(c->program, o);
     c->finish_loop = loop_at(c->program, c->program.test_finish);
     c->exception_loop = loop_at(c->program, sbst::core::kExceptionVector);

@@ -73,6 +73,31 @@ TEST(CosimApi, AFaultyCoreMismatchesWithTheReportSbstDiffPrints) {
   EXPECT_NE(report.find("n8_slt case "), std::string::npos) << report;
 }
 
+// A bench that reports register writes alone is compared on them, as a log
+// of register writes alone is; its report speaks of the testbench, never of
+// a log line or an option the checker does not have.
+TEST(CosimApi, ABenchThatReportsNoStoresIsComparedOnRegisterWritesAlone) {
+  for (const bool faulty : {false, true}) {
+    run::RunOptions o = faulty ? testutil::options({"slt-unsigned"}) : testutil::options();
+    Handle h;
+    int v = SBST_COSIM_MATCH;
+    for (const auto& r : testutil::retired(testutil::program(), o)) {
+      if (!cosim::is_logged(r) || !r.rd) continue;
+      if ((v = sbst_cosim_write(h.c, r.pc, r.rd, r.value)) != SBST_COSIM_MATCH) break;
+    }
+    if (v == SBST_COSIM_MATCH) v = sbst_cosim_finish(h.c);
+    EXPECT_EQ(v, faulty ? SBST_COSIM_MISMATCH : SBST_COSIM_MATCH) << sbst_cosim_report(h.c);
+    const std::string report = sbst_cosim_report(h.c);
+    EXPECT_EQ(report.rfind("compared on register writes alone: the testbench reported no store by the reference's "
+                           "first store (", 0), 0u) << report;
+    for (const char* never : {" log", "--stores"}) EXPECT_EQ(report.find(never), std::string::npos) << never << "\n" << report;
+    if (faulty) {
+      EXPECT_NE(report.find("divergence at RTL commit "), std::string::npos) << report;
+      EXPECT_NE(report.find(" (the testbench's commit "), std::string::npos) << report;
+    }
+  }
+}
+
 TEST(CosimApi, ThePauseLoopIsCheckedCommitByCommitAndAWrongPassIsReportedAsSbstDiffDoes) {
   // The run with pauses into the pause loop after test 1, 0x200001 passes
   // of one write each.

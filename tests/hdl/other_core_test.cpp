@@ -499,11 +499,22 @@ TEST_P(OtherCoreLockstep, StopsWhereSbstDiffOnTheLogWithStoresDoes) {
   ASSERT_NE(rtl.lockstep_report.find("divergence at RTL commit "), std::string::npos) << rtl.out;
   ASSERT_NE(text.out.find("divergence at"), std::string::npos) << text.out;
   const std::string report = text.out.substr(text.out.find("divergence at"));
-  const std::string checker = rtl.lockstep_report.substr(rtl.lockstep_report.find("divergence at"));
-  EXPECT_EQ(checker.substr(0, checker.find("context ")), report.substr(0, report.find("context ")));
+  std::string checker = rtl.lockstep_report.substr(rtl.lockstep_report.find("divergence at"));
   if (f.regs_only) {
-    EXPECT_EQ(rtl.lockstep_report.rfind("compared on register writes alone", 0), 0u) << rtl.lockstep_report;
+    // Given no stores, the checker speaks of the testbench where sbst diff
+    // speaks of the log; the rest is word for word the same.
+    EXPECT_EQ(rtl.lockstep_report.rfind("compared on register writes alone: the testbench reported no store", 0), 0u)
+        << rtl.lockstep_report;
+    for (const auto& [bench, log] : {std::pair<std::string, std::string>{"(the testbench's commit ", "(log line "},
+                                     {". The testbench reported no stores,", ". The log has no store lines,"}}) {
+      const std::size_t at = checker.find(bench);
+      if (bench[0] == '(') {
+        EXPECT_NE(at, std::string::npos) << checker;
+      }
+      if (at != std::string::npos) checker.replace(at, bench.size(), log);
+    }
   }
+  EXPECT_EQ(checker.substr(0, checker.find("context ")), report.substr(0, report.find("context ")));
   if (*f.diagnosis) {
     EXPECT_EQ(s.diagnosis, f.diagnosis) << s.text;
   }
