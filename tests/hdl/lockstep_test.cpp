@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cosim/dpi.h"
 #include "cosim/sbst_cosim.h"
 #include "support/image_run.hpp"
@@ -90,6 +92,44 @@ TEST(HdlLockstep, TheGoodCoreRunsToTestFinishInAgreement) {
   EXPECT_EQ(rtl.lockstep_report, "no divergence: " + hdltest::grouped(rtl.log.size()) +
                                      " commits agree; the run reached test_finish (0xBFC00100) after " +
                                      hdltest::grouped(rtl.instructions) + " instructions\n");
+}
+
+// A new lock-step library is linked in. The archive is part of sim.sh's
+// stamp, and the generated makefile does not list it among the link's
+// prerequisites: a build whose stamp changed must link again, not stop at
+// "Nothing to be done" with the old checker inside. (A few thousand cycles:
+// only the build matters here.)
+TEST(HdlLockstep, ANewCheckerLibraryIsLinkedIntoTheVerilatorBuild) {
+  SBST_REQUIRE_SIM("verilator");
+  SBST_REQUIRE_LOCKSTEP_LIB();
+  if (!hdltest::have("ar") || !hdltest::have("cc")) GTEST_SKIP() << tools::needs("ar") << ", " << tools::needs("cc");
+  namespace fs = std::filesystem;
+  testutil::TempDir dir;
+  const std::string lib = dir.file("libsbst_cosim.a");
+  fs::copy_file(hdltest::cosim_library(), lib);
+  // Beside the other builds, so that it shares their Verilator run-time library.
+  const fs::path build = hdltest::sim_build_root() / ("relink-" + std::to_string(::getpid()));
+  fs::remove_all(build);
+  std::string args = " --sim verilator --build " + build.string() + " --max-cycles 2000 --lockstep " + boot_elf() +
+                     " --cosim-lib " + lib + " --log " + dir.file("c.log");
+  if (*hdltest::kSanitizerFlags) args += std::string(" --ldflags ") + hdltest::kSanitizerFlags;
+  const std::string sim = (hdltest::repo_root() / "hdl" / "sim.sh").string() + args + " " + boot_hex();
+  const fs::path binary = build / "obj" / "Vsbst_tb";
+  testutil::Result r = testutil::run(sim);
+  ASSERT_TRUE(fs::exists(binary)) << r.out << r.err;
+  const auto first = fs::last_write_time(binary);
+  // The same run again: the build is current and is kept as it is.
+  r = testutil::run(sim);
+  EXPECT_EQ(fs::last_write_time(binary), first) << r.err;
+  // Another archive (one more member): the build links again.
+  const testutil::Result c = testutil::run("cd " + dir.path().string() + " && echo 'int sbst_relink_marker = 1;' > m.c && "
+                                           "cc -c m.c -o m.o && ar q " + lib + " m.o && ar s " + lib);
+  ASSERT_EQ(c.status, 0) << c.err;
+  r = testutil::run(sim);
+  ASSERT_TRUE(fs::exists(binary)) << r.out << r.err;
+  EXPECT_GT(fs::last_write_time(binary), first) << "Vsbst_tb was not linked again\n" << r.err;
+  EXPECT_NE(r.out.find("sbst_tb: "), std::string::npos) << r.out << r.err;
+  fs::remove_all(build);
 }
 
 // One bug per kind of report: a wrong value at the instruction under test, a
