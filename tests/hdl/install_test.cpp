@@ -56,10 +56,10 @@ std::string readme_block(const std::string& needle) {
 // A folder of its own with a testbench as a user has one: my_tb.v (the
 // reference bench with the checker in it and the direct glue in its text),
 // my_core.v (the reference core), the ROM and the ELF.
-void user_folder(const testutil::TempDir& dir) {
+void user_folder(const testutil::TempDir& dir, bool lockstep = true) {
   const std::string tb = testutil::slurp((hdltest::repo_root() / "hdl" / "core" / "sbst_tb.v").string());
   const std::string glue = testutil::slurp((hdltest::repo_root() / "hdl" / "core" / "attach_direct.vh").string());
-  std::string mine = "`define SBST_LOCKSTEP\n";
+  std::string mine = lockstep ? "`define SBST_LOCKSTEP\n" : "";
   std::istringstream in(tb);
   for (std::string line; std::getline(in, line);) {
     if (line == "module sbst_tb;") line = "module my_tb;";
@@ -117,10 +117,38 @@ TEST_P(HdlReadmeCommands, RunLockStepOnTheReferenceCoreAsWritten) {
   EXPECT_TRUE(fs::exists(dir.path() / "commit.log"));
 }
 
+// README's commands for a bench of one's own without the checker: the kit's
+// files from the build tree, the run to test_finish, the log in the folder.
+class HdlReadmePlainCommands : public ::testing::TestWithParam<Where> {};
+
+TEST_P(HdlReadmePlainCommands, RunTheReferenceCoreAsWritten) {
+  const Where& w = GetParam();
+  SBST_REQUIRE_SIM(w.sim);
+  SBST_REQUIRE_PKG_CONFIG();
+  const std::string block = readme_block(w.needle);
+  ASSERT_FALSE(block.empty()) << "README has no command with " << w.needle;
+  EXPECT_EQ(block.find("lockstep"), std::string::npos) << block;
+  testutil::TempDir dir;
+  user_folder(dir, false);
+  const testutil::Result r = run_block(dir, block, hdltest::build_dir() / "lib" / "pkgconfig");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("sbst_tb: PASSED: 20 of 20 tests"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.out.find("sbst_lockstep"), std::string::npos) << r.out;
+  const testutil::Result diff = testutil::run(std::string(SBST_BINARY) + " diff " + dir.file("commit.log") + " " +
+                                              dir.file("boot.elf"));
+  EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulators, HdlReadmePlainCommands,
+    ::testing::Values(Where{"icarus", "icarus", "iverilog -g2001 -o my_tb_plain.vvp", false},
+                      Where{"verilator", "verilator", "verilator --binary --top-module my_tb -Mdir obj_plain", false}),
+    [](const ::testing::TestParamInfo<Where>& i) { return std::string(i.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Places, HdlReadmeCommands,
-    ::testing::Values(Where{"verilator_install", "verilator", "verilator --binary", true},
-                      Where{"verilator_build_tree", "verilator", "verilator --binary", false},
+    ::testing::Values(Where{"verilator_install", "verilator", "verilator --binary --top-module my_tb +incdir", true},
+                      Where{"verilator_build_tree", "verilator", "verilator --binary --top-module my_tb +incdir", false},
                       Where{"icarus_install", "icarus", "iverilog -o my_tb.vvp", true},
                       Where{"icarus_build_tree", "icarus", "iverilog -o my_tb.vvp", false}),
     [](const ::testing::TestParamInfo<Where>& i) { return std::string(i.param.name); });
