@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "cli/commands.hpp"
@@ -158,7 +159,7 @@ util::InputError parse_error(const std::string& path, const rom::ParseError& e) 
 // (.bin, .hex, .vmem, .mem, .coe, .mif); any other name is read as raw
 // little-endian words. A file sbst writes without ROM words (cases.tsv,
 // boot.lst, boot.S) is refused.
-const rom::Format& detect(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+const rom::Format& detect(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F')
     return *rom::find_format("elf");
   const std::size_t slash = path.rfind('/');
@@ -203,7 +204,10 @@ std::optional<image::Image> try_build(std::uint64_t seed) {
 // that image's.
 run::Program load_program(const Options& o) {
   if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
-  const auto bytes = util::read_file(*o.image);
+  // Looked at in place: the ELF's segments are views of it, and the program
+  // keeps it for the case records it decodes when it needs them.
+  const auto file = std::make_shared<const util::InputFile>(*o.image);
+  const std::span<const std::uint8_t> bytes = file->bytes();
   std::optional<run::CasesFile> cases;
   if (o.cases) {
     const auto text = util::read_file(*o.cases);
@@ -236,7 +240,7 @@ run::Program load_program(const Options& o) {
     }
     return run::Program::from_rom(std::move(in.words), *o.image, std::move(rebuilt), cases ? &*cases : nullptr);
   }
-  run::Program p = run::Program::from_elf(*elf, *o.image, cases || own_records ? std::nullopt : rebuilt);
+  run::Program p = run::Program::from_elf(*elf, *o.image, cases || own_records ? std::nullopt : rebuilt, file);
   if (cases) {
     std::size_t text_words = 0;
     for (const auto& seg : elf->segments)
@@ -319,12 +323,12 @@ int run_main(int argc, char** argv) {
   // A RAM smaller than the image's data would end in a bus error half way
   // through a test; say so before running.
   if (program.has_records()) {
-    const std::uint32_t need = image::ram_needed(*program.records);
+    const std::uint32_t need = image::ram_needed(program.records.outline());
     if (o.run.ram_size < need) {
       std::fprintf(stderr,
                    "sbst run: --ram-size %u is smaller than the %u bytes (0x%X) of data RAM this image uses: its "
                    "highest data word is at %s\n",
-                   o.run.ram_size, need, need, util::hex32(image::highest_data_word(*program.records)).c_str());
+                   o.run.ram_size, need, need, util::hex32(image::highest_data_word(program.records.outline())).c_str());
       return kExitUsage;
     }
   }

@@ -5,11 +5,15 @@
 // Not for users of the core: include core/core.hpp.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory_resource>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
+#include "core/arena.hpp"
 #include "core/core.hpp"
 #include "core/ops.hpp"
 #include "core/uop.hpp"
@@ -36,6 +40,20 @@ template <K Cond>
 inline constexpr unsigned outcome_index(std::uint32_t a, std::uint32_t b) {
   return (a == b ? 1u : 0u) | ((a >> 31) << 1) | (static_cast<std::int32_t>(a) <= 0 ? 4u : 0u);
 }
+
+// Micro-ops kept in the block arena: a block built again (refault) reuses
+// its room when the new ones fit.
+struct UopRun {
+  Uop* p = nullptr;
+  std::uint32_t n = 0, cap = 0;
+  const Uop* data() const { return p; }
+  std::size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  const Uop* begin() const { return p; }
+  const Uop* end() const { return p + n; }
+  const Uop& front() const { return p[0]; }
+  const Uop& operator[](std::size_t i) const { return p[i]; }
+};
 
 // A predecoded basic block: straight-line instructions up to and including
 // the delay slot of the first control transfer.
@@ -64,7 +82,8 @@ struct Core::Block {
   // slots before, m3 three.
   std::uint32_t m1 = 0, m2 = 0, m3 = 0;
   std::uint32_t tail = 0;       // registers the last three slots write, packed as Core::win_.tail
-  std::uint32_t tail_pc[3] = {};
+  // The address of the k-th slot from the end (k = 1..3), 0 past the block's start.
+  std::uint32_t tail_pc(std::uint32_t k) const { return k <= len ? pc + 4 * (len - k) : 0; }
   bool self_ok = false;          // entry check passes when the block follows itself
   // The fast path decides a plain conditional branch after the delay slot,
   // from the registers (the slot writes neither operand): cond is its kind,
@@ -75,34 +94,42 @@ struct Core::Block {
   // A block that branches back onto itself with a deferred decision, stores
   // nothing and passes its own entry check: the fast path runs it in a loop of its own.
   bool spins = false;
+  bool exact_made = false;      // exact_uops holds the exact path's micro-ops
   Block* next_fall = nullptr;
   Block* next_taken = nullptr;
   std::uint32_t dyn_pc = 1;     // last target of a register jump (1 is never a fetchable address)
+  std::uint32_t cut = 0;
   Block* dyn_block = nullptr;
   // The fast path's micro-ops: a deferred transfer is not among them, but
   // kept in deferred, which stood at index cut.
-  std::vector<Uop> fast;
+  UopRun fast;
   Uop deferred;
-  std::uint32_t cut = 0;
   // The exact path's micro-ops: fast, or for a deferred transfer fast with
-  // it put back (made on the block's first run on the exact path).
-  const std::vector<Uop>& exact() {
-    if (cond == K::Count) return fast;
-    if (uops.empty()) [[unlikely]]
-      make_exact();
-    return uops;
+  // it put back (made in the arena on the block's first run on the exact
+  // path, room for fast.cap + 1 of them).
+  std::span<const Uop> exact(Arena& memory) {
+    if (cond == K::Count) return {fast.data(), fast.size()};
+    if (!exact_made) [[unlikely]]
+      make_exact(memory);
+    return {exact_uops, fast.size() + 1};
   }
 
  private:
-  std::vector<Uop> uops;  // exact()'s, when they are not fast
-  void make_exact();
+  Uop* exact_uops = nullptr;
+  void make_exact(Arena& memory);
   friend class Core;
 };
 
 // The blocks by address (a node of the map keeps its block in place), and
 // the index refault searches.
 struct Core::BlockCache {
-  std::unordered_map<std::uint32_t, Block> blocks;
+  // Blocks and their micro-ops come from arenas: the nodes through a
+  // recycler, which reuses those a flush frees, the micro-ops straight,
+  // given back all at once by a flush.
+  Arena node_memory;
+  Recycler node_pool{node_memory};
+  std::pmr::unordered_map<std::uint32_t, Block> blocks{&node_pool};
+  Arena uop_memory;
   // Where each block starts and ends (a block that holds no instruction
   // ends where it starts).
   struct Span {
@@ -131,6 +158,11 @@ struct Core::FastRegs {
   std::uint32_t read(unsigned i, const Uop*) const { return r[i]; }
   void write(unsigned i, std::uint32_t v, const Uop*) { r[i] = v; }
 };
+
+// Asked of every word a block is built from: inline, the filter mostly answers.
+inline bool Core::is_stop(std::uint32_t pc) const {
+  return marks_.filter[(pc >> 2) & 1023u] && std::find(marks_.stops.begin(), marks_.stops.end(), pc) != marks_.stops.end();
+}
 
 // Whether b may run on the fast path after writes t (packed as Core::win_.tail):
 // no register it reads in its first three slots was written within three

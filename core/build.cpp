@@ -114,14 +114,14 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       return;
     }
     auto redo = [&](Block* b) {
-      // Keep the micro-op vectors' storage; everything else as new.
-      std::vector<Uop> u = std::move(b->uops), f = std::move(b->fast);
-      u.clear();
-      f.clear();
+      // Keep the micro-ops' storage; everything else as new.
+      UopRun f = b->fast;
+      f.n = 0;
+      Uop* const x = b->exact_uops;
       const std::uint32_t pc = b->pc;
       *b = Block{};
-      b->uops = std::move(u);
-      b->fast = std::move(f);
+      b->fast = f;
+      b->exact_uops = x;
       fill(b, pc);
     };
     // The blocks built since the last refault join the index.
@@ -226,22 +226,29 @@ void Core::place_effect(Insn& in) {
   in.effect_index = *at;
 }
 
+// Each position is written in place: one built aside and copied over would
+// be read back whole right after its fields were written one by one.
 [[gnu::always_inline]] inline void Core::FillScratch::add(const Insn& in) {
-  Pos p;
+  Pos& p = pos.emplace_back();
   p.first = tmp.size();
   p.write = lower(in, tmp, p.reads);
   p.count = tmp.size() - p.first;
-  pos.push_back(p);
+}
+
+[[gnu::always_inline]] inline void Core::FillScratch::add(Uop u) {
+  Pos& p = pos.emplace_back();
+  p.first = tmp.size();
+  p.write = lower_plain(u, 0, tmp, p.reads);
+  p.count = tmp.size() - p.first;
 }
 
 [[gnu::always_inline]] inline void Core::FillScratch::add(const DecodedRom::Lowered& l) {
-  Pos p;
+  Pos& p = pos.emplace_back();
   p.first = tmp.size();
   p.reads = l.reads;
   p.write = l.write;
   p.count = l.count;
   tmp.insert(tmp.end(), l.uops, l.uops + l.count);
-  pos.push_back(p);
 }
 
 [[gnu::always_inline]] inline const Uop* Core::take_word(std::uint32_t a, std::uint32_t w, bool& hooked) {
@@ -250,6 +257,18 @@ void Core::place_effect(Insn& in) {
     fs.add(decoded_->lowered[i]);
     hooked = false;
     return &decoded_->uops[i];
+  }
+  if (!faults_ && !decoded_) {
+    // No fault to ask: the word is lowered straight from its decoding.
+    if (fs.in_dirty) {
+      fs.in = Insn{};
+      fs.in_dirty = false;
+    }
+    const Uop u = decode_uop(w, a, isa::decode(w));
+    fs.add(u);
+    fs.in.uop = u;
+    hooked = true;
+    return &fs.in.uop;
   }
   Site site{a, w, isa::Op::INVALID, false};
   const std::size_t k = decode_into(a, w, site.op, fs.in, fs.in_dirty);
@@ -365,7 +384,6 @@ bool Core::analyse(Block* b) const {
   for (std::uint32_t k = 1; k <= 3 && k <= b->len; ++k) {
     const std::uint32_t p = b->len - k;
     b->tail |= pos[p].write << (8 * (k - 1));
-    b->tail_pc[k - 1] = b->pc + 4 * p;
   }
   b->self_ok = !(((b->m1 >> (b->tail & 0xFF)) | (b->m2 >> ((b->tail >> 8) & 0xFF)) | (b->m3 >> (b->tail >> 16))) & 1u);
   return hazard;
@@ -454,15 +472,23 @@ void Core::fill(Block* b, std::uint32_t pc) {
   emit(b);
   defer_branch(b);
   // Built in scratch space, kept at the size it came to.
-  b->fast.assign(fill_.out.begin(), fill_.out.end());
+  const std::vector<Uop>& out = fill_.out;
+  if (out.size() > b->fast.cap) {
+    b->fast.p = static_cast<Uop*>(cache_->uop_memory.allocate(out.size() * sizeof(Uop), alignof(Uop)));
+    b->fast.cap = static_cast<std::uint32_t>(out.size());
+    b->exact_uops = nullptr;  // too small for these
+  }
+  std::copy(out.begin(), out.end(), b->fast.p);
+  b->fast.n = static_cast<std::uint32_t>(out.size());
   classify(b, hazard);
 }
 
-void Core::Block::make_exact() {
-  uops.reserve(fast.size() + 1);
-  uops.assign(fast.begin(), fast.begin() + cut);
-  uops.push_back(deferred);
-  uops.insert(uops.end(), fast.begin() + cut, fast.end());
+void Core::Block::make_exact(Arena& memory) {
+  if (!exact_uops) exact_uops = static_cast<Uop*>(memory.allocate((fast.cap + 1) * sizeof(Uop), alignof(Uop)));
+  Uop* const e = std::copy(fast.begin(), fast.begin() + cut, exact_uops);
+  *e = deferred;
+  std::copy(fast.begin() + cut, fast.end(), e + 1);
+  exact_made = true;
 }
 
 Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv) {

@@ -135,16 +135,13 @@ void Core::set_watched(const std::vector<std::uint32_t>& targets) {
 
 void Core::add_hazard_exempt(std::uint32_t begin, std::uint32_t end) { marks_.exempt.push_back({begin, end}); }
 
-bool Core::is_stop(std::uint32_t pc) const {
-  return marks_.filter[(pc >> 2) & 1023u] && std::find(marks_.stops.begin(), marks_.stops.end(), pc) != marks_.stops.end();
-}
-
 void Core::flush() {
   if (win_.tail_src) {
-    std::copy(std::begin(win_.tail_src->tail_pc), std::end(win_.tail_src->tail_pc), win_.tail_pc);
+    for (std::uint32_t k = 1; k <= 3; ++k) win_.tail_pc[k - 1] = win_.tail_src->tail_pc(k);
     win_.tail_src = nullptr;
   }
   cache_->blocks.clear();
+  cache_->uop_memory.rewind();
   cache_->spans.clear();
   cache_->fresh.clear();
   effects_.clear();

@@ -382,6 +382,7 @@ class Core {
     Insn in, din;
     bool in_dirty = false, din_dirty = false;  // more than the micro-op changed since new
     void add(const Insn& in);
+    void add(Uop plain);  // a word no fault bears on
     void add(const DecodedRom::Lowered& l);
   };
   FillScratch fill_;

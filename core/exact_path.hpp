@@ -30,7 +30,7 @@ inline void Core::ring_in(std::uint64_t start) {
       win_.ring_slot[i] = start - k;
       win_.ring_reg[i] = static_cast<std::uint8_t>(r);
       win_.ring_old[i] = win_.tail_old[k - 1];
-      win_.ring_pc[i] = (win_.tail_src && k <= 3) ? win_.tail_src->tail_pc[k - 1] : win_.tail_pc[k - 1];
+      win_.ring_pc[i] = (win_.tail_src && k <= 3) ? win_.tail_src->tail_pc(k) : win_.tail_pc[k - 1];
     } else {
       win_.ring_slot[i] = kNoSlot;
     }
@@ -102,7 +102,7 @@ Core::Block* Core::run_exact(Block* b) {
     return nullptr;
   };
   const std::uint32_t len = b->len;
-  const std::vector<Uop>& code = b->exact();
+  const std::span<const Uop> code = b->exact(cache_->uop_memory);
   for (const Uop *u = code.data(), *e = u + code.size(); u != e; ++u) {
     rg.cur = start + ((u->pc - b->pc) >> 2);
     if (limited && rg.cur >= cfg_.max_instructions) [[unlikely]]

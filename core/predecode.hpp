@@ -219,9 +219,9 @@ Uop with_sink(Uop u);
 // (none for a filler that reads nothing) and returns the register it writes.
 // (lower_faulty: the same for an instruction a fault bears on, always a micro-op of its own.)
 unsigned lower_faulty(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads);
-[[gnu::always_inline]] inline unsigned lower(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads) {
-  if (insn.faulty) return lower_faulty(insn, out, reads);
-  Uop u = insn.uop;
+// lower() for an instruction no fault bears on: its micro-op and or_after.
+[[gnu::always_inline]] inline unsigned lower_plain(Uop u, std::uint32_t or_after, std::vector<Uop>& out,
+                                                   std::uint32_t& reads) {
   reads = uop_reads(u);
   if (kind_info(u.kind).writes_d && u.d == 0) {
     if (kind_info(u.kind).pure) {
@@ -240,15 +240,19 @@ unsigned lower_faulty(const Insn& insn, std::vector<Uop>& out, std::uint32_t& re
   }
   out.push_back(u);
   const unsigned w = uop_writes(u);
-  if (insn.or_after && w) {
+  if (or_after && w) {
     Uop o;
     o.kind = K::OrImmAfter;
     o.d = static_cast<std::uint8_t>(w);
-    o.imm = insn.or_after;
+    o.imm = or_after;
     o.pc = u.pc;
     out.push_back(o);
   }
   return w;
+}
+[[gnu::always_inline]] inline unsigned lower(const Insn& insn, std::vector<Uop>& out, std::uint32_t& reads) {
+  if (insn.faulty) return lower_faulty(insn, out, reads);
+  return lower_plain(insn.uop, insn.or_after, out, reads);
 }
 
 }  // namespace sbst::core

@@ -54,7 +54,7 @@ Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
   ++rec_.exact_runs;
   TracedRegs<P> rg{this};
   Flow f;
-  const std::vector<Uop>& code = b->exact();
+  const std::span<const Uop> code = b->exact(cache_->uop_memory);
   const Uop* u = code.data();
   const Uop* const e = u + code.size();
   // The block's words, fetched where the block was built.

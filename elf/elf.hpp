@@ -2,6 +2,7 @@
 // section, and a reader for any executable a user hands us.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,9 +21,16 @@ class ElfError : public std::runtime_error {
 inline constexpr std::uint32_t kFlags = 0x00001001;  // MIPS-I, o32, noreorder
 inline constexpr std::uint32_t kSegmentAlign = 0x10000;
 
+// Bytes of the file read, in place.
+struct Bytes : std::span<const std::uint8_t> {
+  using std::span<const std::uint8_t>::span;
+  Bytes(std::span<const std::uint8_t> s) : std::span<const std::uint8_t>(s) {}
+  friend bool operator==(Bytes a, Bytes b) { return std::ranges::equal(a, b); }
+};
+
 struct Segment {
   std::uint32_t vaddr = 0, paddr = 0, memsz = 0, flags = 0, offset = 0;
-  std::vector<std::uint8_t> bytes;  // filesz bytes
+  Bytes bytes;  // filesz bytes
 };
 
 struct Sym {
@@ -44,8 +52,13 @@ struct Program {
   std::uint32_t flags = 0;
   std::vector<Segment> segments;  // PT_LOAD only, in file order
   std::vector<Sym> symbols;       // empty when the file has no .symtab
-  std::vector<InfoSection> info;  // the non-allocated PROGBITS sections, in file order
-  const InfoSection* find_info(std::string_view name) const;
+  // The non-allocated PROGBITS sections, in file order.
+  struct Info {
+    std::string name;
+    Bytes bytes;
+  };
+  std::vector<Info> info;
+  const Info* find_info(std::string_view name) const;
   const Segment* segment_containing(std::uint32_t vaddr) const;
   std::optional<std::uint32_t> symbol(std::string_view name) const;  // first of that name
 };
@@ -78,6 +91,8 @@ std::vector<std::uint8_t> write(const Executable& exe);
 
 // Reads a 32-bit little-endian MIPS executable. ElfError says what is wrong
 // ("not an ELF file", "big-endian", "truncated: ..."), without the file name.
+// The segments and sections are views into bytes, which must outlive the
+// Program (and its copies).
 Program read(std::span<const std::uint8_t> bytes);
 
 }  // namespace sbst::elf

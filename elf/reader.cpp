@@ -44,7 +44,7 @@ const Segment* Program::segment_containing(std::uint32_t vaddr) const {
   return nullptr;
 }
 
-const InfoSection* Program::find_info(std::string_view name) const {
+const Program::Info* Program::find_info(std::string_view name) const {
   for (const auto& s : info)
     if (s.name == name) return &s;
   return nullptr;
@@ -92,8 +92,7 @@ Program read(std::span<const std::uint8_t> bytes) {
     s.memsz = r.u32(o + 20, "p_memsz");
     s.flags = r.u32(o + 24, "p_flags");
     if (filesz > s.memsz) throw ElfError("segment " + std::to_string(i) + " has p_filesz above p_memsz");
-    auto data = r.bytes(s.offset, filesz, "a loadable segment");
-    s.bytes.assign(data.begin(), data.end());
+    s.bytes = r.bytes(s.offset, filesz, "a loadable segment");
     p.segments.push_back(std::move(s));
   }
   if (p.segments.empty()) throw ElfError("no loadable segment");
@@ -135,11 +134,10 @@ Program read(std::span<const std::uint8_t> bytes) {
       for (std::uint32_t i = 1; i < shnum; ++i) {
         const std::size_t o = shoff + static_cast<std::size_t>(i) * shentsize;
         if (r.u32(o + 4, "sh_type") != SHT_PROGBITS || (r.u32(o + 8, "sh_flags") & SHF_ALLOC)) continue;
-        InfoSection sec;
+        Program::Info sec;
         const std::uint32_t name = r.u32(o, "sh_name");
         for (std::uint32_t c = name; c < names.size() && names[c]; ++c) sec.name.push_back(static_cast<char>(names[c]));
-        auto data = r.bytes(r.u32(o + 16, "sh_offset"), r.u32(o + 20, "sh_size"), "a section");
-        sec.bytes.assign(data.begin(), data.end());
+        sec.bytes = r.bytes(r.u32(o + 16, "sh_offset"), r.u32(o + 20, "sh_size"), "a section");
         p.info.push_back(std::move(sec));
       }
     }

@@ -157,7 +157,10 @@ std::vector<std::uint8_t> encode_records(const Image& img) {
   return o.finish();
 }
 
-void decode_records(std::span<const std::uint8_t> bytes, Image& img) {
+namespace {
+
+// keep_cases false: the cases are read and checked as closely, but not kept.
+void decode(std::span<const std::uint8_t> bytes, Image& img, bool keep_cases) {
   if (bytes.size() < 8 || !std::equal(kMagic, kMagic + 8, bytes.begin()))
     throw BuildError("case records: not a record section of this version");
   In in(bytes.subspan(8));
@@ -206,19 +209,26 @@ void decode_records(std::span<const std::uint8_t> bytes, Image& img) {
     out.tests.push_back(std::move(t));
   }
   const std::uint32_t n_cases = in.count(23);
-  out.cases.reserve(n_cases);
+  if (keep_cases) out.cases.reserve(n_cases);
+  CaseRecord scratch;  // one case after another when they are not kept: no allocation after the first few
+  std::uint32_t last_end = 0;
   for (std::uint32_t i = 0; i < n_cases; ++i) {
-    CaseRecord c;
+    CaseRecord c = keep_cases ? CaseRecord{} : std::move(scratch);
+    c.vector.clear();
+    c.iut.clear();
+    c.checks.clear();
     c.test = static_cast<int>(in.u32());
     c.index = static_cast<int>(in.u32());
-    c.tmpl = in.str();
+    // Names are looked up either way (an index outside the table is an
+    // error), copied only into cases that are kept.
+    if (const std::string& t = in.str(); keep_cases) c.tmpl = t;
     c.begin = in.u32();
     c.end = in.u32();
     const std::uint32_t n_fields = in.u8();
     c.vector.reserve(n_fields);
     for (std::uint32_t k = 0; k < n_fields; ++k) {
       VectorField f;
-      f.name = in.str();
+      if (const std::string& n = in.str(); keep_cases) f.name = n;
       f.value = in.u32();
       f.reg = static_cast<int>(in.u8()) - 1;
       c.vector.push_back(std::move(f));
@@ -236,11 +246,13 @@ void decode_records(std::span<const std::uint8_t> bytes, Image& img) {
       ch.at = in.u32();
       ch.got = in.u8();
       ch.want = in.u8();
-      ch.what = in.str();
+      if (const std::string& w = in.str(); keep_cases) ch.what = w;
       c.checks.push_back(std::move(ch));
     }
-    if (!out.cases.empty() && c.begin < out.cases.back().end) throw BuildError("case records: cases out of address order");
-    out.cases.push_back(std::move(c));
+    if (i > 0 && c.begin < last_end) throw BuildError("case records: cases out of address order");
+    last_end = c.end;
+    if (keep_cases) out.cases.push_back(std::move(c));
+    else scratch = std::move(c);
   }
   if (!in.done()) throw BuildError("case records: bytes after the last case");
   out.text_base = img.text_base;
@@ -249,5 +261,11 @@ void decode_records(std::span<const std::uint8_t> bytes, Image& img) {
   out.data = std::move(img.data);
   img = std::move(out);
 }
+
+}  // namespace
+
+void decode_records(std::span<const std::uint8_t> bytes, Image& img) { decode(bytes, img, true); }
+
+void decode_records_but_cases(std::span<const std::uint8_t> bytes, Image& img) { decode(bytes, img, false); }
 
 }  // namespace sbst::image

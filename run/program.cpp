@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <cstdio>
+#include <mutex>
 #include <span>
 
 #include "image/include/frame.hpp"
@@ -113,11 +114,51 @@ Program Program::from_image(image::Image img, std::string source) {
   p.rom = img.text;
   if (const auto* s = img.find_symbol("test_finish")) p.test_finish = s->addr;
   for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-  p.records = std::make_shared<const image::Image>(std::move(img));
+  p.records = Records(std::move(img));
   return p;
 }
 
-Program Program::from_elf(const elf::Program& elf, std::string source, std::optional<image::Image> rebuilt) {
+struct Records::State {
+  image::Image img;
+  std::span<const std::uint8_t> section, text;  // empty once decoded, or when img came whole
+  std::shared_ptr<const void> owner;
+  std::once_flag once;
+};
+
+Records::Records(image::Image img) : state_(std::make_shared<State>()) { state_->img = std::move(img); }
+
+Records Records::later(image::Image img, std::span<const std::uint8_t> section, std::span<const std::uint8_t> text,
+                       std::shared_ptr<const void> owner) {
+  Records r;
+  r.state_ = std::make_shared<State>();
+  r.state_->img = std::move(img);
+  r.state_->section = section;
+  r.state_->text = text;
+  r.state_->owner = std::move(owner);
+  return r;
+}
+
+const image::Image& Records::outline() const { return state_->img; }
+
+const image::Image* Records::get() const {
+  if (!state_) return nullptr;
+  State& s = *state_;
+  std::call_once(s.once, [&s] {
+    if (s.section.empty()) return;
+    // Checked when the program was loaded: the same bytes decode the same way.
+    image::Image whole;
+    image::decode_records(s.section, whole);
+    s.img.cases = std::move(whole.cases);
+    s.img.text.resize(s.text.size() / 4);
+    little_endian_words(s.text.data(), s.img.text.size(), s.img.text.data());
+    s.section = s.text = {};
+    s.owner.reset();
+  });
+  return &s.img;
+}
+
+Program Program::from_elf(const elf::Program& elf, std::string source, std::optional<image::Image> rebuilt,
+                          std::shared_ptr<const void> owner) {
   Program p;
   p.source = std::move(source);
   const elf::Segment* text = nullptr;
@@ -185,28 +226,34 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       for (; i < s.bytes.size(); ++i)
         p.rom[(off + i) / 4] |= static_cast<std::uint32_t>(s.bytes[i]) << (8 * ((off + i) % 4));
     } else {
-      p.ram_init.push_back({static_cast<std::uint32_t>(pl.begin), s.bytes, s.memsz});
+      p.ram_init.push_back({static_cast<std::uint32_t>(pl.begin), std::vector<std::uint8_t>(s.bytes.begin(), s.bytes.end()), s.memsz});
     }
   }
 
   if (auto a = elf.symbol("test_finish")) p.test_finish = *a;
   // Case records carried by the file itself come first.
-  if (const elf::InfoSection* rec = elf.find_info(image::kRecordsSection)) {
+  if (const elf::Program::Info* rec = elf.find_info(image::kRecordsSection)) {
     image::Image img;
     img.text_base = kResetVector;
-    img.text.resize(text->bytes.size() / 4);
-    little_endian_words(text->bytes.data(), img.text.size(), img.text.data());
+    // The words too wait for the first look when the file stays.
+    if (!owner) {
+      img.text.resize(text->bytes.size() / 4);
+      little_endian_words(text->bytes.data(), img.text.size(), img.text.data());
+    }
+    const std::uint32_t text_end = kResetVector + static_cast<std::uint32_t>(text->bytes.size());
     try {
-      image::decode_records(rec->bytes, img);
+      if (owner) image::decode_records_but_cases(rec->bytes, img);
+      else image::decode_records(rec->bytes, img);
     } catch (const image::BuildError& e) {
       throw ProgramError(std::string("its ") + std::string(image::kRecordsSection) + " section is damaged: " + e.what());
     }
     for (const auto& u : img.units)
-      if (u.padded_end > img.text_end() || u.begin < kResetVector)
+      if (u.padded_end > text_end || u.begin < kResetVector)
         throw ProgramError("its case records describe a unit (" + u.name + ") outside the text segment");
     p.seed = img.seed;
     for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-    p.records = std::make_shared<const image::Image>(std::move(img));
+    p.records = owner ? Records::later(std::move(img), rec->bytes, text->bytes, std::move(owner))
+                      : Records(std::move(img));
     return p;
   }
   if (rebuilt && rebuilt->text_base == kResetVector && rebuilt->text.size() <= p.rom.size() &&
@@ -214,7 +261,7 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       rebuilt->text.size() * 4 == text->bytes.size()) {
     p.seed = rebuilt->seed;
     for (const auto& u : rebuilt->units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-    p.records = std::make_shared<const image::Image>(std::move(*rebuilt));
+    p.records = Records(std::move(*rebuilt));
     return p;
   }
 
@@ -255,7 +302,7 @@ void take_records(Program& p, image::Image img) {
   p.seed = img.seed;
   p.units.clear();
   for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
-  p.records = std::make_shared<const image::Image>(std::move(img));
+  p.records = Records(std::move(img));
 }
 
 }  // namespace

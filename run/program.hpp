@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -53,6 +54,33 @@ struct CasesFile {
   std::optional<image::Image> rebuilt;
 };
 
+// A program's case records: an image, whose cases an ELF file's record
+// section gives only when first looked at (a run that passes looks at none).
+// Copies share the image; the first look decodes it once, from any thread.
+class Records {
+ public:
+  Records() = default;
+  Records(std::nullptr_t) {}
+  explicit Records(image::Image img);
+  // img: the section decoded but for its cases (decode_records_but_cases),
+  // without its text words; section and text: the bytes, which owner keeps.
+  static Records later(image::Image img, std::span<const std::uint8_t> section, std::span<const std::uint8_t> text,
+                       std::shared_ptr<const void> owner);
+
+  explicit operator bool() const { return state_ != nullptr; }
+  // The image with its cases (decoded now if they are not yet).
+  const image::Image* get() const;
+  const image::Image& operator*() const { return *get(); }
+  const image::Image* operator->() const { return get(); }
+  // The image's units, symbols and tests, without decoding the rest: its
+  // cases and text words may still be empty.
+  const image::Image& outline() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 struct Program {
   std::string source;                 // "built-in image" or the file's path
   std::uint64_t seed = 0;             // of the image or of the rebuilt case records
@@ -65,9 +93,9 @@ struct Program {
   std::vector<RamBytes> ram_init;     // segments whose load address lies in RAM
   std::uint32_t test_finish = kDefaultTestFinish;
   std::vector<UnitRange> units;       // start unit and test units, as far as known
-  std::shared_ptr<const image::Image> records;  // the image with its case records, or null
+  Records records;  // the image with its case records, or none
 
-  bool has_records() const { return records != nullptr; }
+  bool has_records() const { return static_cast<bool>(records); }
   const UnitRange* unit_at(std::uint32_t pc) const;
   const UnitRange* unit_for_test(int test) const;
   const UnitRange* find_unit(std::string_view name) const;
@@ -86,8 +114,12 @@ struct Program {
   // or in the RAM window below it, and no two may overlap (ProgramError
   // names the segment). Case records come from rebuilt when its text equals
   // the file's.
+  // owner, when given, keeps the file's bytes (that elf views) alive for as
+  // long as the program: its record section's cases are then decoded only
+  // when looked at (they are checked at once all the same).
   static Program from_elf(const elf::Program& elf, std::string source,
-                          std::optional<image::Image> rebuilt = std::nullopt);
+                          std::optional<image::Image> rebuilt = std::nullopt,
+                          std::shared_ptr<const void> owner = nullptr);
   // A ROM file's words (bin, hex, coe, mif): word i is the word at
   // 0xBFC00000 + 4i. Case records come from `cases` when given, which must
   // describe these words: the text its first line names (seed, words,

@@ -81,6 +81,25 @@ inline constexpr std::size_t kDefaultInputCap = 64 * kMiB;
 // ("PATH: ... more than the 64 MiB an input file may hold").
 std::vector<std::uint8_t> read_file(const std::string& path, std::size_t cap = kDefaultInputCap);
 
+// The same checks and errors, for a file read once and looked at in place: a
+// regular file is mapped (its pages come straight from the page cache, read
+// ahead in runs), anything else is read as read_file reads it. A file that
+// changes while mapped is a file changed while being read.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path, std::size_t cap = kDefaultInputCap);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* mapped_ = nullptr;
+  std::vector<std::uint8_t> read_;  // when not mapped
+};
+
 // One file of a set; bytes must stay valid for the call.
 struct OutputFile {
   std::string path;

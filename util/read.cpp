@@ -1,5 +1,6 @@
 // Reading an input: what the path is first, then at most the cap.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,16 +31,24 @@ class Descriptor {
   throw InputError(path + ": " + size + "more than the " + size_text(cap) + " an input file may hold");
 }
 
-}  // namespace
 
-std::vector<std::uint8_t> read_file(const std::string& path, std::size_t cap) {
+int open_input(const std::string& path, struct stat& st) {
   // O_NOCTTY: a terminal named as input must not become our controlling one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw InputError(path + ": cannot open: " + std::strerror(errno));
-  const Descriptor d(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw InputError(path + ": cannot open: " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw InputError(path + ": is a directory");
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    throw InputError(path + ": cannot open: " + std::strerror(e));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw InputError(path + ": is a directory");
+  }
+  return fd;
+}
+
+std::vector<std::uint8_t> read_open(const std::string& path, int fd, const struct stat& st, std::size_t cap) {
 
   // A regular file says how large it is: a sparse file of gigabytes is
   // refused before a byte is read. Anything else (a device, a FIFO, a file
@@ -69,6 +78,39 @@ std::vector<std::uint8_t> read_file(const std::string& path, std::size_t cap) {
   }
   bytes.resize(used);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_file(const std::string& path, std::size_t cap) {
+  struct stat st {};
+  const Descriptor d(open_input(path, st));
+  return read_open(path, d.get(), st, cap);
+}
+
+InputFile::InputFile(const std::string& path, std::size_t cap) {
+  struct stat st {};
+  const Descriptor d(open_input(path, st));
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > cap)
+    too_large(path, cap, std::to_string(st.st_size) + " bytes, ");
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    const auto n = static_cast<std::size_t>(st.st_size);
+    void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, d.get(), 0);
+    if (p != MAP_FAILED) {
+      mapped_ = p;
+      data_ = static_cast<const std::uint8_t*>(p);
+      size_ = n;
+      return;
+    }
+  }
+  // Not a regular file, or one that cannot be mapped (some file systems).
+  read_ = read_open(path, d.get(), st, cap);
+  data_ = read_.data();
+  size_ = read_.size();
+}
+
+InputFile::~InputFile() {
+  if (mapped_) ::munmap(mapped_, size_);
 }
 
 }  // namespace sbst::util

@@ -92,9 +92,11 @@ TEST(Records, LeaveTheLoadedSegmentsAndSymbolsAsTheyWere) {
   elf::Executable exe = rom::elf_executable(testutil::built_image());
   ASSERT_EQ(exe.info.size(), 1u);
   EXPECT_EQ(exe.info[0].name, image::kRecordsSection);
-  const auto with = elf::read(elf::write(exe));
+  const auto with_bytes = elf::write(exe);
+  const auto with = elf::read(with_bytes);
   exe.info.clear();
-  const auto without = elf::read(elf::write(exe));
+  const auto without_bytes = elf::write(exe);
+  const auto without = elf::read(without_bytes);
   ASSERT_EQ(with.segments.size(), without.segments.size());
   for (std::size_t i = 0; i < with.segments.size(); ++i) {
     EXPECT_EQ(with.segments[i].vaddr, without.segments[i].vaddr);

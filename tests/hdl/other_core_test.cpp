@@ -40,7 +40,7 @@ std::string sources() {
 // image on it; the trace goes into the temporary folder. With lockstep, the
 // kit's checker runs in the bench (the build's VPI module).
 SimRun run_p5(const testutil::TempDir& dir, const std::string& bug, const std::string& style,
-              bool lockstep = false, bool regs_only = false) {
+              bool lockstep = false, bool regs_only = false, const std::string& rom = hdltest::boot_hex()) {
   const std::string vvp = dir.file("p5.vvp"), trace = dir.file("wb.trace");
   std::string define = bug.empty() ? "" : " -DP5_BUG_" + bug;
   std::string checker, load;
@@ -60,7 +60,7 @@ SimRun run_p5(const testutil::TempDir& dir, const std::string& bug, const std::s
     failed.err = c.out + c.err;
     return failed;
   }
-  return hdltest::parse_run(testutil::run("cd " + dir.path().string() + " && " + load + " +rom=" + hdltest::boot_hex() +
+  return hdltest::parse_run(testutil::run("cd " + dir.path().string() + " && " + load + " +rom=" + rom +
                                           " +trace=" + trace + " +trace_style=" + style + " +max_cycles=400000"),
                             trace);
 }
@@ -393,9 +393,10 @@ INSTANTIATE_TEST_SUITE_P(
         Bug{"SLOT_STORE_LOST", "delay-slot-store-lost@core", "cycle", "", {}},
         Bug{"LOAD_STALE", "stale-load", "xreg", "wrong-value", {"lw $t2, 0($t1)"}},
         // The branch lands one word early, on the word after its delay slot
-        // here: the same commits as a branch not taken, so only the branch is
-        // asserted, not the direction the report gives it.
-        Bug{"BRANCH_FROM_PC", "branch-target-early@core", "time", "pc-went-elsewhere", {"bnez $t2, bfc006c8 at 0xBFC006BC"}},
+        // here: the same commits as a branch not taken, and the report says
+        // it may be either.
+        Bug{"BRANCH_FROM_PC", "branch-target-early@core", "time", "pc-went-elsewhere",
+            {"bnez $t2, bfc006c8 at 0xBFC006BC", "or it was taken to 0xBFC006C4, one word before its target"}},
         // The lost store shows at the load of a neighbouring word of a case,
         // which the image does not check (the run passes): the log shows it.
         Bug{"STORE_BEHIND_STORE", "store-behind-store", "cycle", "wrong-value-from-memory",
@@ -403,6 +404,57 @@ INSTANTIATE_TEST_SUITE_P(
         // Late writes to $t3 alone: the core with every write late first
         // goes wrong on a read of $t3, which the row checks too.
         Bug{"T3_LATE", "pipeline:late-writeback@core", "plain", "register-read-too-soon", {"it read $t3 too soon"}}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- exceptions
+
+// What the core does not implement, and the accesses the memory refuses,
+// end at the exception vector after the instructions the reference core
+// retires before it, and sbst diff agrees to the end.
+struct Trap {
+  const char* name;
+  double code;  // the reference core's ExcCode
+  const char* body;
+};
+void PrintTo(const Trap& t, std::ostream* os) { *os << t.name; }
+
+class OtherCoreTraps : public ::testing::TestWithParam<Trap> {};
+
+TEST_P(OtherCoreTraps, EndAtTheVectorWhereTheReferenceCoreDoes) {
+  P5_REQUIRE_ICARUS();
+  SBST_REQUIRE_BINUTILS();
+  testutil::TempDir dir;
+  std::string why;
+  const std::vector<std::uint32_t> words = hdltest::assemble(dir, hdltest::program_frame(GetParam().body), &why);
+  ASSERT_FALSE(words.empty()) << why;
+  // The program's ELF with its text alone (ld adds sections outside the board's memory).
+  const std::string rom = dir.file("p.hex"), elf = dir.file("text.elf");
+  hdltest::write_hex(rom, words);
+  const testutil::Result cp =
+      testutil::run(tools::path("mipsel-linux-gnu-objcopy") + " -j .text " + dir.file("p.elf") + " " + elf);
+  ASSERT_EQ(cp.status, 0) << cp.err;
+  const testutil::Result ref = testutil::run(std::string(SBST_BINARY) + " run --json " + elf);
+  ASSERT_FALSE(ref.out.empty()) << ref.err;
+  const testutil::Json r = testutil::parse_json(ref.out);
+  ASSERT_EQ(r["end"]["reason"].s, "exception") << ref.out;
+  EXPECT_EQ(r["exception"]["code"].n, GetParam().code);
+
+  const SimRun rtl = run_p5(dir, "", "plain", false, false, rom);
+  const End e = end_of(rtl);
+  EXPECT_EQ(e.where, "vector") << rtl.out;
+  EXPECT_EQ(e.retired, static_cast<std::uint64_t>(r["instructions"].n));
+  EXPECT_NE(rtl.out.find("p5_tb: trap"), std::string::npos) << rtl.out;
+  const testutil::Result d = testutil::run(std::string(SBST_BINARY) + " diff " + rtl.log_path + " " + elf);
+  EXPECT_EQ(d.status, 0) << d.out << d.err;
+  EXPECT_EQ(d.out.rfind("no divergence: ", 0), 0u) << d.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OtherCoreTraps,
+    ::testing::Values(Trap{"reserved_instruction", 10, "  lui $t0, 0x1234\n  nop\n  nop\n  nop\n  addiu $t0, $t0, 1\n"
+                                                    "  nop\n  nop\n  nop\n  .word 0xfc000000\n  nop\n"},
+                      Trap{"data_bus_error", 7, "  lui $t1, 0x0040\n  nop\n  nop\n  nop\n  lw $t2, 0($t1)\n  nop\n"},
+                      Trap{"fetch_bus_error", 6, "  lui $t1, 0x0040\n  nop\n  nop\n  nop\n  jr $t1\n  addiu $t2, $zero, 7\n"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- stores and lock-step

@@ -262,8 +262,10 @@ TEST(GnuToolChain, RebuildsTheSameImageFromTheAssemblerSource) {
   EXPECT_EQ(rom::read_bin(data, rom::Endian::Little), seed1().data);
 
   // Entry, flags and both loadable segments, load addresses included.
-  const elf::Program ours = elf::read(util::read_file(d.file("boot.elf")));
-  const elf::Program theirs = elf::read(util::read_file(d.file("re.elf")));
+  const auto our_bytes = util::read_file(d.file("boot.elf"));
+  const auto their_bytes = util::read_file(d.file("re.elf"));
+  const elf::Program ours = elf::read(our_bytes);
+  const elf::Program theirs = elf::read(their_bytes);
   EXPECT_EQ(theirs.entry, 0xBFC00000u);
   EXPECT_EQ(theirs.flags, ours.flags);
   ASSERT_EQ(theirs.segments.size(), ours.segments.size());
