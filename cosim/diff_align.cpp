@@ -154,14 +154,7 @@ const Observed* DiffEngine::expected() {
 }
 
 DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
-  Observed o;
-  o.line = r.line;
-  o.pc = r.pc;
-  o.store = r.store;
-  o.reg = r.reg;
-  o.addr = r.addr;
-  o.value = r.value;
-  return feed(o);
+  return feed(Observed{.line = r.line, .pc = r.pc, .store = r.store, .reg = r.reg, .addr = r.addr, .value = r.value});
 }
 
 // Stores are compared from now on, or (a log of register writes alone) the
