@@ -886,9 +886,17 @@ std::string DiffEngine::transfer_culprit(const Observed& rtl) {
     if (conditional && !taken && leads_to(isa::branch_target(c.pc, c.word)))
       return "The branch that explains it is " + insn + with + ": taken on the RTL, not taken by the reference " +
              "(the RTL's next commit lies in the block at its target " + hex32(isa::branch_target(c.pc, c.word)) + ")";
-    if (conditional && taken && leads_to(c.pc + 8))
+    if (conditional && taken && leads_to(c.pc + 8)) {
+      // A branch to the word after the one past its slot looks the same when
+      // it is taken to a target one word early (an offset counted from the
+      // branch, not from its delay slot).
+      const std::uint32_t early = isa::branch_target(c.pc, c.word) - 4;
+      const std::string or_early = leads_to(early) ? "; or it was taken to " + hex32(early) +
+                                                         ", one word before its target, which the log cannot tell apart here"
+                                                   : "";
       return "The branch that explains it is " + insn + with + ": not taken on the RTL, taken by the reference " +
-             "(to " + hex32(next->pc) + "; the RTL's next commit lies in the block after its delay slot)";
+             "(to " + hex32(next->pc) + "; the RTL's next commit lies in the block after its delay slot" + or_early + ")";
+    }
     if (!conditional && leads_to(c.pc + 8))
       return "The jump that explains it is " + insn + with + ": the RTL fell through it, where the reference went to " +
              hex32(next->pc);

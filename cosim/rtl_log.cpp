@@ -173,11 +173,23 @@ bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& 
     t = c.token(col);
     if (t.empty()) throw LogError(line, col, "expected the PC (hex) after the cycle number");
   } else if (format.lead == Lead::Time) {
-    // "12345:" or "12345 :"
-    const bool colon = t.back() == ':';
+    // "12345:" or "12345 :", and with the unit %t prints after $timeformat
+    // ("12345 ns:", "12345ns:", "12345 ns :")
+    const auto unit = [](std::string_view u) {
+      if (!u.empty() && u.back() == ':') u.remove_suffix(1);
+      return u == "s" || u == "ms" || u == "us" || u == "ns" || u == "ps" || u == "fs";
+    };
+    bool colon = t.back() == ':';
+    std::string_view time = colon ? t.substr(0, t.size() - 1) : t;
+    const std::size_t digits = time.find_first_not_of("0123456789");
+    if (digits != std::string_view::npos && digits > 0 && unit(time.substr(digits))) time = time.substr(0, digits);
     r.has_cycle = true;
-    r.cycle = decimal(colon ? t.substr(0, t.size() - 1) : t, line, col, "the time");
+    r.cycle = decimal(time, line, col, "the time");
     t = c.token(col);
+    if (!colon && unit(t)) {
+      colon = t.back() == ':';
+      t = c.token(col);
+    }
     if (!colon) {
       if (t != ":") throw LogError(line, col, "expected ':' after the time, got " + (t.empty() ? "the line's end" : shown(t)));
       t = c.token(col);
