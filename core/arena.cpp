@@ -13,7 +13,7 @@ constexpr std::size_t kFirst = std::size_t{1} << 20;  // the first chunk; each n
 }  // namespace
 
 Arena::~Arena() {
-  for (const Chunk& c : chunks_) ::operator delete(c.base, c.size);
+  for (const Chunk& c : chunks_) ::operator delete(c.base);
 }
 
 void Arena::rewind() {
