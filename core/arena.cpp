@@ -1,7 +1,5 @@
 #include "core/arena.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -15,7 +13,7 @@ constexpr std::size_t kFirst = std::size_t{1} << 20;  // the first chunk; each n
 }  // namespace
 
 Arena::~Arena() {
-  for (const Chunk& c : chunks_) ::munmap(c.base, c.size);
+  for (const Chunk& c : chunks_) ::operator delete(c.base);
 }
 
 void Arena::rewind() {
@@ -36,9 +34,9 @@ void Arena::grow(std::size_t bytes) {
   }
   std::size_t size = chunks_.empty() ? kFirst : 2 * chunks_.back().size;
   size = std::max(size, (bytes + kFirst - 1) / kFirst * kFirst);
-  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  char* const base = static_cast<char*>(p);
+  // From the heap: memory a process has freed before (an image built and
+  // dropped) is used again before the system is asked for more.
+  char* const base = static_cast<char*>(::operator new(size));
   chunks_.push_back({base, size});
   current_ = chunks_.size() - 1;
   next_ = base;

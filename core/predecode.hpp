@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,8 +46,14 @@ Insn decode_insn(std::uint32_t word, std::uint32_t pc);
 // The same as a micro-op, for a word already decoded to op (inline: block
 // building calls it for every word).
 [[gnu::always_inline]] inline Uop decode_uop(std::uint32_t w, std::uint32_t pc, isa::Op op) {
-  Uop u;
-  u.pc = pc;
+  // The fields are worked out in scalars and put together at the end: a
+  // micro-op written field by field and then copied whole is read back
+  // before its pieces have reached the cache.
+  struct {
+    K kind = K::Nop;
+    std::uint8_t d = 0, s = 0, t = 0;
+    std::uint32_t imm = 0, imm2 = 0;
+  } u;
   const auto d = static_cast<std::uint8_t>(isa::rd(w));
   const auto s = static_cast<std::uint8_t>(isa::rs(w));
   const auto t = static_cast<std::uint8_t>(isa::rt(w));
@@ -120,7 +127,23 @@ Insn decode_insn(std::uint32_t word, std::uint32_t pc);
     case isa::Op::SWR: store(K::Swr); break;
     case isa::Op::INVALID: u.kind = K::Reserved; break;
   }
-  return u;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t head = static_cast<std::uint32_t>(u.kind) | (static_cast<std::uint32_t>(u.d) << 8) |
+                               (static_cast<std::uint32_t>(u.s) << 16) | (static_cast<std::uint32_t>(u.t) << 24);
+    const std::uint64_t lo = head | (static_cast<std::uint64_t>(u.imm) << 32);
+    const std::uint64_t hi = u.imm2 | (static_cast<std::uint64_t>(pc) << 32);
+    return std::bit_cast<Uop>(std::array<std::uint64_t, 2>{lo, hi});
+  } else {
+    Uop r;
+    r.kind = u.kind;
+    r.d = u.d;
+    r.s = u.s;
+    r.t = u.t;
+    r.imm = u.imm;
+    r.imm2 = u.imm2;
+    r.pc = pc;
+    return r;
+  }
 }
 
 // Words decoded once, for cores that run the same ROM again and again (a
