@@ -54,7 +54,8 @@ void DiffEngine::diverge(Diagnosis kind, const Observed& rtl, const Observed* re
   if (ref) {
     d.ref = *ref;
     d.place = map_.at(ref->pc);
-    if (!same_pc(rtl.pc, ref->pc) && kind != Diagnosis::LogEndedEarly) d.rtl_place = map_.at(rtl.pc);
+    if (!same_pc(rtl.pc, ref->pc) && kind != Diagnosis::LogEndedEarly && !(rtl.unknown & kUnknownPc))
+      d.rtl_place = map_.at(rtl.pc);
   } else {
     d.place = map_.at(rtl.pc);
   }

@@ -14,11 +14,21 @@ using run::grouped;
 using run::reg_text;
 using util::hex32;
 
-// "bfc0039c  $a0   = 00000000", "bfc00400  store 00000001 to bfc00810"
+// "bfc0039c  $a0   = 00000000", "bfc00400  store 00000001 to bfc00810";
+// what the RTL logged as unknown shows as x ("bfc09f98  $t0   = 12xx00f0").
 std::string line_of(const Observed& o) {
+  char pc[16], value[16], addr[16];
+  std::snprintf(pc, sizeof pc, "%08x", o.pc);
+  std::snprintf(value, sizeof value, "%08x", o.value);
+  std::snprintf(addr, sizeof addr, "%08x", o.addr);
+  if (o.unknown & kUnknownPc) std::snprintf(pc, sizeof pc, "xxxxxxxx");
+  if (o.unknown & kUnknownAddr) std::snprintf(addr, sizeof addr, "xxxxxxxx");
+  for (unsigned k = 0; k < 8; ++k)
+    if (o.unknown_digits >> k & 1u) value[7 - k] = 'x';
+  const std::string reg = o.unknown & kUnknownReg ? "$x" : reg_text(o.reg);
   char b[64];
-  if (o.store) std::snprintf(b, sizeof b, "%08x  store %08x to %08x", o.pc, o.value, o.addr);
-  else std::snprintf(b, sizeof b, "%08x  %-5s = %08x", o.pc, reg_text(o.reg).c_str(), o.value);
+  if (o.store) std::snprintf(b, sizeof b, "%s  store %s to %s", pc, value, addr);
+  else std::snprintf(b, sizeof b, "%s  %-5s = %s", pc, reg.c_str(), value);
   return b;
 }
 

@@ -358,6 +358,23 @@ TEST_P(DiffOfEditedLog, GivesTheDiagnosisOfItsPattern) {
   EXPECT_EQ(e.divergence()->context.size(), 8u);
 }
 
+// An unknown PC has no place in the image: the report shows it as logged and
+// places the reference's commit alone.
+TEST(Diff, AnUnknownPcIsShownAsLoggedAndNotPlaced) {
+  auto log = good_log();
+  const std::size_t i = line_at(iut_of(7, 3));
+  const auto o = parse(log[i], 0);
+  char b[40];
+  std::snprintf(b, sizeof b, "xxxxxxxx %u %08x", o.reg, o.value);
+  log[i] = b;
+  DiffEngine e(program(), {});
+  ASSERT_EQ(feed(e, log).mismatch_at, i + 1);
+  const std::string text = e.report_text();
+  EXPECT_FALSE(e.divergence()->rtl_place.has_value()) << text;
+  EXPECT_NE(text.find("  RTL        xxxxxxxx  "), std::string::npos) << text;
+  EXPECT_NE(text.find("unknown-value: the RTL wrote an unknown value: its PC held x or z"), std::string::npos) << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Edits, DiffOfEditedLog, ::testing::ValuesIn(kEdits),
                          [](const auto& i) { return std::string(i.param.name); });
 
@@ -426,6 +443,8 @@ TEST_F(DiffCli, AnUnknownValueIsADivergenceAtItsCommit) {
   EXPECT_NE(r.out.find("diagnosis  unknown-value: the RTL wrote an unknown value: its value (0x12xx00F0: 2 of 8"),
             std::string::npos) << r.out;
   EXPECT_NE(r.out.find("RTL value  0x12xx00F0 as logged"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  RTL        " + log[i].substr(0, 8) + "  "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" = 12xx00f0\n"), std::string::npos) << r.out;
   r = testutil::run(testutil::sbst() + " diff --json " + path);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("\"diagnosis\": \"unknown-value\""), std::string::npos) << r.out;
