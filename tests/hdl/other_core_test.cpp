@@ -406,6 +406,26 @@ INSTANTIATE_TEST_SUITE_P(
         Bug{"T3_LATE", "pipeline:late-writeback@core", "plain", "register-read-too-soon", {"it read $t3 too soon"}}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// An unknown result, as Icarus prints it in the bench's layouts (xxxxxxxx in
+// %h): a divergence at the first sltiu, not a log refused.
+class OtherCoreUnknown : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OtherCoreUnknown, AnXResultIsAnUnknownValueAtItsCommit) {
+  P5_REQUIRE_ICARUS();
+  testutil::TempDir dir;
+  const SimRun rtl = run_p5(dir, "SLTIU_X", GetParam());
+  ASSERT_FALSE(rtl.log.empty()) << rtl.out << rtl.err;
+  const Said s = diff(rtl.log_path);
+  EXPECT_EQ(s.status, 1) << s.out << s.err;
+  EXPECT_EQ(s.diagnosis, "unknown-value") << s.out << s.err;
+  EXPECT_NE(s.text.find("its value (0xxxxxxxxx: 8 of 8 hex digits x or z)"), std::string::npos) << s.text;
+  const testutil::Result text = testutil::run(std::string(SBST_BINARY) + " diff " + rtl.log_path + " " + hdltest::boot_elf());
+  EXPECT_NE(text.out.find("(sltiu "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find(" = xxxxxxxx\n"), std::string::npos) << text.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OtherCoreUnknown, ::testing::Values("plain", "time", "xreg"));
+
 // ---------------------------------------------------------------- exceptions
 
 // What the core does not implement, and the accesses the memory refuses,

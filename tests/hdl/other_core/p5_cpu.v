@@ -30,6 +30,7 @@
 //   P5_BUG_BRANCH_FROM_PC  beq/bne targets are counted from the branch, not from its delay slot
 //   P5_BUG_STORE_BEHIND_STORE a store right behind another is dropped (it waits for a write ack it has had)
 //   P5_BUG_T3_LATE         writes to $t3 ($11) reach the register file a step late (a second write port, registered)
+//   P5_BUG_SLTIU_X         sltiu decodes to no ALU operation, whose result is left unknown (x)
 module p5_cpu (
   input  wire        clk,
   input  wire        reset,          // synchronous, active high
@@ -169,7 +170,11 @@ module p5_cpu (
     if (d_addiu) begin c_alu = ALU_ADD;  c_wen = 1'b1; c_dst = rt; c_useimm = 1'b1; end
 `endif
     if (d_slti)  begin c_alu = ALU_SLT;  c_wen = 1'b1; c_dst = rt; c_useimm = 1'b1; end
+`ifdef P5_BUG_SLTIU_X
+    if (d_sltiu) begin c_alu = 3'd7;     c_wen = 1'b1; c_dst = rt; c_useimm = 1'b1; end
+`else
     if (d_sltiu) begin c_alu = ALU_SLTU; c_wen = 1'b1; c_dst = rt; c_useimm = 1'b1; end
+`endif
     if (d_lui)   begin c_alu = ALU_LUI;  c_wen = 1'b1; c_dst = rt; c_useimm = 1'b1; c_imm = zimm; end
     if (d_lw)    begin c_alu = ALU_ADD;  c_wen = 1'b1; c_dst = rt; c_useimm = 1'b1; end
     if (d_sw)    begin c_alu = ALU_ADD;  c_useimm = 1'b1; end
@@ -197,7 +202,11 @@ module p5_cpu (
 `endif
       ALU_LUI:  alu_out = {id_ex_imm[15:0], 16'h0000};
       ALU_LINK: alu_out = id_ex_pc + 32'd8;
+`ifdef P5_BUG_SLTIU_X
+      default:  alu_out = 32'bx;
+`else
       default:  alu_out = 32'h0;
+`endif
     endcase
   end
 
