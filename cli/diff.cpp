@@ -15,6 +15,7 @@
 #include "cosim/load.hpp"
 #include "cosim/rtl_log.hpp"
 #include "image/include/image.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cli {
 
@@ -178,7 +179,7 @@ int diff_main(int argc, char** argv) {
     else std::fprintf(stderr, "sbst diff: %s: %s\n", shown.c_str(), e.what());
     status = kExitBadInput;
   } catch (const run::ProgramError& e) {
-    std::fprintf(stderr, "sbst diff: %s: %s\n", program.source.c_str(), e.what());
+    std::fprintf(stderr, "sbst diff: %s: %s\n", util::printable(program.source).c_str(), e.what());
     status = kExitBadInput;
   }
   if (f != stdin) std::fclose(f);

@@ -78,7 +78,7 @@ const rom::Format& detect(const std::string& path, const std::vector<std::uint8_
 // One line: "sbst disasm: FILE:LINE: problem".
 void report(const std::string& path, const rom::ParseError& e) {
   const std::string where = e.line() ? path + ":" + std::to_string(e.line()) : path;
-  std::fprintf(stderr, "sbst disasm: %s: %s\n", where.c_str(), e.problem().c_str());
+  std::fprintf(stderr, "sbst disasm: %s: %s\n", util::printable(where).c_str(), e.problem().c_str());
 }
 
 std::string short_digest(const std::string& sha256) { return sha256.substr(0, 16) + "..."; }
@@ -182,7 +182,7 @@ int disasm_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst disasm: %s\n", e.what());
     return kExitBadInput;
   } catch (const elf::ElfError& e) {
-    std::fprintf(stderr, "sbst disasm: %s: %s\n", path.c_str(), e.what());
+    std::fprintf(stderr, "sbst disasm: %s: %s\n", util::printable(path).c_str(), e.what());
     return kExitBadInput;
   } catch (const rom::ParseError& e) {
     report(path, e);

@@ -128,10 +128,10 @@ int faults_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst faults: %s\n", e.what());
     return kExitBadInput;
   } catch (const elf::ElfError& e) {
-    std::fprintf(stderr, "sbst faults: %s: %s\n", o.image->c_str(), e.what());
+    std::fprintf(stderr, "sbst faults: %s: %s\n", util::printable(*o.image).c_str(), e.what());
     return kExitBadInput;
   } catch (const run::ProgramError& e) {
-    std::fprintf(stderr, "sbst faults: %s: %s\n", o.image ? o.image->c_str() : "built-in image", e.what());
+    std::fprintf(stderr, "sbst faults: %s: %s\n", o.image ? util::printable(*o.image).c_str() : "built-in image", e.what());
     return kExitBadInput;
   } catch (const image::BuildError& e) {
     std::fprintf(stderr, "sbst faults: the image could not be built: %s\n", e.what());

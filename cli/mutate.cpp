@@ -241,7 +241,7 @@ int mutate_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst mutate: %s\n", e.what());
     return kExitBadInput;
   } catch (const elf::ElfError& e) {
-    std::fprintf(stderr, "sbst mutate: %s: %s\n", o.image ? o.image->c_str() : "image", e.what());
+    std::fprintf(stderr, "sbst mutate: %s: %s\n", o.image ? util::printable(*o.image).c_str() : "image", e.what());
     return kExitBadInput;
   } catch (const image::BuildError& e) {
     std::fprintf(stderr, "sbst mutate: the image could not be built: %s\n", e.what());

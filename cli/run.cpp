@@ -301,13 +301,13 @@ int run_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst run: %s\n", e.what());
     return kExitBadInput;
   } catch (const elf::ElfError& e) {
-    std::fprintf(stderr, "sbst run: %s: %s\n", o.image->c_str(), e.what());
+    std::fprintf(stderr, "sbst run: %s: %s\n", util::printable(*o.image).c_str(), e.what());
     return kExitBadInput;
   } catch (const run::CasesError& e) {
     std::fprintf(stderr, "sbst run: %s\n", e.what());
     return kExitBadInput;
   } catch (const run::ProgramError& e) {
-    std::fprintf(stderr, "sbst run: %s: %s\n", o.image ? o.image->c_str() : "built-in image", e.what());
+    std::fprintf(stderr, "sbst run: %s: %s\n", o.image ? util::printable(*o.image).c_str() : "built-in image", e.what());
     return kExitBadInput;
   } catch (const image::BuildError& e) {
     std::fprintf(stderr, "sbst run: the image could not be built: %s\n", e.what());
@@ -337,7 +337,7 @@ int run_main(int argc, char** argv) {
   try {
     machine = std::make_unique<run::Machine>(program, o.run);
   } catch (const run::ProgramError& e) {
-    std::fprintf(stderr, "sbst run: %s: %s\n", program.source.c_str(), e.what());
+    std::fprintf(stderr, "sbst run: %s: %s\n", util::printable(program.source).c_str(), e.what());
     return kExitBadInput;
   }
 

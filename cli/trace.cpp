@@ -142,7 +142,7 @@ int trace_main(int argc, char** argv) {
     if (out) out->commit();
     if (wave) wave->commit();
   } catch (const run::ProgramError& e) {
-    std::fprintf(stderr, "sbst trace: %s: %s\n", program.source.c_str(), e.what());
+    std::fprintf(stderr, "sbst trace: %s: %s\n", util::printable(program.source).c_str(), e.what());
     return kExitBadInput;
   } catch (const util::OutputError& e) {
     std::fprintf(stderr, "sbst trace: %s\n", e.what());

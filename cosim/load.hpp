@@ -10,6 +10,7 @@
 
 #include "image/include/image.hpp"
 #include "run/program.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cosim {
 
@@ -17,7 +18,7 @@ namespace sbst::cosim {
 // image that could not be built) and one line naming the file.
 class LoadError : public std::runtime_error {
  public:
-  LoadError(int status, const std::string& what) : std::runtime_error(what), status_(status) {}
+  LoadError(int status, const std::string& what) : std::runtime_error(util::printable(what)), status_(status) {}
   int status() const { return status_; }
 
  private:

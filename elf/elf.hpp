@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "util/file.hpp"
+
 namespace sbst::elf {
 
 class ElfError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ElfError(const std::string& what) : std::runtime_error(util::printable(what)) {}
 };
 
 inline constexpr std::uint32_t kFlags = 0x00001001;  // MIPS-I, o32, noreorder

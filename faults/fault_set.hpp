@@ -14,12 +14,15 @@
 #include "core/predecode.hpp"
 #include "faults/catalogue.hpp"
 #include "faults/scope.hpp"
+#include "util/file.hpp"
 
 namespace sbst::faults {
 
+// Its message quotes the name the user gave, so a control byte in it is shown
+// as \xNN, as in every other error that names user input.
 class FaultError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FaultError(const std::string& what) : std::runtime_error(util::printable(what)) {}
 };
 
 struct Fault {

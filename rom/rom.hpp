@@ -19,13 +19,14 @@
 
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
+#include "util/file.hpp"
 
 namespace sbst::rom {
 
 // A request the image cannot meet (a ROM too small for it); nothing is written.
 class RomError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit RomError(const std::string& what) : std::runtime_error(util::printable(what)) {}
 };
 
 enum class Endian : std::uint8_t { Little, Big };

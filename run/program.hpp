@@ -16,6 +16,7 @@
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
 #include "rom/readers.hpp"
+#include "util/file.hpp"
 
 namespace sbst::run {
 
@@ -28,7 +29,7 @@ inline constexpr std::uint32_t kDefaultTestFinish = 0xBFC00100;
 // The input cannot be run: "no loadable segment at 0xBFC00000", ...
 class ProgramError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ProgramError(const std::string& what) : std::runtime_error(util::printable(what)) {}
 };
 
 // A cases.tsv that does not describe the words it was given with; the

@@ -17,7 +17,7 @@ TEST(Layers, EveryIncludeOfTheTreePointsDown) {
   const auto r = sbst::testutil::run(kScript);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\ncore -> isa\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nfaults -> core isa\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nfaults -> core isa util\n"), std::string::npos) << r.out;
 }
 
 TEST(Layers, AnUpwardIncludeIsNamed) {

@@ -60,6 +60,8 @@ TEST(DidYouMean, MistypedFaultScopeAndUnitNamesGetTheClosestName) {
       {"slt-unsinged", "unknown fault 'slt-unsinged' (did you mean 'slt-unsigned'?) (sbst run --list-faults lists the named faults and"},
       {"slt-unsigned@iun:n8_slt", "unknown scope 'iun:n8_slt' (did you mean 'iut'?)"},
       {"slt-unsigned@cor", "unknown scope 'cor' (did you mean 'core'?)"},
+      // What was typed is quoted back, but cannot drive the terminal.
+      {"'\x02sl\x1B[31mt'", "unknown fault '\\x02sl\\x1B[31mt'"},
   };
   for (const Row& r : rows) {
     const Result res = sbst(std::string("run --fault ") + r.fault);
