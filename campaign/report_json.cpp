@@ -1,22 +1,22 @@
 // The campaign as one JSON document (sbst faults --json); docs/json.md describes it.
 #include "campaign/campaign.hpp"
-#include "campaign/json.hpp"
 #include "image/include/frame.hpp"
+#include "run/json.hpp"
 #include "util/file.hpp"
 
 namespace sbst::campaign {
 
 std::string json(const Campaign& c) {
-  JsonOut j;
+  run::Json j;
   j.open('{');
-  j.ks("schema", run::kFaultsSchema);
+  j.kv("schema", run::kFaultsSchema);
   j.key("image");
   j.open('{');
-  j.ks("source", c.source);
+  j.kv("source", c.source);
   j.kn("seed", c.seed);
   j.kb("records", c.records);
   j.close('}');
-  j.ks("filter", c.filter);
+  j.kv("filter", c.filter);
   j.kn("baseline_instructions", c.baseline_instructions);
   j.kn("limit", c.limit);
   const Summary& s = c.summary;
@@ -33,14 +33,14 @@ std::string json(const Campaign& c) {
   j.kn("compared", s.compared);
   j.kn("lamps_passed", s.lamps_passed);
   j.key("detection_rate");
-  j.fixed(s.rate());
+  j.value_fixed(s.rate(), 4);
   j.key("detection_rate_fired");
-  j.fixed(s.rate_fired());
+  j.value_fixed(s.rate_fired(), 4);
   j.close('}');
   j.newline();
   j.key("tests");
   j.open('[');
-  for (int t = 1; t <= image::kTestCount; ++t) j.s(std::string(image::mnemonic(t)));
+  for (int t = 1; t <= image::kTestCount; ++t) j.value_str(std::string(image::mnemonic(t)));
   j.close(']');
   j.newline();
   j.key("matrix");
@@ -48,11 +48,11 @@ std::string json(const Campaign& c) {
   for (const MatrixRow& r : c.matrix) {
     j.newline();
     j.open('{');
-    j.ks("family", r.family);
+    j.kv("family", r.family);
     j.kn("faults", r.faults);
     j.key("first_caught_by");
     j.open('[');
-    for (std::size_t v : r.by_test) j.n(v);
+    for (std::size_t v : r.by_test) j.value_num(v);
     j.close(']');
     j.kn("no_test", r.no_test);
     j.kn("exception", r.exception);
@@ -68,49 +68,49 @@ std::string json(const Campaign& c) {
   for (const FaultResult& f : c.faults) {
     j.newline();
     j.open('{');
-    j.ks("name", f.member.name);
-    j.ks("family", f.member.family);
-    j.ks("class", f.member.klass);
+    j.kv("name", f.member.name);
+    j.kv("family", f.member.family);
+    j.kv("class", f.member.klass);
     // An array, so that every member has a fixed name whatever the family's parameters are.
     j.key("params");
     j.open('[');
     for (const auto& [k, v] : f.member.params) {
       j.open('{');
-      j.ks("name", k);
-      j.ks("value", v);
+      j.kv("name", k);
+      j.kv("value", v);
       j.close('}');
     }
     j.close(']');
-    j.ks("outcome", std::string(outcome_name(f.outcome)));
+    j.kv("outcome", std::string(outcome_name(f.outcome)));
     j.key("triage");
-    if (f.triage == Triage::None) j.null();
-    else j.s(std::string(triage_name(f.triage)));
+    if (f.triage == Triage::None) j.value_null();
+    else j.value_str(std::string(triage_name(f.triage)));
     j.key("first_test");
-    if (f.first_test) j.n(static_cast<std::uint64_t>(f.first_test));
-    else j.null();
+    if (f.first_test) j.value_num(static_cast<std::uint64_t>(f.first_test));
+    else j.value_null();
     j.key("first_case");
-    if (f.first_case) j.n(static_cast<std::uint64_t>(f.first_case));
-    else j.null();
-    j.ks("check", f.check);
+    if (f.first_case) j.value_num(static_cast<std::uint64_t>(f.first_case));
+    else j.value_null();
+    j.kv("check", f.check);
     j.key("tests_failed");
     j.open('[');
-    for (int t : f.tests_failed) j.n(static_cast<std::uint64_t>(t));
+    for (int t : f.tests_failed) j.value_num(static_cast<std::uint64_t>(t));
     j.close(']');
     j.kn("instructions", f.instructions);
     j.kn("firings", f.firings);
     j.key("first_firing");
     if (f.first_firing) {
       j.open('{');
-      j.ks("pc", util::hex32(f.first_firing->pc));
-      j.ks("unit", f.first_firing->unit);
+      j.kv("pc", util::hex32(f.first_firing->pc));
+      j.kv("unit", f.first_firing->unit);
       j.kn("case", static_cast<std::uint64_t>(f.first_firing->case_index));
       j.close('}');
     } else {
-      j.null();
+      j.value_null();
     }
     j.kb("lamps_passed", f.lamps_passed);
-    j.ks("description", f.member.description);
-    j.ks("reason", f.reason);
+    j.kv("description", f.member.description);
+    j.kv("reason", f.reason);
     j.close('}');
   }
   j.close(']');

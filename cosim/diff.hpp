@@ -164,6 +164,8 @@ class DiffEngine {
     std::vector<Observed> rtl;   // the RTL's last commits, by number & rtl_mask
     std::size_t rtl_mask = 0;
   };
+  std::uint32_t* begin_run(const core::SpinBlock& s, std::uint64_t& passes);
+  void end_run(std::uint64_t passes);
   bool take_run(const Observed& rtl);
   void settle();
   Retired run_retired(std::uint64_t ordinal) const;

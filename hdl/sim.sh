@@ -229,6 +229,9 @@ case "$sim" in
         cp -p "$o" "$build/obj/"
         old+=("--old-file=$(basename "$o")")
       done
+      # The generated makefile does not list the lock-step library among the
+      # link's prerequisites: a build whose stamp changed always links again.
+      rm -f "$build/obj/Vsbst_tb"
       make -C "$build/obj" -f Vsbst_tb.mk "${mflags[@]}" "${old[@]}" >>"$build/verilator.log" 2>&1 \
         || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
       echo "$stamp" >"$build/stamp"

@@ -27,7 +27,7 @@ done
 packages=(cmake g++ make)
 if [ "$group" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev binutils-mipsel-linux-gnu libunicorn-dev srecord iverilog
-             verilator clang chromium gtkwave groff bash-completion zsh yosys parallel z3)
+             verilator clang chromium gtkwave groff bash-completion zsh yosys parallel)
 fi
 
 # The packages of the list that are not installed, one per line.

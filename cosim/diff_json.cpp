@@ -1,0 +1,114 @@
+// The diff engine's report as one JSON document (sbst diff --json);
+// docs/json.md describes it.
+#include "cosim/diff.hpp"
+#include "run/format.hpp"
+#include "run/json.hpp"
+
+namespace sbst::cosim {
+
+namespace {
+
+// A commit: the RTL's with its log line, the reference's with its instruction number.
+void commit_json(run::Json& j, const Observed& o, bool rtl) {
+  j.open('{');
+  if (rtl) j.kn("line", o.line);
+  else j.kn("instruction", o.ordinal);
+  j.kh("pc", o.pc);
+  if (o.store) {
+    j.kb("store", true);
+    j.kh("addr", o.addr);
+  } else {
+    j.kn("reg", o.reg);
+    j.kv("reg_name", run::reg_text(o.reg));
+  }
+  j.kh("value", o.value);
+  j.close('}');
+}
+
+void commit_json(run::Json& j, const std::optional<Observed>& o, bool rtl) {
+  if (o) commit_json(j, *o, rtl);
+  else j.value_null();
+}
+
+}  // namespace
+
+std::string DiffEngine::report_json() const {
+  run::Json j;
+  j.open_block('{');
+  j.kv("schema", run::kDiffSchema);
+  j.kn("agreed", agreed_);
+  j.key("log");
+  j.open('{');
+  j.key("format");
+  if (log_format_.empty()) j.value_null();
+  else j.value_str(log_format_);
+  j.kb("detected", log_format_detected_);
+  j.kv("stores", !stores_decided_ ? "undecided" : stores_compared_ ? "compared" : "not-compared");
+  j.kv("stores_rule", opt_.stores == StoreRule::Auto ? "auto" : opt_.stores == StoreRule::Yes ? "yes" : "no");
+  j.kn("store_lines", rtl_store_lines_);
+  j.key("cut_line");
+  if (cut_line_) j.value_num(cut_line_);
+  else j.value_null();
+  j.close('}');
+  j.key("divergence");
+  if (!div_) {
+    j.value_null();
+    j.kv("ending", ending());
+  } else {
+    const Divergence& d = *div_;
+    j.open_block('{');
+    j.kv("diagnosis", std::string(diagnosis_name(d.kind)));
+    j.kv("text", d.diagnosis);
+    j.kn("rtl_commit", d.rtl_commit);
+    j.kn("ref_commit", d.ref_commit);
+    j.key("rtl");
+    commit_json(j, d.rtl, true);
+    j.key("ref");
+    commit_json(j, d.ref, false);
+    const Place& p = d.place;
+    j.key("place");
+    j.open('{');
+    j.kv("unit", p.unit);
+    j.key("test");
+    j.value_int(p.test);
+    j.key("case");
+    j.value_int(p.kase ? p.kase->index : 0);
+    j.kv("template", p.kase ? p.kase->tmpl : std::string());
+    j.kv("role", p.text);
+    j.close('}');
+    if (p.kase) {
+      // An array, so that every member has a fixed name whatever the template's fields are.
+      j.key("vector");
+      j.open('[');
+      for (const auto& f : p.kase->vector) {
+        j.open('{');
+        j.kv("name", f.name);
+        j.kh("value", f.value);
+        j.close('}');
+      }
+      j.close(']');
+    }
+    if (d.rtl_place) j.kv("rtl_place", map_.where(d.rtl->pc));
+    j.key("context");
+    j.open('[');
+    for (const ContextPair& c : d.context) {
+      j.open('{');
+      j.key("rtl");
+      commit_json(j, c.rtl, true);
+      j.key("ref");
+      commit_json(j, c.ref, false);
+      j.close('}');
+    }
+    j.close(']');
+    j.key("reference_next");
+    j.open('[');
+    for (const Observed& o : d.ref_next) commit_json(j, o, false);
+    j.close(']');
+    j.close('}');
+  }
+  j.close('}');
+  j.newline();
+  return j.out;
+}
+
+}  // namespace sbst::cosim

@@ -1,0 +1,36 @@
+// What the diff engine's files share (cosim/diff_align.cpp, diff_runs.cpp,
+// diagnose.cpp): the reference's register file behind the comparison point,
+// and how two PCs compare. Not part of the engine's interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cosim/diff.hpp"
+
+namespace sbst::cosim {
+
+inline constexpr std::size_t kDiffHistory = 64;  // reference instructions kept behind the comparison point
+
+// The same word, through whichever segment (kseg0, kseg1) it was fetched.
+inline bool same_pc(std::uint32_t a, std::uint32_t b) { return core::canonical(a) == core::canonical(b); }
+
+// The reference's register file as it stood before the instruction being
+// compared, with each register's previous value and when it was written.
+struct DiffEngine::Shadow {
+  std::uint32_t regs[32] = {};
+  std::uint32_t prev[32] = {};
+  std::uint64_t slot[32] = {};     // slot of the last write
+  std::uint32_t pc[32] = {};       // its PC
+  bool written[32] = {};
+  void apply(const Retired& c) {
+    if (!c.rd) return;
+    prev[c.rd] = regs[c.rd];
+    regs[c.rd] = c.value;
+    slot[c.rd] = c.slot;
+    pc[c.rd] = c.pc;
+    written[c.rd] = true;
+  }
+};
+
+}  // namespace sbst::cosim

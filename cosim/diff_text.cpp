@@ -1,0 +1,104 @@
+// The diff engine's words: a commit, where the run ended, and the report as
+// text (sbst diff, and the lock-step checker's message).
+#include <cstdio>
+
+#include "cosim/diff.hpp"
+#include "run/format.hpp"
+#include "util/file.hpp"
+
+namespace sbst::cosim {
+
+namespace {
+
+using run::grouped;
+using run::reg_text;
+using util::hex32;
+
+// "bfc0039c  $a0   = 00000000", "bfc00400  store 00000001 to bfc00810"
+std::string line_of(const Observed& o) {
+  char b[64];
+  if (o.store) std::snprintf(b, sizeof b, "%08x  store %08x to %08x", o.pc, o.value, o.addr);
+  else std::snprintf(b, sizeof b, "%08x  %-5s = %08x", o.pc, reg_text(o.reg).c_str(), o.value);
+  return b;
+}
+
+}  // namespace
+
+// Said only when it is news: a layout other than the plain one, or stores
+// left out; the plain full log's report is the one the lock-step API gives.
+std::string DiffEngine::log_note() const {
+  std::string s;
+  const bool register_only = stores_decided_ && !stores_compared_;
+  if (!register_only && (log_format_.empty() || log_format_ == "pc-reg-value")) return s;
+  if (!log_format_.empty())
+    s += "log " + log_format_ + (log_format_detected_ ? " (detected from its first lines)" : " (as given)");
+  std::string stores;
+  if (stores_decided_ && !stores_compared_) {
+    if (opt_.stores == StoreRule::No)
+      stores = "compared on register writes alone (--stores no)";
+    else
+      stores = "compared on register writes alone: the log has no store line by the reference's first store" +
+               (first_ref_store_ ? " (" + describe(*first_ref_store_) + ", instruction " +
+                                       grouped(first_ref_store_->ordinal) + ")"
+                                 : std::string()) +
+               "; --stores yes compares stores";
+    if (skipped_store_lines_) stores += "; " + grouped(skipped_store_lines_) + " later store lines skipped";
+  } else if (stores_decided_ && !log_format_.empty()) {
+    stores = "register writes and stores compared";
+  }
+  if (!stores.empty()) s += (s.empty() ? "" : ", ") + stores;
+  return s.empty() ? s : s + "\n";
+}
+
+std::string DiffEngine::report_text() const {
+  std::string s = log_note();
+  if (!div_) {
+    s += "no divergence: " + grouped(agreed_) + " commits agree; " + ending() + "\n";
+    return s;
+  }
+  const Divergence& d = *div_;
+  if (d.rtl) {
+    s += "divergence at RTL commit " + grouped(d.rtl_commit) + " (log line " + grouped(d.rtl->line) +
+         ") and reference commit " + grouped(d.ref_commit);
+    if (d.ref) s += " (instruction " + grouped(d.ref->ordinal) + ")";
+    s += "\n";
+  } else {
+    s += "the RTL log ended after " + grouped(d.rtl_commit) + " commits; the reference's commit " + grouped(d.ref_commit) +
+         (d.ref ? " (instruction " + grouped(d.ref->ordinal) + ")" : std::string()) + " is next\n";
+  }
+  s += "  RTL        " + (d.rtl ? line_of(*d.rtl) : std::string("(log ended)")) + "\n";
+  s += "  reference  " + (d.ref ? line_of(*d.ref) : std::string("(run ended)")) + "\n";
+  s += "  where      " + map_.where(d.ref ? d.ref->pc : d.rtl->pc) + "\n";
+  if (d.rtl_place) s += "  RTL at     " + map_.where(d.rtl->pc) + "\n";
+  for (const auto& n : d.notes) s += "  " + n + "\n";
+  s += "diagnosis  " + std::string(diagnosis_name(d.kind)) + ": " + d.diagnosis + "\n";
+  if (!d.context.empty()) {
+    s += "context    the last " + std::to_string(d.context.size()) + " agreeing commits\n";
+    for (const auto& c : d.context) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%10s  ", grouped(c.rtl.line).c_str());
+      s += "  line " + std::string(b) + line_of(c.ref) + "  " + map_.where(c.ref.pc) + "\n";
+    }
+  }
+  if (!d.ref_next.empty()) {
+    s += "reference  then\n";
+    for (const auto& o : d.ref_next) s += "  " + line_of(o) + "  " + map_.where(o.pc) + "\n";
+  }
+  return s;
+}
+
+std::string DiffEngine::ending() const {
+  if (!finish_ordinal_) return "the log ended with the reference still running";
+  std::string s = exception_spin_ ? "the run ended in the exception spin loop at 0xBFC00380 after "
+                                  : "the run reached test_finish (" + hex32(program_.test_finish) + ") after ";
+  s += grouped(finish_ordinal_ - 1) + " instructions";
+  if (spin_commits_) s += "; the log follows the spin loop for " + grouped(spin_commits_) + " more commits";
+  return s;
+}
+
+std::string DiffEngine::describe(const Observed& o) const {
+  if (o.store) return hex32(o.pc) + " store " + hex32(o.value) + " to " + hex32(o.addr);
+  return hex32(o.pc) + " " + reg_text(o.reg) + " = " + hex32(o.value);
+}
+
+}  // namespace sbst::cosim
