@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "cosim/diff.hpp"
 #include "cosim/load.hpp"
@@ -86,6 +88,51 @@ TEST(Records, ComeBackFromTheElfFieldForField) {
     expect_same_records(*img, *p.records);
     EXPECT_EQ(p.records->text, img->text);
   }
+}
+
+// A program that keeps its file decodes the cases on the first look: none
+// before it, all of them, the same, after it (for its copies too).
+TEST(Records, ComeBackFromAFileKeptOpenOnTheFirstLook) {
+  const image::Image& img = testutil::built_image();
+  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(rom::elf_bytes(img));
+  run::Program p = run::Program::from_elf(elf::read(*bytes), "boot.elf", std::nullopt, bytes);
+  ASSERT_TRUE(p.has_records());
+  EXPECT_TRUE(p.records.outline().cases.empty()) << "decoded before a look";
+  EXPECT_EQ(p.units.size(), img.units.size());
+  const run::Program copy = p;
+  expect_same_records(img, *p.records);
+  EXPECT_EQ(p.records->text, img.text);
+  EXPECT_EQ(copy.records.get(), p.records.get());
+  EXPECT_EQ(copy.records->cases.size(), img.cases.size());
+}
+
+// Checking the cases without keeping them refuses what decoding them
+// refuses, in the same words: the section cut anywhere, or with a byte more.
+TEST(Records, CheckedCasesFailWhereDecodedOnesFail) {
+  const std::vector<std::uint8_t> whole = image::encode_records(small_image({8, 14}));
+  auto outcome = [](const std::vector<std::uint8_t>& b, bool keep) -> std::string {
+    image::Image img;
+    try {
+      if (keep) image::decode_records(b, img);
+      else image::decode_records_but_cases(b, img);
+    } catch (const image::BuildError& e) {
+      return e.what();
+    }
+    return keep == img.cases.empty() ? "cases kept wrongly" : "ok";
+  };
+  std::vector<std::vector<std::uint8_t>> damaged;
+  for (std::size_t n = 0; n < whole.size(); n += 1 + n / 8) damaged.emplace_back(whole.begin(), whole.begin() + n);
+  damaged.push_back(whole);
+  damaged.back().push_back(0);
+  std::size_t refused = 0;
+  for (const auto& b : damaged) {
+    const std::string decoded = outcome(b, true);
+    EXPECT_EQ(outcome(b, false), decoded) << b.size() << " of " << whole.size() << " bytes";
+    refused += decoded != "ok";
+  }
+  EXPECT_EQ(refused, damaged.size());
+  EXPECT_EQ(outcome(whole, false), "ok");
+  EXPECT_EQ(outcome(whole, true), "ok");
 }
 
 TEST(Records, LeaveTheLoadedSegmentsAndSymbolsAsTheyWere) {

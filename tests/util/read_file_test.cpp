@@ -108,6 +108,54 @@ TEST(ReadFile, AnEndlessDeviceEndsAtTheCap) {
   EXPECT_EQ(read_error(*zero), *zero + ": more than the 64 MiB an input file may hold");
 }
 
+// An input looked at in place holds what read_file reads, and refuses what
+// it refuses with the same words: mapped when it is a regular file, read as
+// a stream when it is not.
+std::string input_error(const std::string& path, std::size_t cap = util::kDefaultInputCap) {
+  try {
+    const util::InputFile f(path, cap);
+  } catch (const util::InputError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(InputFile, HoldsWhatReadFileReads) {
+  TempDir d;
+  for (const std::size_t size : {0, 1, 4095, 4096, 4097, 200000}) {
+    const std::string bytes = testutil::pattern(size, static_cast<unsigned>(size) + 3);
+    const std::string path = testutil::make_file(d.file("in"), bytes);
+    const util::InputFile f(path, 1u << 20);
+    EXPECT_EQ(std::string(f.bytes().begin(), f.bytes().end()), bytes) << size << " bytes";
+  }
+  // A FIFO has no size to map: it is read through.
+  const std::string fifo = d.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string bytes = testutil::pattern(70000, 9);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      ::close(fd);
+    }
+  });
+  {
+    const util::InputFile f(fifo);
+    EXPECT_EQ(std::string(f.bytes().begin(), f.bytes().end()), bytes);
+  }
+  writer.join();
+}
+
+TEST(InputFile, RefusesWhatReadFileRefuses) {
+  TempDir d;
+  const std::string big = testutil::make_file(d.file("big"), std::string(4097, 'x'));
+  const std::string missing = d.file("nope");
+  const std::string dir = d.path().string();
+  for (const std::string& path : {big, missing, dir}) EXPECT_EQ(input_error(path, 4096), read_error(path, 4096)) << path;
+  EXPECT_EQ(input_error(big, 4096), big + ": 4097 bytes, more than the 4 KiB an input file may hold");
+  EXPECT_EQ(input_error(dir), dir + ": is a directory");
+}
+
 TEST(SizeText, NamesWholeUnits) {
   EXPECT_EQ(util::size_text(64 * util::kMiB), "64 MiB");
   EXPECT_EQ(util::size_text(12 * util::kKiB), "12 KiB");
