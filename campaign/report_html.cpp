@@ -12,6 +12,7 @@
 #include "campaign/campaign.hpp"
 #include "image/include/frame.hpp"
 #include "run/format.hpp"
+#include "run/html.hpp"
 
 namespace sbst::campaign {
 
@@ -19,19 +20,7 @@ namespace {
 
 using run::percent;
 
-std::string esc(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    switch (c) {
-      case '&': o += "&amp;"; break;
-      case '<': o += "&lt;"; break;
-      case '>': o += "&gt;"; break;
-      case '"': o += "&quot;"; break;
-      default: o += c;
-    }
-  }
-  return o;
-}
+std::string esc(const std::string& s) { return run::html_escape(s); }
 
 
 // What a cell means, by its column: the colour says it, the shade says how
