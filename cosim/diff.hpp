@@ -37,6 +37,12 @@ struct Observed {
   std::uint32_t unknown_digits = 0;  // RTL: the value's unknown hex digits (bit k: k-th from the right)
 };
 
+// A line of an RTL log as the engine compares it.
+inline Observed observed(const LogRecord& r) {
+  return Observed{.line = r.line, .pc = r.pc, .store = r.store, .reg = r.reg, .addr = r.addr, .value = r.value,
+                  .unknown = r.unknown, .unknown_digits = r.unknown_digits};
+}
+
 enum class Diagnosis : std::uint8_t {
   None,
   WrongValueIut,     // the instruction under test wrote a wrong value

@@ -154,8 +154,7 @@ const Observed* DiffEngine::expected() {
 }
 
 DiffEngine::Verdict DiffEngine::feed(const LogRecord& r) {
-  return feed(Observed{.line = r.line, .pc = r.pc, .store = r.store, .reg = r.reg, .addr = r.addr, .value = r.value,
-                       .unknown = r.unknown, .unknown_digits = r.unknown_digits});
+  return feed(observed(r));
 }
 
 // Stores are compared from now on, or (a log of register writes alone) the

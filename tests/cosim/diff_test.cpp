@@ -21,16 +21,7 @@ using testutil::program;
 cosim::Observed parse(const std::string& line, std::uint64_t n) {
   cosim::LogRecord r;
   EXPECT_TRUE(cosim::parse_log_line(line, n, false, r)) << line;
-  cosim::Observed o;
-  o.line = n;
-  o.pc = r.pc;
-  o.store = r.store;
-  o.reg = r.reg;
-  o.addr = r.addr;
-  o.value = r.value;
-  o.unknown = r.unknown;
-  o.unknown_digits = r.unknown_digits;
-  return o;
+  return cosim::observed(r);
 }
 
 // Feeds the lines; the commit number of the first mismatch (0 if none) and

@@ -21,14 +21,7 @@ using util::hex32;
 cosim::Observed observed(const std::string& line, std::uint64_t n) {
   cosim::LogRecord r;
   EXPECT_TRUE(cosim::parse_log_line(line, n, false, r)) << line;
-  cosim::Observed o;
-  o.line = n;
-  o.pc = r.pc;
-  o.store = r.store;
-  o.reg = r.reg;
-  o.addr = r.addr;
-  o.value = r.value;
-  return o;
+  return cosim::observed(r);
 }
 
 std::vector<std::string> without_stores(const std::vector<std::string>& log) {
