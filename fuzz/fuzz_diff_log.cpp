@@ -172,7 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t fed = 0;
     while (reader.next(r)) {
       if (!format && !reader.detected()) fuzz::broken("a detected layout that says it was given");
-      if (r.store == false && (r.reg == 0 || r.reg > 31)) fuzz::broken("a register write to no register");
+      // A register column of x digits reads as register 0 and is marked unknown.
+      if (!r.store && ((r.reg == 0 && !(r.unknown & cosim::kUnknownReg)) || r.reg > 31))
+        fuzz::broken("a register write to no register");
       if (fed++ == 0) engine.set_log_format(std::string(reader.format().name), reader.detected());
       const bool m = engine.feed(r) == cosim::DiffEngine::Verdict::Mismatch;
       if (mismatched && !m) fuzz::broken("a match after a mismatch");

@@ -76,6 +76,9 @@ printf -- '-q\0-o\0dir/\0--rom-words=0x20000\0image.elf' | seed fuzz_options sho
 { printf '\377'; cat "$made/writes.log"; } | seed fuzz_diff_log full.log
 { printf '\374'; grep -v ' M ' "$made/writes.log"; } | seed fuzz_diff_log registers.log
 { printf '\004'; awk '{print NR * 3, $0}' "$made/writes.log"; } | seed fuzz_diff_log cycle.log
+# Unknown digits: a register number, a value and a PC of x.
+{ printf '\377'; head -n 20 "$made/writes.log"; echo "bfc00060 x 00000000"; echo "bfc00064 2 xxxxxxxx"; echo "xxxxxxxx 3 00000001"; } |
+  seed fuzz_diff_log unknown.log
 # The lock-step API: run to the end and finish; a wrong value, then more calls; $zero and a bad register.
 printf '\5\4\0\4' | seed fuzz_cosim_api to-the-end
 printf '\0\0\1\1\0\0\0\2\0\0\0\0\0\5\0\0\0\4\6' | seed fuzz_cosim_api wrong-value
