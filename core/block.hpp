@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory_resource>
@@ -140,6 +141,23 @@ struct Core::BlockCache {
   std::vector<Block*> fresh;      // built since spans was brought up to date
   std::vector<std::size_t> hit;   // refault's scratch: the spans it predecodes again
   bool odd = false;               // a block outside the decoded ROM was built
+  // A run with no fault and no decoded ROM builds a ROM block, the first
+  // time it is entered, in the next entry of a ring and keeps it nowhere:
+  // straight-line code runs once, and storing its blocks (their micro-ops,
+  // the map's nodes, the pages they touch) costs more than building them.
+  // Entered a second time, it is built to keep. No link points to a block
+  // in the ring; the ring holds a few, so that the block running and the
+  // one before it stay whole while the next is built.
+  struct Passing {
+    Block block;
+    std::vector<Uop> fast, exact;  // exact: one more than fast
+  };
+  std::array<Passing, 4> passing;
+  unsigned next_passing = 0;
+  std::vector<std::uint64_t> entered;  // ROM words a block started at, one bit each
+  bool is_passing(const Block* b) const {
+    return b >= &passing.front().block && b <= &passing.back().block;
+  }
 };
 
 // What a block's control transfer decided, and the address of a failed access.

@@ -39,12 +39,45 @@ std::uint8_t truth_table(K cond) {
 }  // namespace
 
 Core::Block* Core::lookup(std::uint32_t pc) {
+  if (!faults_ && !decoded_) [[likely]]
+    if (const std::uint32_t off = pc - kResetVector; off < rom_bytes_ && !(off & 3)) {
+      std::vector<std::uint64_t>& entered = cache_->entered;
+      if (entered.empty()) entered.assign((rom_bytes_ / 4 + 63) / 64, 0);
+      std::uint64_t& bits = entered[off / 256];
+      const std::uint64_t bit = std::uint64_t{1} << ((off / 4) & 63);
+      if (!(bits & bit)) {
+        bits |= bit;
+        return pass(pc);
+      }
+    }
   const auto [it, fresh] = cache_->blocks.try_emplace(pc);
   Block* b = &it->second;
   if (fresh) {
     cache_->fresh.push_back(b);
     fill(b, pc);
   }
+  return b;
+}
+
+Core::Block* Core::pass(std::uint32_t pc) {
+  BlockCache::Passing& ps = cache_->passing[cache_->next_passing++ % cache_->passing.size()];
+  Block* const b = &ps.block;
+  // The window may still name the block this entry held as the last one run.
+  if (win_.tail_src == b) {
+    for (std::uint32_t k = 1; k <= 3; ++k) win_.tail_pc[k - 1] = b->tail_pc(k);
+    win_.tail_src = nullptr;
+  }
+  *b = Block{};
+  b->fast.p = ps.fast.data();
+  b->fast.cap = static_cast<std::uint32_t>(ps.fast.size());
+  b->exact_uops = ps.exact.data();
+  fill(b, pc);
+  return b;
+}
+
+Core::Block* Core::link(Block*& to, std::uint32_t pc) {
+  Block* const b = lookup(pc);
+  if (!cache_->is_passing(b)) to = b;
   return b;
 }
 
@@ -473,7 +506,17 @@ void Core::fill(Block* b, std::uint32_t pc) {
   defer_branch(b);
   // Built in scratch space, kept at the size it came to.
   const std::vector<Uop>& out = fill_.out;
-  if (out.size() > b->fast.cap) {
+  if (out.size() > b->fast.cap && cache_->is_passing(b)) {
+    // A block built in place keeps its room in its ring entry.
+    for (BlockCache::Passing& ps : cache_->passing)
+      if (&ps.block == b) {
+        ps.fast.resize(out.size());
+        ps.exact.resize(out.size() + 1);
+        b->fast.p = ps.fast.data();
+        b->fast.cap = static_cast<std::uint32_t>(out.size());
+        b->exact_uops = ps.exact.data();
+      }
+  } else if (out.size() > b->fast.cap) {
     b->fast.p = static_cast<Uop*>(cache_->uop_memory.allocate(out.size() * sizeof(Uop), alignof(Uop)));
     b->fast.cap = static_cast<std::uint32_t>(out.size());
     b->exact_uops = nullptr;  // too small for these
@@ -500,11 +543,13 @@ Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::ui
     flush();
     return lookup(next);
   }
-  if (!taken) return b->next_fall ? b->next_fall : (b->next_fall = lookup(b->fall_pc));
-  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : (b->next_taken = lookup(target));
+  if (!taken) return b->next_fall ? b->next_fall : link(b->next_fall, b->fall_pc);
+  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : link(b->next_taken, target);
   // A faulty core may jump anywhere, even to the address that marks an empty cache.
   if (target != b->dyn_pc || !b->dyn_block) {
-    b->dyn_block = lookup(target);
+    Block* const nb = lookup(target);
+    if (cache_->is_passing(nb)) return nb;
+    b->dyn_block = nb;
     b->dyn_pc = target;
   }
   return b->dyn_block;

@@ -11,6 +11,7 @@
 // of the image or the board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -252,25 +253,47 @@ class Device : public core::Device {
     log.push_back({true, kDevice + off, v});
     return true;
   }
+  void clear() {
+    log.clear();
+    std::fill(std::begin(words_), std::end(words_), 0u);
+  }
   std::vector<Access> log;
 
  private:
   std::uint32_t words_[1024] = {};
 };
 
-End run_core(const Start& s, core::Pipeline p, bool exact_only) {
-  core::Bus bus(s.rom, kRamSize);
-  Device dev;
-  bus.attach(dev);
+// The program's start on a bus and a core, as new: the core's blocks are
+// kept from the runs before.
+void prime(core::Core& c, core::Bus& bus, Device& dev, const Start& s) {
+  c.reset();
+  dev.clear();
   bus.ram().fill_words(kRamDataPhys, s.ram);
+  c.set_pc(kBase);
+  for (unsigned r = 1; r < 32; ++r) c.set_reg(r, s.regs[r]);
+}
+
+End finish(core::Core& c, core::Bus& bus, const Device& dev);
+
+core::Core::Config config(core::Pipeline p, bool exact_only) {
   core::Core::Config cfg;
   cfg.pipeline = p;
   cfg.exact_only = exact_only;
   cfg.max_instructions = 1'000'000;
-  core::Core c(bus, nullptr, cfg);
+  return cfg;
+}
+
+End run_core(const Start& s, core::Pipeline p, bool exact_only) {
+  core::Bus bus(s.rom, kRamSize);
+  Device dev;
+  bus.attach(dev);
+  core::Core c(bus, nullptr, config(p, exact_only));
   c.add_stop(kRom + 4 * static_cast<std::uint32_t>(s.rom.size()));
-  c.set_pc(kBase);
-  for (unsigned r = 1; r < 32; ++r) c.set_reg(r, s.regs[r]);
+  prime(c, bus, dev, s);
+  return finish(c, bus, dev);
+}
+
+End finish(core::Core& c, core::Bus& bus, const Device& dev) {
   EXPECT_EQ(c.run(), core::Core::Stop::Address) << "the program ran into the limit at " << std::hex << c.pc();
   End e;
   for (unsigned r = 0; r < 32; ++r) e.regs[r] = c.reg(r);
@@ -325,6 +348,40 @@ TEST(Differential, FastPathEndsWhereTheExactPathEndsInBothPipelineModels) {
   // too close to their writes happened.
   EXPECT_GT(fast_blocks, kPrograms);
   EXPECT_GT(hazards, kPrograms);
+}
+
+// A block is built in place the first time it is entered and kept from the
+// second: a program's first run on a core, a second (which keeps the blocks
+// the first built in place) and a third (on kept blocks alone) end the same.
+TEST(Differential, BlocksBuiltInPlaceEndWhereKeptBlocksEnd) {
+  std::size_t built_again = 0;
+  for (std::uint32_t seed = 1; seed <= kPrograms; ++seed) {
+    SCOPED_TRACE("the program of seed " + std::to_string(seed));
+    const Start s = start_for(seed);
+    for (const core::Pipeline p : {core::Pipeline::NoForwarding, core::Pipeline::Ideal})
+      for (const bool exact_only : {false, true}) {
+        core::Bus bus(s.rom, kRamSize);
+        Device dev;
+        bus.attach(dev);
+        core::Core c(bus, nullptr, config(p, exact_only));
+        c.add_stop(kRom + 4 * static_cast<std::uint32_t>(s.rom.size()));
+        prime(c, bus, dev, s);
+        const End first = finish(c, bus, dev);
+        const std::size_t after_first = c.blocks_built();
+        prime(c, bus, dev, s);
+        const End second = finish(c, bus, dev);
+        const std::size_t after_second = c.blocks_built();
+        prime(c, bus, dev, s);
+        const End third = finish(c, bus, dev);
+        expect_same(second, first, seed, true);
+        expect_same(third, first, seed, true);
+        EXPECT_EQ(c.blocks_built(), after_second) << "the third run built blocks: the second kept none";
+        if (::testing::Test::HasFailure()) return;
+        built_again += after_second - after_first;
+      }
+  }
+  // The first runs built blocks in place, which the second runs built again to keep.
+  EXPECT_GT(built_again, kPrograms);
 }
 
 // The pipeline model matters on these programs: without forwarding, reads
