@@ -3,6 +3,8 @@
 #include "image/include/records.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <string>
@@ -61,9 +63,15 @@ class In {
   }
   std::uint32_t u32() {
     need(4);
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b_[pos_++]) << (8 * i);
-    return v;
+    const std::uint8_t* const p = b_.data() + pos_;
+    pos_ += 4;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    } else {
+      return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+    }
   }
   std::uint64_t u64() {
     const std::uint64_t lo = u32();
@@ -213,7 +221,8 @@ void decode(std::span<const std::uint8_t> bytes, Image& img, bool keep_cases) {
   CaseRecord scratch;  // one case after another when they are not kept: no allocation after the first few
   std::uint32_t last_end = 0;
   for (std::uint32_t i = 0; i < n_cases; ++i) {
-    CaseRecord c = keep_cases ? CaseRecord{} : std::move(scratch);
+    // A kept case is read in place (room for every case was made above).
+    CaseRecord& c = keep_cases ? out.cases.emplace_back() : scratch;
     c.vector.clear();
     c.iut.clear();
     c.checks.clear();
@@ -251,8 +260,6 @@ void decode(std::span<const std::uint8_t> bytes, Image& img, bool keep_cases) {
     }
     if (i > 0 && c.begin < last_end) throw BuildError("case records: cases out of address order");
     last_end = c.end;
-    if (keep_cases) out.cases.push_back(std::move(c));
-    else scratch = std::move(c);
   }
   if (!in.done()) throw BuildError("case records: bytes after the last case");
   out.text_base = img.text_base;
