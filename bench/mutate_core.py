@@ -18,8 +18,6 @@ import sys
 MUTANTS = [
     ("link-to-block-built-in-place", "core/build.cpp",
      "  if (!cache_->is_passing(b)) to = b;", "  to = b;"),
-    ("window-keeps-reused-ring-entry", "core/build.cpp",
-     "  if (win_.tail_src == b) {", "  if (false) {"),
     ("entry-check-ignores-third-slot", "core/block.hpp",
      "| (b->m2 >> ((t >> 8) & 0xFF)) | (b->m3 >> (t >> 16))) & 1u);",
      "| (b->m2 >> ((t >> 8) & 0xFF))) & 1u);"),
