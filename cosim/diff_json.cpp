@@ -1,6 +1,7 @@
 // The diff engine's report as one JSON document (sbst diff --json);
 // docs/json.md describes it.
 #include "cosim/diff.hpp"
+#include "cosim/diff_shared.hpp"
 #include "run/format.hpp"
 #include "run/json.hpp"
 
@@ -18,10 +19,27 @@ void commit_json(run::Json& j, const Observed& o, bool rtl) {
     j.kb("store", true);
     j.kh("addr", o.addr);
   } else {
-    j.kn("reg", o.reg);
-    j.kv("reg_name", run::reg_text(o.reg));
+    if (rtl && (o.unknown & kUnknownReg)) {
+      j.key("reg");
+      j.value_null();
+      j.kv("reg_name", "$x");
+    } else {
+      j.kn("reg", o.reg);
+      j.kv("reg_name", run::reg_text(o.reg));
+    }
   }
   j.kh("value", o.value);
+  // The columns the RTL logged as x or z (their digits read as 0 above).
+  if (rtl && o.unknown) {
+    j.key("unknown");
+    j.open('[');
+    if (o.unknown & kUnknownPc) j.value_str("pc");
+    if (o.unknown & kUnknownReg) j.value_str("reg");
+    if (o.unknown & kUnknownAddr) j.value_str("addr");
+    if (o.unknown & kUnknownValue) j.value_str("value");
+    j.close(']');
+    if (o.unknown & kUnknownValue) j.kv("value_as_logged", logged_value(o));
+  }
   j.close('}');
 }
 

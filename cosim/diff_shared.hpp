@@ -1,12 +1,14 @@
 // What the diff engine's files share (cosim/diff_align.cpp, diff_runs.cpp,
-// diagnose.cpp): the reference's register file behind the comparison point,
+// diagnose.cpp, diff_unknown.cpp, diff_json.cpp): the reference's register file behind the comparison point,
 // and how two PCs compare. Not part of the engine's interface.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "cosim/diff.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cosim {
 
@@ -14,6 +16,14 @@ inline constexpr std::size_t kDiffHistory = 64;  // reference instructions kept 
 
 // The same word, through whichever segment (kseg0, kseg1) it was fetched.
 inline bool same_pc(std::uint32_t a, std::uint32_t b) { return core::canonical(a) == core::canonical(b); }
+
+// An RTL value as its log wrote it: "0x12xx00F0", its unknown digits as x.
+inline std::string logged_value(const Observed& o) {
+  std::string s = util::hex32(o.value);
+  for (unsigned k = 0; k < 8; ++k)
+    if (o.unknown_digits >> k & 1u) s[s.size() - 1 - k] = 'x';
+  return s;
+}
 
 // The reference's register file as it stood before the instruction being
 // compared, with each register's previous value and when it was written.

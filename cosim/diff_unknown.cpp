@@ -5,22 +5,11 @@
 #include <string>
 
 #include "cosim/diff.hpp"
+#include "cosim/diff_shared.hpp"
 #include "run/format.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cosim {
-
-namespace {
-
-// The value as the log wrote it: its unknown digits as x.
-std::string value_text(const Observed& o) {
-  std::string s = util::hex32(o.value);
-  for (unsigned k = 0; k < 8; ++k)
-    if (o.unknown_digits >> k & 1u) s[s.size() - 1 - k] = 'x';
-  return s;
-}
-
-}  // namespace
 
 void DiffEngine::explain_unknown(const Observed& rtl, const Observed& ref) {
   std::string what;
@@ -30,7 +19,7 @@ void DiffEngine::explain_unknown(const Observed& rtl, const Observed& ref) {
   if (rtl.unknown & kUnknownAddr) add("its store address");
   if (rtl.unknown & kUnknownValue) {
     const unsigned n = static_cast<unsigned>(std::popcount(rtl.unknown_digits));
-    add("its value (" + value_text(rtl) + ": " + std::to_string(n) + " of 8 hex digits x or z)");
+    add("its value (" + logged_value(rtl) + ": " + std::to_string(n) + " of 8 hex digits x or z)");
   }
   std::string ref_did = ref.store ? "stores " + util::hex32(ref.value) + " to " + util::hex32(ref.addr)
                                   : "writes " + run::reg_text(ref.reg) + " = " + util::hex32(ref.value);
@@ -39,7 +28,7 @@ void DiffEngine::explain_unknown(const Observed& rtl, const Observed& ref) {
               " at " + util::hex32(ref.pc) +
               ". An x is a bit that nothing set: a register or memory word without a reset value read before "
               "it is written, a net driven twice or not at all, or a select or operand that is itself x");
-  if (rtl.unknown & kUnknownValue) div_->notes.push_back("RTL value  " + value_text(rtl) + " as logged (x: unknown)");
+  if (rtl.unknown & kUnknownValue) div_->notes.push_back("RTL value  " + logged_value(rtl) + " as logged (x: unknown)");
 }
 
 }  // namespace sbst::cosim

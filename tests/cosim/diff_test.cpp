@@ -440,6 +440,45 @@ TEST_F(DiffCli, AnUnknownValueIsADivergenceAtItsCommit) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("\"diagnosis\": \"unknown-value\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"rtl_commit\": " + std::to_string(i + 1) + ","), std::string::npos) << r.out;
+  // The value's digits read as 0, and the RTL's commit says which columns
+  // held x and what the log wrote.
+  EXPECT_NE(r.out.find("\"value\": \"0x120000F0\", \"unknown\": [\"value\"], \"value_as_logged\": \"0x12xx00F0\"}"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\"unknown\": ["), r.out.rfind("\"unknown\": [")) << "only the RTL's commit held x: " << r.out;
+}
+
+// Each column a log can hold x in is named in --json, and only that one.
+TEST(Diff, TheJsonReportNamesTheColumnsThatHeldX) {
+  struct Row {
+    const char* name;
+    int test, kase;
+    std::string (*line)(const cosim::Observed& o);
+    const char* unknown;  // how the RTL's commit ends
+    const char* also;     // and what else it holds
+  };
+  const Row rows[] = {
+      {"pc", 7, 3, [](const cosim::Observed& o) { return "xxxxxxxx " + std::to_string(o.reg) + " " + util::hex32(o.value).substr(2); },
+       "\"unknown\": [\"pc\"]}", "\"pc\": \"0x00000000\""},
+      {"register", 2, 5, [](const cosim::Observed& o) { return util::hex32(o.pc).substr(2) + " x " + util::hex32(o.value).substr(2); },
+       "\"unknown\": [\"reg\"]}", "\"reg\": null, \"reg_name\": \"$x\", "},
+      {"value", 3, 9, [](const cosim::Observed& o) { return util::hex32(o.pc).substr(2) + " " + std::to_string(o.reg) + " zzzzzzzz"; },
+       "\"unknown\": [\"value\"], \"value_as_logged\": \"0xxxxxxxxx\"}", "\"value\": \"0x00000000\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto log = good_log();
+    const std::size_t i = line_at(iut_of(row.test, row.kase));
+    log[i] = row.line(parse(log[i], 0));
+    DiffEngine e(program(), {});
+    ASSERT_EQ(feed(e, log).mismatch_at, i + 1);
+    const std::string json = e.report_json();
+    const std::size_t at = json.find("\"rtl\": {");
+    ASSERT_NE(at, std::string::npos) << json;
+    const std::string rtl = json.substr(at, json.find('}', at) + 1 - at);
+    EXPECT_TRUE(rtl.ends_with(row.unknown)) << rtl;
+    EXPECT_NE(rtl.find(row.also), std::string::npos) << rtl;
+    EXPECT_EQ(json.find("\"unknown\": ["), json.rfind("\"unknown\": [")) << "only the RTL's commit held x: " << json;
+  }
 }
 
 TEST_F(DiffCli, MalformedLogsNameTheFileLineAndColumn) {
