@@ -138,6 +138,44 @@ TEST(StaleValue, ALoopThatReadsItsOwnDelaySlotTooSoon) {
   }
 }
 
+// The same loop entered twice, inside an outer loop of two passes, each
+// time by a branch whose last slots write nothing it reads: on its second
+// entry its block is a kept one, entered on the fast path, and then follows
+// itself, where its own writes meet its entry check. The fast path must end
+// where the exact path ends, and t2 counts three passes per entry in both
+// models.
+TEST(StaleValue, ALoopEnteredAgainMeetsItsOwnWritesOnTheFastPath) {
+  const std::vector<std::uint32_t> words = {
+      i_type(Op::ADDIU, t4, 0, 2),                                  // 0: two outer passes
+      kSpacer, kSpacer, kSpacer,
+      i_type(Op::ADDIU, t3, 0, 2),                                  // 4: outer: the inner count
+      kSpacer, kSpacer, kSpacer,
+      branch(Op::BEQ, 0, 0, 1), 0,                                  // 8: to the inner loop
+      i_type(Op::ADDIU, t2, t2, 1), branch(Op::BNE, t3, 0, -2),     // 10: the inner loop
+      i_type(Op::ADDIU, t3, t3, 0xFFFF),
+      kSpacer, kSpacer, kSpacer,
+      i_type(Op::ADDIU, t4, t4, 0xFFFF),                            // 16
+      kSpacer, kSpacer, kSpacer,
+      branch(Op::BNE, t4, 0, -17),                                  // 20: back to 4
+      0};
+  for (const Pipeline p : {Pipeline::Ideal, Pipeline::NoForwarding}) {
+    SCOPED_TRACE(sbst::run::pipeline_name(p));
+    sbst::run::RunOptions exact = model(p);
+    exact.exact_only = true;
+    auto f = mini(words, {}, model(p));
+    auto e = mini(words, {}, exact);
+    const auto& rf = f->run();
+    const auto& re = e->run();
+    ASSERT_EQ(rf.end, sbst::run::End::Finished);
+    ASSERT_EQ(re.end, sbst::run::End::Finished);
+    EXPECT_EQ(f->core().reg(t2), 6u);
+    EXPECT_EQ(e->core().reg(t2), 6u);
+    for (const unsigned r : {t2, t3, t4}) EXPECT_EQ(f->core().reg(r), e->core().reg(r)) << "$" << r;
+    EXPECT_EQ(rf.instructions, re.instructions);
+    EXPECT_EQ(rf.hazard_count, re.hazard_count);
+  }
+}
+
 // A small image of its own, linked like the boot image: a check reads its
 // result one slot too soon. Without forwarding it compares the old value and
 // reports failure; in ideal it passes. The monitor names both PCs.
