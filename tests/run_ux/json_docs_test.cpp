@@ -92,6 +92,16 @@ TEST_P(JsonDocs, ListEveryMemberOfRealOutputAndNothingElse) {
       out << line << "\n";
     }
     ASSERT_TRUE(changed) << "good.log holds no store";
+    // And one whose 20th line (a register write) logs a value with x and z digits.
+    std::ifstream again(dir.file("good.log"));
+    std::ofstream unknown(dir.file("unknown.log"));
+    for (int n = 1; std::getline(again, line); ++n) {
+      if (n == 20) {
+        ASSERT_EQ(line.find(" M "), std::string::npos) << line;
+        line = line.substr(0, line.rfind(' ')) + " 12xz00f0";
+      }
+      unknown << line << "\n";
+    }
   }
   std::set<std::string> seen;
   for (const std::string& c : k.commands) {
@@ -124,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"sbst-build/1", {"build --json -o boot.elf", "build --json -o rom/ --rom-words 131072",
                               "build --json -o small/ --tests 4"}},
         // logs of a working core, one cut short, a wrong value in a case, a store lost (a
-        // store diverges) and a branch not taken (the PCs part)
+        // store diverges), a branch not taken (the PCs part) and a value of x digits
         Kind{"sbst-diff/1",
              {"diff good.log --json", "diff short.log --json", "diff slt.log --json", "diff store.log --json",
-              "diff bne.log --json"},
+              "diff bne.log --json", "diff unknown.log --json"},
              {"trace --writes-only -o good.log", "trace --writes-only --to 1000 -o short.log",
               "trace --writes-only --fault slt-unsigned -o slt.log",
               "trace --writes-only --fault bne-never-taken -o bne.log"}},
