@@ -1,6 +1,7 @@
 // What the diff engine's files share (cosim/diff_align.cpp, diff_runs.cpp,
-// diagnose.cpp, diff_unknown.cpp, diff_json.cpp): the reference's register file behind the comparison point,
-// and how two PCs compare. Not part of the engine's interface.
+// diagnose.cpp, diff_unknown.cpp, diff_json.cpp): the reference's register
+// file behind the comparison point, how two PCs compare and how an RTL value
+// with unknown digits is written. Not part of the engine's interface.
 #pragma once
 
 #include <cstddef>

@@ -457,11 +457,14 @@ TEST(Diff, TheJsonReportNamesTheColumnsThatHeldX) {
     const char* also;     // and what else it holds
   };
   const Row rows[] = {
-      {"pc", 7, 3, [](const cosim::Observed& o) { return "xxxxxxxx " + std::to_string(o.reg) + " " + util::hex32(o.value).substr(2); },
+      {"pc", 7, 3,
+       [](const cosim::Observed& o) { return "xxxxxxxx " + std::to_string(o.reg) + " " + util::hex32(o.value).substr(2); },
        "\"unknown\": [\"pc\"]}", "\"pc\": \"0x00000000\""},
-      {"register", 2, 5, [](const cosim::Observed& o) { return util::hex32(o.pc).substr(2) + " x " + util::hex32(o.value).substr(2); },
+      {"register", 2, 5,
+       [](const cosim::Observed& o) { return util::hex32(o.pc).substr(2) + " x " + util::hex32(o.value).substr(2); },
        "\"unknown\": [\"reg\"]}", "\"reg\": null, \"reg_name\": \"$x\", "},
-      {"value", 3, 9, [](const cosim::Observed& o) { return util::hex32(o.pc).substr(2) + " " + std::to_string(o.reg) + " zzzzzzzz"; },
+      {"value", 3, 9,
+       [](const cosim::Observed& o) { return util::hex32(o.pc).substr(2) + " " + std::to_string(o.reg) + " zzzzzzzz"; },
        "\"unknown\": [\"value\"], \"value_as_logged\": \"0xxxxxxxxx\"}", "\"value\": \"0x00000000\""},
   };
   for (const Row& row : rows) {
