@@ -263,18 +263,6 @@ class Device : public core::Device {
   std::uint32_t words_[1024] = {};
 };
 
-// The program's start on a bus and a core, as new: the core's blocks are
-// kept from the runs before.
-void prime(core::Core& c, core::Bus& bus, Device& dev, const Start& s) {
-  c.reset();
-  dev.clear();
-  bus.ram().fill_words(kRamDataPhys, s.ram);
-  c.set_pc(kBase);
-  for (unsigned r = 1; r < 32; ++r) c.set_reg(r, s.regs[r]);
-}
-
-End finish(core::Core& c, core::Bus& bus, const Device& dev);
-
 core::Core::Config config(core::Pipeline p, bool exact_only) {
   core::Core::Config cfg;
   cfg.pipeline = p;
@@ -283,15 +271,32 @@ core::Core::Config config(core::Pipeline p, bool exact_only) {
   return cfg;
 }
 
-End run_core(const Start& s, core::Pipeline p, bool exact_only) {
-  core::Bus bus(s.rom, kRamSize);
+End finish(core::Core& c, core::Bus& bus, const Device& dev);
+
+// A program on a bus with the device and a core that stops past its last
+// word. run() starts it as new each time; the core keeps its blocks from
+// the runs before.
+struct Rig {
+  core::Bus bus;
   Device dev;
-  bus.attach(dev);
-  core::Core c(bus, nullptr, config(p, exact_only));
-  c.add_stop(kRom + 4 * static_cast<std::uint32_t>(s.rom.size()));
-  prime(c, bus, dev, s);
-  return finish(c, bus, dev);
-}
+  core::Core c;
+  const Start& s;
+  Rig(const Start& start, core::Pipeline p, bool exact_only)
+      : bus(start.rom, kRamSize), c(bus, nullptr, config(p, exact_only)), s(start) {
+    bus.attach(dev);
+    c.add_stop(kRom + 4 * static_cast<std::uint32_t>(s.rom.size()));
+  }
+  End run() {
+    c.reset();
+    dev.clear();
+    bus.ram().fill_words(kRamDataPhys, s.ram);
+    c.set_pc(kBase);
+    for (unsigned r = 1; r < 32; ++r) c.set_reg(r, s.regs[r]);
+    return finish(c, bus, dev);
+  }
+};
+
+End run_core(const Start& s, core::Pipeline p, bool exact_only) { return Rig(s, p, exact_only).run(); }
 
 End finish(core::Core& c, core::Bus& bus, const Device& dev) {
   EXPECT_EQ(c.run(), core::Core::Stop::Address) << "the program ran into the limit at " << std::hex << c.pc();
@@ -360,22 +365,15 @@ TEST(Differential, BlocksBuiltInPlaceEndWhereKeptBlocksEnd) {
     const Start s = start_for(seed);
     for (const core::Pipeline p : {core::Pipeline::NoForwarding, core::Pipeline::Ideal})
       for (const bool exact_only : {false, true}) {
-        core::Bus bus(s.rom, kRamSize);
-        Device dev;
-        bus.attach(dev);
-        core::Core c(bus, nullptr, config(p, exact_only));
-        c.add_stop(kRom + 4 * static_cast<std::uint32_t>(s.rom.size()));
-        prime(c, bus, dev, s);
-        const End first = finish(c, bus, dev);
-        const std::size_t after_first = c.blocks_built();
-        prime(c, bus, dev, s);
-        const End second = finish(c, bus, dev);
-        const std::size_t after_second = c.blocks_built();
-        prime(c, bus, dev, s);
-        const End third = finish(c, bus, dev);
+        Rig rig(s, p, exact_only);
+        const End first = rig.run();
+        const std::size_t after_first = rig.c.blocks_built();
+        const End second = rig.run();
+        const std::size_t after_second = rig.c.blocks_built();
+        const End third = rig.run();
         expect_same(second, first, seed, true);
         expect_same(third, first, seed, true);
-        EXPECT_EQ(c.blocks_built(), after_second) << "the third run built blocks: the second kept none";
+        EXPECT_EQ(rig.c.blocks_built(), after_second) << "the third run built blocks: the second kept none";
         if (::testing::Test::HasFailure()) return;
         built_again += after_second - after_first;
       }
