@@ -45,7 +45,6 @@ int sbst_cosim_dpi_store(void* h, int pc, int addr, int value) {
 int sbst_cosim_dpi_write_x(void* h, int pc, int rd, int value, int pc_x, int rd_x, int value_x, int enable_x) {
   const sbst_cosim_unknown x{static_cast<uint32_t>(pc_x), static_cast<uint32_t>(rd_x), 0, static_cast<uint32_t>(value_x),
                              enable_x != 0};
-  if (rd < 0 && rd_x == 0) return SBST_COSIM_ERROR;
   return sbst_cosim_write_x(handle(h), static_cast<uint32_t>(pc), static_cast<unsigned>(rd), static_cast<uint32_t>(value), &x);
 }
 

@@ -123,7 +123,7 @@ int sbst_cosim_write_x(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value, 
   if (!c) return SBST_COSIM_ERROR;
   if (const int s = settled(c); s != -2) return s;
   const std::uint32_t rd_x = x ? x->rd : 0;
-  if ((rd & ~rd_x) > 31) return SBST_COSIM_ERROR;
+  if ((rd | rd_x) > 31) return SBST_COSIM_ERROR;  // known or not, a register number has five bits
   if (rd == 0 && rd_x == 0) return SBST_COSIM_MATCH;  // $zero keeps nothing
   sbst::cosim::Observed o;
   o.line = ++c->commits;

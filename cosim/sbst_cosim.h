@@ -56,7 +56,8 @@ int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value);
  * log that holds the commit as a 4-state %h prints it (an unknown digit where
  * a bit is unknown, x for a register number with any bit unknown, x in the
  * write-enable column). A write of which rd is known to be 0 keeps nothing,
- * whatever else is unknown. x NULL, or all zero, is sbst_cosim_write() and
+ * whatever else is unknown; rd or its unknown bits above the five of a
+ * register number are an ERROR. x NULL, or all zero, is sbst_cosim_write() and
  * sbst_cosim_store(). */
 typedef struct sbst_cosim_unknown {
   uint32_t pc, rd, addr, value;

@@ -19,6 +19,7 @@
 //   $sbst_cosim_agreed(h)                       commits that agreed (64 bits)
 //   $sbst_cosim_report(h)                       prints the report, as sbst diff prints it
 //   $sbst_cosim_close(h)                        ends a checker; the rest end with the simulation
+#include <sv_vpi_user.h>
 #include <vpi_user.h>
 
 #include <cstdint>
@@ -67,13 +68,24 @@ Word vector_of(vpiHandle h) {
     if (kind == vpiRealConst) return w.bad = "a real", w;
     if (kind == vpiStringConst) return w.bad = "a string", w;
   }
-  // What the object is natively: an expression may evaluate to a real.
-  s_vpi_value native;
-  native.format = vpiObjTypeVal;
-  native.value.vector = nullptr;
-  vpi_get_value(h, &native);
-  if (native.format == vpiRealVal) return w.bad = "a real", w;
-  if (native.format == vpiStringVal) return w.bad = "a string", w;
+  if (type == vpiStringVar) return w.bad = "a string", w;
+  // (vvp stops on a property or a format an object does not have: only a
+  // system function's call has a function type, and $time gives no vector.)
+  if (type == vpiSysFuncCall) {
+    const PLI_INT32 kind = vpi_get(vpiFuncType, h);
+    if (kind == vpiRealFunc) return w.bad = "a real", w;
+    if (kind == vpiStringFunc) return w.bad = "a string", w;
+    if (kind == vpiTimeFunc) {
+      s_vpi_time t{};
+      t.type = vpiSimTime;
+      s_vpi_value v;
+      v.format = vpiTimeVal;
+      v.value.time = &t;
+      vpi_get_value(h, &v);
+      w.bits = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.high)) << 32 | static_cast<std::uint32_t>(t.low);
+      return w;
+    }
+  }
   const PLI_INT32 bits = vpi_get(vpiSize, h);
   if (bits < 1) return w.bad = "not a vector", w;
   s_vpi_value v;
@@ -124,6 +136,7 @@ bool read_all(const char* call, const std::vector<vpiHandle>& a, std::size_t lea
 bool text(vpiHandle h, std::string& out) {
   const PLI_INT32 type = vpi_get(vpiType, h);
   if (type == vpiRealVar || type == vpiNamedEvent) return false;
+  if (type == vpiSysFuncCall && vpi_get(vpiFuncType, h) == vpiRealFunc) return false;
   if (type == vpiConstant && vpi_get(vpiConstType, h) == vpiRealConst) return false;
   s_vpi_value v;
   v.format = vpiStringVal;
