@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "isa/isa.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cosim {
 
@@ -169,19 +170,7 @@ std::string log_format_names() {
 }
 
 std::string printable(std::string_view text, std::size_t max) {
-  std::string out;
-  for (const char ch : text.substr(0, max)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    }
-  }
-  if (text.size() > max) out += "...";
-  return out;
+  return util::printable(text.substr(0, max)) + (text.size() > max ? "..." : "");
 }
 
 bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& format, LogRecord& out) {
