@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "isa/isa.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cosim {
 
@@ -107,8 +108,14 @@ std::uint64_t decimal(std::string_view t, std::uint64_t line, std::size_t col, c
 }
 
 // A write enable: one bit, a 4-bit byte mask in hex (%h) or in binary (%b).
-// nullopt when the token is none of these.
-std::optional<bool> write_enable(std::string_view t) {
+// nullopt when the token is none of these; *unknown set when it held x or z
+// (then it reads as enabled: a commit that may have written).
+std::optional<bool> write_enable(std::string_view t, bool* unknown) {
+  const bool four = t.size() == 4 && t.find_first_not_of("01xXzZ") == std::string_view::npos;
+  if ((t.size() == 1 || four) && t.find_first_of("xXzZ") != std::string_view::npos) {
+    *unknown = true;
+    return true;
+  }
   if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
   if (t.size() == 1 && hex_digit(t[0]) >= 0) return hex_digit(t[0]) != 0;
   if (t.size() == 4 && t.find_first_not_of("01") == std::string_view::npos) return t != "0000";
@@ -163,19 +170,7 @@ std::string log_format_names() {
 }
 
 std::string printable(std::string_view text, std::size_t max) {
-  std::string out;
-  for (const char ch : text.substr(0, max)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    }
-  }
-  if (text.size() > max) out += "...";
-  return out;
+  return util::printable(text.substr(0, max)) + (text.size() > max ? "..." : "");
 }
 
 bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& format, LogRecord& out) {
@@ -221,7 +216,9 @@ bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& 
   bool enabled = true;
   if (format.write_enable && t != "M" && t != "m") {
     if (t.empty()) throw LogError(line, col, "expected the write enable (0 or 1, or a byte mask) after the PC");
-    const auto we = write_enable(t);
+    bool we_unknown = false;
+    const auto we = write_enable(t, &we_unknown);
+    if (we_unknown) r.unknown |= kUnknownEnable;
     if (!we) throw LogError(line, col, "expected the write enable (0 or 1, or a 4-bit byte mask), got " + shown(t));
     enabled = *we;
     t = c.token(col);

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "util/file.hpp"
+
 namespace sbst::mutate {
 
 // A campaign that cannot go on: a tool missing or failing, the good design
 // failing the image, bad input. status is the exit code it calls for.
 class MutateError : public std::runtime_error {
  public:
-  MutateError(int status, const std::string& what) : std::runtime_error(what), status_(status) {}
+  MutateError(int status, const std::string& what)
+      : std::runtime_error(util::printable(what, util::Breaks::Keep)), status_(status) {}
   int status() const { return status_; }
 
  private:

@@ -28,14 +28,11 @@ std::string quoted(std::string_view t) {
       out += ch;
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += ch;
     } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      out += ch;
     }
   }
+  out = util::printable(out);
   out += t.size() > kShown ? "...'" : "'";
   return out;
 }

@@ -20,8 +20,9 @@ inline constexpr const char* kDiffSchema = "sbst-diff/1";            // sbst dif
 inline constexpr const char* kFaultsSchema = "sbst-faults/1";        // sbst faults --json
 
 // The one JSON writer every document is made with: members in the order
-// written, strings escaped (\n and \t by name, other control characters as
-// \u00XX). A container opened with open() keeps its members on one line,
+// written, strings escaped (\n and \t by name; other control bytes and
+// bytes that are no part of well-formed UTF-8 as the text \xNN, as every
+// message shows them, util::printable: the document stays valid UTF-8). A container opened with open() keeps its members on one line,
 // ", " between them; one opened with open_block() puts each member on a line
 // of its own, indented two spaces a block level, and closes on a line of its
 // own. newline() breaks the line before the next separator.
@@ -88,9 +89,9 @@ class Json {
     }
     state_ = State::Value;
   }
-  void str(const std::string& s) {
+  void str(const std::string& text) {
     out += '"';
-    for (char ch : s) {
+    for (char ch : util::printable(text, util::Breaks::Keep)) {
       const auto c = static_cast<unsigned char>(ch);
       if (c == '"' || c == '\\') {
         out += '\\';
@@ -99,10 +100,6 @@ class Json {
         out += "\\n";
       } else if (c == '\t') {
         out += "\\t";
-      } else if (c < 0x20) {
-        char b[8];
-        std::snprintf(b, sizeof b, "\\u%04x", c);
-        out += b;
       } else {
         out += ch;
       }

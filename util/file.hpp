@@ -33,8 +33,12 @@ namespace sbst::util {
 // A message as a terminal may show it: a control byte (a newline, an
 // escape) or a byte that is no part of well-formed UTF-8, which can only have
 // come from a name or a file the user gave, is shown as \xNN; the message
-// stays one line and cannot drive the terminal.
-inline std::string printable(std::string_view s) {
+// stays one line and cannot drive the terminal. The one escaper of every
+// message, report and JSON string: with Breaks::Keep, a text of many lines
+// (a report, a tool's output, a JSON string, which escapes them itself)
+// keeps its newlines and tabs.
+enum class Breaks : bool { Escape, Keep };
+inline std::string printable(std::string_view s, Breaks breaks = Breaks::Escape) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
@@ -44,7 +48,7 @@ inline std::string printable(std::string_view s) {
     for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
     // Overlong forms and the C1 controls (U+0080..U+009F) are no text either.
     if (ok && len == 2) ok = c >= 0xC2 && !(c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0);
-    if (ok && len == 1) ok = c >= 0x20 && c != 0x7F;
+    if (ok && len == 1) ok = (c >= 0x20 && c != 0x7F) || (breaks == Breaks::Keep && (c == '\n' || c == '\t'));
     if (ok) {
       out.append(s.substr(i, len));
       i += len;
