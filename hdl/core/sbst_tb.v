@@ -106,7 +106,7 @@ module sbst_tb;
 
 `ifdef SBST_LOCKSTEP
   sbst_lockstep check (
-    .clk(clk), .cycle(cycles), .valid(ret_valid && !at_end && !ended), .pc(ret_pc),
+    .clk(clk), .cycle(cycles), .valid(!rst && ret_valid && !at_end && !ended), .pc(ret_pc),
     .rd_we(ret_rd_we), .rd_addr(ret_rd_addr), .rd_wdata(ret_rd_wdata),
     .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata),
     .mismatch(lockstep_mismatch)
