@@ -79,7 +79,7 @@ module sbst_ack_adapter #(
 `ifdef VERILATOR
         $finish;
 `else
-        $fatal(0, "sbst_ack_adapter: exit status 2 (Icarus exits 1 for any status but 0)");
+        $fatal(0, "no verdict: exit status 2; vvp exits 1 for every status but 0");
 `endif
       end
     end

@@ -243,7 +243,7 @@ module sbst_tb;
       $finish;
 `else
       if (exit_status == 0) $finish;
-      else $fatal(0, "sbst_tb: exit status %0d (Icarus exits 1 for any status but 0)", exit_status);
+      else $fatal(0, "the verdict's exit status is %0d; vvp exits 1 for every status but 0", exit_status);
 `endif
     end
   endtask
