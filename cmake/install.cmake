@@ -123,6 +123,10 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/hdl/ DESTINATION ${CMAKE_INSTALL_DATADIR}/
 # of sbst_cosim.vpi, for vvp -M).
 file(RELATIVE_PATH SBST_PC_UP /sbst/${CMAKE_INSTALL_LIBDIR}/pkgconfig /sbst)
 file(RELATIVE_PATH SBST_CMAKE_UP /sbst/${CMAKE_INSTALL_LIBDIR}/cmake/sbst /sbst)
+# Some CMake versions end the relative path with a slash: the variables
+# below add their own, and pkg-config would print both ("../..//share").
+string(REGEX REPLACE "/+$" "" SBST_PC_UP "${SBST_PC_UP}")
+string(REGEX REPLACE "/+$" "" SBST_CMAKE_UP "${SBST_CMAKE_UP}")
 string(REPLACE ";" " -l" SBST_PC_LIBS "-lsbst_cosim;${SBST_COSIM_LINK_LIBS}")
 set(SBST_PC_BODY "Name: sbst-cosim
 Description: lock-step checker of a core's commits against the sbst reference core (C API, DPI-C, VPI)
