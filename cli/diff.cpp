@@ -12,9 +12,9 @@
 #include "cli/options.hpp"
 #include "cli/selection.hpp"
 #include "cosim/diff.hpp"
-#include "cosim/load.hpp"
 #include "cosim/rtl_log.hpp"
 #include "image/include/image.hpp"
+#include "run/load.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
@@ -128,13 +128,11 @@ int diff_main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  run::Program program;
-  try {
-    program = cosim::load_program(image, seed, selection);
-  } catch (const cosim::LoadError& e) {
-    std::fprintf(stderr, "sbst diff: %s\n", e.what());
-    return e.status();
-  }
+  run::LoadRequest load;
+  load.path = image;
+  load.seed = seed;
+  load.selection = selection;
+  const run::Program program = run::load(load);
 
   const std::string shown = log_path == "-" ? "standard input" : cosim::printable(log_path, 4096);
   std::FILE* f = log_path == "-" ? stdin : std::fopen(log_path.c_str(), "rb");

@@ -10,9 +10,9 @@
 #include "cli/options.hpp"
 #include "cli/selection.hpp"
 #include "cosim/explain.hpp"
-#include "cosim/load.hpp"
 #include "cosim/rtl_log.hpp"
 #include "image/include/image.hpp"
+#include "run/load.hpp"
 
 namespace sbst::cli {
 
@@ -111,13 +111,11 @@ int explain_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst explain: %s\n", e.what());
     return kExitUsage;
   }
-  run::Program program;
-  try {
-    program = cosim::load_program(image, seed, selection);
-  } catch (const cosim::LoadError& e) {
-    std::fprintf(stderr, "sbst explain: %s\n", e.what());
-    return e.status();
-  }
+  run::LoadRequest load;
+  load.path = image;
+  load.seed = seed;
+  load.selection = selection;
+  const run::Program program = run::load(load);
   cosim::Advice advice;
   advice.image = image ? *image : std::string();
   if (seeded) advice.image += (advice.image.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);

@@ -13,6 +13,7 @@
 #include "faults/listing.hpp"
 #include "image/include/image.hpp"
 #include "run/format.hpp"
+#include "run/load.hpp"
 #include "run/program.hpp"
 #include "util/file.hpp"
 
@@ -71,18 +72,6 @@ Options parse_options(int argc, char** argv, bool& help) {
   return o;
 }
 
-run::Program load_program(const Options& o) {
-  if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
-  const auto bytes = util::read_file(*o.image);
-  const elf::Program elf = elf::read(bytes);
-  std::optional<image::Image> rebuilt;
-  try {
-    rebuilt = image::build_image(o.seed);
-  } catch (const image::BuildError&) {
-  }
-  return run::Program::from_elf(elf, *o.image, std::move(rebuilt));
-}
-
 }  // namespace faults_command
 
 int faults_main(int argc, char** argv) {
@@ -121,22 +110,10 @@ int faults_main(int argc, char** argv) {
     return kExitOk;
   }
 
-  run::Program program;
-  try {
-    program = load_program(o);
-  } catch (const util::InputError& e) {
-    std::fprintf(stderr, "sbst faults: %s\n", e.what());
-    return kExitBadInput;
-  } catch (const elf::ElfError& e) {
-    std::fprintf(stderr, "sbst faults: %s: %s\n", util::printable(*o.image).c_str(), e.what());
-    return kExitBadInput;
-  } catch (const run::ProgramError& e) {
-    std::fprintf(stderr, "sbst faults: %s: %s\n", o.image ? util::printable(*o.image).c_str() : "built-in image", e.what());
-    return kExitBadInput;
-  } catch (const image::BuildError& e) {
-    std::fprintf(stderr, "sbst faults: the image could not be built: %s\n", e.what());
-    return kExitSoftware;
-  }
+  run::LoadRequest load;
+  load.path = o.image;
+  load.seed = o.seed;
+  const run::Program program = run::load(load);
   // The page is opened before the campaign: a name that cannot be written is
   // found now, not after every fault has run.
   std::optional<util::OutputStream> page;

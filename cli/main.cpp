@@ -9,6 +9,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "run/load.hpp"
 #include "util/file.hpp"
 #include "util/suggest.hpp"
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     status = dispatch(argc, argv);
   } catch (const UsageError& e) {
     status = fail(e.what(), kExitUsage);
+  } catch (const sbst::run::LoadError& e) {
+    status = fail(e.what(), e.kind() == sbst::run::LoadError::Kind::Build ? kExitSoftware : kExitBadInput);
   } catch (const sbst::util::InputError& e) {
     status = fail(e.what(), kExitBadInput);
   } catch (const sbst::util::OutputError& e) {

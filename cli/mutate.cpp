@@ -15,13 +15,13 @@
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "run/format.hpp"
+#include "run/load.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
 
 namespace mutate_command {
 
-constexpr int kExitUnavailable = 69;  // yosys or verilator is missing
 
 constexpr Option kOptions[] = {
     {"--module", "", "NAME", "the module to mutate (default sbst_core, the kit's reference core, when no RTL is given)"},
@@ -38,7 +38,7 @@ constexpr Option kOptions[] = {
     {"--image-seed", "", "N", "seed of the built-in image (default 1)"},
     kTestsOption,
     kCasesOption,
-    {"--image", "", "ELF", "run this image (an ELF file with text at 0xBFC00000) instead of the built-in one"},
+    {"--image", "", "IMAGE", "run this image (an ELF, or a ROM file with the cases.tsv beside it) instead of the built-in one"},
     {"--cache", "", "DIR", "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
     {"--kit", "", "DIR", "the kit's hdl/ folder (sbst_memsys.v, sbst_lockstep.sv, core/)"},
     {"--cosim-lib", "", "FILE", "the lock-step library libsbst_cosim.a"},
@@ -171,12 +171,26 @@ void load_image(Options& o) {
     return h;
   };
   if (o.image) {
-    r.image_elf = util::read_file(*o.image);
-    const rom::Contents text = rom::read_elf_text(r.image_elf);
-    if (text.base && *text.base != 0xBFC00000u)
-      throw util::InputError(*o.image + ": its text starts at " + util::hex32(*text.base) + ", not at 0xBFC00000");
-    r.image_text = text.words;
-    r.image_hex = hex_of(text.words);
+    // Loaded as every command loads an image, so that a ROM file with its
+    // cases is refused or taken as sbst run takes it; the checker is given
+    // an ELF, the file's own or the image the words were found to be.
+    run::LoadRequest load;
+    load.path = *o.image;
+    load.seed = o.image_seed;
+    const run::Program program = run::load(load);
+    const std::vector<std::uint8_t> bytes = util::read_file(*o.image);
+    if (run::detect_format(*o.image, bytes).name == "elf") {
+      r.image_elf = bytes;
+      r.image_text = rom::read_elf_text(r.image_elf).words;
+    } else if (program.has_records() && !program.records->symbols.empty()) {
+      r.image_elf = rom::elf_bytes(*program.records);
+      r.image_text = program.records->text;
+    } else {
+      throw util::InputError(*o.image + ": a ROM file whose image is not known (it is not the image of seed " +
+                             std::to_string(o.image_seed) + ", and no cases.tsv beside it names one that can be "
+                             "rebuilt): give the ELF sbst build wrote with it");
+    }
+    r.image_hex = hex_of(r.image_text);
     r.image_name = *o.image;
     return;
   }

@@ -10,18 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "util/exit.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
 
-// Exit codes, shared by every subcommand (documented in README.md).
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;     // sbst run: the image ran to a failed verdict
-inline constexpr int kExitNoVerdict = 2;  // sbst run: exception or instruction limit
-inline constexpr int kExitUsage = 64;     // bad command line
-inline constexpr int kExitBadInput = 65;  // an input file is missing, unreadable or malformed
-inline constexpr int kExitSoftware = 70;  // the image could not be built (internal error)
-inline constexpr int kExitCantWrite = 73; // an output file could not be written
+// Exit codes, shared by every subcommand: util/exit.hpp.
+using util::kExitBadInput;
+using util::kExitCantWrite;
+using util::kExitFailed;
+using util::kExitNoVerdict;
+using util::kExitOk;
+using util::kExitSoftware;
+using util::kExitUnavailable;
+using util::kExitUsage;
 
 // What was typed is shown as it can be shown: a control byte in an argument
 // is \xNN in the message (util::printable).

@@ -10,10 +10,10 @@
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 #include "cli/selection.hpp"
-#include "cosim/load.hpp"
 #include "cosim/trace.hpp"
 #include "cosim/vcd.hpp"
 #include "image/include/image.hpp"
+#include "run/load.hpp"
 #include "run/faults.hpp"
 #include "run/format.hpp"
 #include "util/file.hpp"
@@ -110,13 +110,11 @@ int trace_main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  run::Program program;
-  try {
-    program = cosim::load_program(image, seed, selection);
-  } catch (const cosim::LoadError& e) {
-    std::fprintf(stderr, "sbst trace: %s\n", e.what());
-    return e.status();
-  }
+  run::LoadRequest load;
+  load.path = image;
+  load.seed = seed;
+  load.selection = selection;
+  const run::Program program = run::load(load);
   try {
     for (const std::string& f : faults) run.faults.push_back(run::parse_fault(f, program));
   } catch (const run::FaultError& e) {
