@@ -31,16 +31,16 @@ namespace sbst::cli {
 namespace run_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
-    {"--cases", "", "TSV", "the case records of IMAGE from the cases.tsv sbst build wrote with it; refused if it describes another image"},
-    {"--pipeline", "", "MODEL", "no-forwarding (default: a write is seen from the fourth slot on) or ideal"},
-    {"--skip-delay", "", "V", "what skip_delay_reg reads: 0 pauses after every test, non-zero skips (default 1)"},
-    {"--skip-delay-after", "", "K=V", "from the K-th read of skip_delay_reg on (1-based) it reads V; repeatable", true},
-    {"--max-instructions", "", "N", "stop with no verdict after N instructions (default 1,000,000,000)"},
-    {"--ram-size", "", "BYTES", "data RAM size at physical 0, e.g. 65536, 64K, 1M (default 1M)"},
-    {"--fault", "", "NAME[=N][@SCOPE]", "run a faulty core; SCOPE is core, iut, iut:NAME or unit:NAME; repeatable", true},
-    {"--list-faults", "", "", "list the faults, their default scopes and what they change"},
-    {"--json", "", "", "print the report (or, with --list-faults, the list) as one JSON document"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
+    {"--cases", "", "TSV", takes::file, "the case records of IMAGE from the cases.tsv sbst build wrote with it; refused if it describes another image"},
+    {"--pipeline", "", "MODEL", takes::words("pipelines"), "no-forwarding (default: a write is seen from the fourth slot on) or ideal"},
+    {"--skip-delay", "", "V", takes::number, "what skip_delay_reg reads: 0 pauses after every test, non-zero skips (default 1)"},
+    {"--skip-delay-after", "", "K=V", takes::text, "from the K-th read of skip_delay_reg on (1-based) it reads V; repeatable", true},
+    {"--max-instructions", "", "N", takes::number, "stop with no verdict after N instructions (default 1,000,000,000)"},
+    {"--ram-size", "", "BYTES", takes::size, "data RAM size at physical 0, e.g. 65536, 64K, 1M (default 1M)"},
+    {"--fault", "", "NAME[=N][@SCOPE]", takes::words("faults"), "run a faulty core; SCOPE is core, iut, iut:NAME or unit:NAME; repeatable", true},
+    {"--list-faults", "", "", takes::nothing, "list the faults, their default scopes and what they change"},
+    {"--json", "", "", takes::nothing, "print the report (or, with --list-faults, the list) as one JSON document"},
 };
 
 // The options as this command looks them up.
@@ -167,39 +167,29 @@ run::Program load_program(const Options& o) {
 int run_main(int argc, char** argv) {
   using namespace run_command;
   Options o;
-  try {
-    bool help = false;
-    o = parse_options(argc, argv, help);
-    if (help) {
-      std::fputs(help_text("run", "[IMAGE] [OPTIONS]",
-                           "Run the boot image (the built-in one, an ELF file, or a ROM file: bin, hex, coe, mif) on the\n"
-                           "reference core and report the progress words, the lamps, the done marker and the\n"
-                           "verdict; a failed test is explained from the image's case records (those of the image\n"
-                           "for --seed when the file holds it, or of --cases). A passing run under --fault says\n"
-                           "that the faults escaped.\n\n"
-                           "Exit status: 0 passed, 1 failed, 2 no verdict (an exception or the instruction limit),\n"
-                           "64 a bad command line, 65 an input file that cannot be run or a --cases table of\n"
-                           "another image.",
-                           kOptions)
-                     .c_str(),
-                 stdout);
-      return kExitOk;
-    }
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst run: %s\n", e.what());
-    return kExitUsage;
+  bool help = false;
+  o = parse_options(argc, argv, help);
+  if (help) {
+    std::fputs(help_text("run", "[IMAGE] [OPTIONS]",
+                         "Run the boot image (the built-in one, an ELF file, or a ROM file: bin, hex, coe, mif) on the\n"
+                         "reference core and report the progress words, the lamps, the done marker and the\n"
+                         "verdict; a failed test is explained from the image's case records (those of the image\n"
+                         "for --seed when the file holds it, or of --cases). A passing run under --fault says\n"
+                         "that the faults escaped.\n\n"
+                         "Exit status: 0 passed, 1 failed, 2 no verdict (an exception or the instruction limit),\n"
+                         "64 a bad command line, 65 an input file that cannot be run or a --cases table of\n"
+                         "another image.",
+                         kOptions)
+                   .c_str(),
+               stdout);
+    return kExitOk;
   }
   if (o.list_faults) {
     // A --fault beside the list is checked as a run would check it: a name
     // that means nothing is refused, not listed past.
     if (!o.faults.empty()) {
-      try {
-        const run::Program program = run::Program::from_image(image::build_image(o.seed), "built-in image");
-        for (const std::string& f : o.faults) run::parse_fault(f, program);
-      } catch (const run::FaultError& e) {
-        std::fprintf(stderr, "sbst run: %s\n", e.what());
-        return kExitUsage;
-      }
+      const run::Program program = run::Program::from_image(image::build_image(o.seed), "built-in image");
+      for (const std::string& f : o.faults) run::parse_fault(f, program);
     }
     if (o.json) list_faults_json();
     else list_faults();
@@ -207,12 +197,7 @@ int run_main(int argc, char** argv) {
   }
 
   const run::Program program = load_program(o);
-  try {
-    for (const std::string& f : o.faults) o.run.faults.push_back(run::parse_fault(f, program));
-  } catch (const run::FaultError& e) {
-    std::fprintf(stderr, "sbst run: %s\n", e.what());
-    return kExitUsage;
-  }
+  for (const std::string& f : o.faults) o.run.faults.push_back(run::parse_fault(f, program));
 
   // A RAM smaller than the image's data would end in a bus error half way
   // through a test; say so before running.
