@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "cosim/diff.hpp"
-#include "cosim/load.hpp"
+#include "run/load.hpp"
 #include "core/core.hpp"
 
 struct sbst_cosim {
@@ -103,7 +103,10 @@ extern "C" {
 sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_delay, char* err, size_t err_size) {
   try {
     auto c = std::make_unique<sbst_cosim>();
-    c->program = sbst::cosim::load_program(image ? std::optional<std::string>(image) : std::nullopt, seed);
+    sbst::run::LoadRequest load;
+    if (image) load.path = image;
+    load.seed = seed;
+    c->program = sbst::run::load(load);
     sbst::cosim::DiffOptions o;
     o.run.skip_delay = skip_delay;
     o.testbench = true;

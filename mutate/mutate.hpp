@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "util/exit.hpp"
 #include "util/file.hpp"
 
 namespace sbst::mutate {
@@ -29,9 +30,9 @@ class MutateError : public std::runtime_error {
   int status_;
 };
 
-inline constexpr int kStatusBadInput = 65;  // an input file, or the good design fails the image
-inline constexpr int kStatusTool = 69;      // yosys or verilator missing
-inline constexpr int kStatusSoftware = 70;  // a tool failed on input it should take
+inline constexpr int kStatusBadInput = util::kExitBadInput;  // an input file, or the good design fails the image
+inline constexpr int kStatusTool = util::kExitUnavailable;   // yosys or verilator missing
+inline constexpr int kStatusSoftware = util::kExitSoftware;  // a tool failed on input it should take
 
 // One mutation as Yosys lists it ("mutate -mode inv -module ... -cell ...").
 struct Mutation {

@@ -11,7 +11,7 @@
 // reader never sees half a file and a failed write leaves the old file whole.
 // A set of files is all-or-nothing: every temporary is written first, then all
 // are renamed, and a failure anywhere restores the old set. Targets that are
-// not regular files (character devices, FIFOs, /dev/stdout and the other names
+// not regular files (character devices, FIFOs, "-", /dev/stdout and the other names
 // of an open descriptor) are written directly and checked, never renamed over.
 // A symbolic link is followed: the file it points to is replaced, the link
 // stays. An existing file keeps its permissions. SIGINT, SIGTERM, SIGHUP and

@@ -216,7 +216,7 @@ struct Target {
 };
 
 [[noreturn]] void fail(const OutputFile& f, int e) {
-  throw OutputError(f.path + ": cannot write: " + std::strerror(e));
+  throw OutputError((f.path == "-" ? std::string("standard output") : f.path) + ": cannot write: " + std::strerror(e));
 }
 
 std::string dir_of(const std::string& path) {
@@ -226,8 +226,10 @@ std::string dir_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// "/dev/fd/N", "/proc/self/fd/N" and the like: the names of our descriptor N.
+// "/dev/fd/N", "/proc/self/fd/N" and the like: the names of our descriptor N;
+// "-" is standard output.
 std::optional<int> descriptor_name(const std::string& p) {
+  if (p == "-") return 1;  // every output option's name for standard output
   const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
                                   "/proc/" + std::to_string(::getpid()) + "/fd/"};
   for (const std::string& pre : prefixes) {
