@@ -32,6 +32,7 @@ constexpr Option kOptions[] = {
     {"--log-format", "", "NAME", "the log's layout (default: detected from its first lines): pc-reg-value, "
                                  "cycle-pc-reg-value, time-pc-reg-value, pc-we-reg-value, ... (sbst diff -h lists them)"},
     {"--cycle-column", "", "", "every log line starts with a cycle number (decimal): --log-format cycle-pc-reg-value"},
+    {"--strict", "", "", "a line that no layout reads as a commit is an error (default: skipped, counted and shown)"},
     {"--stores", "", "yes|no|auto", "compare the RTL's stores: auto (default) does when the log has a store line by "
                                      "the reference's first store"},
     {"--json", "", "", "print the result as one JSON document"},
@@ -46,6 +47,7 @@ constexpr Opt kContext = option(kOptions, "--context");
 constexpr Opt kLogFormat = option(kOptions, "--log-format");
 constexpr Opt kCycleColumn = option(kOptions, "--cycle-column");
 constexpr Opt kStores = option(kOptions, "--stores");
+constexpr Opt kStrict = option(kOptions, "--strict");
 constexpr Opt kJson = option(kOptions, "--json");
 
 std::string formats_help() {
@@ -66,7 +68,7 @@ int diff_main(int argc, char** argv) {
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
   cosim::DiffOptions opt;
-  bool json = false;
+  bool json = false, strict = false;
   const cosim::LogFormat* format = nullptr;
   image::Selection selection;
   try {
@@ -79,6 +81,8 @@ int diff_main(int argc, char** argv) {
                            "The log has one commit per line: PC REG VALUE for a register write (REG 0-31 or a name\n"
                            "such as $v0, v0, r2; writes to $zero are ignored), PC M ADDR VALUE for a store; hex with\n"
                            "or without 0x; '#' comments and blank lines are skipped. RTL_LOG - reads standard input.\n"
+                           "A line that no layout reads (a testbench's own message) is skipped, counted and shown in\n"
+                           "the report's first lines (--strict makes it an error).\n"
                            "Its layout is detected from its first lines (--log-format forces one):\n" +
                                formats_help() +
                                "A log with no store line by the reference's first store is compared on register\n"
@@ -102,6 +106,7 @@ int diff_main(int argc, char** argv) {
       opt.context = static_cast<unsigned>(n);
     }
     json = p.has(kJson);
+    strict = p.has(kStrict);
     if (p.has(kCycleColumn) && p.has(kLogFormat))
       throw UsageError("--cycle-column is --log-format cycle-pc-reg-value: give one of them");
     if (p.has(kCycleColumn)) format = cosim::find_log_format("cycle-pc-reg-value");
@@ -152,7 +157,8 @@ int diff_main(int argc, char** argv) {
   int status = kExitOk;
   try {
     cosim::DiffEngine engine(program, opt);
-    cosim::LogReader reader(f, format, [&program](std::uint32_t pc) { return program.word_at(pc).has_value(); });
+    cosim::LogReader reader(f, format, [&program](std::uint32_t pc) { return program.word_at(pc).has_value(); },
+                            strict);
     cosim::LogRecord r;
     bool diverged = false, fed = false;
     while (reader.next(r)) {
@@ -165,13 +171,12 @@ int diff_main(int argc, char** argv) {
         break;
       }
     }
+    // A log read mostly as lines that are no commit was not read as it was written.
+    reader.check_skipped();
     if (!diverged && engine.finish() == cosim::DiffEngine::Verdict::Mismatch) diverged = true;
-    engine.set_cut_line(reader.cut_line());
+    engine.set_cut_line(reader.cut_line() ? reader.cut_line() : (diverged && r.unterminated ? r.line : 0));
+    engine.set_skipped(reader.skipped(), reader.first_skipped());
     std::fputs(json ? engine.report_json().c_str() : engine.report_text().c_str(), stdout);
-    const std::uint64_t cut = reader.cut_line() ? reader.cut_line() : (diverged && r.unterminated ? r.line : 0);
-    if (cut && !json)
-      std::printf("note       log line %llu has no line end: the log may have been cut off in the middle of it\n",
-                  static_cast<unsigned long long>(cut));
     status = diverged ? kExitFailed : kExitOk;
   } catch (const cosim::LogError& e) {
     if (e.column()) std::fprintf(stderr, "sbst diff: %s:%llu:%zu: %s\n", shown.c_str(), static_cast<unsigned long long>(e.line()), e.column(), e.what());

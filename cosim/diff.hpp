@@ -136,12 +136,19 @@ class DiffEngine {
     log_format_ = std::move(name);
     log_format_detected_ = detected;
   }
+  // The log's lines that are no commit, skipped: how many and the first few
+  // (line, text), for the reports' first lines.
+  void set_skipped(std::uint64_t count, std::vector<std::pair<std::uint64_t, std::string>> first) {
+    skipped_ = count;
+    first_skipped_ = std::move(first);
+  }
   // Whether stores are compared: decided (by the rule or from the log) and how.
   bool stores_decided() const { return stores_decided_; }
   bool stores_compared() const { return stores_compared_; }
   // The first lines of a report: the log's layout and whether stores are
   // compared, and why ("" when there is nothing to say).
   std::string log_note() const;
+  std::string skipped_note() const;
 
   const ImageMap& map() const { return map_; }
 
@@ -212,6 +219,8 @@ class DiffEngine {
   std::string log_format_;
   bool log_format_detected_ = false;
   std::uint64_t cut_line_ = 0;
+  std::uint64_t skipped_ = 0;
+  std::vector<std::pair<std::uint64_t, std::string>> first_skipped_;
 
   const run::Program& program_;
   DiffOptions opt_;

@@ -67,6 +67,19 @@ std::string DiffEngine::report_json() const {
   j.key("cut_line");
   if (cut_line_) j.value_num(cut_line_);
   else j.value_null();
+  j.key("skipped");
+  j.open('{');
+  j.kn("count", skipped_);
+  j.key("first");
+  j.open('[');
+  for (const auto& [line, text] : first_skipped_) {
+    j.open('{');
+    j.kn("line", line);
+    j.kv("text", text);
+    j.close('}');
+  }
+  j.close(']');
+  j.close('}');
   j.close('}');
   j.key("divergence");
   if (!div_) {

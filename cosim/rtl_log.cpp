@@ -139,15 +139,18 @@ bool looks_like_trace(std::string_view text) {
          all(pc, [](char ch) { return hex_digit(ch) >= 0; }) && all(w, [](char ch) { return hex_digit(ch) >= 0; });
 }
 
-// A line of column names ("PC REG VALUE", "cycle pc rd data"): every word of
-// it holds a letter that no number of any column has.
+// A line of column names ("PC REG VALUE", "cycle pc rd data", "t pc we
+// rd[4:0] wdata"): words that start with a letter and hold no punctuation a
+// message has ("INFO:", "opened.", "(1ps)").
 bool looks_like_header(std::string_view text) {
   Cursor c{text};
   std::size_t col = 0, words = 0;
   for (std::string_view t = c.token(col); !t.empty(); t = c.token(col)) {
-    bool word = false;
-    for (char ch : t) word = word || (hex_digit(ch) < 0 && ch != 'x' && ch != 'X' && ch != ':');
-    if (!word || t == "M" || t == "m" || t == "-") return false;
+    const char f = t.front();
+    if (!((f >= 'a' && f <= 'z') || (f >= 'A' && f <= 'Z') || f == '_' || f == '$')) return false;
+    if (t.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$[]/-") != std::string_view::npos)
+      return false;
+    if (t == "M" || t == "m") return false;
     ++words;
   }
   return words >= 2;

@@ -576,7 +576,7 @@ TEST(DiffCliInputs, ALogCutInItsLastLineEndedEarly) {
   EXPECT_TRUE(r.err.empty()) << r.err;
   const auto j = testutil::run(testutil::sbst() + " diff --json " + p);
   EXPECT_EQ(j.status, 1);
-  EXPECT_NE(j.out.find("\"cut_line\": 9001}"), std::string::npos) << j.out.substr(0, 400);
+  EXPECT_NE(j.out.find("\"cut_line\": 9001,"), std::string::npos) << j.out.substr(0, 400);
   EXPECT_NE(j.out.find("\"diagnosis\": \"log-ended-early\""), std::string::npos);
 }
 
