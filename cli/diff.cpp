@@ -32,6 +32,8 @@ constexpr Option kOptions[] = {
     {"--log-format", "", "NAME", "the log's layout (default: detected from its first lines): pc-reg-value, "
                                  "cycle-pc-reg-value, time-pc-reg-value, pc-we-reg-value, ... (sbst diff -h lists them)"},
     {"--cycle-column", "", "", "every log line starts with a cycle number (decimal): --log-format cycle-pc-reg-value"},
+    {"--from-commit", "", "N", "the log's first commit is the reference's commit N (default: found where the log joins "
+                                "the reference's commits)"},
     {"--strict", "", "", "a line that no layout reads as a commit is an error (default: skipped, counted and shown)"},
     {"--stores", "", "yes|no|auto", "compare the RTL's stores: auto (default) does when the log has a store line by "
                                      "the reference's first store"},
@@ -48,6 +50,9 @@ constexpr Opt kLogFormat = option(kOptions, "--log-format");
 constexpr Opt kCycleColumn = option(kOptions, "--cycle-column");
 constexpr Opt kStores = option(kOptions, "--stores");
 constexpr Opt kStrict = option(kOptions, "--strict");
+constexpr Opt kFromCommit = option(kOptions, "--from-commit");
+// The log's first commits looked at to find where a log that starts late joins the reference's.
+constexpr std::size_t kJoinCommits = 8;
 constexpr Opt kJson = option(kOptions, "--json");
 
 std::string formats_help() {
@@ -69,6 +74,7 @@ int diff_main(int argc, char** argv) {
   std::uint64_t seed = image::kDefaultSeed;
   cosim::DiffOptions opt;
   bool json = false, strict = false;
+  std::uint64_t from_commit = 0;
   const cosim::LogFormat* format = nullptr;
   image::Selection selection;
   try {
@@ -107,6 +113,10 @@ int diff_main(int argc, char** argv) {
     }
     json = p.has(kJson);
     strict = p.has(kStrict);
+    if (p.has(kFromCommit)) {
+      from_commit = parse_u64(p, kFromCommit);
+      if (from_commit == 0) throw UsageError("--from-commit counts from 1 (the reference's first commit)");
+    }
     if (p.has(kCycleColumn) && p.has(kLogFormat))
       throw UsageError("--cycle-column is --log-format cycle-pc-reg-value: give one of them");
     if (p.has(kCycleColumn)) format = cosim::find_log_format("cycle-pc-reg-value");
@@ -160,21 +170,38 @@ int diff_main(int argc, char** argv) {
     cosim::LogReader reader(f, format, [&program](std::uint32_t pc) { return program.word_at(pc).has_value(); },
                             strict);
     cosim::LogRecord r;
-    bool diverged = false, fed = false;
-    while (reader.next(r)) {
-      if (!fed) {
-        engine.set_log_format(std::string(reader.format().name), reader.detected());
-        fed = true;
-      }
-      if (engine.feed(r) == cosim::DiffEngine::Verdict::Mismatch) {
+    bool diverged = false;
+    // The log's first commits, held back to find where it joins the reference's.
+    std::vector<cosim::Observed> head;
+    while (head.size() < kJoinCommits && reader.next(r)) head.push_back(cosim::observed(r));
+    if (!head.empty()) engine.set_log_format(std::string(reader.format().name), reader.detected());
+    bool ran_out = false;
+    if (from_commit) {
+      ran_out = !engine.start_at_commit(from_commit);
+    } else if (!head.empty() && !engine.starts_here(head[0])) {
+      const auto at = cosim::DiffEngine::find_join(program, opt.run, head);
+      if (at && *at > 1) ran_out = !engine.start_at_instruction(*at);
+      else if (!at) engine.joins_nowhere(head[0]);
+    }
+    if (ran_out) throw cosim::LogError(0, 0, "--from-commit " + std::to_string(from_commit) + ": the reference's run has fewer commits");
+    for (const cosim::Observed& o : head)
+      if (engine.feed(o) == cosim::DiffEngine::Verdict::Mismatch) {
         diverged = true;
         break;
       }
-    }
+    if (!diverged && head.size() == kJoinCommits)
+      while (reader.next(r))
+        if (engine.feed(r) == cosim::DiffEngine::Verdict::Mismatch) {
+          diverged = true;
+          break;
+        }
     // A log read mostly as lines that are no commit was not read as it was written.
     reader.check_skipped();
     if (!diverged && engine.finish() == cosim::DiffEngine::Verdict::Mismatch) diverged = true;
-    engine.set_cut_line(reader.cut_line() ? reader.cut_line() : (diverged && r.unterminated ? r.line : 0));
+    // A last line with no line end that reads, and diverges: its value may be cut short.
+    const cosim::Divergence* d = engine.divergence();
+    const bool cut_commit = d && d->rtl && r.unterminated && d->rtl->line == r.line;
+    engine.set_cut_line(reader.cut_line() ? reader.cut_line() : cut_commit ? r.line : 0);
     engine.set_skipped(reader.skipped(), reader.first_skipped());
     std::fputs(json ? engine.report_json().c_str() : engine.report_text().c_str(), stdout);
     status = diverged ? kExitFailed : kExitOk;

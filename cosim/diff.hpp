@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -126,6 +127,24 @@ class DiffEngine {
   // test_finish after 96,789 instructions; the log follows the spin loop for 3 more commits").
   std::string ending() const;
 
+  // A log that starts late: whether the RTL's first commit is the one the
+  // reference makes next (a commit with x or z counts as one: it is compared).
+  bool starts_here(const Observed& first);
+  // The ordinal of the reference instruction whose commit is the first of
+  // these, the rest following it (stores looked at only when the commits
+  // hold one); nullopt when the reference's run holds no such place.
+  static std::optional<std::uint64_t> find_join(const run::Program& program, run::RunOptions options,
+                                                std::span<const Observed> first);
+  // The reference's commits before that instruction, or before its logged
+  // commit n (1-based), are taken as the log's without comparing them.
+  // false when the run ends first.
+  bool start_at_instruction(std::uint64_t ordinal);
+  bool start_at_commit(std::uint64_t n);
+  // The log's first commit is not the reference's first, and it joins the
+  // reference's stream nowhere: said in the reports (unless only its value
+  // differs: a divergence at the first commit), compared from the first.
+  void joins_nowhere(const Observed& first);
+
   std::string report_text() const;
   std::string report_json() const;
 
@@ -149,6 +168,8 @@ class DiffEngine {
   // compared, and why ("" when there is nothing to say).
   std::string log_note() const;
   std::string skipped_note() const;
+  // The report's first line when the log starts late ("" when it starts at the first commit).
+  std::string start_note() const;
 
   const ImageMap& map() const { return map_; }
 
@@ -221,6 +242,16 @@ class DiffEngine {
   std::uint64_t cut_line_ = 0;
   std::uint64_t skipped_ = 0;
   std::vector<std::pair<std::uint64_t, std::string>> first_skipped_;
+  // Where the comparison started in the reference's commit stream.
+  struct Start {
+    enum Kind : std::uint8_t { First, Joined, Given, Nowhere } kind = First;
+    std::uint64_t ref_commit = 1, instruction = 0;
+    std::uint32_t at_pc = 0;
+    Observed first, expected;  // Nowhere: the log's first commit and the reference's
+  };
+  Start start_;
+  bool skip_commit();
+  void forget_skipped();
 
   const run::Program& program_;
   DiffOptions opt_;

@@ -84,7 +84,7 @@ std::string DiffEngine::skipped_note() const {
 }
 
 std::string DiffEngine::report_text() const {
-  std::string s = log_note();
+  std::string s = start_note() + log_note();
   if (!div_) {
     s += "no divergence: " + grouped(agreed_) + " commits agree; " + ending() + "\n";
     return s;
