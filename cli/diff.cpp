@@ -173,14 +173,18 @@ int diff_main(int argc, char** argv) {
     bool diverged = false;
     // The log's first commits, held back to find where it joins the reference's.
     std::vector<cosim::Observed> head;
-    while (head.size() < kJoinCommits && reader.next(r)) head.push_back(cosim::observed(r));
+    bool rtl_stores = false;
+    while (head.size() < kJoinCommits && reader.next(r)) {
+      head.push_back(cosim::observed(r));
+      rtl_stores = rtl_stores || r.store;
+    }
     if (!head.empty()) engine.set_log_format(std::string(reader.format().name), reader.detected());
     bool ran_out = false;
     if (from_commit) {
-      ran_out = !engine.start_at_commit(from_commit);
+      ran_out = !engine.start_at_commit(from_commit, rtl_stores);
     } else if (!head.empty() && !engine.starts_here(head[0])) {
       const auto at = cosim::DiffEngine::find_join(program, opt.run, head);
-      if (at && *at > 1) ran_out = !engine.start_at_instruction(*at);
+      if (at && *at > 1) ran_out = !engine.start_at_instruction(*at, rtl_stores);
       else if (!at) engine.joins_nowhere(head[0]);
     }
     if (ran_out) throw cosim::LogError(0, 0, "--from-commit " + std::to_string(from_commit) + ": the reference's run has fewer commits");

@@ -136,10 +136,11 @@ class DiffEngine {
   static std::optional<std::uint64_t> find_join(const run::Program& program, run::RunOptions options,
                                                 std::span<const Observed> first);
   // The reference's commits before that instruction, or before its logged
-  // commit n (1-based), are taken as the log's without comparing them.
-  // false when the run ends first.
-  bool start_at_instruction(std::uint64_t ordinal);
-  bool start_at_commit(std::uint64_t n);
+  // commit n (1-based), are taken as the log's without comparing them;
+  // rtl_stores: the log's first commits hold a store (else the reference's
+  // stores before the start are not counted). false when the run ends first.
+  bool start_at_instruction(std::uint64_t ordinal, bool rtl_stores);
+  bool start_at_commit(std::uint64_t n, bool rtl_stores);
   // The log's first commit is not the reference's first, and it joins the
   // reference's stream nowhere: said in the reports (unless only its value
   // differs: a divergence at the first commit), compared from the first.
@@ -250,7 +251,7 @@ class DiffEngine {
     Observed first, expected;  // Nowhere: the log's first commit and the reference's
   };
   Start start_;
-  bool skip_commit();
+  bool skip_commit(bool rtl_stores);
   void forget_skipped();
 
   const run::Program& program_;

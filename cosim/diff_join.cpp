@@ -60,11 +60,19 @@ std::optional<std::uint64_t> DiffEngine::find_join(const run::Program& program, 
   return std::nullopt;
 }
 
-// Takes the reference's next commit as the log's, uncompared; false at the
-// end of its run.
-bool DiffEngine::skip_commit() {
+// Takes the reference's next commit as the log's, uncompared (rtl_stores:
+// the log's first commits hold a store); false at the end of its run.
+bool DiffEngine::skip_commit(bool rtl_stores) {
   const Observed* e = expected();
-  if (!e) return false;
+  // The spin loops go on for ever: a start past their first commit is none.
+  if (!e || spin_loop(e->pc)) return false;
+  // The store rule is not decided yet: a log with no store line among its
+  // first commits does not count the reference's stores before its start.
+  if (e->store && !stores_decided_ && !rtl_stores && !run_.active) {
+    pass(e->ordinal + 1);
+    ahead_.pop_front();
+    return true;
+  }
   Observed o = *e;
   o.line = 0;
   return feed(o) == Verdict::Match;
@@ -92,20 +100,20 @@ void DiffEngine::forget_skipped() {
   start_.at_pc = e ? e->pc : 0;
 }
 
-bool DiffEngine::start_at_instruction(std::uint64_t ordinal) {
+bool DiffEngine::start_at_instruction(std::uint64_t ordinal, bool rtl_stores) {
   for (;;) {
     const Observed* e = expected();
     if (!e || e->ordinal >= ordinal) break;
-    if (!skip_commit()) return false;
+    if (!skip_commit(rtl_stores)) return false;
   }
   start_.kind = Start::Joined;
   forget_skipped();
   return expected() != nullptr;
 }
 
-bool DiffEngine::start_at_commit(std::uint64_t n) {
+bool DiffEngine::start_at_commit(std::uint64_t n, bool rtl_stores) {
   while (ref_logged_ + 1 < n)
-    if (!skip_commit()) return false;
+    if (!skip_commit(rtl_stores)) return false;
   start_.kind = Start::Given;
   forget_skipped();
   return expected() != nullptr;
