@@ -32,6 +32,9 @@ constexpr Option kOptions[] = {
     {"--log-format", "", "NAME", takes::words("log-formats"), "the log's layout (default: detected from its first lines): pc-reg-value, "
                                  "cycle-pc-reg-value, time-pc-reg-value, pc-we-reg-value, ... (sbst diff -h lists them)"},
     {"--cycle-column", "", "", takes::nothing, "every log line starts with a cycle number (decimal): --log-format cycle-pc-reg-value"},
+    {"--from-commit", "", "N", takes::number, "the log's first commit is the reference's commit N (default: found where the log joins "
+                                 "the reference's commits)"},
+    {"--strict", "", "", takes::nothing, "a line that no layout reads as a commit is an error (default: skipped, counted and shown)"},
     {"--stores", "", "yes|no|auto", takes::one_of("yes no auto"), "compare the RTL's stores: auto (default) does when the log has a store line by "
                                      "the reference's first store"},
     {"--json", "", "", takes::nothing, "print the result as one JSON document"},
@@ -47,6 +50,10 @@ constexpr Opt kLogFormat = option(kOptions, "--log-format");
 constexpr Opt kCycleColumn = option(kOptions, "--cycle-column");
 constexpr Opt kStores = option(kOptions, "--stores");
 constexpr Opt kJson = option(kOptions, "--json");
+constexpr Opt kStrict = option(kOptions, "--strict");
+constexpr Opt kFromCommit = option(kOptions, "--from-commit");
+// The log's first commits looked at to find where a log that starts late joins the reference's.
+constexpr std::size_t kJoinCommits = 8;
 
 std::string formats_help() {
   std::string s;
@@ -66,7 +73,8 @@ int diff_main(int argc, char** argv) {
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
   cosim::DiffOptions opt;
-  bool json = false;
+  bool json = false, strict = false;
+  std::uint64_t from_commit = 0;
   const cosim::LogFormat* format = nullptr;
   image::Selection selection;
   const Parsed p = parse(kOptions, argc, argv, 2);
@@ -78,6 +86,8 @@ int diff_main(int argc, char** argv) {
                          "The log has one commit per line: PC REG VALUE for a register write (REG 0-31 or a name\n"
                          "such as $v0, v0, r2; writes to $zero are ignored), PC M ADDR VALUE for a store; hex with\n"
                          "or without 0x; '#' comments and blank lines are skipped. RTL_LOG - reads standard input.\n"
+                         "A line that no layout reads (a testbench's own message) is skipped, counted and shown in\n"
+                         "the report's first lines (--strict makes it an error).\n"
                          "Its layout is detected from its first lines (--log-format forces one):\n" +
                              formats_help() +
                              "A log with no store line by the reference's first store is compared on register\n"
@@ -101,6 +111,11 @@ int diff_main(int argc, char** argv) {
     opt.context = static_cast<unsigned>(n);
   }
   json = p.has(kJson);
+  strict = p.has(kStrict);
+  if (p.has(kFromCommit)) {
+    from_commit = parse_u64(p, kFromCommit);
+    if (from_commit == 0) throw UsageError("--from-commit counts from 1 (the reference's first commit)");
+  }
   if (p.has(kCycleColumn) && p.has(kLogFormat))
     throw UsageError("--cycle-column is --log-format cycle-pc-reg-value: give one of them");
   if (p.has(kCycleColumn)) format = cosim::find_log_format("cycle-pc-reg-value");
@@ -145,26 +160,47 @@ int diff_main(int argc, char** argv) {
   int status = kExitOk;
   try {
     cosim::DiffEngine engine(program, opt);
-    cosim::LogReader reader(f, format, [&program](std::uint32_t pc) { return program.word_at(pc).has_value(); });
+    cosim::LogReader reader(f, format, [&program](std::uint32_t pc) { return program.word_at(pc).has_value(); },
+                            strict);
     cosim::LogRecord r;
-    bool diverged = false, fed = false;
-    while (reader.next(r)) {
-      if (!fed) {
-        engine.set_log_format(std::string(reader.format().name), reader.detected());
-        fed = true;
-      }
-      if (engine.feed(r) == cosim::DiffEngine::Verdict::Mismatch) {
+    bool diverged = false;
+    // The log's first commits, held back to find where it joins the reference's.
+    std::vector<cosim::Observed> head;
+    bool rtl_stores = false;
+    while (head.size() < kJoinCommits && reader.next(r)) {
+      head.push_back(cosim::observed(r));
+      rtl_stores = rtl_stores || r.store;
+    }
+    if (!head.empty()) engine.set_log_format(std::string(reader.format().name), reader.detected());
+    bool ran_out = false;
+    if (from_commit) {
+      ran_out = !engine.start_at_commit(from_commit, rtl_stores);
+    } else if (!head.empty() && !engine.starts_here(head[0])) {
+      const auto at = cosim::DiffEngine::find_join(program, opt.run, head);
+      if (at && *at > 1) ran_out = !engine.start_at_instruction(*at, rtl_stores);
+      else if (!at) engine.joins_nowhere(head[0]);
+    }
+    if (ran_out) throw cosim::LogError(0, 0, "--from-commit " + std::to_string(from_commit) + ": the reference's run has fewer commits");
+    for (const cosim::Observed& o : head)
+      if (engine.feed(o) == cosim::DiffEngine::Verdict::Mismatch) {
         diverged = true;
         break;
       }
-    }
+    if (!diverged && head.size() == kJoinCommits)
+      while (reader.next(r))
+        if (engine.feed(r) == cosim::DiffEngine::Verdict::Mismatch) {
+          diverged = true;
+          break;
+        }
+    // A log read mostly as lines that are no commit was not read as it was written.
+    reader.check_skipped();
     if (!diverged && engine.finish() == cosim::DiffEngine::Verdict::Mismatch) diverged = true;
-    engine.set_cut_line(reader.cut_line());
+    // A last line with no line end that reads, and diverges: its value may be cut short.
+    const cosim::Divergence* d = engine.divergence();
+    const bool cut_commit = d && d->rtl && r.unterminated && d->rtl->line == r.line;
+    engine.set_cut_line(reader.cut_line() ? reader.cut_line() : cut_commit ? r.line : 0);
+    engine.set_skipped(reader.skipped(), reader.first_skipped());
     std::fputs(json ? engine.report_json().c_str() : engine.report_text().c_str(), stdout);
-    const std::uint64_t cut = reader.cut_line() ? reader.cut_line() : (diverged && r.unterminated ? r.line : 0);
-    if (cut && !json)
-      std::printf("note       log line %llu has no line end: the log may have been cut off in the middle of it\n",
-                  static_cast<unsigned long long>(cut));
     status = diverged ? kExitFailed : kExitOk;
   } catch (const cosim::LogError& e) {
     if (e.column()) std::fprintf(stderr, "sbst diff: %s:%llu:%zu: %s\n", shown.c_str(), static_cast<unsigned long long>(e.line()), e.column(), e.what());

@@ -40,7 +40,7 @@ std::string line_of(const Observed& o) {
 std::string DiffEngine::log_note() const {
   std::string s;
   const bool register_only = stores_decided_ && !stores_compared_;
-  if (!register_only && (log_format_.empty() || log_format_ == "pc-reg-value")) return s;
+  if (!register_only && (log_format_.empty() || log_format_ == "pc-reg-value")) return skipped_note();
   if (!log_format_.empty())
     s += "log " + log_format_ + (log_format_detected_ ? " (detected from its first lines)" : " (as given)");
   std::string stores;
@@ -61,11 +61,31 @@ std::string DiffEngine::log_note() const {
     stores = "register writes and stores compared";
   }
   if (!stores.empty()) s += (s.empty() ? "" : ", ") + stores;
-  return s.empty() ? s : s + "\n";
+  if (!s.empty()) s += "\n";
+  return s + skipped_note();
+}
+
+// The lines the reader passed over as no commit: a testbench's own messages,
+// or commits in a layout the reader did not take.
+std::string DiffEngine::skipped_note() const {
+  std::string s;
+  if (cut_line_)
+    s += "note       log line " + std::to_string(cut_line_) +
+         " has no line end: the log may have been cut off in the middle of it\n";
+  if (!skipped_) return s;
+  s += "skipped    " + grouped(skipped_) + (skipped_ == 1 ? " line" : " lines") +
+                  " that no layout reads as a commit (--strict makes them errors)" +
+                  (first_skipped_.size() < skipped_ ? "; the first " + std::to_string(first_skipped_.size()) + ":" : ":") + "\n";
+  for (const auto& [line, text] : first_skipped_) {
+    char b[32];
+    std::snprintf(b, sizeof b, "  line %-8s ", grouped(line).c_str());
+    s += b + text + "\n";
+  }
+  return s;
 }
 
 std::string DiffEngine::report_text() const {
-  std::string s = log_note();
+  std::string s = start_note() + log_note();
   if (!div_) {
     s += "no divergence: " + grouped(agreed_) + " commits agree; " + ending() + "\n";
     return s;

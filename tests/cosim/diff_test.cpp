@@ -541,7 +541,7 @@ TEST(DiffCliInputs, BadBytesBomDirectoriesClosedInputAndIgnoredOptionsAreNamed) 
   ASSERT_EQ(testutil::run(testutil::sbst() + " build -q -o " + elf).status, 0);
   const std::string log = file("good.log", testutil::joined(good));
   const Row rows[] = {
-      {file("esc.log", good[0] + "\nbfc00000 \x1b[31m\xff 1\n"), 65, "esc.log:2:10: expected a register (0-31 or a name such as $v0), got '\\x1B[31m\\xFF'"},
+      {file("esc.log", good[0] + "\nbfc00000 \x1b[31m\xff 1\n"), 65, "esc.log:2:10: expected a register (0-31 or a name such as $v0, x2 or r2), got '\\x1B[31m\\xFF'"},
       {file("bom.log", "\xEF\xBB\xBF" + good[0] + "\n"), 65, "bom.log:1:1: the log starts with a UTF-8 byte-order mark (bytes EF BB BF)"},
       {dir.path().string(), 65, ": cannot read: Is a directory"},
       {"- <&-", 65, "standard input: cannot read: Bad file descriptor"},
@@ -576,7 +576,7 @@ TEST(DiffCliInputs, ALogCutInItsLastLineEndedEarly) {
   EXPECT_TRUE(r.err.empty()) << r.err;
   const auto j = testutil::run(testutil::sbst() + " diff --json " + p);
   EXPECT_EQ(j.status, 1);
-  EXPECT_NE(j.out.find("\"cut_line\": 9001}"), std::string::npos) << j.out.substr(0, 400);
+  EXPECT_NE(j.out.find("\"cut_line\": 9001,"), std::string::npos) << j.out.substr(0, 400);
   EXPECT_NE(j.out.find("\"diagnosis\": \"log-ended-early\""), std::string::npos);
 }
 

@@ -52,6 +52,56 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodRow{"12345 bfc000a0 m 0xfffff010 1", true, true, 0xBFC000A0, 0, 0xFFFFF010, 1},
                       GoodRow{"0 bfc00044 31 1", true, false, 0xBFC00044, 31, 0, 1}));
 
+// A register in every spelling a testbench writes, in every layout that has a
+// REG column; x alone (and x or z digits) stays an unknown register, never a
+// name, and xN is always a name.
+struct RegRow {
+  const char* token;
+  const char* layout;
+  int reg;  // -1: the unknown register
+};
+
+class RegisterSpelling : public ::testing::TestWithParam<RegRow> {};
+
+TEST_P(RegisterSpelling, ReadsAsItsNumber) {
+  const RegRow& g = GetParam();
+  const cosim::LogFormat* f = cosim::find_log_format(g.layout);
+  ASSERT_NE(f, nullptr);
+  const std::string line = std::string(f->lead == cosim::LogFormat::Lead::Cycle ? "12 " : "") + "bfc00044 " + g.token + " 00000001";
+  LogRecord r;
+  ASSERT_TRUE(parse_log_line(line, 1, *f, r)) << line;
+  if (g.reg < 0) {
+    EXPECT_EQ(r.unknown, cosim::kUnknownReg) << line;
+  } else {
+    EXPECT_EQ(r.unknown, 0) << line;
+    EXPECT_EQ(r.reg, static_cast<unsigned>(g.reg)) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, RegisterSpelling,
+    ::testing::Values(RegRow{"8", "pc-reg-value", 8}, RegRow{"r8", "pc-reg-value", 8}, RegRow{"R8", "pc-reg-value", 8},
+                      RegRow{"x8", "pc-reg-value", 8}, RegRow{"X8", "pc-reg-value", 8}, RegRow{"x31", "pc-reg-value", 31},
+                      RegRow{"x1", "pc-reg-value", 1}, RegRow{"$8", "pc-reg-value", 8}, RegRow{"$t0", "pc-reg-value", 8},
+                      RegRow{"t0", "pc-reg-value", 8}, RegRow{"$T0", "pc-reg-value", 8}, RegRow{"T0", "pc-reg-value", 8},
+                      RegRow{"$RA", "pc-reg-value", 31}, RegRow{"s8", "pc-reg-value", 30}, RegRow{"$fp", "pc-reg-value", 30},
+                      RegRow{"x", "pc-reg-value", -1}, RegRow{"Z", "pc-reg-value", -1},
+                      RegRow{"x8", "cycle-pc-reg-value", 8}, RegRow{"x8", "pc-xreg-value", 8}, RegRow{"X9", "pc-xreg-value", 9},
+                      RegRow{"x12", "pc-xreg-value", 12}, RegRow{"0c", "pc-xreg-value", 12}, RegRow{"$t4", "pc-xreg-value", 12},
+                      RegRow{"xx", "pc-xreg-value", -1}, RegRow{"1x", "pc-xreg-value", -1}, RegRow{"0z", "pc-xreg-value", -1}));
+
+TEST(RegisterSpelling, NamesOutOfRangeAreMalformed) {
+  LogRecord r;
+  for (const char* t : {"bfc00044 x32 1", "bfc00044 r99 1", "bfc00044 $x 1", "bfc00044 x8x 1", "bfc00044 $t10 1"})
+    EXPECT_THROW(parse_log_line(t, 1, false, r), LogError) << t;
+  // The register of a key=value line is its key, in the same spellings.
+  const cosim::LogFormat* kv = cosim::find_log_format("key-value");
+  ASSERT_TRUE(parse_log_line("PC=bfc00044 X8=0x00000001", 1, *kv, r));
+  EXPECT_EQ(r.reg, 8u);
+  ASSERT_TRUE(parse_log_line("pc=bfc00044 $T1=1", 1, *kv, r));
+  EXPECT_EQ(r.reg, 9u);
+}
+
 TEST(LogLine, BlankCommentsAndZeroWritesCarryNoCommit) {
   LogRecord r;
   for (const char* t : {"", "   ", "# a comment", "  \t# indented", "bfc00044 0 12345678", "bfc00044 $zero 1"})
@@ -280,6 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
         DetectRow{"write_enable_zero_first", "bfc00400 0 0 0\nbfc00404 1 5 2\n", "pc-we-reg-value", 5, 0xBFC00404},
         DetectRow{"time_colon_apart", "  20 : bfc00400 4 1\n  30 : bfc00404 5 2\n", "time-pc-reg-value", 4, 0xBFC00400},
         DetectRow{"header_line", "# made by tb\nPC RD WDATA\nbfc00400 4 1\n", "pc-reg-value", 4, 0xBFC00400},
+        // A first line that some layout reads is a record, not a header, even
+        // when all its words hold letters.
+        DetectRow{"first_line_a_record", "PC=bfc0038c r4=0x00000000\nPC=bfc0039c r4=0xfffff008\n", "key-value", 4, 0xBFC0038C},
+        DetectRow{"register_names_x", "bfc00400 x4 1\nbfc00404 x5 2\nbfc00408 x6 3\n", "pc-reg-value", 4, 0xBFC00400},
         // A cut last line does not count against the layout.
         DetectRow{"cut_last_line", "bfc00400 4 1\nbfc00404 5 2\nbfc0", "pc-reg-value", 4, 0xBFC00400}),
     [](const auto& i) { return std::string(i.param.name); });

@@ -103,6 +103,15 @@ TEST_P(JsonDocs, ListEveryMemberOfRealOutputAndNothingElse) {
       }
       unknown << line << "\n";
     }
+    // And one with a testbench's own message among its commits.
+    std::ifstream third(dir.file("good.log"));
+    std::ofstream chatter(dir.file("chatter.log"));
+    for (int n = 1; std::getline(third, line); ++n) chatter << (n == 30 ? "INFO: reset released\n" : "") << line << "\n";
+    // And one that starts late: its first 1,000 lines cut off.
+    std::ifstream fourth(dir.file("good.log"));
+    std::ofstream late(dir.file("late.log"));
+    for (int n = 1; std::getline(fourth, line); ++n)
+      if (n > 1000) late << line << "\n";
   }
   std::set<std::string> seen;
   for (const std::string& c : k.commands) {
@@ -138,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         // store diverges), a branch not taken (the PCs part) and a value of x digits
         Kind{"sbst-diff/1",
              {"diff good.log --json", "diff short.log --json", "diff slt.log --json", "diff store.log --json",
-              "diff bne.log --json", "diff unknown.log --json"},
+              "diff bne.log --json", "diff unknown.log --json", "diff chatter.log --json", "diff late.log --json"},
              {"trace --writes-only -o good.log", "trace --writes-only --to 1000 -o short.log",
               "trace --writes-only --fault slt-unsigned -o slt.log",
               "trace --writes-only --fault bne-never-taken -o bne.log"}},
