@@ -423,7 +423,9 @@ std::size_t key_value(Cursor& c, std::uint64_t line, const LogFormat& format, Lo
     if (&p == pc) continue;
     if (one_of(k, {"t", "time", "cycle", "cyc", "cycles", "clk", "tick", "ts"})) continue;
     if (one_of(k, {"we", "wen", "rf_we", "reg_we", "wr_en", "wb_en", "regwrite", "rf_wen"})) {
-      const auto we = write_enable(p.value);
+      bool we_unknown = false;
+      const auto we = write_enable(p.value, &we_unknown);
+      if (we_unknown) r.unknown |= kUnknownEnable;
       if (!we) throw LogError(line, p.col, "expected the write enable (0 or 1, or a 4-bit byte mask), got " + shown(p.value));
       enabled = *we;
     } else if (one_of(k, {"rd", "reg", "rdst", "dst", "dest", "waddr", "wreg", "rf_waddr", "wb_rd", "rd_addr", "regno",

@@ -110,6 +110,7 @@ TEST(BashCompletion, EveryOptionThatTakesAValueCompletesByItsKind) {
       {"trace --fault", "faults"}, {"trace --pipeline", "pipelines"}, {"trace --max-instructions", none},
       {"diff --seed", none}, {"diff --tests", none}, {"diff --cases", none}, {"diff --skip-delay", none},
       {"diff --context", none}, {"diff --log-format", "log-formats"}, {"diff --stores", "choice:yes no auto"},
+      {"diff --from-commit", none},
       {"explain --seed", none}, {"explain --tests", none}, {"explain --cases", none},
       {"faults --seed", none}, {"faults --jobs", none}, {"faults --filter", "catalogue"}, {"faults --html", file},
       {"mutate --module", none}, {"mutate --bench", file}, {"mutate --top", none}, {"mutate --mutants", none},
