@@ -76,7 +76,9 @@ testutil::Result simulator_itself(const std::string& sim, const fs::path& build,
   if (sim == "verilator") return testutil::run((build / "obj" / "Vsbst_tb").string() + plus);
   const std::string preload = hdltest::sanitizer_preload();
   const std::string vpi = lockstep ? " -M " + hdltest::cosim_vpi().parent_path().string() + " -m sbst_cosim" : "";
-  return testutil::run((preload.empty() || !lockstep ? "" : "env LD_PRELOAD='" + preload + "' ") + "vvp -n" + vpi + " " +
+  // vvp itself leaks what LeakSanitizer would report once the sanitized module is preloaded into it.
+  return testutil::run((preload.empty() || !lockstep ? "" : "env LD_PRELOAD='" + preload + "' ASAN_OPTIONS=detect_leaks=0 ") +
+                       "vvp -n" + vpi + " " +
                        (build / "sbst_tb.vvp").string() + plus);
 }
 
