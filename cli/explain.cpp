@@ -75,7 +75,9 @@ int explain_main(int argc, char** argv) {
                          "read off the board (such as 0x08000007), in the order the board showed them: which tests\n"
                          "failed, what a single word can and cannot tell, and what to do next to find the case.\n"
                          "Values are hex, with or without 0x (08000007, as $display(\"%h\") prints it); any\n"
-                         "argument that is not hex is the IMAGE.\n\n"
+                         "argument that is not hex is the IMAGE. Values from 0x80000000 up are addresses (one that is\n"
+                         "no word of the image is placed: a byte inside a word, the ROM past the text, RAM, the\n"
+                         "board); a progress word holds a test number, 1 to 20, in bits 31..24.\n\n"
                          "Exit status: 0 explained, 64 a bad command line, 65 an image that cannot be read.",
                          kOptions)
                    .c_str(),
@@ -116,13 +118,16 @@ int explain_main(int argc, char** argv) {
   if (seeded) advice.image += (advice.image.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);
   advice.selection = small;
   advice.tests = selection.tests;
-  // Values that are all addresses of the image's ROM are explained one by
-  // one; otherwise they are progress words in the order the board showed them.
+  // Values that are all addresses are explained one by one; otherwise they
+  // are progress words in the order the board showed them.
   bool addresses = true;
-  for (std::uint32_t v : values) addresses = addresses && cosim::classify(program, v) == cosim::Subject::Address;
+  for (std::uint32_t v : values) addresses = addresses && cosim::classify(program, v) != cosim::Subject::Progress;
   std::string out;
   if (addresses) {
-    for (std::uint32_t v : values) out += (out.empty() ? "" : "\n") + cosim::explain_address(program, v);
+    for (std::uint32_t v : values)
+      out += (out.empty() ? "" : "\n") + (cosim::classify(program, v) == cosim::Subject::Address
+                                              ? cosim::explain_address(program, v)
+                                              : cosim::explain_other_address(program, v));
   } else {
     out = cosim::explain_progress(program, values, advice);
   }

@@ -148,7 +148,8 @@ Options parse_options(int argc, char** argv, bool& help) {
     if (slash == std::string::npos) throw UsageError("--shard takes K/N, such as 2/8, not '" + s + "'");
     const std::uint64_t k = parse_u64(s.substr(0, slash), "--shard");
     const std::uint64_t n = parse_u64(s.substr(slash + 1), "--shard");
-    if (n < 1 || n > 100000 || k < 1 || k > n) throw UsageError("--shard K/N needs 1 <= K <= N, not '" + s + "'");
+    if (n < 1 || n > 100000 || k < 1 || k > n)
+      throw UsageError("--shard K/N needs 1 <= K <= N <= 100000 (the cap on --mutants), not '" + s + "'");
     r.shard_index = static_cast<unsigned>(k);
     r.shard_count = static_cast<unsigned>(n);
     if (!o.output) throw UsageError("--shard writes the share's results to -o FILE");

@@ -129,6 +129,16 @@ std::optional<bool> write_enable(std::string_view t, bool* unknown) {
   return std::nullopt;
 }
 
+// Whether a line has as many words as the layout has columns (M and its
+// address for a store).
+bool columns_fit(std::string_view text, const LogFormat& f) {
+  Cursor c{text};
+  std::size_t col = 0, words = 0;
+  bool store = false;
+  for (std::string_view t = c.token(col); !t.empty(); t = c.token(col), ++words) store = store || t == "M" || t == "m";
+  return words == 3u + (f.lead != LogFormat::Lead::None) + f.write_enable + store;
+}
+
 bool looks_like_trace(std::string_view text) {
   // ORDINAL \t PC \t WORD \t DISASSEMBLY \t WRITE \t ACCESS
   std::size_t fields = 1;
@@ -707,10 +717,18 @@ bool LogReader::fill() {
 bool LogReader::read_line(Line& out) {
   const char* nl = nullptr;
   for (;;) {
+    // A binary given where the log belongs: said as such, not as a long line.
+    if (line_ == 0 && end_ - pos_ >= 4 && std::memcmp(buf_.data() + pos_, "\x7F" "ELF", 4) == 0)
+      throw LogError(0, 0, "an ELF file (a binary), not a commit log: the log comes first and the image after it "
+                           "(sbst diff RTL_LOG IMAGE)");
     nl = static_cast<const char*>(std::memchr(buf_.data() + pos_, '\n', end_ - pos_));
     if (nl) break;
-    if (end_ - pos_ > kMaxLine)
+    if (end_ - pos_ > kMaxLine) {
+      if (const void* nul = std::memchr(buf_.data() + pos_, '\0', kMaxLine))
+        throw LogError(line_ + 1, static_cast<std::size_t>(static_cast<const char*>(nul) - (buf_.data() + pos_)) + 1,
+                       "a NUL byte: this is not a text log");
       throw LogError(line_ + 1, kMaxLine + 1, "line is longer than " + std::to_string(kMaxLine) + " characters");
+    }
     if (!fill()) break;
   }
   if (!nl && pos_ == end_) return false;
@@ -789,10 +807,11 @@ void LogReader::detect() {
   bool best_hex = false;
   const LogFormat* furthest = &kLogFormats[0];
   std::size_t furthest_n = 0;
+  bool furthest_fits = false;
   LogRecord two[2];
   for (const LogFormat& f : kLogFormats) {
     std::size_t n = 0, records = 0, known = 0, regs = 0;
-    bool ok = true, hex_shape = true, hex_sign = false;
+    bool ok = true, hex_shape = true, hex_sign = false, fits = false;
     for (const Line& s : sample_) {
       if (s.number == header_line_) continue;
       std::size_t commits = 0;
@@ -800,6 +819,7 @@ void LogReader::detect() {
       if (k == LineKind::Malformed) {
         if (!s.terminated) break;  // a cut last line says nothing about the layout
         ok = false;
+        fits = columns_fit(s.text, f);
         break;
       }
       ++n;
@@ -817,9 +837,12 @@ void LogReader::detect() {
       }
     }
     if (!ok) {
-      if (n > furthest_n) {
+      // Of the layouts that read as far, the one with as many columns as the
+      // line that none reads names its fault (a cycle number too large, not a PC).
+      if (n > furthest_n || (n == furthest_n && fits && !furthest_fits)) {
         furthest = &f;
         furthest_n = n;
+        furthest_fits = fits;
       }
       continue;
     }

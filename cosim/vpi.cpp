@@ -87,12 +87,12 @@ Word vector_of(vpiHandle h) {
     }
   }
   const PLI_INT32 bits = vpi_get(vpiSize, h);
-  if (bits < 1) return w.bad = "not a vector", w;
+  if (bits < 1) return w.bad = "of another kind", w;
   s_vpi_value v;
   v.format = vpiVectorVal;
   v.value.vector = nullptr;
   vpi_get_value(h, &v);
-  if (v.format != vpiVectorVal || !v.value.vector) return w.bad = "not a vector", w;
+  if (v.format != vpiVectorVal || !v.value.vector) return w.bad = "of another kind", w;
   const auto low = [](std::int32_t a) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)); };
   w.bits = low(v.value.vector[0].aval);
   w.unknown = low(v.value.vector[0].bval);
