@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
@@ -15,6 +18,7 @@
 #include "cosim/load.hpp"
 #include "cosim/rtl_log.hpp"
 #include "image/include/image.hpp"
+#include "run/format.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
@@ -24,7 +28,8 @@ namespace sbst::cli {
 namespace diff_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    {"--seed", "", "N[,M...]", "seed of the built-in image, or of the case records for an ELF (default 1); more "
+                               "seeds are tried when the log looks like another image's run"},
     kTestsOption,
     kCasesOption,
     {"--skip-delay", "", "V", "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
@@ -53,6 +58,10 @@ constexpr Opt kStrict = option(kOptions, "--strict");
 constexpr Opt kFromCommit = option(kOptions, "--from-commit");
 // The log's first commits looked at to find where a log that starts late joins the reference's.
 constexpr std::size_t kJoinCommits = 8;
+// The log's first commits kept to compare with other seeds' images, and
+// those read past a divergence for it.
+constexpr std::size_t kKeepCommits = 4096;
+constexpr std::size_t kPastDivergence = 256;
 constexpr Opt kJson = option(kOptions, "--json");
 
 std::string formats_help() {
@@ -65,6 +74,50 @@ std::string formats_help() {
   return s;
 }
 
+// A divergence among the log's first commits that another image explains:
+// the log agrees with another seed's image (of those to try) past the point
+// where it diverges from this one, or its pattern is another image's.
+void blame_other_image(cosim::DiffEngine& engine, std::vector<cosim::Observed>& kept, cosim::LogReader& reader,
+                       const std::vector<std::pair<std::uint64_t, image::Selection>>* seeds, const cosim::DiffOptions& opt,
+                       std::uint64_t seed) {
+  const cosim::Divergence& d = *engine.divergence();
+  using D = cosim::Diagnosis;
+  if (d.kind != D::WrongValue && d.kind != D::WrongValueIut && d.kind != D::WrongPc && d.kind != D::MissingWrite &&
+      d.kind != D::DelaySlotSkipped)
+    return;
+  const std::size_t want = std::min<std::size_t>(kKeepCommits, d.rtl_commit + kPastDivergence);
+  cosim::LogRecord r;
+  while (kept.size() < want && reader.next(r)) kept.push_back(cosim::observed(r));
+  std::string tried;
+  if (seeds)
+    for (const auto& [s, sel] : *seeds) {
+      tried += (tried.empty() ? "" : ", ") + std::to_string(s);
+      run::Program other;
+      try {
+        other = cosim::load_program(std::nullopt, s, sel);
+      } catch (const cosim::LoadError&) {
+        continue;
+      }
+      cosim::DiffEngine e(other, opt);
+      std::uint64_t agree = 0;
+      for (const cosim::Observed& o : kept) {
+        if (e.feed(o) == cosim::DiffEngine::Verdict::Mismatch) break;
+        ++agree;
+      }
+      if (agree <= d.rtl_commit) continue;
+      engine.blame_setup(D::AnotherImage,
+                         "the log is the run of seed " + std::to_string(s) + "'s image, not of this one (seed " +
+                             std::to_string(seed) + "): its first " + run::grouped(agree) +
+                             " commits agree with seed " + std::to_string(s) + "'s, and this image's diverges at commit " +
+                             run::grouped(d.rtl_commit) + ". Run `sbst diff --seed " + std::to_string(s) +
+                             "`, or build the image the RTL runs with --seed " + std::to_string(seed));
+      return;
+    }
+  const std::string why = engine.another_image(std::span<const cosim::Observed>(kept).subspan(d.rtl_commit - 1));
+  if (!why.empty())
+    engine.blame_setup(D::AnotherImage, why + (tried.empty() ? "" : " (seeds tried: " + tried + ")"));
+}
+
 }  // namespace diff_command
 
 int diff_main(int argc, char** argv) {
@@ -72,6 +125,7 @@ int diff_main(int argc, char** argv) {
   std::string log_path;
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
+  std::vector<std::pair<std::uint64_t, image::Selection>> other_seeds;  // tried when the log looks like another image's
   cosim::DiffOptions opt;
   bool json = false, strict = false;
   std::uint64_t from_commit = 0;
@@ -104,7 +158,17 @@ int diff_main(int argc, char** argv) {
     if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + cosim::printable(p.positionals[2]) + "' too");
     log_path = p.positionals[0];
     if (p.positionals.size() > 1) image = p.positionals[1];
-    if (p.has(kSeed)) seed = parse_u64(p, kSeed);
+    std::vector<std::uint64_t> seeds;
+    if (p.has(kSeed)) {
+      const std::string list = p.get(kSeed);
+      for (std::size_t b = 0;;) {
+        const std::size_t e = list.find(',', b);
+        seeds.push_back(parse_u64(list.substr(b, e == std::string::npos ? std::string::npos : e - b), "--seed"));
+        if (e == std::string::npos) break;
+        b = e + 1;
+      }
+      seed = seeds.front();
+    }
     if (p.has(kSkipDelay)) opt.run.skip_delay = parse_u32(p, kSkipDelay);
     if (p.has(kContext)) {
       const std::uint64_t n = parse_u64(p, kContext);
@@ -138,6 +202,12 @@ int diff_main(int argc, char** argv) {
                        " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
                        "): leave it out; the image's own case records place the commits");
     selection = selection_from(p, kTests, kCases, seed);
+    // The default seed is always worth a try: an image built with no --seed.
+    if (std::find(seeds.begin(), seeds.end(), image::kDefaultSeed) == seeds.end()) seeds.push_back(image::kDefaultSeed);
+    for (std::uint64_t s : seeds)
+      if (s != seed && std::find_if(other_seeds.begin(), other_seeds.end(), [&](const auto& o) { return o.first == s; }) ==
+                           other_seeds.end())
+        other_seeds.emplace_back(s, selection_from(p, kTests, kCases, s));
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst diff: %s\n", e.what());
     return kExitUsage;
@@ -188,17 +258,25 @@ int diff_main(int argc, char** argv) {
       else if (!at) engine.joins_nowhere(head[0]);
     }
     if (ran_out) throw cosim::LogError(0, 0, "--from-commit " + std::to_string(from_commit) + ": the reference's run has fewer commits");
+    std::vector<cosim::Observed> kept = head;
     for (const cosim::Observed& o : head)
       if (engine.feed(o) == cosim::DiffEngine::Verdict::Mismatch) {
         diverged = true;
         break;
       }
     if (!diverged && head.size() == kJoinCommits)
-      while (reader.next(r))
+      while (reader.next(r)) {
+        if (kept.size() < kKeepCommits) kept.push_back(cosim::observed(r));
         if (engine.feed(r) == cosim::DiffEngine::Verdict::Mismatch) {
           diverged = true;
           break;
         }
+      }
+    const cosim::LogRecord last = r;  // the commit read last, for the cut-line note
+    if (diverged && engine.divergence()->rtl && engine.divergence()->rtl_commit <= kept.size() && !from_commit &&
+        !engine.started_late())
+      blame_other_image(engine, kept, reader, image ? nullptr : &other_seeds, opt, seed);
+    r = last;
     // A log read mostly as lines that are no commit was not read as it was written.
     reader.check_skipped();
     if (!diverged && engine.finish() == cosim::DiffEngine::Verdict::Mismatch) diverged = true;
