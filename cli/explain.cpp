@@ -1,6 +1,7 @@
 // sbst explain: what stands at an address of the image, or what a progress
 // word read off the board means.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,8 +76,9 @@ int explain_main(int argc, char** argv) {
                            "case, the vector, the expected value and the comparisons that guard it. For progress words\n"
                            "read off the board (such as 0x08000007), in the order the board showed them: which tests\n"
                            "failed, what a single word can and cannot tell, and what to do next to find the case.\n"
-                           "Values are hex, with or without 0x (08000007, as $display(\"%h\") prints it); any\n"
-                           "argument that is not hex is the IMAGE.\n\n"
+                           "Values are hex, with or without 0x (08000007, as $display(\"%h\") prints it): one from\n"
+                           "0x80000000 up is an address (in the image or not), one below it a progress word; any\n"
+                           "argument that is not hex is the IMAGE, and a hex one that is also a file's name is refused.\n\n"
                            "Exit status: 0 explained, 64 a bad command line, 65 an image that cannot be read.",
                            kOptions)
                      .c_str(),
@@ -85,6 +87,11 @@ int explain_main(int argc, char** argv) {
     }
     for (const std::string& a : p.positionals) {
       if (const auto v = hex_value(a)) {
+        // A hex word that is also a file's name is neither guessed to be the one nor the other.
+        std::error_code ec;
+        if (std::filesystem::exists(a, ec))
+          throw UsageError("'" + cosim::printable(a) + "' is both a hex value and a file: write 0x" + cosim::printable(a) +
+                           " for the value or ./" + cosim::printable(a) + " for the IMAGE");
         values.push_back(*v);
         continue;
       }
@@ -123,13 +130,31 @@ int explain_main(int argc, char** argv) {
   if (seeded) advice.image += (advice.image.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);
   advice.selection = small;
   advice.tests = selection.tests;
-  // Values that are all addresses of the image's ROM are explained one by
-  // one; otherwise they are progress words in the order the board showed them.
-  bool addresses = true;
-  for (std::uint32_t v : values) addresses = addresses && cosim::classify(program, v) == cosim::Subject::Address;
+  // A value in kseg0 or kseg1 (0x80000000 up) is an address, in the image
+  // or not; below it a progress word (its test number, bits 31..24, is at
+  // most 20 on a working core). The two kinds are not mixed in one call.
+  const auto address = [](std::uint32_t v) { return v >= 0x80000000u; };
+  std::size_t addresses = 0;
+  for (std::uint32_t v : values) addresses += address(v);
+  if (addresses && addresses < values.size()) {
+    std::fprintf(stderr, "sbst explain: expects either ADDRESSes (0x80000000 up) or PROGRESS_WORDs (below), not both: "
+                         "give them in two calls\n");
+    return kExitUsage;
+  }
   std::string out;
   if (addresses) {
-    for (std::uint32_t v : values) out += (out.empty() ? "" : "\n") + cosim::explain_address(program, v);
+    for (std::uint32_t v : values) {
+      out += out.empty() ? "" : "\n";
+      if (cosim::classify(program, v) == cosim::Subject::Address) {
+        out += cosim::explain_address(program, v);
+      } else {
+        char b[160];
+        std::snprintf(b, sizeof b, "0x%08X  outside the image: its ROM words stand at 0xBFC00000-0x%08X%s\n", v,
+                      0xBFC00000u + static_cast<std::uint32_t>(program.rom.size() * 4) - 1u,
+                      small.empty() ? "" : " (the small image of the tests chosen; without --tests, the whole one)");
+        out += b;
+      }
+    }
   } else {
     out = cosim::explain_progress(program, values, advice);
   }
