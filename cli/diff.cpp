@@ -139,12 +139,15 @@ int diff_main(int argc, char** argv) {
                            "commit that differs: where it stands in the image (unit, case, the word's role), the\n"
                            "case's vector, the last agreeing commits and a diagnosis in words.\n\n"
                            "The log has one commit per line: PC REG VALUE for a register write (REG 0-31 or a name\n"
-                           "such as $v0, v0, r2; writes to $zero are ignored), PC M ADDR VALUE for a store; hex with\n"
+                           "such as $v0, T0, r2, x2; writes to $zero are ignored), PC M ADDR VALUE for a store; hex with\n"
                            "or without 0x; '#' comments and blank lines are skipped. RTL_LOG - reads standard input.\n"
                            "A line that no layout reads (a testbench's own message) is skipped, counted and shown in\n"
                            "the report's first lines (--strict makes it an error).\n"
                            "Its layout is detected from its first lines (--log-format forces one):\n" +
                                formats_help() +
+                               "A log that starts late is compared from where its first commits join the reference's\n"
+                               "(--from-commit N gives the place); a board whose skip_delay_reg reads otherwise than\n"
+                               "--skip-delay, and a log of another seed's image, are named before the core is blamed.\n"
                                "A log with no store line by the reference's first store is compared on register\n"
                                "writes alone (--stores yes|no decides instead); the report's first line says so.\n\n"
                                "Exit status: 0 the log agrees to its end, 1 a divergence (or a log that ends early),\n"
