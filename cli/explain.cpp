@@ -1,6 +1,7 @@
 // sbst explain: what stands at an address of the image, or what a progress
 // word read off the board means.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,10 +75,11 @@ int explain_main(int argc, char** argv) {
                          "case, the vector, the expected value and the comparisons that guard it. For progress words\n"
                          "read off the board (such as 0x08000007), in the order the board showed them: which tests\n"
                          "failed, what a single word can and cannot tell, and what to do next to find the case.\n"
-                         "Values are hex, with or without 0x (08000007, as $display(\"%h\") prints it); any\n"
-                         "argument that is not hex is the IMAGE. Values from 0x80000000 up are addresses (one that is\n"
-                         "no word of the image is placed: a byte inside a word, the ROM past the text, RAM, the\n"
-                         "board); a progress word holds a test number, 1 to 20, in bits 31..24.\n\n"
+                         "Values are hex, with or without 0x (08000007, as $display(\"%h\") prints it): one from\n"
+                         "0x80000000 up is an address (one that is no word of the image is placed: a byte inside a\n"
+                         "word, the ROM past the text, RAM, the board), one below it a progress word (a test number\n"
+                         "in bits 31..24); any argument that is not hex is the IMAGE, and a hex one that is also a\n"
+                         "file's name is refused.\n\n"
                          "Exit status: 0 explained, 64 a bad command line, 65 an image that cannot be read.",
                          kOptions)
                    .c_str(),
@@ -86,6 +88,11 @@ int explain_main(int argc, char** argv) {
   }
   for (const std::string& a : p.positionals) {
     if (const auto v = hex_value(a)) {
+      // A hex word that is also a file's name is neither guessed to be the one nor the other.
+      std::error_code ec;
+      if (std::filesystem::exists(a, ec))
+        throw UsageError("'" + cosim::printable(a) + "' is both a hex value and a file: write 0x" + cosim::printable(a) +
+                         " for the value or ./" + cosim::printable(a) + " for the IMAGE");
       values.push_back(*v);
       continue;
     }
@@ -118,10 +125,17 @@ int explain_main(int argc, char** argv) {
   if (seeded) advice.image += (advice.image.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);
   advice.selection = small;
   advice.tests = selection.tests;
-  // Values that are all addresses are explained one by one; otherwise they
-  // are progress words in the order the board showed them.
-  bool addresses = true;
-  for (std::uint32_t v : values) addresses = addresses && cosim::classify(program, v) != cosim::Subject::Progress;
+  // A value in kseg0 or kseg1 (0x80000000 up), or a word of the image, is an
+  // address, in the image or not; below it a progress word (its test
+  // number, bits 31..24, is at most the image's test count on a working
+  // core). The two kinds are not mixed in one call.
+  std::size_t addresses = 0;
+  for (std::uint32_t v : values) addresses += cosim::classify(program, v) != cosim::Subject::Progress;
+  if (addresses && addresses < values.size()) {
+    std::fprintf(stderr, "sbst explain: expects either ADDRESSes (0x80000000 up) or PROGRESS_WORDs (below), not both: "
+                         "give them in two calls\n");
+    return kExitUsage;
+  }
   std::string out;
   if (addresses) {
     for (std::uint32_t v : values)

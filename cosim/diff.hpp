@@ -61,6 +61,9 @@ enum class Diagnosis : std::uint8_t {
   ReferenceEnded,    // the reference run ended (instruction limit) while the log went on
   FromMemory,        // a load read a wrong value, and the log has no stores to show the store at fault
   UnknownValue,      // the RTL's commit holds x or z: an unknown value, PC, register or address
+  // Set-up mistakes, told before the core is blamed:
+  SkipDelayReg,      // the RTL's board reads skip_delay_reg as zero and the reference not, or the other way
+  AnotherImage,      // the RTL ran another image (another seed's)
 };
 std::string_view diagnosis_name(Diagnosis d);  // "wrong-value-iut", ...
 
@@ -145,6 +148,18 @@ class DiffEngine {
   // reference's stream nowhere: said in the reports (unless only its value
   // differs: a divergence at the first commit), compared from the first.
   void joins_nowhere(const Observed& first);
+  // Whether the comparison started past the reference's first commit.
+  bool started_late() const { return start_.kind == Start::Joined || start_.kind == Start::Given; }
+
+  // A divergence that comes from the set-up rather than the core: its
+  // diagnosis replaced, the rest kept.
+  void blame_setup(Diagnosis kind, std::string text);
+  // Whether the divergence looks like another image's run: it stands at a
+  // constant load in the first case of a test, and the RTL's commits in that
+  // case (rtl: the log's commits from the divergence on) hold none of the
+  // case's vector values; or the RTL entered another test procedure than the
+  // reference. The words for it, "" when it does not.
+  std::string another_image(std::span<const Observed> rtl) const;
 
   std::string report_text() const;
   std::string report_json() const;
@@ -217,6 +232,7 @@ class DiffEngine {
   void explain_value(const Observed& rtl, const Observed& ref);
   void explain_pc(const Observed& rtl, const Observed& ref);
   void explain_unknown(const Observed& rtl, const Observed& ref);
+  bool explain_skip_delay(const Observed& rtl, const Observed& ref);
   void add_case_notes(const Place& p);
   std::string describe(const Observed& o) const;
   void decide_stores(bool compared);

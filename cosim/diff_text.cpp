@@ -91,6 +91,9 @@ std::string DiffEngine::report_text() const {
     return s;
   }
   const Divergence& d = *div_;
+  // A set-up mistake is the news: said before the divergence it explains.
+  const bool setup = d.kind == Diagnosis::SkipDelayReg || d.kind == Diagnosis::AnotherImage;
+  if (setup) s = "set-up     " + d.diagnosis + "\n" + s;
   if (d.rtl) {
     // A checker given no stores has no log to point into: its commits are the testbench's.
     const bool bench = opt_.testbench && stores_decided_ && !stores_compared_;
@@ -108,7 +111,8 @@ std::string DiffEngine::report_text() const {
   s += "  where      " + map_.where(d.ref ? d.ref->pc : d.rtl->pc) + "\n";
   if (d.rtl_place) s += "  RTL at     " + map_.where(d.rtl->pc) + "\n";
   for (const auto& n : d.notes) s += "  " + n + "\n";
-  s += "diagnosis  " + std::string(diagnosis_name(d.kind)) + ": " + d.diagnosis + "\n";
+  s += "diagnosis  " + std::string(diagnosis_name(d.kind)) + ": " +
+       (setup ? std::string("a set-up mistake (above), not the core's") : d.diagnosis) + "\n";
   if (!d.context.empty()) {
     s += "context    the last " + std::to_string(d.context.size()) + " agreeing commits\n";
     for (const auto& c : d.context) {

@@ -478,6 +478,16 @@ std::size_t key_value(Cursor& c, std::uint64_t line, const LogFormat& format, Lo
 //   core   0: 3 0xbfc000a0 (0xac850000) mem 0xfffff010 0x01000001
 // A load's "mem ADDR" after its register write, a CSR (c768_...) or float
 // register (f4) write, are passed over.
+// A 64-bit simulator prints a 32-bit core's words sign-extended
+// (0xffffffffbfc0039c): the low half is the word.
+std::string_view low_word(std::string_view t) {
+  std::string_view d = t;
+  if (d.size() >= 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) d.remove_prefix(2);
+  if (d.size() == 16 && d.substr(0, 8).find_first_not_of("fF") == std::string_view::npos && hex_digit(d[8]) >= 8)
+    return d.substr(8);
+  return t;
+}
+
 std::size_t commit_line(Cursor& c, std::uint64_t line, LogRecord& r, Attempt& at) {
   std::size_t col = 0;
   std::string_view t = c.token(col);
@@ -504,7 +514,7 @@ std::size_t commit_line(Cursor& c, std::uint64_t line, LogRecord& r, Attempt& at
   }
   if (t.empty()) throw LogError(line, col, "expected the PC (hex) after the hart's number");
   std::uint32_t unknown = 0;
-  r.pc = hex_field(t, line, col, "the PC", &unknown);
+  r.pc = hex_field(low_word(t), line, col, "the PC", &unknown);
   if (unknown) r.unknown |= kUnknownPc;
   at.pc_read = true;
   at.pc = r.pc;
@@ -518,7 +528,7 @@ std::size_t commit_line(Cursor& c, std::uint64_t line, LogRecord& r, Attempt& at
       std::size_t acol = col;
       const std::string_view a = c.token(acol);
       if (a.empty()) throw LogError(line, acol, "expected the address (hex) after mem");
-      const std::uint32_t addr = hex_field(a, line, acol, "the memory address", &unknown);
+      const std::uint32_t addr = hex_field(low_word(a), line, acol, "the memory address", &unknown);
       std::size_t vcol = acol;
       const std::size_t back = c.i;
       const std::string_view v = c.token(vcol);
@@ -530,7 +540,7 @@ std::size_t commit_line(Cursor& c, std::uint64_t line, LogRecord& r, Attempt& at
       r.store = true;
       r.addr = addr;
       if (unknown) r.unknown |= kUnknownAddr;
-      r.value = hex_field(v, line, vcol, "the stored value", &r.unknown_digits);
+      r.value = hex_field(low_word(v), line, vcol, "the stored value", &r.unknown_digits);
       wrote = true;
       continue;
     }
@@ -542,7 +552,7 @@ std::size_t commit_line(Cursor& c, std::uint64_t line, LogRecord& r, Attempt& at
     if (other) continue;  // a float register or a CSR: nothing the reference logs
     if (wrote) throw LogError(line, col, "a second write on the line");
     register_field(t, line, col, false, r);
-    r.value = hex_field(v, line, vcol, "the value", &r.unknown_digits);
+    r.value = hex_field(low_word(v), line, vcol, "the value", &r.unknown_digits);
     wrote = true;
   }
   if (r.unknown_digits) r.unknown |= kUnknownValue;

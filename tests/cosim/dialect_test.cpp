@@ -168,7 +168,7 @@ TEST(DebuggingDoc, ListsEveryDiagnosisAndEveryLayout) {
   const std::string doc = testutil::slurp((root / "docs" / "debugging.md").string());
   const std::string readme = testutil::slurp((root / "README.md").string());
   ASSERT_FALSE(doc.empty());
-  for (int d = static_cast<int>(cosim::Diagnosis::WrongValueIut); d <= static_cast<int>(cosim::Diagnosis::UnknownValue); ++d) {
+  for (int d = static_cast<int>(cosim::Diagnosis::WrongValueIut); d <= static_cast<int>(cosim::Diagnosis::AnotherImage); ++d) {
     const std::string name = "`" + std::string(cosim::diagnosis_name(static_cast<cosim::Diagnosis>(d))) + "`";
     EXPECT_NE(doc.find("| " + name + " |"), std::string::npos) << name << " is not in docs/debugging.md";
     EXPECT_NE(readme.find("| " + name + " |"), std::string::npos) << name << " is not in README's table";

@@ -588,6 +588,28 @@ TEST(DiffCliInputs, ALogCutInItsLastLineEndedEarly) {
   EXPECT_NE(j.out.find("\"diagnosis\": \"log-ended-early\""), std::string::npos);
 }
 
+// A last line cut off that still reads (its value short of digits) and so
+// differs: the report's first lines say it has no line end, and JSON names it.
+TEST(DiffCliInputs, ACutLastLineThatReadsAndDiffersIsNoted) {
+  testutil::TempDir dir;
+  const auto& good = testutil::log_lines(testutil::good_run());
+  std::string text;
+  for (std::size_t i = 0; i < 3000; ++i) text += good[i] + "\n";
+  std::string last = good[3000];
+  for (char& c : last)
+    if (c == ' ') c = '\t';
+  text += last.substr(0, last.size() - 2);
+  const std::string p = dir.file("cut.log");
+  util::write_file_atomic(p, text);
+  const auto r = testutil::run(testutil::sbst() + " diff " + p);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out.rfind("note       log line 3001 has no line end: the log may have been cut off in the middle of it\n", 0), 0u)
+      << r.out.substr(0, 400);
+  EXPECT_NE(r.out.find("divergence at RTL commit 3,001"), std::string::npos) << r.out.substr(0, 400);
+  const auto j = testutil::run(testutil::sbst() + " diff --json " + p);
+  EXPECT_NE(j.out.find("\"cut_line\": 3001,"), std::string::npos) << j.out.substr(0, 400);
+}
+
 }  // namespace diff_test_hostile
 }  // namespace sbst
 

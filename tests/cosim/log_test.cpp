@@ -340,3 +340,91 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace log_detection_test
 }  // namespace sbst
+
+namespace sbst {
+namespace log_layouts_test {
+
+// The layouts beyond the columns: what each line holds, commit by commit.
+struct LayoutRow {
+  const char* layout;
+  const char* text;
+  std::size_t commits;
+  std::uint32_t pc;       // of the first commit
+  int reg;                // of the first commit; -1: a store
+  std::uint32_t value;    // of the first commit
+  std::uint32_t pc2 = 0;  // of the second
+};
+
+class LayoutLine : public ::testing::TestWithParam<LayoutRow> {};
+
+TEST_P(LayoutLine, ReadsItsCommits) {
+  const LayoutRow& g = GetParam();
+  const cosim::LogFormat* f = cosim::find_log_format(g.layout);
+  ASSERT_NE(f, nullptr) << g.layout;
+  cosim::LogRecord r[2];
+  ASSERT_EQ(cosim::parse_log_records(g.text, 4, *f, r), g.commits) << g.text;
+  if (!g.commits) return;
+  EXPECT_EQ(r[0].line, 4u);
+  EXPECT_EQ(r[0].pc, g.pc) << g.text;
+  EXPECT_EQ(r[0].store, g.reg < 0) << g.text;
+  if (g.reg >= 0) {
+    EXPECT_EQ(r[0].reg, static_cast<unsigned>(g.reg)) << g.text;
+  }
+  EXPECT_EQ(r[0].value, g.value) << g.text;
+  if (g.commits == 2) {
+    EXPECT_EQ(r[1].pc, g.pc2) << g.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutLine,
+    ::testing::Values(
+        LayoutRow{"key-value", "PC=bfc0038c r4=0x00000000", 1, 0xBFC0038C, 4, 0},
+        LayoutRow{"key-value", "   120: WB pc=bfc0038c rd= 4 data=0000002a", 1, 0xBFC0038C, 4, 0x2A},
+        LayoutRow{"key-value", "[120] commit rd=$t0 val=1 insn=24840000 pc=0xBFC0038C", 1, 0xBFC0038C, 8, 1},
+        LayoutRow{"key-value", "pc=bfc000a0 M[fffff010]=01000001", 1, 0xBFC000A0, -1, 0x01000001},
+        LayoutRow{"key-value", "pc=bfc00044 we=0 rd=4 data=1", 0, 0, 0, 0},
+        LayoutRow{"key-value", "t=100 pc=bfc00044", 0, 0, 0, 0},
+        LayoutRow{"key-value-xreg", "pc=bfc00044 rd=1f data=1", 1, 0xBFC00044, 31, 1},
+        LayoutRow{"iss-commit", "core   0: 3 0xbfc00000 (0x3c081234) x8  0x12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"iss-commit", "core   0: 3 0xbfc000a0 (0xac850000) mem 0xfffff010 0x01000001", 1, 0xBFC000A0, -1, 0x01000001},
+        LayoutRow{"iss-commit", "core   0: 3 0xbfc000a4 (0x8c850000) x5  0x00000007 mem 0x80001000", 1, 0xBFC000A4, 5, 7},
+        LayoutRow{"iss-commit", "core   0: 3 0xbfc000a8 (0x00000000)", 0, 0, 0, 0},
+        LayoutRow{"iss-commit", "core   0: 0xffffffffbfc00000 (0x3c081234) x8 0xffffffff80000000", 1, 0xBFC00000, 8, 0x80000000},
+        LayoutRow{"iss-commit", "core 1: 3 0xbfc00000 (0x3c081234) c768_mstatus 0x8 x8 0x12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"two-wide", "bfc00000 8 1  bfc00004 9 2", 2, 0xBFC00000, 8, 1, 0xBFC00004},
+        LayoutRow{"two-wide", "100 bfc00000 8 1 | bfc00004 9 2", 2, 0xBFC00000, 8, 1, 0xBFC00004},
+        LayoutRow{"two-wide", "  107  bfc00000 8 1 | - - -", 1, 0xBFC00000, 8, 1},
+        LayoutRow{"two-wide", "bfc00000 M fffff010 1 ; bfc00004 9 2", 2, 0xBFC00000, -1, 1, 0xBFC00004},
+        LayoutRow{"two-wide", "bfc00000 0 0 bfc00004 9 2", 1, 0xBFC00004, 9, 2},
+        LayoutRow{"bracket-pc-reg-value", "[30] bfc00000 8 1", 1, 0xBFC00000, 8, 1},
+        LayoutRow{"bracket-pc-reg-value", "[  30 ns] bfc00000 x8 1", 1, 0xBFC00000, 8, 1}),
+    [](const auto& i) { return "row" + std::to_string(i.index); });
+
+TEST(LayoutLine, MalformedLinesOfTheNewLayoutsAreErrors) {
+  const struct {
+    const char* layout;
+    const char* text;
+    const char* says;
+  } rows[] = {
+      {"iss-commit", "core   0: 3 0xbfc00000 x8 1", "expected the instruction word in parentheses"},
+      {"iss-commit", "core   0: 3 0xbfc00000 (0x3c081234) x8", "expected the value (hex) after 'x8'"},
+      {"key-value", "pc=bfc00000 rd=4", "a register with no value"},
+      {"key-value", "pc=bfc00000 data=4", "a value with no register"},
+      {"key-value", "rd=4 data=1", "expected a PC="},
+      {"two-wide", "bfc00000 8 1 bfc00004 9 2 bfc00008 3 3", "after the second commit"},
+      {"bracket-pc-reg-value", "[30 bfc00000 8 1", "expected ']'"},
+  };
+  for (const auto& row : rows) {
+    cosim::LogRecord r[2];
+    try {
+      cosim::parse_log_records(row.text, 2, *cosim::find_log_format(row.layout), r);
+      ADD_FAILURE() << "accepted: " << row.text;
+    } catch (const cosim::LogError& e) {
+      EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << row.text << ": " << e.what();
+    }
+  }
+}
+
+}  // namespace log_layouts_test
+}  // namespace sbst
