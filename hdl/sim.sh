@@ -382,6 +382,16 @@ if [ "$verdict" = 3 ]; then
   echo "hdl/sim.sh: the simulation ended without a verdict (its exit status ${statuses[0]})" >&2
   exit 2
 fi
+# The simulator's own status says the same (vvp: 0, or 1 for either other
+# verdict); one that does not, a crash after the verdict say, is no verdict.
+case "$sim-$verdict" in
+  icarus-0|verilator-*) want=$verdict ;;
+  *) want=1 ;;
+esac
+if [ "${statuses[0]}" != "$want" ]; then
+  echo "hdl/sim.sh: the simulator exited with ${statuses[0]} after the verdict line (status $verdict)" >&2
+  verdict=2
+fi
 if [ "$run_log" != "$log" ]; then
   # A log the bench closed ends with its count; one that does not was cut
   # short (a full disk): it is not put in place of the log, unless the run
