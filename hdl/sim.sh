@@ -225,6 +225,11 @@ fi
 [ -n "$log" ] || log="$build/commit.log"
 too_long "the --log path" "$log"
 too_long "the --log path" "$log.sim-$$.tmp"
+if [ "$log" != "$build/commit.log" ]; then
+  [ ! -d "$log" ] || { echo "hdl/sim.sh: $log: is a folder; --log wants a file" >&2; exit 73; }
+  [ -d "$(dirname "$log")" ] || { echo "hdl/sim.sh: $log: cannot write the commit log: no folder $(dirname "$log")" >&2; exit 73; }
+fi
+log_dir="$(dirname "$log")"
 mkdir -p "$build" || { echo "hdl/sim.sh: $build: cannot make the build folder" >&2; exit 73; }
 
 # The commit log: one run at a time writes it (a second run given the same
@@ -232,9 +237,6 @@ mkdir -p "$build" || { echo "hdl/sim.sh: $build: cannot make the build folder" >
 # into a file of its own beside it that is renamed over it when the run ends,
 # so that a log is either whole or as it was. A log that is not a regular
 # file (/dev/stdout, a pipe) is written in place.
-[ ! -d "$log" ] || { echo "hdl/sim.sh: $log: is a folder; --log wants a file" >&2; exit 73; }
-log_dir="$(dirname "$log")"
-[ -d "$log_dir" ] || { echo "hdl/sim.sh: $log: cannot write the commit log: no folder $log_dir" >&2; exit 73; }
 log_key="$(abs "$log" | cksum | cut -d' ' -f1)"
 exec 7>"$build/run-$log_key.lock"
 if ! flock -n 7; then
@@ -379,6 +381,16 @@ verdict=${statuses[1]}
 if [ "$verdict" = 3 ]; then
   echo "hdl/sim.sh: the simulation ended without a verdict (its exit status ${statuses[0]})" >&2
   exit 2
+fi
+# The simulator's own status says the same (vvp: 0, or 1 for either other
+# verdict); one that does not, a crash after the verdict say, is no verdict.
+case "$sim-$verdict" in
+  icarus-0|verilator-*) want=$verdict ;;
+  *) want=1 ;;
+esac
+if [ "${statuses[0]}" != "$want" ]; then
+  echo "hdl/sim.sh: the simulator exited with ${statuses[0]} after the verdict line (status $verdict)" >&2
+  verdict=2
 fi
 if [ "$run_log" != "$log" ]; then
   # A log the bench closed ends with its count; one that does not was cut

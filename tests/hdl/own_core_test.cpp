@@ -106,9 +106,13 @@ TEST_P(HdlOwnCore, PassesInLockStepWithACleanLogAndExitsZeroOnItsOwn) {
   const testutil::Result d = testutil::run(std::string(SBST_BINARY) + " diff " + b.run.log_path + " " + boot_elf());
   EXPECT_EQ(d.status, 0) << d.out << d.err;
   EXPECT_NE(d.out.find("no divergence"), std::string::npos) << d.out;
-  const testutil::Result own = simulator_itself(g.sim, b.build, dir, true);
-  EXPECT_EQ(own.status, 0) << own.out << own.err;
-  EXPECT_NE(own.out.find("sbst_tb: PASSED: 20 of 20 tests"), std::string::npos) << own.out;
+  // (sim.sh checks the simulator's own status against the verdict line on
+  // every run; Verilator, being quick, runs again here as a flow of one's own would.)
+  if (std::string(g.sim) == "verilator") {
+    const testutil::Result own = simulator_itself(g.sim, b.build, dir, true);
+    EXPECT_EQ(own.status, 0) << own.out << own.err;
+    EXPECT_NE(own.out.find("sbst_tb: PASSED: 20 of 20 tests"), std::string::npos) << own.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, HdlOwnCore,
