@@ -203,8 +203,7 @@ int disasm_main(int argc, char** argv) {
   if (have_table) {
     const std::string cases_path = p.get(kCases);
     try {
-      const auto bytes = util::read_file(cases_path);
-      table = rom::read_cases_tsv(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      table = rom::read_cases_tsv(util::read_text(cases_path));
       check_cases_match(table.image, base, in.words, path, matched ? std::optional(seed) : std::nullopt);
     } catch (const util::InputError& e) {
       std::fprintf(stderr, "sbst disasm: %s\n", e.what());

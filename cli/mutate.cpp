@@ -161,16 +161,6 @@ Options parse_options(int argc, char** argv, bool& help) {
 // The image: its ELF bytes, its ROM as $readmemh reads it, its text words.
 void load_image(Options& o) {
   mutate::Options& r = o.run;
-  auto hex_of = [](const std::vector<std::uint32_t>& words) {
-    std::string h;
-    h.reserve(words.size() * 9);
-    char b[16];
-    for (std::uint32_t w : words) {
-      std::snprintf(b, sizeof b, "%08x\n", w);
-      h += b;
-    }
-    return h;
-  };
   if (o.image) {
     // Loaded as every command loads an image, so that a ROM file with its
     // cases is refused or taken as sbst run takes it; the checker is given
@@ -191,14 +181,14 @@ void load_image(Options& o) {
                              std::to_string(o.image_seed) + ", and no cases.tsv beside it names one that can be "
                              "rebuilt): give the ELF sbst build wrote with it");
     }
-    r.image_hex = hex_of(r.image_text);
+    r.image_hex = rom::hex_lines(r.image_text);
     r.image_name = *o.image;
     return;
   }
   const image::Image img = image::build_image(o.image_seed, o.selection);
   r.image_elf = rom::elf_bytes(img);
   r.image_text = img.text;
-  r.image_hex = hex_of(img.text);
+  r.image_hex = rom::hex_lines(img.text);
   r.image_name = "built-in image, seed " + std::to_string(o.image_seed) + (o.tests.empty() ? "" : ", tests " + o.tests);
 }
 

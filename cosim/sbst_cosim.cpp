@@ -22,24 +22,13 @@ struct sbst_cosim {
   std::uint64_t commits = 0;
   std::string report;
   State state = State::Running;
-  // The spin loops that end a run: [begin, end) at test_finish and at the
-  // exception vector.
-  std::pair<std::uint32_t, std::uint32_t> finish_loop{}, exception_loop{};
+  // The spin loops that end a run, as the diff finds them.
+  sbst::run::EndLoops end_loops;
 };
 
 namespace {
 
 using State = sbst_cosim::State;
-
-std::pair<std::uint32_t, std::uint32_t> loop_at(const sbst::run::Program& p, std::uint32_t pc) {
-  if (const auto l = p.spin_loop_at(pc)) return *l;
-  return {pc, pc + 8};  // a transfer to itself and its delay slot
-}
-
-bool inside(std::pair<std::uint32_t, std::uint32_t> loop, std::uint32_t pc) {
-  pc = sbst::core::canonical(pc);
-  return pc >= sbst::core::canonical(loop.first) && pc < sbst::core::canonical(loop.first) + (loop.second - loop.first);
-}
 
 int judged(sbst_cosim* c, sbst::cosim::DiffEngine::Verdict v) {
   if (v == sbst::cosim::DiffEngine::Verdict::Match) return SBST_COSIM_MATCH;
@@ -111,8 +100,7 @@ sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_dela
     o.run.skip_delay = skip_delay;
     o.testbench = true;
     c->engine = std::make_unique<sbst::cosim::DiffEngine>(c->program, o);
-    c->finish_loop = loop_at(c->program, c->program.test_finish);
-    c->exception_loop = loop_at(c->program, sbst::core::kExceptionVector);
+    c->end_loops = c->program.end_loops();
     return c.release();
   } catch (const std::exception& e) {
     say(err, err_size, e.what());
@@ -172,7 +160,7 @@ int sbst_cosim_expected(sbst_cosim* c, uint32_t* pc, unsigned* rd, uint32_t* val
   if (c->state != State::Running) return 0;
   const sbst::cosim::Observed* e = c->engine->expected();
   // The spin loops go on for ever: the run has ended once they are reached.
-  if (!e || inside(c->finish_loop, e->pc) || inside(c->exception_loop, e->pc)) return 0;
+  if (!e || c->end_loops.at(e->pc) != sbst::run::EndLoops::Which::None) return 0;
   if (pc) *pc = e->pc;
   if (rd) *rd = e->store ? 0 : e->reg;
   if (value) *value = e->value;

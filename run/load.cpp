@@ -47,11 +47,11 @@ std::optional<image::Image> try_build(std::uint64_t seed, const image::Selection
 }
 
 CasesFile read_cases(const std::string& path, std::uint64_t seed) {
-  const auto text = util::read_file(path);
+  const std::string text = util::read_text(path);
   CasesFile cases;
   cases.path = path;
   try {
-    cases.table = rom::read_cases_tsv(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    cases.table = rom::read_cases_tsv(text);
   } catch (const rom::ParseError& e) {
     throw parse_error(path, e);
   }

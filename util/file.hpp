@@ -84,6 +84,8 @@ inline constexpr std::size_t kDefaultInputCap = 64 * kMiB;
 // file, a directory ("PATH: is a directory") and anything larger than cap
 // ("PATH: ... more than the 64 MiB an input file may hold").
 std::vector<std::uint8_t> read_file(const std::string& path, std::size_t cap = kDefaultInputCap);
+// The same, as text (a table, a log, a results file).
+std::string read_text(const std::string& path, std::size_t cap = kDefaultInputCap);
 
 // The same checks and errors, for a file read once and looked at in place: a
 // regular file is mapped (its pages come straight from the page cache, read
