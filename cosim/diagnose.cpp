@@ -93,11 +93,14 @@ bool DiffEngine::explain_skip_delay(const Observed& rtl, const Observed& ref) {
           ? "the board's skip_delay_reg reads 0 on the RTL: run `sbst diff --skip-delay 0` or make it read non-zero. "
             "wait_1s reads it once a call; the RTL loaded 0, where the reference's board gives " +
                 hex32(ref.value) + " (--skip-delay " + std::to_string(opt_.run.skip_delay) +
-                "), and goes on into the 0x200001-pass counting loop that the reference skips. This is the board's "
-                "set-up, not the core"
+                "), and goes on into the 0x200001-pass counting loop that the reference skips. A commit log "
+                "cannot tell this set-up mistake from a core whose lw returned a wrong value here: if the board "
+                "does read " + hex32(ref.value) + ", the fault lies in the load (a word other than the bus gave)"
           : "the board's skip_delay_reg reads non-zero on the RTL (" + hex32(rtl.value) +
                 "), not 0 as --skip-delay 0 says: run `sbst diff` without --skip-delay 0, or make it read 0. The RTL "
-                "skips the counting loop that the reference enters; this is the board's set-up, not the core";
+                "skips the counting loop that the reference enters. A commit log cannot tell this set-up mistake "
+                "from a core whose lw returned a wrong value here: if the board does read 0, the fault lies in the "
+                "load";
   diverge(Diagnosis::SkipDelayReg, rtl, &ref, text);
   return true;
 }
