@@ -175,10 +175,16 @@ std::vector<Mutation> list_mutations(const Plan& p) {
     if (m.mode == "none") continue;
     if (!plain_identifier(m.module) && !m.module.empty())
       throw MutateError(kStatusBadInput, "a mutation of the module '" + util::printable(m.module) + "', which is no plain name: '" + util::printable(l) + "'");
-    for (const std::string& v : {m.cell, m.port, m.wire})
-      for (char c : v)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == ';' || c == '#')
+    // A script's word is split off at a ';' that ends it, a '#' starts a
+    // comment and a '"' a string; no name here may do either (a cell's name
+    // holds its file's, which may hold a ';' or a '#' inside).
+    {
+      std::istringstream words(m.command);
+      for (std::string w; words >> w;)
+        if (w.back() == ';' || w[0] == '#' || w.find('"') != std::string::npos ||
+            std::any_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
           throw MutateError(kStatusBadInput, "a mutation whose names Yosys cannot be given safely: '" + util::printable(l) + "'");
+    }
     out.push_back(std::move(m));
   }
   if (out.empty()) throw MutateError(kStatusBadInput, "no mutations to run" + (o.mutations ? " in " + *o.mutations : ""));
@@ -699,7 +705,15 @@ Campaign run(const Options& o) {
   c.image_digest = rom::parse::sha256_hex(o.image_elf);
   const std::string list_key =
       sha(c.rtl_digest + "\nseed " + std::to_string(o.seed) + "\nmutants " + std::to_string(o.mutants));
-  const std::string work = fs::absolute(o.cache).lexically_normal().string() + "/" + list_key.substr(0, 16);
+  const std::string cache_dir = fs::absolute(o.cache).lexically_normal().string();
+  // The builds live in the cache, and Verilator's make cannot build in a
+  // folder whose name holds what make reads as syntax.
+  for (char ch : cache_dir)
+    if (static_cast<unsigned char>(ch) <= 0x20 || std::string("#$:;\\'\"%*?[]=|&<>()`").find(ch) != std::string::npos)
+      throw MutateError(kStatusBadInput, "the cache folder " + util::printable(cache_dir) + " holds '" +
+                                             util::printable(std::string(1, ch)) +
+                                             "', in which Verilator's make cannot build: give --cache a plain folder name");
+  const std::string work = cache_dir + "/" + list_key.substr(0, 16);
   fs::create_directories(work);
   Plan p{o, work, rtl, bench, top, "", "", kit_files, bench_dirs, "", bench_text, Bounds{o.tool_seconds, o.memory_mb},
          o.ldflags.find("sanitize") == std::string::npos ? o.memory_mb : 0};

@@ -266,9 +266,11 @@ bool plain_identifier(const std::string& s) {
 std::string yosys_path(const std::string& path) {
   for (char c : path) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '"')
+    if (u <= 0x20 || u == 0x7F || c == '"')
       throw MutateError(kStatusBadInput, util::printable(path) + ": a name Yosys cannot be given safely (it holds " +
-                                             (c == '"' ? std::string("a double quote") : "a control character") +
+                                             (c == '"' ? std::string("a double quote")
+                                              : c == ' ' ? std::string("a space, which its list of mutations cannot carry")
+                                                         : "a control character") +
                                              "): rename the file");
   }
   return "\"" + path + "\"";
