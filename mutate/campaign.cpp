@@ -263,6 +263,8 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
   const unsigned width = width_for(muts.size());
   std::string script = yosys_reads(p.rtl);
   script += "prep -flatten -top " + o.module + "\n";
+  // The design before its mutations, for its clock (a mutation may drive a flip-flop's).
+  script += "write_verilog -noattr good.v\n";
   for (std::size_t i = 0; i < muts.size(); ++i)
     script += "mutate -ctrl mutsel " + std::to_string(width) + " " + std::to_string(i + 1) + muts[i].command.substr(6) + "\n";
   script += "rename " + o.module + " " + o.module + "__mutants\n";
@@ -291,7 +293,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
   const std::string mod = o.module + "__mutants";
   const auto raw_ports = netlist_ports(netlist, mod);
   if (raw_ports.empty()) throw MutateError(kStatusSoftware, "yosys wrote no ports for " + o.module + " in " + b.dir + "/netlist.v");
-  const std::string clock = clock_of(netlist, mod, raw_ports);
+  const std::string clock = clock_of(read_text(b.dir + "/good.v"), o.module, netlist_ports(read_text(b.dir + "/good.v"), o.module));
   if (clock.empty())
     throw MutateError(kStatusBadInput, o.module + " has no clock: no flip-flop of it is clocked by one of its inputs "
                                                   "(sbst mutate runs a clocked module in lock-step; give --module of the one that holds this)");
@@ -763,7 +765,7 @@ Campaign run(const Options& o) {
       if (!builds[b]) need.push_back(b);
     if (need.empty()) return;
     const auto t0 = Clock::now();
-    const unsigned at_once = std::max(1u, std::min<unsigned>(static_cast<unsigned>(need.size()), std::max(1u, jobs / 4)));
+    const unsigned at_once = std::max(1u, std::min<unsigned>(static_cast<unsigned>(need.size()), std::max(1u, jobs / 2)));
     const unsigned make_jobs = std::max(1u, jobs / (2 * at_once));
     parallel_for(
         need.size(), at_once,

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "mutate/mutate.hpp"
 #include "run_ux/json_paths.hpp"
 #include "support/json.hpp"
 #include "support/process.hpp"
@@ -24,6 +25,7 @@ using sbst::testutil::Json;
 using sbst::testutil::parse_json;
 using sbst::testutil::run;
 using sbst::testutil::TempDir;
+using sbst::mutate::default_ldflags;
 
 const fs::path kRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
 const std::string kCore = (kRoot / "hdl" / "core" / "sbst_core.v").string();
@@ -335,13 +337,14 @@ TEST(MutateCampaign, ARerunWithNothingChangedRunsNothingAndReportsTheSame) {
   // Another image (an ELF file this time) is another campaign for the same mutants: nothing from the cache.
   const std::string elf = s.dir.file("t9.elf");
   ASSERT_EQ(run(std::string(SBST_BINARY) + " build -q --tests 9 -o " + elf).status, 0);
-  const auto other = run(sbst_mutate("--image " + elf + " --mutants 3 --seed 3 --programs 1 -j 2 --cache " +
+  const auto other = run(sbst_mutate("--image " + elf + " --mutants 30 --seed 3 --programs 1 -j 4 --cache " +
                                      s.dir.file("cache") + " --json"));
   ASSERT_EQ(other.status, 0) << other.err;
   const Json o = parse_json(other.out);
   EXPECT_EQ(o["image"].s, elf);
   EXPECT_EQ(o["timing"]["cached"].n, 0);
-  EXPECT_EQ(o["summary"]["mutants"].n, 3);
+  EXPECT_EQ(o["timing"]["batches"].n, 0) << "the same mutants: the build is the small campaign's";
+  EXPECT_EQ(o["summary"]["mutants"].n, 30);
 }
 
 TEST(MutateShares, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
@@ -617,3 +620,72 @@ TEST(MutateCampaign, AnInterruptKeepsWhatRanAndTheRerunResumes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A campaign of its own for the cache's rows: its build is changed under it.
+struct Own {
+  TempDir dir;
+  std::string args() const { return "--tests 8 --mutants 6 --seed 5 --programs 1 -j 4 --cache " + dir.file("cache"); }
+};
+
+std::vector<fs::path> binaries(const std::string& cache) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::recursive_directory_iterator(cache))
+    if (e.is_regular_file() && e.path().filename() == "Vsbst_tb") out.push_back(e.path());
+  return out;
+}
+
+}  // namespace
+
+TEST(MutateCache, ATruncatedSimulationIsBuiltAgainNotRun) {
+  SBST_REQUIRE_TOOLS();
+  Own c;
+  const auto first = run(sbst_mutate(c.args() + " --json"));
+  ASSERT_EQ(first.status, 0) << first.err;
+  const auto bins = binaries(c.dir.file("cache"));
+  ASSERT_EQ(bins.size(), 2u);
+  for (const auto& b : bins) fs::resize_file(b, 0);
+  // Another limit: the mutants run again, on the build.
+  const auto again = run(sbst_mutate(c.args() + " --max-cycles 40000 --json"));
+  ASSERT_EQ(again.status, 0) << again.err;
+  const Json a = parse_json(again.out), f = parse_json(first.out);
+  EXPECT_EQ(a["timing"]["batches"].n, 1) << "the cut binaries were seen and built again";
+  EXPECT_EQ(a["summary"]["killed"].n, f["summary"]["killed"].n) << again.out;
+  for (const auto& b : binaries(c.dir.file("cache"))) EXPECT_GT(fs::file_size(b), 0u);
+}
+
+TEST(MutateCache, AChangedCheckerLibraryOfTheSameSizeIsAnotherCampaign) {
+  SBST_REQUIRE_TOOLS();
+  Own c;
+  const auto first = run(sbst_mutate(c.args() + " --json"));
+  ASSERT_EQ(first.status, 0) << first.err;
+  // The library's bytes changed, its size not: a member's date in the archive's header.
+  const std::string lib = c.dir.file("libsbst_cosim.a");
+  fs::copy_file(fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a", lib);
+  {
+    std::fstream f(lib, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8 + 16);  // "!<arch>\n", the first member's name: its date
+    f.write("1", 1);
+  }
+  ASSERT_EQ(fs::file_size(lib), fs::file_size(fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a"));
+  const auto again = run(sbst_mutate(c.args() + " --cosim-lib " + lib +
+                                     (default_ldflags().empty() ? "" : " --ldflags '" + default_ldflags() + "'") + " --json"));
+  ASSERT_EQ(again.status, 0) << again.err;
+  const Json a = parse_json(again.out);
+  EXPECT_EQ(a["timing"]["cached"].n, 0) << "no result of the old library is served";
+  EXPECT_EQ(a["timing"]["batches"].n, 1);
+}
+
+TEST(MutateCache, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  // A clocked module of its own, never instantiated by the kit's bench.
+  std::ofstream(d.file("lonely.v")) << "module lonely(input clk, input a, output reg q); always @(posedge clk) q <= a; endmodule\n";
+  const auto r = run(sbst_mutate(d.file("lonely.v") + " --module lonely --bench " + (kRoot / "hdl/core/sbst_tb.v").string() +
+                                 " --bench " + kCore + " --tests 8 --mutants 3 -j 2 --cache " + d.file("cache")));
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("the bench sbst_tb never instantiates lonely"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}
