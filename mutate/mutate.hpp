@@ -90,8 +90,9 @@ struct Result {
   std::optional<std::uint64_t> activated_cycle;
   std::optional<std::uint64_t> ports_cycle;
   // A survivor the image did not kill, run on the random programs: the
-  // first program that told it apart ("random program 3 of 16"), or for one
-  // not distinguished, which programs were run and agreed.
+  // first program that told it apart ("random program 3 of 16", or the formal
+  // check's counterexample), or for one not distinguished, which programs
+  // were run and agreed.
   std::string told_apart_by;
   std::string programs_run;
   // The first random program during which the mutant's ports differed from

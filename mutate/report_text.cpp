@@ -61,7 +61,7 @@ std::string text(const Campaign& c) {
        " (failed " + grouped(s.killed_failed) + ", no verdict " + grouped(s.killed_none) +
        "), by the lock-step checker only " + grouped(s.killed_lockstep) + "\n";
   o += "  survived           " + rpad(grouped(s.survived), 7) + "  the image did not kill them: never activated " + grouped(s.never_activated) +
-       ", activated and not caught " + grouped(s.activated) + (c.programs ? "; told apart by a random program " + grouped(s.told_apart) : "") + "\n";
+       ", activated and not caught " + grouped(s.activated) + (c.programs || c.proved ? "; told apart by a random program or a counterexample " + grouped(s.told_apart) : "") + "\n";
   o += "  not distinguished  " + rpad(grouped(s.not_distinguished), 7) + "  no run told them apart" +
        (c.programs ? " (the image and " + c.programs_text + ")" : " (no random programs were run)") + "\n";
   o += "  equivalent         " + rpad(grouped(s.equivalent), 7) + "  proved by the formal stage" +
