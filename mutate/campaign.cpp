@@ -794,8 +794,18 @@ Campaign run(const Options& o) {
     if (tag != "good2" || !in || !good_cycles) good_cycles = 0;
   }
   if (!good_cycles) {
-    build_batches({0});
-    const Build& b = *builds[0];
+    // A share with no mutant of its own still runs the good design, on a
+    // build of the campaign's first mutation.
+    std::optional<Build> spare;
+    if (mine.empty()) {
+      const auto t0 = Clock::now();
+      spare = make_build(p, {muts.front()}, std::max(1u, jobs / 2), o.note);
+      if (spare->built) ++t.batches;
+      t.build += since(t0);
+    } else {
+      build_batches({0});
+    }
+    const Build& b = spare ? *spare : *builds[0];
     std::string files;
     for (const std::string& f : o.rtl) files += (files.empty() ? "" : ", ") + f;
     const std::string who = files + " (" + o.module + ")";
@@ -907,6 +917,7 @@ Campaign run(const Options& o) {
     const auto t0 = Clock::now();
     std::mutex sum_lock;
     double equivalence_seconds = 0;
+    std::atomic<std::size_t> image_runs{0};
     parallel_for(
         todo.size(), jobs,
         [&](std::size_t k) {
@@ -918,6 +929,7 @@ Campaign run(const Options& o) {
           if (r.verdict.empty()) {
             run_mutant(p, b, local, r, c.limit, sim_bounds);
             store.put(image_key(r), encode_result(r));
+            ++image_runs;
           }
           const double d = since(r0);
           double e = 0;
@@ -952,7 +964,7 @@ Campaign run(const Options& o) {
     fs::remove_all(tmp);
     t.mutants = since(t0);
     t.equivalence = equivalence_seconds;
-    t.runs = todo.size();
+    t.runs = image_runs;
   }
   // The formal stage: every mutant no run killed, against the good module.
   // Only a proof makes one equivalent; a counterexample tells one apart.

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "mutate/mutate.hpp"
 #include "run_ux/json_paths.hpp"
@@ -562,6 +564,22 @@ std::size_t entries(const std::string& cache) {
   return n;
 }
 
+TEST(MutateCampaign, OtherRandomProgramsRunNoMutantOnTheImageAgain) {
+  SBST_REQUIRE_TOOLS();
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  std::string args = s.args();
+  args.replace(args.find("--programs 4"), 12, "--programs 2");
+  const auto r = run(sbst_mutate(args + " --json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json doc = parse_json(r.out), small_doc = parse_json(s.json);
+  EXPECT_EQ(doc["timing"]["runs"].n, 0) << "the image's results are kept apart from the programs'";
+  EXPECT_EQ(doc["summary"]["killed"].n, small_doc["summary"]["killed"].n);
+  EXPECT_EQ(doc["summary"]["survived"].n + doc["summary"]["not_distinguished"].n,
+            small_doc["summary"]["survived"].n + small_doc["summary"]["not_distinguished"].n);
+  EXPECT_NE(doc["programs_text"].s.find("2 random programs"), std::string::npos);
+}
+
 TEST(MutateCampaign, ASimulatorThatCannotStartIsAnErrorAndKeepsNothingWrong) {
   SBST_REQUIRE_TOOLS();
   Small& s = small();
@@ -645,7 +663,16 @@ TEST(MutateCache, ATruncatedSimulationIsBuiltAgainNotRun) {
   ASSERT_EQ(first.status, 0) << first.err;
   const auto bins = binaries(c.dir.file("cache"));
   ASSERT_EQ(bins.size(), 2u);
-  for (const auto& b : bins) fs::resize_file(b, 0);
+  // The kernel may hold a finished program's file busy for a moment after it is reaped.
+  for (const auto& b : bins) {
+    std::error_code ec;
+    for (int i = 0; i < 100; ++i) {
+      fs::resize_file(b, 0, ec);
+      if (!ec) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(ec) << b << ": " << ec.message();
+  }
   // Another limit: the mutants run again, on the build.
   const auto again = run(sbst_mutate(c.args() + " --max-cycles 40000 --json"));
   ASSERT_EQ(again.status, 0) << again.err;
@@ -675,6 +702,22 @@ TEST(MutateCache, AChangedCheckerLibraryOfTheSameSizeIsAnotherCampaign) {
   const Json a = parse_json(again.out);
   EXPECT_EQ(a["timing"]["cached"].n, 0) << "no result of the old library is served";
   EXPECT_EQ(a["timing"]["batches"].n, 1);
+}
+
+TEST(MutateCache, AGoodDesignThatRetiresNothingStopsAtOnce) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  // The kit's bench, its retire valid cut off the core: nothing ever retires.
+  std::ofstream(d.file("sbst_tb.v")) << slurp((kRoot / "hdl/core/sbst_tb.v").string());
+  std::string attach = slurp((kRoot / "hdl/core/attach_direct.vh").string());
+  const std::size_t at = attach.find(".ret_valid(ret_valid)");
+  ASSERT_NE(at, std::string::npos);
+  attach.replace(at, 21, ".ret_valid()");
+  std::ofstream(d.file("attach_direct.vh")) << attach << "  assign ret_valid = 1'b0;\n";
+  const auto r = run(sbst_mutate("--bench " + d.file("sbst_tb.v") + " --tests 8 --mutants 3 -j 2 --cache " + d.file("cache")));
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("the good design retired nothing in its first 20,000 cycles"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST(MutateCache, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
