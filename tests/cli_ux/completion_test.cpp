@@ -120,6 +120,7 @@ TEST(BashCompletion, EveryOptionThatTakesAValueCompletesByItsKind) {
       {"mutate --cases", none}, {"mutate --image", file}, {"mutate --cache", file}, {"mutate --kit", file},
       {"mutate --cosim-lib", file}, {"mutate --cosim-include", file}, {"mutate --ldflags", none},
       {"mutate --shard", none}, {"mutate --output", file}, {"mutate --html", file},
+      {"mutate --prove-seconds", none}, {"mutate --batch", none}, {"mutate --memory", none},
   };
   // The options that take a value, as each command's help shows them ("  --seed N  ...").
   std::set<std::string> valued;
