@@ -315,7 +315,10 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
     std::vector<std::string> v = {"verilator", "--cc", "--exe", "--main", "--timing", "--x-assign", "fast",
                                   "--x-initial", "fast", "--timescale", "1ns/1ns", "-Wno-fatal", "-Wno-lint",
                                   "-Wno-style", "-Wno-UNOPTFLAT", "-Wno-MULTIDRIVEN", "--top-module", p.top,
-                                  "-Mdir", obj, "-CFLAGS", "-O1"};
+                                  "-Mdir", obj, "-CFLAGS", "-O1",
+                                  // the verdict is read from the bench's lines; its exit status would end
+                                  // the run before the wrapper's final block prints the end line
+                                  "+define+SBST_EXIT_ZERO"};
     if (lockstep) {
       v.insert(v.end(), {"+define+SBST_LOCKSTEP", "+incdir+" + o.cosim_include, "-CFLAGS",
                          "-include " + o.cosim_include + "/dpi.h"});
