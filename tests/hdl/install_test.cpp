@@ -112,6 +112,7 @@ TEST_P(HdlReadmeCommands, RunLockStepOnTheReferenceCoreAsWritten) {
     // The kit's Verilog comes from the install, not from the source tree.
     const testutil::Result v = testutil::run("env PKG_CONFIG_PATH=" + pc.string() + " pkg-config --variable=hdldir sbst-cosim");
     EXPECT_EQ(v.out.rfind(installed().string(), 0), 0u) << v.out;
+    EXPECT_EQ(v.out.find("//"), std::string::npos) << "a doubled slash: " << v.out;
   }
   expect_lockstep_pass(run_block(dir, block, pc));
   // Everything it made is in its own folder.
