@@ -165,6 +165,7 @@ Core::Block* Core::enter_exception(ExceptionInfo e) {
   e.badvaddr = arch_.badvaddr;
   ++rec_.exception_count;
   if (rec_.exceptions.size() < kExceptionsKept) rec_.exceptions.push_back(e);
+  rec_.last_exception = e;
   // The exception empties the pipeline: every earlier write is visible.
   win_.tail = 0;
   win_.tail_src = nullptr;
