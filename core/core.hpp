@@ -421,6 +421,8 @@ class Core {
   std::vector<Firing> firings_;
   PipelineFault pipeline_fault_ = PipelineFault::None;
   std::uint16_t pipeline_fault_id_ = kNoFault;
+  ExceptionFault exception_fault_ = ExceptionFault::None;
+  std::uint16_t exception_fault_id_ = kNoFault;
   bool pc_fault_ = false;
   Bits pc_increment_;
   std::uint16_t pc_fault_id_ = kNoFault;
