@@ -23,6 +23,34 @@ namespace {
 
 bool every_op(Op) { return true; }
 
+// Whether a bit of an operand can change what the instruction does at all:
+// the variable shifts read five bits of rs, bltz and its kin its sign, sb
+// and sh the low byte and half of rt, andi the low half of rs (the
+// immediate clears the rest). A stuck bit anywhere else is the working
+// instruction by construction, so no member names one.
+bool operand_bit_matters(Op op, bool rs, long bit) {
+  switch (op) {
+    case Op::SLLV: case Op::SRLV: case Op::SRAV: return !rs || bit < 5;
+    case Op::BLTZ: case Op::BGEZ: case Op::BLTZAL: case Op::BGEZAL: return !rs || bit == 31;
+    case Op::SB: return rs || bit < 8;
+    case Op::SH: return rs || bit < 16;
+    case Op::ANDI: return !rs || bit < 16;
+    default: return true;
+  }
+}
+
+// Whether a result bit stuck at v can differ from what the instruction
+// writes: lbu, lhu and sltu write zeros above their byte, half or bit 0.
+bool result_bit_matters(Op op, long bit, long v) {
+  if (v != 0) return true;
+  switch (op) {
+    case Op::LBU: return bit < 8;
+    case Op::LHU: return bit < 16;
+    case Op::SLTU: return bit < 1;
+    default: return true;
+  }
+}
+
 // One instruction executing as another of the same format: as:OP:OTHER.
 struct As {
   std::string_view op, as;
@@ -107,7 +135,7 @@ const std::vector<Family>& standard_families() {
                   "a bit of an instruction's result stuck (lw: the loaded data; jal: the link; sw: the stored data; "
                   "branches and jumps: the target)"},
                  {ops_slot(every_op), bits(0, 31), value01()},
-                 any_args,
+                 [](const Args& a) { return operand_bit_matters(a.op(0), false, a.n(1)) && result_bit_matters(a.op(0), a.n(1), a.n(2)); },
                  [](const Args& a, Member& m) {
                    const Op op = a.op(0);
                    m.klass = a.s(0);
@@ -132,7 +160,10 @@ const std::vector<Family>& standard_families() {
     {{"operand", "operand:OP:rs|rt:BIT:V", "operand",
                   "a bit of the rs or rt operand stuck as the instruction's unit sees it"},
                  {ops_slot(every_op), one("operand", {"rs", "rt"}), bits(0, 31), value01()},
-                 [](const Args& a) { return a.s(1) == "rs" ? reads_rs(a.op(0)) : reads_rt(a.op(0)); },
+                 [](const Args& a) {
+                   const bool rs = a.s(1) == "rs";
+                   return (rs ? reads_rs(a.op(0)) : reads_rt(a.op(0))) && operand_bit_matters(a.op(0), rs, a.n(2));
+                 },
                  [](const Args& a, Member& m) {
                    m.klass = a.s(0);
                    m.spec.ops = op_bit(a.op(0));

@@ -56,7 +56,18 @@ Unit make_n21_subu(const UnitRequest& r) { return reg_unit(r, "case_subu", Op::S
 Unit make_n22_and(const UnitRequest& r) { return reg_unit(r, "case_and", Op::AND, rule_and); }
 Unit make_n23_xor(const UnitRequest& r) { return reg_unit(r, "case_xor", Op::XOR, rule_xor); }
 Unit make_n24_nor(const UnitRequest& r) { return reg_unit(r, "case_nor", Op::NOR, rule_nor); }
-Unit make_n25_sltu(const UnitRequest& r) { return reg_unit(r, "case_sltu", Op::SLTU, rule_sltu); }
+// sltu adds a row per bit k: A and B equal but for bit k (A has it clear),
+// so that bit k of either operand stuck at the other's value makes them
+// equal and the result 0.
+Unit make_n25_sltu(const UnitRequest& r) {
+  std::vector<RegVector> t = reg_table(r, rule_sltu);
+  Rng rng = Rng::for_test(r.seed, r.test.number + 0x100);
+  for (unsigned k = 0; k < 32; ++k) {
+    const std::uint32_t x = rng.word3(), a = x & ~(1u << k), b = x | (1u << k);
+    t.push_back({a, b, rule_sltu(a, b)});
+  }
+  return table_unit(r, t, [](Unit& u, const RegVector& v) { register_case(u, "case_sltu", Op::SLTU, v); });
+}
 Unit make_n26_srl(const UnitRequest& r) { return shift_unit(r, "case_srl", Op::SRL, rule_srl); }
 Unit make_n27_sra(const UnitRequest& r) { return shift_unit(r, "case_sra", Op::SRA, rule_sra); }
 Unit make_n28_sllv(const UnitRequest& r) { return var_shift_unit(r, "case_sllv", Op::SLLV, rule_sllv); }

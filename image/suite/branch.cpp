@@ -122,9 +122,13 @@ void transfer_case(Unit& u, const char* tmpl, const Transfer& t) {
   u.end_case();
 }
 
-// The sign classes, then random words of both signs.
-std::vector<std::uint32_t> sign_operands(const UnitRequest& r) {
+// The sign classes, then random words of both signs; blez and bgtz, which
+// tell zero from positive, also every single bit set, so that a bit lost
+// anywhere turns a positive operand into zero.
+std::vector<std::uint32_t> sign_operands(const UnitRequest& r, bool single_bits) {
   std::vector<std::uint32_t> v = {0, 1, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu};
+  if (single_bits)
+    for (unsigned k = 1; k < 31; ++k) v.push_back(1u << k);
   Rng rng = r.rng();
   for (int i = 0; i < 24; ++i) {
     const std::uint32_t w = rng.word3();
@@ -138,7 +142,7 @@ constexpr unsigned kTested[] = {isa::t0, isa::t1, isa::a0, isa::v0, isa::s5, isa
 Unit cond_unit(const UnitRequest& r, const char* tmpl, Op op, Transfer::Kind kind) {
   std::vector<Transfer> table;
   int k = 0;
-  for (std::uint32_t a : sign_operands(r)) {
+  for (std::uint32_t a : sign_operands(r, op == Op::BLEZ || op == Op::BGTZ)) {
     Transfer t;
     t.kind = kind;
     t.op = op;
