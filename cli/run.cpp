@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <utility>
 
@@ -104,9 +105,21 @@ Options parse_options(int argc, char** argv, bool& help) {
 }
 
 // The named faults in the order the list shows them: under their members.
+// The members the list shows: the default catalogue's, then those of the
+// named faults only the full suite's catalogue enumerates.
+std::vector<std::string> listed_members() {
+  std::vector<std::string> v = faults::catalogue_names();
+  const std::set<std::string> seed(v.begin(), v.end());
+  for (const auto& k : faults::aliases()) {
+    const std::string m = k.member_name(k.default_param);
+    if (!seed.count(m) && std::find(v.begin(), v.end(), m) == v.end()) v.push_back(m);
+  }
+  return v;
+}
+
 std::vector<const faults::Alias*> listed_aliases() {
   std::vector<const faults::Alias*> v;
-  for (const auto& n : faults::catalogue_names())
+  for (const auto& n : listed_members())
     for (const faults::Alias* a : faults::Catalogue::standard().aliases_of(n)) v.push_back(a);
   return v;
 }
@@ -142,7 +155,7 @@ void list_faults_json() {
 
 // The list sbst faults --list prints too, then the scopes.
 void list_faults() {
-  std::fputs(faults::list_text(faults::Catalogue::standard(), faults::catalogue_names()).c_str(), stdout);
+  std::fputs(faults::list_text(faults::Catalogue::standard(), listed_members()).c_str(), stdout);
   std::printf("\nA named fault is an alias of the member above it, applied at its own scope (alias, iut: the words\n"
               "under test) unless NAME@SCOPE says otherwise; a member applies at core scope.\n"
               "Scopes: core (every word), iut (the words the case records mark as under test),\n"
