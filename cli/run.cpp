@@ -162,7 +162,13 @@ void list_faults_json() {
 
 // The list sbst faults --list prints too, then the scopes.
 void list_faults() {
-  std::fputs(faults::list_text(faults::Catalogue::standard(), listed_members()).c_str(), stdout);
+  std::fputs(faults::list_text(faults::Catalogue::standard(), faults::catalogue_names()).c_str(), stdout);
+  const std::vector<std::string> all = listed_members();
+  const std::vector<std::string> suite_only(all.begin() + static_cast<std::ptrdiff_t>(faults::catalogue_names().size()), all.end());
+  if (!suite_only.empty())
+    std::printf("\nThe named faults of the instructions only the full suite runs (sbst faults --suite full --list\n"
+                "lists its whole catalogue):\n%s",
+                faults::list_text(faults::Catalogue::suite(), suite_only).c_str());
   std::printf("\nA named fault is an alias of the member above it, applied at its own scope (alias, iut: the words\n"
               "under test) unless NAME@SCOPE says otherwise; a member applies at core scope.\n"
               "Scopes: core (every word), iut (the words the case records mark as under test),\n"

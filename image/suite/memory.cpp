@@ -12,8 +12,8 @@
 //   li_spaced E -> $v1; sw $t1, woff($t0); <store> $t2, woff+lane($t0);
 //   lw $v0, woff($t0); three spacers; bne $v0, $v1; nop.          27 words
 // The word lies at a random word of 0x80020000-0x8002FFFC; the base register
-// stands up to 64 bytes above or below it, so the offsets are negative as
-// often as positive. Every lane (each halfword lane for lh lhu sh) runs with
+// stands up to 64 bytes above or below it, aligned or not, so the offsets are
+// negative as often as positive. Every lane (each halfword lane for lh lhu sh) runs with
 // the sign bit of its byte or half both set and clear, then the corner words.
 #include "image/suite/suite.hpp"
 
@@ -72,9 +72,11 @@ struct LaneTest {
   LaneRule rule;
 };
 
+// The base register is as often unaligned as not: the offsets make up for
+// it, so that a fault in the low bits of the address adder's base input shows.
 void place(Rng& rng, LaneVector& v) {
   const std::uint32_t word = kRamFirst + 4 * rng.below(kRamWords);
-  v.woff = 4 * (static_cast<std::int32_t>(rng.below(33)) - 16);
+  v.woff = 4 * (static_cast<std::int32_t>(rng.below(33)) - 16) + static_cast<std::int32_t>(rng.below(4));
   v.base = word - static_cast<std::uint32_t>(v.woff);
 }
 
