@@ -18,6 +18,8 @@ namespace sbst::run {
 
 namespace {
 
+void infer_from_words(Program& p);  // below
+
 using util::hex32;
 
 // The test whose procedure symbol this is ("n8_slt_test" -> 8, unit
@@ -290,10 +292,34 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   std::sort(p.units.begin(), p.units.end(), [](const UnitRange& a, const UnitRange& b) { return a.begin < b.begin; });
   if (!p.units.empty() && p.units.front().begin > kResetVector)
     p.units.insert(p.units.begin(), UnitRange{"start", 0, kResetVector, p.units.front().begin, 0});
+  infer_from_words(p);
   return p;
 }
 
 namespace {
+
+// Without case records, what the words themselves say of the image: the
+// full suite's exception entry jumps to a handler that ends in a spin loop,
+// and inst_test holds a jal pair per test.
+void infer_from_words(Program& p) {
+  const auto at = [&](std::uint32_t a) { return p.word_at(a).value_or(0xFFFFFFFFu); };
+  const std::uint32_t entry = at(kExceptionVector);
+  const bool handler = isa::decode(entry) == isa::Op::J;
+  if (handler && !p.exception_spin)
+    for (std::uint32_t a = isa::jump_target(kExceptionVector, entry), n = 0; n < 512; ++n, a += 4)
+      if (p.spin_loop_at(a)) {
+        p.exception_spin = a;
+        break;
+      }
+  constexpr std::uint32_t kLocate = 0xBFC0038C;
+  std::uint32_t call = kLocate + (handler ? 49u : 40u) * 4, tests = 0;
+  while (isa::decode(at(call)) == isa::Op::JAL && at(call + 4) == isa::kNop && isa::decode(at(call + 8)) == isa::Op::JAL &&
+         at(call + 12) == isa::kNop && tests < 255) {
+    ++tests;
+    call += 16;
+  }
+  if (tests) p.test_count = static_cast<int>(tests);
+}
 
 // The image's words begin the ROM, and nothing but zero words follow them.
 bool holds_image(const std::vector<std::uint32_t>& rom, const image::Image& img) {
@@ -407,6 +433,8 @@ Program Program::from_rom(std::vector<std::uint32_t> words, std::string source, 
     if (const auto* s = p.records.outline().find_symbol("test_finish")) p.test_finish = s->addr;
     if (const auto* s = p.records.outline().find_symbol("exception_spin")) p.exception_spin = s->addr;
     if (!p.records.outline().tests.empty()) p.test_count = p.records.outline().test_count();
+  } else {
+    infer_from_words(p);
   }
   return p;
 }

@@ -199,6 +199,20 @@ TEST(FullSuite, DiffAndExplainFollowTheSuiteThroughItsExceptions) {
   EXPECT_NE(r.out.find("case_bd"), std::string::npos) << r.out;
 }
 
+// A ROM of the full suite whose records no rebuild finds (another distance)
+// still runs through its handler to a verdict of 73 tests: the words say so.
+TEST(FullSuite, ARomWithoutRecordsIsKnownByItsWords) {
+  const image::Image img = image::build_suite(1, {}, Suite::Full, 40);
+  run::Program p = run::Program::from_rom(img.text, "full40.bin");
+  ASSERT_FALSE(p.has_records());
+  EXPECT_EQ(p.exception_spin, img.symbol("exception_spin"));
+  EXPECT_EQ(p.test_count, image::kSuiteTestCount);
+  EXPECT_EQ(run::judge(run::run_program(p, {}), run::kDefaultMaxInstructions).verdict, run::Verdict::Passed);
+  const run::Program seed = run::Program::from_rom(image::build_image().text, "seed.bin");
+  EXPECT_EQ(seed.exception_spin, 0u);
+  EXPECT_EQ(seed.test_count, image::kTestCount);
+}
+
 TEST(FullSuite, WithoutItsHiLoTestsPassesOnACoreWithoutHiLo) {
   image::Selection s;
   for (int t = 1; t <= image::kSuiteTestCount; ++t)
