@@ -46,6 +46,7 @@ constexpr Option kOptions[] = {
     {"--memory", "", "MB", takes::number, "address space of each Yosys, Verilator and simulation process (default 8192)"},
     {"--image-seed", "", "N", takes::number, "seed of the built-in image (default 1)"},
     kTestsOption,
+    kSuiteOption,
     kCasesOption,
     {"--image", "", "IMAGE", takes::file, "run this image (an ELF, or a ROM file with the cases.tsv beside it) instead of the built-in one"},
     {"--cache", "", "DIR", takes::dir, "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
@@ -74,6 +75,7 @@ constexpr Opt kPrograms = option(kOptions, "--programs");
 constexpr Opt kProgramIsa = option(kOptions, "--program-isa");
 constexpr Opt kImageSeed = option(kOptions, "--image-seed");
 constexpr Opt kTests = option(kOptions, "--tests");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kCases = option(kOptions, "--cases");
 constexpr Opt kImage = option(kOptions, "--image");
 constexpr Opt kCache = option(kOptions, "--cache");
@@ -98,6 +100,8 @@ struct Options {
   std::optional<std::string> html, output;
   std::uint64_t image_seed = image::kDefaultSeed;
   image::Selection selection;
+  image::Suite suite = image::Suite::Seed;
+  bool suite_given = false;
   std::optional<std::string> image;
   std::string tests;
 };
@@ -149,7 +153,9 @@ Options parse_options(int argc, char** argv, bool& help) {
     r.programs_all = v == "all";
   }
   if (p.has(kImageSeed)) o.image_seed = parse_u64(p, kImageSeed);
-  o.selection = selection_from(p, kTests, kCases, o.image_seed);
+  o.suite = suite_from(p, kSuite);
+  o.suite_given = p.has(kSuite);
+  o.selection = selection_from(p, kTests, kCases, o.image_seed, o.suite);
   if (p.has(kTests)) o.tests = p.get(kTests);
   if (p.has(kImage)) o.image = p.get(kImage);
   if (o.image && p.has(kTests)) throw UsageError("--tests makes a built-in image; it does not go with --image");
@@ -215,6 +221,8 @@ void load_image(Options& o) {
     run::LoadRequest load;
     load.path = *o.image;
     load.seed = o.image_seed;
+    load.suite = o.suite;
+    load.suite_given = o.suite_given;
     const run::Program program = run::load(load);
     const std::vector<std::uint8_t> bytes = util::read_file(*o.image);
     if (run::detect_format(*o.image, bytes).name == "elf") {
@@ -232,7 +240,7 @@ void load_image(Options& o) {
     r.image_name = *o.image;
     return;
   }
-  const image::Image img = image::build_image(o.image_seed, o.selection);
+  const image::Image img = image::build_suite(o.image_seed, o.selection, o.suite);
   r.image_elf = rom::elf_bytes(img);
   r.image_text = img.text;
   r.image_hex = rom::hex_lines(img.text);
