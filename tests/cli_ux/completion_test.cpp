@@ -121,6 +121,9 @@ TEST(BashCompletion, EveryOptionThatTakesAValueCompletesByItsKind) {
       {"mutate --cosim-lib", file}, {"mutate --cosim-include", file}, {"mutate --ldflags", none},
       {"mutate --shard", none}, {"mutate --output", file}, {"mutate --html", file},
       {"mutate --prove-seconds", none}, {"mutate --batch", none}, {"mutate --memory", none},
+      {"build --suite", "choice:seed full"}, {"build --muldiv-distance", none}, {"run --suite", "choice:seed full"},
+      {"trace --suite", "choice:seed full"}, {"diff --suite", "choice:seed full"}, {"explain --suite", "choice:seed full"},
+      {"faults --suite", "choice:seed full"}, {"mutate --suite", "choice:seed full"},
   };
   // The options that take a value, as each command's help shows them ("  --seed N  ...").
   std::set<std::string> valued;
