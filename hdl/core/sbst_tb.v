@@ -69,8 +69,15 @@ module sbst_tb;
 `endif
 
   // The run ends before the instruction at test_finish or the vector retires,
-  // so it is neither logged nor counted.
+  // so it is neither logged nor counted. With SBST_TB_EXC_HANDLER the image
+  // has a handler at the vector that resumes the program: only test_finish
+  // (or the cycle limit) ends the run.
+`ifdef SBST_TB_EXC_HANDLER
+  wire at_end = ret_valid && ret_pc == TEST_FINISH;
+  wire unused_vector = ^EXC_VECTOR;
+`else
   wire at_end = ret_valid && (ret_pc == TEST_FINISH || ret_pc == EXC_VECTOR);
+`endif
 
   wire lockstep_mismatch;
 

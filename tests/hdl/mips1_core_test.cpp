@@ -1,0 +1,521 @@
+// The reference RTL core beyond the default image: one program that runs
+// every MIPS-I instruction the image leaves out (sub-word and partial loads
+// and stores, HI/LO, CP0) and takes every exception the core raises, each
+// resumed by a handler at the vector. The good core runs it in lock-step
+// under both simulators with no divergence and takes the exceptions with the
+// EPC, Cause.BD and BadVAddr the architecture gives. Each RTL bug of the new
+// parts stops lock-step and sbst diff at the instruction it breaks, with the
+// same diagnosis. The divider's latency and the core without HI/LO are
+// checked on the bench.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/json.hpp"
+#include "support/tools.hpp"
+#include "tests/hdl/hdl_fixture.hpp"
+
+namespace sbst {
+// Named: the test sources of a folder may be built as one unit.
+namespace hdl_mips1_test {
+
+using hdltest::SimOptions;
+using hdltest::SimRun;
+
+// Every writer is followed by three instructions before its first reader
+// (S, LI), as the core without forwarding needs; mfhi and mflo come 33
+// instructions after their div. The labels name the instructions the rows
+// below expect a bug to show at.
+constexpr const char* kProgram = R"(  .set noreorder
+  .set noat
+  .macro S insn:vararg
+  \insn
+  nop
+  nop
+  nop
+  .endm
+  .macro LI r, v
+  S lui \r, (\v >> 16) & 0xffff
+  S ori \r, \r, \v & 0xffff
+  .endm
+  .macro LA r, v
+  S lui \r, %hi(\v)
+  S addiu \r, \r, %lo(\v)
+  .endm
+  .text
+  .globl _start
+_start:
+  j main
+  nop
+  .org 0x100
+finish:
+  beq $zero, $zero, finish
+  nop
+  # The handler reads CP0 and resumes at $s6 with rfe in the jump's slot.
+  .org 0x380
+vector:
+  nop
+  nop
+  nop
+handler_epc:
+  mfc0 $k0, $14
+  mfc0 $k1, $13
+  mfc0 $t9, $8
+  mfc0 $t8, $12
+  nop
+  nop
+  jr $s6
+  rfe
+  .org 0x400
+main:
+  LI $t0, 0x89ABCDEF
+  LI $t1, 0x12345678
+  S subu $t2, $t0, $t1
+  S and $t2, $t0, $t1
+  S xor $t2, $t0, $t1
+  S nor $t2, $t0, $t1
+  S sltu $t2, $t1, $t0
+  S srl $t2, $t0, 7
+  S sra $t2, $t0, 7
+  S sllv $t2, $t0, $t1
+  S srlv $t2, $t0, $t1
+  S srav $t2, $t0, $t1
+  S andi $t2, $t0, 0xffff
+  S ori $t2, $t0, 0x8001
+  S xori $t2, $t0, 0xffff
+  S add $t2, $t0, $t1
+  S addi $t2, $t0, -5
+  S sub $t2, $t0, $t2
+  LI $a0, 0x80000100
+  S sw $t0, 0($a0)
+  S sw $t1, 4($a0)
+lb_case:
+  S lb $s0, 0($a0)
+  S lb $s0, 1($a0)
+  S lb $s0, 2($a0)
+  S lb $s0, 3($a0)
+  S lbu $s0, 0($a0)
+  S lbu $s0, 3($a0)
+lh_case:
+  S lh $s1, 0($a0)
+  S lh $s1, 2($a0)
+  S lhu $s1, 2($a0)
+  S lhu $s1, 0($a0)
+  S sb $t1, 8($a0)
+  S sb $t1, 9($a0)
+  S sb $t0, 10($a0)
+  S sb $t0, 11($a0)
+  S lw $s2, 8($a0)
+sh_case:
+  S sh $t1, 12($a0)
+  S sh $t0, 14($a0)
+sh_read:
+  S lw $s2, 12($a0)
+  LI $t3, 0x55667788
+  S lwl $t3, 0($a0)
+  S lwl $t3, 1($a0)
+  S lwl $t3, 2($a0)
+  S lwl $t3, 3($a0)
+lwr_case:
+  S lwr $t3, 4($a0)
+  S lwr $t3, 5($a0)
+  S lwr $t3, 6($a0)
+  S lwr $t3, 7($a0)
+  S swl $t1, 16($a0)
+  S swl $t1, 21($a0)
+  S swl $t1, 26($a0)
+  S swl $t1, 31($a0)
+  S swr $t0, 32($a0)
+  S swr $t0, 37($a0)
+  S swr $t0, 42($a0)
+  S swr $t0, 47($a0)
+  S lw $s3, 16($a0)
+  S lw $s3, 20($a0)
+  S lw $s3, 24($a0)
+  S lw $s3, 28($a0)
+  S lw $s3, 32($a0)
+  S lw $s3, 36($a0)
+  S lw $s3, 40($a0)
+  S lw $s3, 44($a0)
+  S mult $t0, $t1
+mfhi_case:
+  S mfhi $s4
+  S mflo $s4
+  S multu $t0, $t1
+  S mfhi $s4
+  S mflo $s4
+  S div $zero, $t0, $t1
+  .rept 32
+  nop
+  .endr
+  S mfhi $s5
+div_case:
+  S mflo $s5
+  S divu $zero, $t0, $t1
+  .rept 32
+  nop
+  .endr
+  S mfhi $s5
+  S mflo $s5
+  LI $t4, 0xFFFFFFF9
+  LI $t5, 2
+  S div $zero, $t4, $t5
+  .rept 32
+  nop
+  .endr
+  S mfhi $s5
+  S mflo $s5
+  S mthi $t1
+  S mtlo $t0
+  S mfhi $s5
+  S mflo $s5
+  # The exceptions, each resumed at the label after it.
+  LA $s6, r1
+sys_case:
+  syscall
+r1:
+  LA $s6, r2
+brk_case:
+  break
+r2:
+  LA $s6, r3
+ri_case:
+  .word 0xfc000000
+r3:
+  LA $s6, r4
+  LI $t4, 0x7fffffff
+add_case:
+  add $t2, $t4, $t4
+r4:
+  LA $s6, r5
+addi_case:
+  addi $t2, $t4, 1
+r5:
+  LA $s6, r6
+  LI $t5, 0x80000000
+  S sub $t2, $t5, $t5
+sub_case:
+  sub $t2, $t5, $t4
+r6:
+  LA $s6, r7
+lw_case:
+  lw $t2, 1($a0)
+r7:
+  LA $s6, r8
+lhu_case:
+  lhu $t2, 1($a0)
+r8:
+  LA $s6, r9
+sw_case:
+  sw $t2, 2($a0)
+r9:
+  LA $s6, r10
+sh_ade_case:
+  sh $t2, 3($a0)
+r10:
+  LA $s6, r11
+  LA $t6, fetch_target
+  jr $t6
+  nop
+r11:
+  LA $s6, r12
+bd_branch:
+  beq $zero, $zero, r12
+bd_case:
+  syscall
+  nop
+r12:
+  S mfc0 $t2, $12
+  LI $t3, 0x0040000c
+  S mtc0 $t3, $12
+  S mfc0 $t7, $12
+  S rfe
+rfe_case:
+  S mfc0 $a1, $12
+  S mtc0 $t3, $14
+  S mfc0 $a2, $14
+  S mtc0 $t3, $13
+  S mfc0 $a3, $13
+  S mfc0 $v1, $15
+  j finish
+  nop
+  .set fetch_target, r10 + 2
+)";
+
+// The program, assembled once: its ROM file, its text as an ELF for the
+// checker and sbst diff, and its labels.
+struct Program {
+  testutil::TempDir dir;
+  std::string rom, elf, why;
+  std::map<std::string, std::uint32_t> at;
+  bool ok = false;
+};
+
+void assemble_into(Program& q) {
+  const std::vector<std::uint32_t> words = hdltest::assemble(q.dir, kProgram, &q.why);
+  if (words.empty()) return;
+  q.rom = q.dir.file("p.hex");
+  q.elf = q.dir.file("text.elf");
+  hdltest::write_hex(q.rom, words);
+  const testutil::Result cp =
+      testutil::run(tools::path("mipsel-linux-gnu-objcopy") + " -j .text " + q.dir.file("p.elf") + " " + q.elf);
+  const testutil::Result nm = testutil::run(tools::path("mipsel-linux-gnu-nm") + " " + q.dir.file("p.elf"));
+  if (cp.status != 0 || nm.status != 0) {
+    q.why = cp.err + nm.err;
+    return;
+  }
+  std::istringstream in(nm.out);
+  std::string addr, kind, name;
+  while (in >> addr >> kind >> name) q.at[name] = hdltest::hex(addr);
+  q.ok = true;
+}
+
+const Program& program() {
+  static Program p;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    assemble_into(p);
+  }
+  return p;
+}
+
+std::uint32_t at(const std::string& label) {
+  const auto& m = program().at;
+  const auto i = m.find(label);
+  if (i == m.end()) throw std::runtime_error("no label " + label);
+  return i->second;
+}
+
+#define SBST_REQUIRE_PROGRAM()                             \
+  do {                                                     \
+    SBST_REQUIRE_BINUTILS();                               \
+    SBST_REQUIRE_TOOL("mipsel-linux-gnu-nm");              \
+    ASSERT_TRUE(program().ok) << program().why;            \
+  } while (0)
+
+#define SBST_REQUIRE_LOCKSTEP(sim)                                                                   \
+  do {                                                                                               \
+    if ((sim) == std::string("verilator") && !std::filesystem::exists(hdltest::cosim_library()))     \
+      GTEST_SKIP() << hdltest::cosim_library().string() << " not built (target sbst_cosim_lib)";     \
+    if ((sim) == std::string("icarus") && !std::filesystem::exists(hdltest::cosim_vpi()))            \
+      GTEST_SKIP() << hdltest::cosim_vpi().string() << " not built (target sbst_cosim_vpi)";         \
+  } while (0)
+
+SimRun run_program(const std::string& sim, std::vector<std::string> defines, bool lockstep) {
+  SimOptions o;
+  o.sim = sim;
+  defines.insert(defines.begin(), "SBST_TB_EXC_HANDLER");
+  o.defines = std::move(defines);
+  o.max_cycles = 20'000;
+  if (lockstep) o.lockstep = program().elf;
+  return hdltest::simulate(program().rom, o);
+}
+
+// Every exception the bench printed, in order.
+struct Taken {
+  unsigned code = 0;
+  std::uint32_t pc = 0, epc = 0, badvaddr = 0;
+  bool bd = false;
+  bool operator==(const Taken&) const = default;
+};
+void PrintTo(const Taken& t, std::ostream* os) {
+  char b[96];
+  std::snprintf(b, sizeof b, "{code %u pc %08x epc %08x bd %d badvaddr %08x}", t.code, t.pc, t.epc, t.bd, t.badvaddr);
+  *os << b;
+}
+
+std::vector<Taken> exceptions(const SimRun& r) {
+  std::vector<Taken> v;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("sbst_tb: exception code ", 0) != 0) continue;
+    std::istringstream w(line.substr(24));
+    Taken t;
+    std::string k, pc, epc, bd, bad;
+    w >> t.code >> k >> pc >> k >> epc >> k >> bd >> k >> bad;
+    t.pc = hdltest::hex(pc);
+    t.epc = hdltest::hex(epc);
+    t.bd = bd == "1";
+    t.badvaddr = hdltest::hex(bad);
+    v.push_back(t);
+  }
+  return v;
+}
+
+// What sbst diff --json says about a log of the program.
+struct Said {
+  int status = -1;
+  std::string out, err, diagnosis;
+  std::uint32_t rtl_pc = 0, ref_pc = 0, rtl_value = 0, ref_value = 0;
+};
+Said sbst_diff(const std::string& log) {
+  const testutil::Result r = testutil::run(std::string(SBST_BINARY) + " diff --json " + log + " " + program().elf);
+  Said s;
+  s.status = r.status;
+  s.out = r.out;
+  s.err = r.err;
+  if (r.out.empty()) return s;
+  const testutil::Json j = testutil::parse_json(r.out);
+  const testutil::Json& d = j["divergence"];
+  s.diagnosis = d["diagnosis"].s;
+  if (s.diagnosis.empty()) return s;
+  s.rtl_pc = hdltest::hex(d["rtl"]["pc"].s.substr(2));
+  s.ref_pc = hdltest::hex(d["ref"]["pc"].s.substr(2));
+  if (!d["rtl"]["value"].s.empty()) s.rtl_value = hdltest::hex(d["rtl"]["value"].s.substr(2));
+  if (!d["ref"]["value"].s.empty()) s.ref_value = hdltest::hex(d["ref"]["value"].s.substr(2));
+  return s;
+}
+
+// ---------------------------------------------------------------- the good core
+
+class Mips1Core : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Mips1Core, RunsTheProgramInLockStepAndTakesEveryExceptionAsTheArchitectureSays) {
+  SBST_REQUIRE_SIM(GetParam());
+  SBST_REQUIRE_LOCKSTEP(GetParam());
+  SBST_REQUIRE_PROGRAM();
+  const SimRun rtl = run_program(GetParam(), {}, true);
+  EXPECT_EQ(rtl.end, "finished") << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.lockstep_said, "agree") << rtl.out;
+  EXPECT_EQ(rtl.lockstep_verdict, "agrees");
+  // sbst diff follows the same log to its end.
+  const Said d = sbst_diff(rtl.log_path);
+  EXPECT_EQ(d.status, 0) << d.out << d.err;
+  EXPECT_TRUE(d.diagnosis.empty()) << d.out;
+  EXPECT_GT(rtl.log.size(), 150u);
+
+  const std::uint32_t a0 = 0x80000100, target = at("r10") + 2;
+  const std::vector<Taken> want = {
+      {8, at("sys_case"), at("sys_case"), 0, false},
+      {9, at("brk_case"), at("brk_case"), 0, false},
+      {10, at("ri_case"), at("ri_case"), 0, false},
+      {12, at("add_case"), at("add_case"), 0, false},
+      {12, at("addi_case"), at("addi_case"), 0, false},
+      {12, at("sub_case"), at("sub_case"), 0, false},
+      {4, at("lw_case"), at("lw_case"), a0 + 1, false},
+      {4, at("lhu_case"), at("lhu_case"), a0 + 1, false},
+      {5, at("sw_case"), at("sw_case"), a0 + 2, false},
+      {5, at("sh_ade_case"), at("sh_ade_case"), a0 + 3, false},
+      {4, target, target, target, false},  // the fetch from a misaligned jr target
+      {8, at("bd_case"), at("bd_branch"), target, true},  // in a delay slot: EPC the branch
+  };
+  EXPECT_EQ(exceptions(rtl), want) << rtl.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulators, Mips1Core, ::testing::Values("icarus", "verilator"));
+
+// A div's HI and LO are written at the end of its 32nd cycle after MEM: an
+// mflo 32 instructions after it reads what LO held, one 33 after the quotient.
+TEST(Mips1Core, TheDividerTakes33InstructionsWithNoInterlock) {
+  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_BINUTILS();
+  testutil::TempDir dir;
+  std::string why;
+  const std::vector<std::uint32_t> words = hdltest::assemble(
+      dir,
+      hdltest::program_frame("  addiu $t0, $zero, 100\n  addiu $t1, $zero, 7\n  mtlo $zero\n  nop\n  nop\n  nop\n"
+                             "  div $zero, $t0, $t1\n  .rept 31\n  nop\n  .endr\n"
+                             "  mflo $t2\n  mflo $t3\n  mfhi $t4\n"),
+      &why);
+  ASSERT_FALSE(words.empty()) << why;
+  hdltest::write_hex(dir.file("p.hex"), words);
+  const SimRun rtl = hdltest::simulate(dir.file("p.hex"), SimOptions{"icarus", {}, 1, 2'000});
+  EXPECT_EQ(rtl.end, "finished") << rtl.out << rtl.err;
+  std::vector<std::string> writes;
+  for (const auto& l : rtl.log) writes.push_back(l.substr(9));
+  EXPECT_EQ(writes, (std::vector<std::string>{"8 00000064", "9 00000007", "10 00000000", "11 0000000e", "12 00000002"}));
+}
+
+// The core without HI/LO: the default image passes it, and each HI/LO
+// instruction is a Reserved Instruction.
+TEST(Mips1Core, WithoutHiLoTheImagePassesAndMultIsReserved) {
+  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_BINUTILS();
+  const SimRun image = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {"SBST_CORE_NO_HILO"}, 1, 400'000});
+  EXPECT_EQ(image.status, 0) << image.out << image.err;
+  EXPECT_EQ(image.verdict, "PASSED: 20 of 20 tests");
+  for (const char* insn : {"mult $t0, $t1", "divu $zero, $t0, $t1", "mfhi $t2", "mflo $t2", "mthi $t0", "mtlo $t0"}) {
+    SCOPED_TRACE(insn);
+    testutil::TempDir dir;
+    std::string why;
+    const std::vector<std::uint32_t> words =
+        hdltest::assemble(dir, hdltest::program_frame("  addiu $t0, $zero, 6\n  nop\n  nop\n  nop\n  " + std::string(insn) + "\n"), &why);
+    ASSERT_FALSE(words.empty()) << why;
+    hdltest::write_hex(dir.file("p.hex"), words);
+    const SimRun rtl = hdltest::simulate(dir.file("p.hex"), SimOptions{"icarus", {"SBST_CORE_NO_HILO"}, 1, 2'000});
+    EXPECT_EQ(rtl.end, "exception") << rtl.out;
+    ASSERT_TRUE(rtl.exc_code.has_value()) << rtl.out;
+    EXPECT_EQ(*rtl.exc_code, 10u);
+    EXPECT_EQ(rtl.exc_pc, 0xBFC00410u);
+  }
+}
+
+// ---------------------------------------------------------------- the bugs
+
+struct Bug {
+  const char* define;
+  const char* sim;
+  const char* ref_at;     // the label of the reference's instruction at the first wrong commit
+  const char* rtl_at;     // the RTL's commit there ("" the same)
+  const char* diagnosis;  // sbst diff's and the checker's
+  // Where the values are addresses of the program: the labels of the
+  // reference's and the RTL's ("" not checked).
+  const char* ref_value = "";
+  const char* rtl_value = "";
+};
+void PrintTo(const Bug& b, std::ostream* os) { *os << b.define << " (" << b.sim << ")"; }
+
+class Mips1Bugs : public ::testing::TestWithParam<Bug> {};
+
+// Lock-step stops the run at the first wrong commit with the report sbst
+// diff gives on the log of the same run.
+TEST_P(Mips1Bugs, StopLockStepAndSbstDiffAtTheInstructionTheyBreak) {
+  const Bug& b = GetParam();
+  SBST_REQUIRE_SIM(b.sim);
+  SBST_REQUIRE_LOCKSTEP(b.sim);
+  SBST_REQUIRE_PROGRAM();
+  const SimRun rtl = run_program(b.sim, {b.define}, true);
+  EXPECT_EQ(rtl.status, 1) << rtl.out << rtl.err;
+  EXPECT_EQ(rtl.end, "mismatch") << rtl.out;
+  ASSERT_EQ(rtl.lockstep_said, "mismatch") << rtl.out;
+  const Said d = sbst_diff(rtl.log_path);
+  EXPECT_EQ(d.status, 1) << d.out << d.err;
+  EXPECT_EQ(d.diagnosis, b.diagnosis) << d.out;
+  EXPECT_EQ(d.ref_pc, at(b.ref_at)) << d.out;
+  EXPECT_EQ(d.rtl_pc, at(*b.rtl_at ? b.rtl_at : b.ref_at)) << d.out;
+  if (*b.ref_value) {
+    EXPECT_EQ(d.ref_value, at(b.ref_value)) << d.out;
+    EXPECT_EQ(d.rtl_value, at(b.rtl_value)) << d.out;
+  }
+  EXPECT_NE(rtl.lockstep_report.find("diagnosis  " + std::string(b.diagnosis) + ":"), std::string::npos) << rtl.lockstep_report;
+  // The checker's words after its first line are sbst diff's on the log.
+  const testutil::Result text = testutil::run(std::string(SBST_BINARY) + " diff " + rtl.log_path + " " + program().elf);
+  const std::size_t t = text.out.find("\n  RTL "), c = rtl.lockstep_report.find("\n  RTL ");
+  ASSERT_NE(t, std::string::npos) << text.out;
+  ASSERT_NE(c, std::string::npos) << rtl.lockstep_report;
+  EXPECT_EQ(rtl.lockstep_report.substr(c, rtl.lockstep_report.find("context") - c), text.out.substr(t, text.out.find("context") - t));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defines, Mips1Bugs,
+    ::testing::Values(Bug{"SBST_BUG_LB_ZERO_EXTENDS", "icarus", "lb_case", "", "wrong-value"},
+                      Bug{"SBST_BUG_LH_WRONG_HALF", "icarus", "lh_case", "", "wrong-value"},
+                      Bug{"SBST_BUG_LWR_MIRRORED", "icarus", "lwr_case", "", "wrong-value"},
+                      // The store's own lanes are not in the log: the word read back shows them.
+                      Bug{"SBST_BUG_SH_BYTE_MASK", "icarus", "sh_read", "", "wrong-value"},
+                      // No trap: the RTL writes the difference where the reference is in the handler.
+                      Bug{"SBST_BUG_SUB_NO_TRAP", "icarus", "handler_epc", "sub_case", "pc-went-elsewhere"},
+                      Bug{"SBST_BUG_MFHI_READS_LO", "icarus", "mfhi_case", "", "wrong-value"},
+                      Bug{"SBST_BUG_DIV_NEG_DIVIDEND", "icarus", "div_case", "", "wrong-value"},
+                      Bug{"SBST_BUG_RFE_NO_POP", "icarus", "rfe_case", "", "wrong-value"},
+                      // The handler's EPC for the syscall in the slot: the slot's address, not its branch's.
+                      Bug{"SBST_BUG_EPC_IS_SLOT", "icarus", "handler_epc", "", "wrong-value", "bd_branch", "bd_case"},
+                      Bug{"SBST_BUG_MFHI_READS_LO", "verilator", "mfhi_case", "", "wrong-value"}),
+    [](const auto& i) { return std::string(i.param.define).substr(9) + "_" + i.param.sim; });
+
+}  // namespace hdl_mips1_test
+}  // namespace sbst
