@@ -53,7 +53,7 @@ StoreBytes store_bytes(std::uint32_t word, std::uint32_t addr, std::uint32_t rt)
 // A line of an RTL log as the engine compares it.
 inline Observed observed(const LogRecord& r) {
   return Observed{.line = r.line, .pc = r.pc, .store = r.store, .reg = r.reg, .addr = r.addr, .value = r.value,
-                  .unknown = r.unknown, .unknown_digits = r.unknown_digits};
+                  .lanes = r.lanes, .unknown = r.unknown, .unknown_digits = r.unknown_digits};
 }
 
 enum class Diagnosis : std::uint8_t {
@@ -73,6 +73,7 @@ enum class Diagnosis : std::uint8_t {
   ReferenceEnded,    // the reference run ended (instruction limit) while the log went on
   FromMemory,        // a load read a wrong value, and the log has no stores to show the store at fault
   UnknownValue,      // the RTL's commit holds x or z: an unknown value, PC, register or address
+  WrongLanes,        // a store of the right bytes to the right address, through other byte lanes
 };
 std::string_view diagnosis_name(Diagnosis d);  // "wrong-value-iut", ...
 

@@ -18,6 +18,8 @@ void sbst_cosim_dpi_close(void* handle);
 /* 0 the commit agrees, 1 it does not (and every call after it), -1 a bad handle or register. */
 int sbst_cosim_dpi_write(void* handle, int pc, int rd, int value);
 int sbst_cosim_dpi_store(void* handle, int pc, int addr, int value);
+/* A store with its byte lanes (0: not compared), as sbst_cosim_store_lanes. */
+int sbst_cosim_dpi_store_lanes(void* handle, int pc, int addr, int value, int lanes);
 int sbst_cosim_dpi_finish(void* handle);
 long long sbst_cosim_dpi_agreed(void* handle);
 /* The text sbst diff prints for what was compared so far. */

@@ -115,6 +115,17 @@ std::optional<bool> write_enable(std::string_view t) {
   return std::nullopt;
 }
 
+// A store's byte lanes: one hex digit (%h) or four binary digits (%b), not 0.
+std::optional<std::uint8_t> byte_lanes(std::string_view t) {
+  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
+  unsigned v = 0;
+  if (t.size() == 1 && hex_digit(t[0]) >= 0) v = static_cast<unsigned>(hex_digit(t[0]));
+  else if (t.size() == 4 && t.find_first_not_of("01") == std::string_view::npos)
+    for (char ch : t) v = v * 2 + static_cast<unsigned>(ch - '0');
+  if (v == 0) return std::nullopt;
+  return static_cast<std::uint8_t>(v);
+}
+
 bool looks_like_trace(std::string_view text) {
   // ORDINAL \t PC \t WORD \t DISASSEMBLY \t WRITE \t ACCESS
   std::size_t fields = 1;
@@ -267,6 +278,12 @@ bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& 
   r.value = hex_field(t, line, col, "the value", &r.unknown_digits);
   if (r.unknown_digits) r.unknown |= kUnknownValue;
   t = c.token(col);
+  if (r.store && !t.empty()) {
+    const auto lanes = byte_lanes(t);
+    if (!lanes) throw LogError(line, col, "expected the store's byte lanes (1-f, or 4 binary digits such as 0011) after the value, got " + shown(t));
+    r.lanes = *lanes;
+    t = c.token(col);
+  }
   if (!t.empty()) throw LogError(line, col, "unexpected " + shown(t) + " after the value (a comment starts with #)");
   if (!enabled) return false;               // WE 0: nothing written
   if (!r.store && r.reg == 0 && !(r.unknown & kUnknownReg)) return false;  // $zero keeps nothing

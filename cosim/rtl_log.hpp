@@ -5,14 +5,17 @@
 // same columns:
 //
 //   [CYCLE | TIME:] PC [WE] REG VALUE    a register write
-//   [CYCLE | TIME:] PC [WE] M ADDR VALUE a store (optional)
+//   [CYCLE | TIME:] PC [WE] M ADDR VALUE [LANES]  a store (optional)
 //
 // CYCLE is a decimal cycle number, TIME a decimal $time followed by a colon
 // (both skipped); WE is a write enable, one bit or a 4-bit byte mask in hex (a
 // line with WE 0 writes nothing and is skipped). REG is 0-31 or a name ($v0,
 // v0, r2, $2), or in the xreg layouts the register number in hex as %h prints
 // a 5-bit field (04, 1f); a REG of '-' marks an instruction that writes
-// nothing. PC, ADDR and VALUE are hex, with or without 0x, in any case. '#'
+// nothing. LANES, when a store gives it, is the byte lanes of the aligned
+// word it writes, one hex digit (%h of a 4-bit mask, 1-f) or four binary
+// digits (%b), bit k for bits 8k+7..8k; VALUE then is the bytes stored, the
+// lowest-addressed in bits 7..0. PC, ADDR and VALUE are hex, with or without 0x, in any case. '#'
 // starts a comment, blank lines are skipped, writes to $zero are dropped. A
 // malformed line is a LogError that names the line, the column and what was
 // expected there, with any unprintable byte of it shown as \xNN.
@@ -64,6 +67,7 @@ struct LogRecord {
   unsigned reg = 0;          // a register write: 1-31
   std::uint32_t addr = 0;    // a store: its address
   std::uint32_t value = 0;   // the value written or stored
+  std::uint8_t lanes = 0;    // a store's byte lanes (LANES), 0 when the line has none
   bool has_cycle = false;
   std::uint64_t cycle = 0;   // the CYCLE or TIME column
   bool unterminated = false;  // the log's last line, with no line end: perhaps cut off

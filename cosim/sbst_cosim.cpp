@@ -95,14 +95,20 @@ int sbst_cosim_write(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value) {
 }
 
 int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value) {
+  return sbst_cosim_store_lanes(c, pc, addr, value, 0);
+}
+
+int sbst_cosim_store_lanes(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, unsigned lanes) {
   if (!c) return SBST_COSIM_ERROR;
   if (const int s = settled(c); s != -2) return s;
+  if (lanes > 15) return SBST_COSIM_ERROR;
   sbst::cosim::Observed o;
   o.line = ++c->commits;
   o.pc = pc;
   o.store = true;
   o.addr = addr;
   o.value = value;
+  o.lanes = static_cast<std::uint8_t>(lanes);
   return judged(c, c->engine->feed(o));
 }
 

@@ -7,6 +7,7 @@
 //   $sbst_cosim_error                           prints why the last open failed (no line end)
 //   $sbst_cosim_write(h, pc, rd, value)         0 agrees, 1 differs (and every call after), -1 bad handle or register
 //   $sbst_cosim_store(h, pc, addr, value)       the same for a store
+//   $sbst_cosim_store(h, pc, addr, value, lanes) with its byte lanes (0: not given; x and z bits read 0)
 //   $sbst_cosim_finish(h)                       0 when the reference's run had ended too, 1 when it goes on
 //   $sbst_cosim_agreed(h)                       commits that agreed (64 bits)
 //   $sbst_cosim_report(h)                       prints the report, as sbst diff prints it
@@ -128,12 +129,13 @@ PLI_INT32 write_call(PLI_BYTE8*) {
 PLI_INT32 store_call(PLI_BYTE8*) {
   const std::vector<vpiHandle> a = arguments();
   sbst_cosim* c = checker(a);
-  if (!c || a.size() != 4) {
+  if (!c || a.size() < 4 || a.size() > 5) {
     give(SBST_COSIM_ERROR);
     return 0;
   }
-  give(sbst_cosim_store(c, static_cast<std::uint32_t>(number(a[1])), static_cast<std::uint32_t>(number(a[2])),
-                        static_cast<std::uint32_t>(number(a[3]))));
+  give(sbst_cosim_store_lanes(c, static_cast<std::uint32_t>(number(a[1])), static_cast<std::uint32_t>(number(a[2])),
+                              static_cast<std::uint32_t>(number(a[3])),
+                              a.size() == 5 ? static_cast<unsigned>(number(a[4]) & 0xFu) : 0u));
   return 0;
 }
 

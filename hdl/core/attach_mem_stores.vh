@@ -19,7 +19,7 @@
   sbst_store_queue stores (.clk(clk), .rst(rst),
     .st_valid(d_req && d_we && !d_err), .st_addr(d_addr), .st_be(d_be), .st_wdata(d_wdata),
     .ret_valid(wb_valid), .ret_store(wb_insn[31:29] == 3'b101),
-    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata));
+    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata), .mem_be(ret_mem_be));
   assign ret_valid = wb_valid;
   assign ret_pc = wb_pc;
   assign ret_insn = wb_insn;

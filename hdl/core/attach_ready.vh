@@ -10,6 +10,7 @@
     .dmem_wdata(dmem_wdata), .dmem_rdata(dmem_rdata), .dmem_ready(dmem_ready), .dmem_err(dmem_err),
     .ret_valid(ret_valid), .ret_pc(ret_pc), .ret_insn(ret_insn), .ret_rd_we(ret_rd_we), .ret_rd_addr(ret_rd_addr),
     .ret_rd_wdata(ret_rd_wdata), .ret_mem_we(ret_mem_we), .ret_mem_addr(ret_mem_addr), .ret_mem_wdata(ret_mem_wdata),
+    .ret_mem_be(ret_mem_be),
     .exc_taken(exc_taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr));
   wire        i_req, i_err, d_req, d_we, d_err;  // the kit's same-cycle ports
   wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata;

@@ -93,6 +93,7 @@ module sbst_core (
   output wire        ret_mem_we,
   output wire [31:0] ret_mem_addr,
   output wire [31:0] ret_mem_wdata,
+  output wire [3:0]  ret_mem_be,   // the store's byte lanes, as d_be drove them
 
   // Exceptions: exc_taken is high for the one cycle in which an exception is
   // taken; the other ports hold the CP0 state it left.
@@ -188,6 +189,7 @@ module sbst_core (
   reg [4:0]  wb_rd;
   reg        wb_store;
   reg [31:0] wb_maddr, wb_mdata;
+  reg [3:0]  wb_mbe;
 
   integer i;
 
@@ -425,8 +427,9 @@ module sbst_core (
   assign d_req   = mem_acc;
   assign d_we    = mem_store;
   assign d_be    = mem_be;
-  // A partial-word access is one word, at its aligned address.
-  assign d_addr  = mem_part != P_NONE ? {mem_addr[31:2], 2'b00} : mem_addr;
+  // The byte address for every size (a partial-word access too: its lanes
+  // say which bytes of the word), as the store queue wants it.
+  assign d_addr  = mem_addr;
   assign d_wdata = mem_wd;
 
 `ifdef SBST_BUG_LH_WRONG_HALF
@@ -530,6 +533,7 @@ module sbst_core (
   assign ret_mem_we    = wb_valid && wb_store;
   assign ret_mem_addr  = wb_maddr;
   assign ret_mem_wdata = wb_mdata;
+  assign ret_mem_be    = wb_mbe;
 
   // What MEM hands on towards WB
   wire        m_valid = mem_valid && !take_exc;
@@ -547,22 +551,26 @@ module sbst_core (
   // One more register stage between MEM and WB: the write lands a cycle later.
   reg        m2_valid, m2_we, m2_store;
   reg [31:0] m2_pc, m2_insn, m2_data, m2_maddr, m2_mdata;
+  reg [3:0]  m2_mbe;
   reg [4:0]  m2_rd;
   always @(posedge clk) begin
     if (rst) m2_valid <= 1'b0;
     else begin
       m2_valid <= m_valid; m2_pc <= mem_pc; m2_insn <= mem_insn; m2_data <= m_data; m2_we <= mem_we;
       m2_rd <= mem_rd; m2_store <= mem_store; m2_maddr <= mem_addr; m2_mdata <= m_sdata;
+      m2_mbe <= mem_be;
     end
   end
   wire        w_valid = m2_valid;
   wire [31:0] w_pc = m2_pc, w_insn = m2_insn, w_data = m2_data, w_maddr = m2_maddr, w_mdata = m2_mdata;
   wire        w_we = m2_we, w_store = m2_store;
+  wire [3:0]  w_mbe = m2_mbe;
   wire [4:0]  w_rd = m2_rd;
 `else
   wire        w_valid = m_valid;
   wire [31:0] w_pc = mem_pc, w_insn = mem_insn, w_data = m_data, w_maddr = mem_addr, w_mdata = m_sdata;
   wire        w_we = mem_we, w_store = mem_store;
+  wire [3:0]  w_mbe = mem_be;
   wire [4:0]  w_rd = mem_rd;
 `endif
 
@@ -582,7 +590,7 @@ module sbst_core (
       // MEM -> WB
       wb_valid <= w_valid;
       wb_pc <= w_pc; wb_insn <= w_insn; wb_data <= w_data; wb_we <= w_we; wb_rd <= w_rd;
-      wb_store <= w_store; wb_maddr <= w_maddr; wb_mdata <= w_mdata;
+      wb_store <= w_store; wb_maddr <= w_maddr; wb_mdata <= w_mdata; wb_mbe <= w_mbe;
 
       // The divider: one quotient bit a cycle, HI and LO written with the last.
       if (dv_busy) begin

@@ -50,6 +50,7 @@ module sbst_tb;
   // state, the board.
   wire        ret_valid, ret_rd_we, ret_mem_we;
   wire [31:0] ret_pc, ret_insn, ret_rd_wdata, ret_mem_addr, ret_mem_wdata;
+  wire [3:0]  ret_mem_be;
   wire [4:0]  ret_rd_addr;
   wire        exc_taken, exc_bd;
   wire [4:0]  exc_code;
@@ -84,7 +85,7 @@ module sbst_tb;
   sbst_commit_log log (
     .clk(clk), .valid(ret_valid && !at_end && !lockstep_mismatch), .pc(ret_pc), .insn(ret_insn),
     .rd_we(ret_rd_we), .rd_addr(ret_rd_addr), .rd_wdata(ret_rd_wdata),
-    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata),
+    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata), .mem_be(ret_mem_be),
     .retired(retired)
   );
 
@@ -92,7 +93,7 @@ module sbst_tb;
   sbst_lockstep check (
     .clk(clk), .cycle(cycles), .valid(ret_valid && !at_end && !ended), .pc(ret_pc),
     .rd_we(ret_rd_we), .rd_addr(ret_rd_addr), .rd_wdata(ret_rd_wdata),
-    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata),
+    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata), .mem_be(ret_mem_be),
     .mismatch(lockstep_mismatch)
   );
 `else

@@ -9,11 +9,14 @@
 // checked on the bench.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cosim/dpi.h"
+#include "cosim/sbst_cosim.h"
 #include "support/json.hpp"
 #include "support/tools.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
@@ -112,7 +115,6 @@ lh_case:
 sh_case:
   S sh $t1, 12($a0)
   S sh $t0, 14($a0)
-sh_read:
   S lw $s2, 12($a0)
   LI $t3, 0x55667788
   S lwl $t3, 0($a0)
@@ -305,9 +307,11 @@ std::uint32_t at(const std::string& label) {
       GTEST_SKIP() << hdltest::cosim_vpi().string() << " not built (target sbst_cosim_vpi)";         \
   } while (0)
 
-SimRun run_program(const std::string& sim, std::vector<std::string> defines, bool lockstep) {
+SimRun run_program(const std::string& sim, std::vector<std::string> defines, bool lockstep,
+                   const std::string& bus = "direct") {
   SimOptions o;
   o.sim = sim;
+  o.bus = bus;
   defines.insert(defines.begin(), "SBST_TB_EXC_HANDLER");
   o.defines = std::move(defines);
   o.max_cycles = 20'000;
@@ -372,13 +376,22 @@ Said sbst_diff(const std::string& log) {
 
 // ---------------------------------------------------------------- the good core
 
-class Mips1Core : public ::testing::TestWithParam<const char*> {};
+// The core on the kit's buses and behind each adapter (its stores taken
+// at MEM through the store queue, with their lanes, for mem-stores).
+struct Attach {
+  const char* sim;
+  const char* bus;
+};
+void PrintTo(const Attach& a, std::ostream* os) { *os << a.sim << " " << a.bus; }
+
+class Mips1Core : public ::testing::TestWithParam<Attach> {};
 
 TEST_P(Mips1Core, RunsTheProgramInLockStepAndTakesEveryExceptionAsTheArchitectureSays) {
-  SBST_REQUIRE_SIM(GetParam());
-  SBST_REQUIRE_LOCKSTEP(GetParam());
+  const Attach& p = GetParam();
+  SBST_REQUIRE_SIM(p.sim);
+  SBST_REQUIRE_LOCKSTEP(p.sim);
   SBST_REQUIRE_PROGRAM();
-  const SimRun rtl = run_program(GetParam(), {}, true);
+  const SimRun rtl = run_program(p.sim, {}, true, p.bus);
   EXPECT_EQ(rtl.end, "finished") << rtl.out << rtl.err;
   EXPECT_EQ(rtl.lockstep_said, "agree") << rtl.out;
   EXPECT_EQ(rtl.lockstep_verdict, "agrees");
@@ -387,6 +400,12 @@ TEST_P(Mips1Core, RunsTheProgramInLockStepAndTakesEveryExceptionAsTheArchitectur
   EXPECT_EQ(d.status, 0) << d.out << d.err;
   EXPECT_TRUE(d.diagnosis.empty()) << d.out;
   EXPECT_GT(rtl.log.size(), 150u);
+  // Every store is logged with its lanes: sb on each, sh on both halves,
+  // swl and swr at each offset, from the bytes the core drove.
+  std::vector<std::string> lanes;
+  for (const auto& l : rtl.log)
+    if (l.find(" M 8") == 8) lanes.push_back(l.substr(l.size() - 1));
+  EXPECT_EQ(lanes, (std::vector<std::string>{"f", "f", "1", "2", "4", "8", "3", "c", "1", "3", "7", "f", "f", "e", "c", "8"}));
 
   const std::uint32_t a0 = 0x80000100, target = at("r10") + 2;
   const std::vector<Taken> want = {
@@ -406,7 +425,10 @@ TEST_P(Mips1Core, RunsTheProgramInLockStepAndTakesEveryExceptionAsTheArchitectur
   EXPECT_EQ(exceptions(rtl), want) << rtl.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Simulators, Mips1Core, ::testing::Values("icarus", "verilator"));
+INSTANTIATE_TEST_SUITE_P(Buses, Mips1Core,
+                         ::testing::Values(Attach{"icarus", "direct"}, Attach{"verilator", "direct"}, Attach{"icarus", "ack"},
+                                           Attach{"icarus", "ready"}, Attach{"icarus", "mem-stores"}),
+                         [](const auto& i) { return std::string(i.param.sim) + "_" + (i.param.bus[0] == 'm' ? "mem_stores" : i.param.bus); });
 
 // A div's HI and LO are written at the end of its 32nd cycle after MEM: an
 // mflo 32 instructions after it reads what LO held, one 33 after the quotient.
@@ -505,8 +527,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Bug{"SBST_BUG_LB_ZERO_EXTENDS", "icarus", "lb_case", "", "wrong-value"},
                       Bug{"SBST_BUG_LH_WRONG_HALF", "icarus", "lh_case", "", "wrong-value"},
                       Bug{"SBST_BUG_LWR_MIRRORED", "icarus", "lwr_case", "", "wrong-value"},
-                      // The store's own lanes are not in the log: the word read back shows them.
-                      Bug{"SBST_BUG_SH_BYTE_MASK", "icarus", "sh_read", "", "wrong-value"},
+                      // The right bytes at the right address, through all four lanes.
+                      Bug{"SBST_BUG_SH_BYTE_MASK", "icarus", "sh_case", "", "wrong-byte-lanes"},
                       // No trap: the RTL writes the difference where the reference is in the handler.
                       Bug{"SBST_BUG_SUB_NO_TRAP", "icarus", "handler_epc", "sub_case", "pc-went-elsewhere"},
                       Bug{"SBST_BUG_MFHI_READS_LO", "icarus", "mfhi_case", "", "wrong-value"},
@@ -514,8 +536,101 @@ INSTANTIATE_TEST_SUITE_P(
                       Bug{"SBST_BUG_RFE_NO_POP", "icarus", "rfe_case", "", "wrong-value"},
                       // The handler's EPC for the syscall in the slot: the slot's address, not its branch's.
                       Bug{"SBST_BUG_EPC_IS_SLOT", "icarus", "handler_epc", "", "wrong-value", "bd_branch", "bd_case"},
-                      Bug{"SBST_BUG_MFHI_READS_LO", "verilator", "mfhi_case", "", "wrong-value"}),
+                      Bug{"SBST_BUG_MFHI_READS_LO", "verilator", "mfhi_case", "", "wrong-value"},
+                      Bug{"SBST_BUG_SH_BYTE_MASK", "verilator", "sh_case", "", "wrong-byte-lanes"}),
     [](const auto& i) { return std::string(i.param.define).substr(9) + "_" + i.param.sim; });
+
+// ---------------------------------------------------------------- byte lanes in sbst diff and the C API
+
+// The good core's log of the program with its lanes column edited: each
+// form sbst diff reads, and what it says.
+TEST(Mips1Lanes, SbstDiffComparesTheLanesColumnInEachFormAndRefusesABadOne) {
+  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_PROGRAM();
+  const SimRun rtl = run_program("icarus", {}, false);
+  ASSERT_EQ(rtl.end, "finished") << rtl.out;
+  const std::uint32_t sh = at("sh_case");
+  char sh_pc[16];
+  std::snprintf(sh_pc, sizeof sh_pc, "%08x", sh);
+  struct Case {
+    const char* name;
+    std::string (*edit)(const std::string& line, bool is_sh);  // a store line as the case writes it
+    int status;
+    const char* says;  // the diagnosis, or the error's words
+  };
+  const Case cases[] = {
+      {"as logged", [](const std::string& l, bool) { return l; }, 0, ""},
+      {"no lanes column", [](const std::string& l, bool) { return l.substr(0, l.size() - 2); }, 0, ""},
+      {"binary lanes", [](const std::string& l, bool) {
+         const unsigned v = static_cast<unsigned>(std::stoul(l.substr(l.size() - 1), nullptr, 16));
+         std::string b;
+         for (int k = 3; k >= 0; --k) b += (v >> k & 1u) ? '1' : '0';
+         return l.substr(0, l.size() - 1) + b;
+       }, 0, ""},
+      {"the sh through all four lanes", [](const std::string& l, bool is) { return is ? l.substr(0, l.size() - 1) + "f" : l; }, 1,
+       "wrong-byte-lanes"},
+      {"the sh through the other half", [](const std::string& l, bool is) { return is ? l.substr(0, l.size() - 1) + "c" : l; }, 1,
+       "wrong-byte-lanes"},
+      {"lanes 0", [](const std::string& l, bool is) { return is ? l.substr(0, l.size() - 1) + "0" : l; }, 65,
+       "expected the store's byte lanes"},
+      {"a fifth column that is no mask", [](const std::string& l, bool is) { return is ? l.substr(0, l.size() - 1) + "0012" : l; }, 65,
+       "expected the store's byte lanes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = rtl.log_path + ".edited";
+    {
+      std::ofstream out(path);
+      std::ifstream in(rtl.log_path);
+      for (std::string l; std::getline(in, l);)
+        out << (l.find(" M ") == 8 ? c.edit(l, l.rfind(sh_pc, 0) == 0) : l) << "\n";
+    }
+    const Said d = sbst_diff(path);
+    EXPECT_EQ(d.status, c.status) << d.out << d.err;
+    if (c.status == 1) {
+      EXPECT_EQ(d.diagnosis, c.says) << d.out;
+      EXPECT_EQ(d.ref_pc, sh);
+    } else if (c.status == 65) {
+      EXPECT_NE(d.err.find(c.says), std::string::npos) << d.err;
+    }
+  }
+}
+
+// The C API and the DPI adapter: a store given with its lanes is compared
+// on them; without (lanes 0, or sbst_cosim_store) it is not; a mask above
+// four bits is an error that leaves the checker as it was.
+TEST(Mips1Lanes, TheCheckerTakesAStoresLanesThroughTheCApiAndTheDpiAdapter) {
+  for (const bool dpi : {false, true}) {
+    SCOPED_TRACE(dpi ? "DPI" : "C");
+    for (const unsigned lanes : {0u, 0xFu, 0x3u}) {
+      SCOPED_TRACE(lanes);
+      sbst_cosim* c = sbst_cosim_open(nullptr, 1, 1, nullptr, 0);
+      ASSERT_NE(c, nullptr);
+      uint32_t pc = 0, value = 0, addr = 0;
+      unsigned rd = 0;
+      int store = 0, r = SBST_COSIM_MATCH;
+      // The reference's own commits up to its first store (a word), then the store.
+      while (r == SBST_COSIM_MATCH && sbst_cosim_expected(c, &pc, &rd, &value, &store, &addr) == 1 && !store)
+        r = sbst_cosim_write(c, pc, rd, value);
+      ASSERT_EQ(r, SBST_COSIM_MATCH);
+      ASSERT_EQ(store, 1);
+      auto give = [&](unsigned m) {
+        return dpi ? sbst_cosim_dpi_store_lanes(c, static_cast<int>(pc), static_cast<int>(addr), static_cast<int>(value),
+                                                static_cast<int>(m))
+                   : sbst_cosim_store_lanes(c, pc, addr, value, m);
+      };
+      EXPECT_EQ(give(16), SBST_COSIM_ERROR);
+      EXPECT_EQ(give(lanes), lanes == 3 ? SBST_COSIM_MISMATCH : SBST_COSIM_MATCH);
+      const std::string report = sbst_cosim_report(c);
+      if (lanes == 3) {
+        EXPECT_NE(report.find("diagnosis  wrong-byte-lanes: "), std::string::npos) << report;
+        EXPECT_NE(report.find("writes lanes 1111 of the word at "), std::string::npos) << report;
+        EXPECT_NE(report.find("the RTL wrote lanes 0011"), std::string::npos) << report;
+      }
+      sbst_cosim_close(c);
+    }
+  }
+}
 
 }  // namespace hdl_mips1_test
 }  // namespace sbst
