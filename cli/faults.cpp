@@ -9,6 +9,7 @@
 #include "campaign/campaign.hpp"
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/selection.hpp"
 #include "elf/elf.hpp"
 #include "faults/listing.hpp"
 #include "image/include/image.hpp"
@@ -24,6 +25,7 @@ namespace faults_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF that is that image (default 1)"},
+    kSuiteOption,
     {"--jobs", "-j", "N", "runs in parallel (default: one per core)"},
     {"--filter", "", "GLOB", "only the faults whose names match (* any text, ? one character, [..] a set)"},
     {"--json", "", "", "print the report as one JSON document"},
@@ -33,6 +35,7 @@ constexpr Option kOptions[] = {
 
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kJobs = option(kOptions, "--jobs");
 constexpr Opt kFilter = option(kOptions, "--filter");
 constexpr Opt kJson = option(kOptions, "--json");
@@ -42,6 +45,8 @@ constexpr Opt kList = option(kOptions, "--list");
 struct Options {
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
+  image::Suite suite = image::Suite::Seed;
+  bool suite_given = false;
   unsigned jobs = 0;
   std::string filter = "*";
   bool json = false;
@@ -56,6 +61,8 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
   if (!p.positionals.empty()) o.image = p.positionals.front();
   if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
+  o.suite = suite_from(p, kSuite);
+  o.suite_given = p.has(kSuite);
   if (p.has(kJobs)) {
     const std::uint64_t j = parse_u64(p, kJobs);
     if (j < 1 || j > 1024) throw UsageError("--jobs must be from 1 to 1024, not '" + p.get(kJobs) + "'");
@@ -72,12 +79,13 @@ Options parse_options(int argc, char** argv, bool& help) {
 }
 
 run::Program load_program(const Options& o) {
-  if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
+  if (!o.image) return run::Program::from_image(image::build_suite(o.seed, {}, o.suite), "built-in image");
   const auto bytes = util::read_file(*o.image);
   const elf::Program elf = elf::read(bytes);
   std::optional<image::Image> rebuilt;
   try {
-    rebuilt = image::build_image(o.seed);
+    // An ELF of ours carries its records (and so its suite); this is for one that does not.
+    rebuilt = image::build_suite(o.seed, {}, o.suite);
   } catch (const image::BuildError&) {
   }
   return run::Program::from_elf(elf, *o.image, std::move(rebuilt));
@@ -110,14 +118,15 @@ int faults_main(int argc, char** argv) {
     return kExitUsage;
   }
   std::vector<std::string> names;
+  const bool full = o.suite == image::Suite::Full;
   try {
-    names = campaign::select(o.filter);
+    names = campaign::select(o.filter, full);
   } catch (const campaign::CampaignError& e) {
     std::fprintf(stderr, "sbst faults: %s\n", e.what());
     return kExitUsage;
   }
   if (o.list) {
-    std::fputs(faults::list_text(faults::Catalogue::standard(), names).c_str(), stdout);
+    std::fputs(faults::list_text(full ? faults::Catalogue::suite() : faults::Catalogue::standard(), names).c_str(), stdout);
     return kExitOk;
   }
 
@@ -160,6 +169,16 @@ int faults_main(int argc, char** argv) {
 
   campaign::Options co;
   co.filter = o.filter;
+  // The image's own suite decides the catalogue; a --filter that matched in
+  // the other one must match in it too.
+  if (campaign::is_suite(program) != full) {
+    try {
+      campaign::select(o.filter, campaign::is_suite(program));
+    } catch (const campaign::CampaignError& e) {
+      std::fprintf(stderr, "sbst faults: %s\n", e.what());
+      return kExitUsage;
+    }
+  }
   co.jobs = o.jobs;
   const auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };

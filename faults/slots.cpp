@@ -21,7 +21,17 @@ constexpr OpName kOtherOps[] = {
     {"nor", Op::NOR},   {"sltu", Op::SLTU}, {"andi", Op::ANDI}, {"ori", Op::ORI},   {"xori", Op::XORI},
     {"sllv", Op::SLLV}, {"srlv", Op::SRLV}, {"srav", Op::SRAV}, {"lb", Op::LB},     {"lbu", Op::LBU},
     {"lh", Op::LH},     {"lhu", Op::LHU},   {"sb", Op::SB},     {"sh", Op::SH},     {"jalr", Op::JALR},
+    // The rest of MIPS-I, which only the full suite runs.
+    {"add", Op::ADD},   {"addi", Op::ADDI}, {"sub", Op::SUB},   {"lwl", Op::LWL},   {"lwr", Op::LWR},
+    {"swl", Op::SWL},   {"swr", Op::SWR},   {"mult", Op::MULT}, {"multu", Op::MULTU}, {"div", Op::DIV},
+    {"divu", Op::DIVU}, {"mfhi", Op::MFHI}, {"mflo", Op::MFLO}, {"mthi", Op::MTHI}, {"mtlo", Op::MTLO},
+    {"blez", Op::BLEZ}, {"bgtz", Op::BGTZ}, {"bltz", Op::BLTZ}, {"bgez", Op::BGEZ}, {"bltzal", Op::BLTZAL},
+    {"bgezal", Op::BGEZAL}, {"syscall", Op::SYSCALL}, {"break", Op::BREAK}, {"mfc0", Op::MFC0},
+    {"mtc0", Op::MTC0}, {"rfe", Op::RFE},
 };
+
+// The registers only the full suite uses.
+constexpr unsigned kSuiteRegs[] = {isa::at, isa::s4, isa::k0, isa::k1, isa::gp, isa::sp, isa::fp};
 
 // The registers the image uses (none of $at, $k0, $k1, $gp, $sp, $fp, $s4).
 constexpr unsigned kRegs[] = {isa::v0, isa::v1, isa::a0, isa::a1, isa::a2, isa::a3, isa::t0, isa::t1,
@@ -49,7 +59,14 @@ unsigned Args::reg(std::size_t i) const { return *isa::reg_number(v[i]); }
 
 bool reads_rs(Op op) { return isa::info(op).flags & isa::kReadsRs; }
 bool reads_rt(Op op) { return isa::info(op).flags & isa::kReadsRt; }
-bool is_branch(Op op) { return op == Op::BEQ || op == Op::BNE; }
+bool is_branch(Op op) {
+  switch (op) {
+    case Op::BEQ: case Op::BNE: case Op::BLEZ: case Op::BGTZ: case Op::BLTZ: case Op::BGEZ: case Op::BLTZAL:
+    case Op::BGEZAL: return true;
+    default: return false;
+  }
+}
+bool is_store(Op op) { return op == Op::SW || op == Op::SB || op == Op::SH || op == Op::SWL || op == Op::SWR; }
 bool has_field(Op op, std::string_view f) {
   const auto p = isa::info(op).pattern;
   const char c = f == "rs" ? 's' : f == "rt" ? 't' : f == "rd" ? 'd' : f == "sa" ? 'a' : f == "imm" ? 'i' : '?';
@@ -76,17 +93,26 @@ Slot ops_slot(const std::function<bool(Op)>& keep) {
   s.open_ops = true;
   for (const auto& o : kOps)
     if (keep(o.op)) s.values.emplace_back(o.name);
+  for (const auto& o : kOtherOps)
+    if (keep(o.op)) s.suite_values.emplace_back(o.name);
   return s;
 }
 Slot regs_slot() {
   Slot s{"reg", {}};
   for (unsigned r : kRegs) s.values.emplace_back(isa::reg_name(r));
+  for (unsigned r : kSuiteRegs) s.suite_values.emplace_back(isa::reg_name(r));
+  return s;
+}
+Slot with_suite(Slot s, std::initializer_list<std::string_view> more) {
+  for (auto v : more) s.suite_values.emplace_back(v);
   return s;
 }
 
 bool Slot::accepts(const std::string& v) const {
   if (open) return true;
   for (const auto& x : values)
+    if (x == v) return true;
+  for (const auto& x : suite_values)
     if (x == v) return true;
   if (open_ops)
     for (const auto& o : kOtherOps)

@@ -30,11 +30,17 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
   faults_ = FaultSet(options_.faults);
   core_ = std::make_unique<Core>(*bus_, faults_.empty() ? nullptr : &faults_, cfg);
   core_->add_stop(program_.test_finish);
+  // With a handler, the exceptions the cases expect run through it; one that
+  // no case expects ends in its spin loop.
+  if (program_.exception_spin) {
+    core_->remove_stop(kExceptionVector);
+    core_->add_stop(program_.exception_spin);
+  }
   core_->set_watched(program_.inst_errors());
   // The loops the program ends in spin on a register they write within
   // three slots; nothing uses the value, so their reads are no hazards.
-  for (const std::uint32_t end : {program_.test_finish, kExceptionVector})
-    if (const auto loop = program_.spin_loop_at(end)) core_->add_hazard_exempt(loop->first, loop->second);
+  for (const std::uint32_t end : {program_.test_finish, kExceptionVector, program_.exception_spin})
+    if (const auto loop = end ? program_.spin_loop_at(end) : std::nullopt) core_->add_hazard_exempt(loop->first, loop->second);
 
   board_->on_access([this](const BoardAccess& a) {
     const BranchRecord& br = core_->last_watched_branch();
@@ -97,6 +103,9 @@ RunResult Machine::run() {
     r.end = End::Limit;
   } else if (r.pc == program_.test_finish) {
     r.end = End::Finished;
+  } else if (program_.exception_spin && r.pc == program_.exception_spin) {
+    r.end = core_->exception_count() ? End::Exception : End::Vector;
+    if (core_->exception_count()) r.exception = core_->last_exception();
   } else if (r.pc != kExceptionVector && r.pc != kGeneralVector) {
     r.end = End::Stopped;
   } else if (core_->exception_count()) {
@@ -106,6 +115,7 @@ RunResult Machine::run() {
     r.end = End::Vector;
   }
   if (!r.exception && core_->exception_count()) r.exception = core_->exceptions().front();
+  r.test_count = program_.test_count;
   r.hazard_count = core_->hazard_count();
   r.hazards = core_->hazards();
   r.board = board_->state();

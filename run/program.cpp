@@ -23,7 +23,7 @@ using util::hex32;
 // The test whose procedure symbol this is ("n8_slt_test" -> 8, unit
 // "n8_slt"), by the image's names; 0 for any other symbol.
 int test_of_procedure(const std::string& name, std::string& unit) {
-  for (int t = 1; t <= image::kTestCount; ++t)
+  for (int t = 1; t <= image::kSuiteTestCount; ++t)
     if (name == image::procedure_name(t)) {
       unit = image::unit_name(t);
       return t;
@@ -113,6 +113,8 @@ Program Program::from_image(image::Image img, std::string source) {
     throw ProgramError("the image's text begins at " + hex32(img.text_base) + ", not at 0xBFC00000");
   p.rom = img.text;
   if (const auto* s = img.find_symbol("test_finish")) p.test_finish = s->addr;
+  if (const auto* s = img.find_symbol("exception_spin")) p.exception_spin = s->addr;
+  if (!img.tests.empty()) p.test_count = img.test_count();
   for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
   p.records = Records(std::move(img));
   return p;
@@ -231,6 +233,7 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   }
 
   if (auto a = elf.symbol("test_finish")) p.test_finish = *a;
+  if (auto a = elf.symbol("exception_spin")) p.exception_spin = *a;
   // Case records carried by the file itself come first.
   if (const elf::Program::Info* rec = elf.find_info(image::kRecordsSection)) {
     image::Image img;
@@ -251,6 +254,8 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       if (u.padded_end > text_end || u.begin < kResetVector)
         throw ProgramError("its case records describe a unit (" + u.name + ") outside the text segment");
     p.seed = img.seed;
+    if (const auto* s = img.find_symbol("exception_spin")) p.exception_spin = s->addr;
+    if (!img.tests.empty()) p.test_count = img.test_count();
     for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
     p.records = owner ? Records::later(std::move(img), rec->bytes, text->bytes, std::move(owner))
                       : Records(std::move(img));
@@ -260,6 +265,8 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       std::equal(rebuilt->text.begin(), rebuilt->text.end(), p.rom.begin()) &&
       rebuilt->text.size() * 4 == text->bytes.size()) {
     p.seed = rebuilt->seed;
+    if (const auto* s = rebuilt->find_symbol("exception_spin")) p.exception_spin = s->addr;
+    if (!rebuilt->tests.empty()) p.test_count = rebuilt->test_count();
     for (const auto& u : rebuilt->units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
     p.records = Records(std::move(*rebuilt));
     return p;
@@ -300,6 +307,8 @@ std::string short_digest(const std::string& sha256) { return sha256.substr(0, 16
 
 void take_records(Program& p, image::Image img) {
   p.seed = img.seed;
+  if (const auto* s = img.find_symbol("exception_spin")) p.exception_spin = s->addr;
+  if (!img.tests.empty()) p.test_count = img.test_count();
   p.units.clear();
   for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
   p.records = Records(std::move(img));
@@ -359,7 +368,7 @@ void Program::take_cases(const CasesFile& cases, const std::optional<image::Imag
     if (!u) {
       image::PlacedUnit nu;
       nu.test = c.test;
-      nu.name = c.test >= 1 && c.test <= image::kTestCount ? image::unit_name(c.test) : "test" + std::to_string(c.test);
+      nu.name = c.test >= 1 && c.test <= image::kSuiteTestCount ? image::unit_name(c.test) : "test" + std::to_string(c.test);
       nu.begin = c.begin;
       nu.end = nu.padded_end = c.end;
       img.units.push_back(nu);
@@ -394,8 +403,11 @@ Program Program::from_rom(std::vector<std::uint32_t> words, std::string source, 
   } else if (rebuilt && holds_image(p.rom, *rebuilt)) {
     take_records(p, std::move(*rebuilt));
   }
-  if (p.records)
-    if (const auto* s = p.records->find_symbol("test_finish")) p.test_finish = s->addr;
+  if (p.records) {
+    if (const auto* s = p.records.outline().find_symbol("test_finish")) p.test_finish = s->addr;
+    if (const auto* s = p.records.outline().find_symbol("exception_spin")) p.exception_spin = s->addr;
+    if (!p.records.outline().tests.empty()) p.test_count = p.records.outline().test_count();
+  }
   return p;
 }
 
