@@ -109,14 +109,14 @@ module sbst_tb;
   // ---- the verdict: which tests failed, from the progress words
   // (test number << 24 | tests passed so far, one word per test run).
   reg [31:0] last_progress = 32'd0;
-  reg [63:0] failed = 64'd0;         // bit n: test n failed
+  reg [255:0] failed = 256'd0;       // bit n: test n failed
   reg [31:0] exc_pc = 32'd0;         // the first exception's instruction and code
   reg [4:0]  exc_first = 5'd0;
   reg        exc_noted = 1'b0;
   always @(posedge clk) begin
     if (!rst && progress != last_progress) begin
       last_progress <= progress;
-      if (progress[23:0] == last_progress[23:0]) failed[progress[29:24]] <= 1'b1;
+      if (progress[23:0] == last_progress[23:0]) failed[progress[31:24]] <= 1'b1;
     end
   end
 
@@ -151,14 +151,16 @@ module sbst_tb;
         tell_progress;
         $write("\n");
       end else if (written[4] && done == 32'h000000FF) begin
-        if (ind_a == 32'd1 && ind_b == 32'd1 && mask == 32'h0000FFFF && failed == 64'd0 && lockstep_agrees)
+        if (ind_a == 32'd1 && ind_b == 32'd1 && mask == 32'h0000FFFF && failed == 256'd0 && lockstep_agrees)
           $display("sbst_tb: PASSED: %0d of %0d tests", progress[23:0], progress[31:24]);
         else begin
           $write("sbst_tb: FAILED:");
           shown = 0;
-          for (n = 1; n < 64; n = n + 1)
+          for (n = 1; n < 256; n = n + 1)
             if (failed[n]) begin
-              if (shown < 8) $write("%0s test %0d (%0s)", shown != 0 ? "," : "", n, test_name(n[7:0]));
+              // The twenty tests of the boot image have names here; the full suite's are numbered.
+              if (shown < 8 && n <= 20) $write("%0s test %0d (%0s)", shown != 0 ? "," : "", n, test_name(n[7:0]));
+              else if (shown < 8) $write("%0s test %0d", shown != 0 ? "," : "", n);
               else if (shown == 8) $write(", ...");
               shown = shown + 1;
             end
