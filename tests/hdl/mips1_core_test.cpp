@@ -9,6 +9,7 @@
 // checked on the bench.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -539,6 +540,168 @@ INSTANTIATE_TEST_SUITE_P(
                       Bug{"SBST_BUG_MFHI_READS_LO", "verilator", "mfhi_case", "", "wrong-value"},
                       Bug{"SBST_BUG_SH_BYTE_MASK", "verilator", "sh_case", "", "wrong-byte-lanes"}),
     [](const auto& i) { return std::string(i.param.define).substr(9) + "_" + i.param.sim; });
+
+// ---------------------------------------------------------------- the full suite
+
+// sbst build --suite full, once per process: the whole suite, and the
+// selection without the HI/LO tests (58-63) for the core without them.
+struct Suite {
+  testutil::TempDir dir;
+  std::string err;
+  bool ok = false;
+  std::string hex(const char* which) const { return dir.file(std::string(which) + "/boot.hex"); }
+  std::string elf(const char* which) const { return dir.file(std::string(which) + "/boot.elf"); }
+};
+const Suite& suite() {
+  static Suite s;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    const testutil::Result full =
+        testutil::run(std::string(SBST_BINARY) + " build --suite full -o " + s.dir.file("full/") + " --format hex,elf");
+    const testutil::Result sel = testutil::run(std::string(SBST_BINARY) + " build --suite full --tests 1-57,64-73 -o " +
+                                               s.dir.file("nohilo/") + " --format hex,elf");
+    s.err = full.err + sel.err;
+    s.ok = full.status == 0 && sel.status == 0;
+  }
+  return s;
+}
+
+#define SBST_REQUIRE_SUITE() ASSERT_TRUE(suite().ok) << suite().err
+
+SimRun run_suite(const std::string& sim, std::vector<std::string> defines, bool lockstep, const char* which = "full") {
+  SimOptions o;
+  o.sim = sim;
+  defines.insert(defines.begin(), "SBST_TB_EXC_HANDLER");
+  o.defines = std::move(defines);
+  o.max_cycles = 400'000;
+  if (lockstep) o.lockstep = suite().elf(which);
+  return hdltest::simulate(suite().hex(which), o);
+}
+
+struct DiffPlace {
+  int status = -1;
+  std::string out, diagnosis, unit, text, rtl_place;
+  int test = 0, kase = 0;
+  std::uint64_t rtl_commit = 0;
+};
+DiffPlace diff_suite(const std::string& log, const char* which = "full") {
+  const testutil::Result r = testutil::run(std::string(SBST_BINARY) + " diff --json " + log + " " + suite().elf(which));
+  DiffPlace p;
+  p.status = r.status;
+  p.out = r.out + r.err;
+  if (r.out.empty()) return p;
+  const testutil::Json j = testutil::parse_json(r.out);
+  const testutil::Json& d = j["divergence"];
+  p.diagnosis = d["diagnosis"].s;
+  if (p.diagnosis.empty()) return p;
+  p.unit = d["place"]["unit"].s;
+  p.test = static_cast<int>(d["place"]["test"].n);
+  p.kase = static_cast<int>(d["place"]["case"].n);
+  p.text = d["text"].s;
+  p.rtl_place = d["rtl_place"].s;
+  p.rtl_commit = static_cast<std::uint64_t>(d["rtl_commit"].n);
+  return p;
+}
+
+// "divergence at RTL commit 41,320 (...": the commit the checker stopped at.
+std::uint64_t checker_commit(const std::string& report) {
+  const std::string key = "divergence at RTL commit ";
+  const std::size_t at = report.find(key);
+  if (at == std::string::npos) return 0;
+  std::uint64_t n = 0;
+  for (std::size_t i = at + key.size(); i < report.size() && (std::isdigit(static_cast<unsigned char>(report[i])) || report[i] == ','); ++i)
+    if (report[i] != ',') n = n * 10 + static_cast<std::uint64_t>(report[i] - '0');
+  return n;
+}
+
+class Mips1Suite : public ::testing::TestWithParam<const char*> {};
+
+// The full suite in lock-step: every commit checked as it retires, the
+// board's verdict PASSED, the reference's instruction count, and sbst diff
+// agreeing on the log.
+TEST_P(Mips1Suite, PassesInLockStepAndSbstDiffAgrees) {
+  SBST_REQUIRE_SIM(GetParam());
+  SBST_REQUIRE_LOCKSTEP(GetParam());
+  SBST_REQUIRE_SUITE();
+  const SimRun rtl = run_suite(GetParam(), {}, true);
+  EXPECT_EQ(rtl.status, 0) << rtl.verdict << rtl.err;
+  EXPECT_EQ(rtl.verdict, "PASSED: 73 of 73 tests");
+  EXPECT_EQ(rtl.end, "finished");
+  EXPECT_EQ(rtl.lockstep_said, "agree") << rtl.lockstep_report;
+  const testutil::Result ref = testutil::run(std::string(SBST_BINARY) + " run --json " + suite().elf("full"));
+  ASSERT_FALSE(ref.out.empty()) << ref.err;
+  EXPECT_EQ(rtl.instructions, static_cast<std::uint64_t>(testutil::parse_json(ref.out)["instructions"].n));
+  const DiffPlace d = diff_suite(rtl.log_path);
+  EXPECT_EQ(d.status, 0) << d.out;
+  EXPECT_TRUE(d.diagnosis.empty()) << d.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulators, Mips1Suite, ::testing::Values("icarus", "verilator"));
+
+// The core without HI/LO runs the suite's selection without the HI/LO tests.
+TEST(Mips1Suite, TheCoreWithoutHiLoPassesTheSelectionWithoutItsTests) {
+  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_SUITE();
+  const SimRun rtl = run_suite("icarus", {"SBST_CORE_NO_HILO"}, false, "nohilo");
+  EXPECT_EQ(rtl.status, 0) << rtl.verdict << rtl.err;
+  EXPECT_EQ(rtl.verdict, "PASSED: 73 of 73 tests");
+  const DiffPlace d = diff_suite(rtl.log_path, "nohilo");
+  EXPECT_EQ(d.status, 0) << d.out;
+}
+
+// Each bug of the new parts on the full suite: the bench names the tests
+// that fail, sbst diff on the log stops in the test and case that the bug
+// breaks first, and lock-step stops at the same commit with the same
+// diagnosis.
+struct SuiteBug {
+  const char* define;
+  const char* verdict;
+  const char* diagnosis;
+  int test, kase;       // sbst diff's place (0: outside the tests, in the handler)
+  const char* words;    // in the diagnosis text, or in the RTL commit's place
+};
+void PrintTo(const SuiteBug& b, std::ostream* os) { *os << b.define; }
+
+class Mips1SuiteBugs : public ::testing::TestWithParam<SuiteBug> {};
+
+TEST_P(Mips1SuiteBugs, FailTheirTestAndStopSbstDiffAndLockStepAtItsCase) {
+  const SuiteBug& b = GetParam();
+  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_LOCKSTEP("icarus");
+  SBST_REQUIRE_SUITE();
+  const SimRun rtl = run_suite("icarus", {b.define}, false);
+  EXPECT_EQ(rtl.status, 1) << rtl.verdict << rtl.err;
+  EXPECT_EQ(rtl.verdict, b.verdict);
+  const DiffPlace d = diff_suite(rtl.log_path);
+  EXPECT_EQ(d.status, 1) << d.out;
+  EXPECT_EQ(d.diagnosis, b.diagnosis) << d.out;
+  EXPECT_EQ(d.test, b.test) << d.out;
+  EXPECT_EQ(d.kase, b.kase) << d.out;
+  EXPECT_NE((d.text + " | " + d.rtl_place).find(b.words), std::string::npos) << d.text << " | " << d.rtl_place;
+  const SimRun ls = run_suite("icarus", {b.define}, true);
+  EXPECT_EQ(ls.end, "mismatch") << ls.out;
+  EXPECT_EQ(checker_commit(ls.lockstep_report), d.rtl_commit) << ls.lockstep_report;
+  EXPECT_NE(ls.lockstep_report.find("diagnosis  " + std::string(b.diagnosis) + ":"), std::string::npos) << ls.lockstep_report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defines, Mips1SuiteBugs,
+    ::testing::Values(
+        SuiteBug{"SBST_BUG_LB_ZERO_EXTENDS", "FAILED: test 37: 72 of 73 tests passed", "wrong-value-under-test", 37, 5, "lb "},
+        SuiteBug{"SBST_BUG_LH_WRONG_HALF", "FAILED: test 39, test 40: 71 of 73 tests passed", "wrong-value-under-test", 39, 1, "lh "},
+        SuiteBug{"SBST_BUG_LWR_MIRRORED", "FAILED: test 44: 72 of 73 tests passed", "wrong-value-under-test", 44, 1, "lwr "},
+        SuiteBug{"SBST_BUG_SH_BYTE_MASK", "FAILED: test 42: 72 of 73 tests passed", "wrong-byte-lanes", 42, 1, "sh "},
+        // No trap: the RTL writes the difference where the reference enters the handler.
+        SuiteBug{"SBST_BUG_SUB_NO_TRAP", "FAILED: test 69: 72 of 73 tests passed", "pc-went-elsewhere", 0, 0, "n69_ov case 8 (case_sub_ov)"},
+        SuiteBug{"SBST_BUG_MFHI_READS_LO", "FAILED: test 58, test 59, test 60, test 61, test 62, test 63: 67 of 73 tests passed",
+                 "wrong-value-under-test", 58, 1, "mfhi "},
+        // -1 / 1 comes out 1, which the mflo's destination held before.
+        SuiteBug{"SBST_BUG_DIV_NEG_DIVIDEND", "FAILED: test 62: 72 of 73 tests passed", "previous-contents", 62, 1, "mflo "},
+        SuiteBug{"SBST_BUG_RFE_NO_POP", "FAILED: test 65, test 66: 71 of 73 tests passed", "wrong-value-under-test", 65, 12, "c0_sr"},
+        // The handler reads EPC for the case in a delay slot: the slot's address.
+        SuiteBug{"SBST_BUG_EPC_IS_SLOT", "FAILED: test 73: 72 of 73 tests passed", "wrong-value", 0, 0, "mfc0 $k1, c0_epc"}),
+    [](const auto& i) { return std::string(i.param.define).substr(9); });
 
 // ---------------------------------------------------------------- byte lanes in sbst diff and the C API
 
