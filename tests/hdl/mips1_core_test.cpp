@@ -650,6 +650,25 @@ TEST(Mips1Suite, TheCoreWithoutHiLoPassesTheSelectionWithoutItsTests) {
   EXPECT_EQ(d.status, 0) << d.out;
 }
 
+// The suite's mult/div distance against the divider: 33 instructions from a
+// div to its mfhi or mflo are enough, 32 are not (mult takes one cycle).
+TEST(Mips1Suite, TheDividerNeedsAMuldivDistanceOf33) {
+  SBST_REQUIRE_SIM("icarus");
+  for (const auto& [distance, verdict] : {std::pair<int, std::string>{33, "PASSED: 73 of 73 tests"},
+                                          {32, "FAILED: test 62, test 63: 71 of 73 tests passed"}}) {
+    SCOPED_TRACE(distance);
+    testutil::TempDir dir;
+    const testutil::Result b = testutil::run(std::string(SBST_BINARY) + " build --suite full --tests 60-63 --muldiv-distance " +
+                                             std::to_string(distance) + " -o " + dir.file("img/") + " --format hex");
+    ASSERT_EQ(b.status, 0) << b.err;
+    SimOptions o;
+    o.defines = {"SBST_TB_EXC_HANDLER"};
+    o.max_cycles = 400'000;
+    const SimRun rtl = hdltest::simulate(dir.file("img/boot.hex"), o);
+    EXPECT_EQ(rtl.verdict, verdict) << rtl.err;
+  }
+}
+
 // Each bug of the new parts on the full suite: the bench names the tests
 // that fail, sbst diff on the log stops in the test and case that the bug
 // breaks first, and lock-step stops at the same commit with the same
