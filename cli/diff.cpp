@@ -25,6 +25,7 @@ namespace diff_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    kSuiteOption,
     kTestsOption,
     kCasesOption,
     {"--skip-delay", "", "V", "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
@@ -39,6 +40,7 @@ constexpr Option kOptions[] = {
 
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kTests = option(kOptions, kTestsOption.name);
 constexpr Opt kCases = option(kOptions, kCasesOption.name);
 constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
@@ -69,6 +71,7 @@ int diff_main(int argc, char** argv) {
   bool json = false;
   const cosim::LogFormat* format = nullptr;
   image::Selection selection;
+  image::Suite suite = image::Suite::Seed;
   try {
     const Parsed p = parse(kOptions, argc, argv, 2);
     if (p.help) {
@@ -122,7 +125,8 @@ int diff_main(int argc, char** argv) {
       throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
                        " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
                        "): leave it out; the image's own case records place the commits");
-    selection = selection_from(p, kTests, kCases, seed);
+    suite = suite_from(p, kSuite);
+    selection = selection_from(p, kTests, kCases, seed, suite);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sbst diff: %s\n", e.what());
     return kExitUsage;
@@ -130,7 +134,7 @@ int diff_main(int argc, char** argv) {
 
   run::Program program;
   try {
-    program = cosim::load_program(image, seed, selection);
+    program = cosim::load_program(image, seed, selection, suite);
   } catch (const cosim::LoadError& e) {
     std::fprintf(stderr, "sbst diff: %s\n", e.what());
     return e.status();

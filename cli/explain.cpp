@@ -22,12 +22,14 @@ namespace explain_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    kSuiteOption,
     kTestsOption,
     kCasesOption,
 };
 
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kTests = option(kOptions, kTestsOption.name);
 constexpr Opt kCases = option(kOptions, kCasesOption.name);
 
@@ -66,6 +68,7 @@ int explain_main(int argc, char** argv) {
   std::uint64_t seed = image::kDefaultSeed;
   bool seeded = false;
   image::Selection selection;
+  image::Suite suite = image::Suite::Seed;
   std::string small;
   try {
     const Parsed p = parse(kOptions, argc, argv, 2);
@@ -104,7 +107,8 @@ int explain_main(int argc, char** argv) {
       throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
                        " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
                        "): leave it out; the image's own case records are used");
-    selection = selection_from(p, kTests, kCases, seed);
+    suite = suite_from(p, kSuite);
+    selection = selection_from(p, kTests, kCases, seed, suite);
     if (p.has(kTests)) small = "--tests " + p.get(kTests);
     if (p.has(kCases)) small += " --cases " + p.get(kCases);
   } catch (const UsageError& e) {
@@ -113,7 +117,7 @@ int explain_main(int argc, char** argv) {
   }
   run::Program program;
   try {
-    program = cosim::load_program(image, seed, selection);
+    program = cosim::load_program(image, seed, selection, suite);
   } catch (const cosim::LoadError& e) {
     std::fprintf(stderr, "sbst explain: %s\n", e.what());
     return e.status();

@@ -36,6 +36,7 @@ constexpr Option kOptions[] = {
     {"--programs", "", "N", "random programs each survivor the image never activated is checked on (default 16; 0: none)"},
     {"--program-isa", "", "SET", "the random programs' instructions: image (those the image uses, default) or all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr)"},
     {"--image-seed", "", "N", "seed of the built-in image (default 1)"},
+    kSuiteOption,
     kTestsOption,
     kCasesOption,
     {"--image", "", "ELF", "run this image (an ELF file with text at 0xBFC00000) instead of the built-in one"},
@@ -64,6 +65,7 @@ constexpr Opt kMaxCycles = option(kOptions, "--max-cycles");
 constexpr Opt kPrograms = option(kOptions, "--programs");
 constexpr Opt kProgramIsa = option(kOptions, "--program-isa");
 constexpr Opt kImageSeed = option(kOptions, "--image-seed");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kTests = option(kOptions, "--tests");
 constexpr Opt kCases = option(kOptions, "--cases");
 constexpr Opt kImage = option(kOptions, "--image");
@@ -84,6 +86,7 @@ struct Options {
   bool merge = false, json = false;
   std::optional<std::string> html, output;
   std::uint64_t image_seed = image::kDefaultSeed;
+  image::Suite suite = image::Suite::Seed;
   image::Selection selection;
   std::optional<std::string> image;
   std::string tests;
@@ -132,7 +135,8 @@ Options parse_options(int argc, char** argv, bool& help) {
     r.programs_all = v == "all";
   }
   if (p.has(kImageSeed)) o.image_seed = parse_u64(p, kImageSeed);
-  o.selection = selection_from(p, kTests, kCases, o.image_seed);
+  o.suite = suite_from(p, kSuite);
+  o.selection = selection_from(p, kTests, kCases, o.image_seed, o.suite);
   if (p.has(kTests)) o.tests = p.get(kTests);
   if (p.has(kImage)) o.image = p.get(kImage);
   if (o.image && p.has(kTests)) throw UsageError("--tests makes a built-in image; it does not go with --image");
@@ -180,7 +184,7 @@ void load_image(Options& o) {
     r.image_name = *o.image;
     return;
   }
-  const image::Image img = image::build_image(o.image_seed, o.selection);
+  const image::Image img = image::build_suite(o.image_seed, o.selection, o.suite);
   r.image_elf = rom::elf_bytes(img);
   r.image_text = img.text;
   r.image_hex = hex_of(img.text);

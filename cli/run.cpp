@@ -4,11 +4,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <utility>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/selection.hpp"
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
 #include "image/include/records.hpp"
@@ -31,6 +33,7 @@ namespace run_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
+    kSuiteOption,
     {"--cases", "", "TSV", "the case records of IMAGE from the cases.tsv sbst build wrote with it; refused if it describes another image"},
     {"--pipeline", "", "MODEL", "no-forwarding (default: a write is seen from the fourth slot on) or ideal"},
     {"--skip-delay", "", "V", "what skip_delay_reg reads: 0 pauses after every test, non-zero skips (default 1)"},
@@ -44,6 +47,7 @@ constexpr Option kOptions[] = {
 
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kCases = option(kOptions, "--cases");
 constexpr Opt kPipeline = option(kOptions, "--pipeline");
 constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
@@ -58,6 +62,8 @@ struct Options {
   std::optional<std::string> image;
   std::optional<std::string> cases;
   std::uint64_t seed = image::kDefaultSeed;
+  image::Suite suite = image::Suite::Seed;
+  bool suite_given = false;
   run::RunOptions run;
   std::vector<std::string> faults;
   bool list_faults = false;
@@ -71,6 +77,8 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
   if (!p.positionals.empty()) o.image = p.positionals.front();
   if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
+  o.suite = suite_from(p, kSuite);
+  o.suite_given = p.has(kSuite);
   if (p.has(kCases)) {
     if (!o.image) throw UsageError("--cases describes an IMAGE file: give the ELF or ROM file it was written with");
     o.cases = p.get(kCases);
@@ -104,9 +112,21 @@ Options parse_options(int argc, char** argv, bool& help) {
 }
 
 // The named faults in the order the list shows them: under their members.
+// The members the list shows: the default catalogue's, then those of the
+// named faults only the full suite's catalogue enumerates.
+std::vector<std::string> listed_members() {
+  std::vector<std::string> v = faults::catalogue_names();
+  const std::set<std::string> seed(v.begin(), v.end());
+  for (const auto& k : faults::aliases()) {
+    const std::string m = k.member_name(k.default_param);
+    if (!seed.count(m) && std::find(v.begin(), v.end(), m) == v.end()) v.push_back(m);
+  }
+  return v;
+}
+
 std::vector<const faults::Alias*> listed_aliases() {
   std::vector<const faults::Alias*> v;
-  for (const auto& n : faults::catalogue_names())
+  for (const auto& n : listed_members())
     for (const faults::Alias* a : faults::Catalogue::standard().aliases_of(n)) v.push_back(a);
   return v;
 }
@@ -142,7 +162,7 @@ void list_faults_json() {
 
 // The list sbst faults --list prints too, then the scopes.
 void list_faults() {
-  std::fputs(faults::list_text(faults::Catalogue::standard(), faults::catalogue_names()).c_str(), stdout);
+  std::fputs(faults::list_text(faults::Catalogue::standard(), listed_members()).c_str(), stdout);
   std::printf("\nA named fault is an alias of the member above it, applied at its own scope (alias, iut: the words\n"
               "under test) unless NAME@SCOPE says otherwise; a member applies at core scope.\n"
               "Scopes: core (every word), iut (the words the case records mark as under test),\n"
@@ -191,9 +211,9 @@ void name_registers(rom::CaseTable& table, const image::Image& full) {
 }
 
 // The image for the seed, if it can be built (a file is run all the same).
-std::optional<image::Image> try_build(std::uint64_t seed) {
+std::optional<image::Image> try_build(std::uint64_t seed, image::Suite suite) {
   try {
-    return image::build_image(seed);
+    return image::build_suite(seed, {}, suite);
   } catch (const image::BuildError&) {
     return std::nullopt;
   }
@@ -203,7 +223,10 @@ std::optional<image::Image> try_build(std::uint64_t seed) {
 // case records of --cases, or of the image for the seed when its text is
 // that image's.
 run::Program load_program(const Options& o) {
-  if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
+  if (!o.image) return run::Program::from_image(image::build_suite(o.seed, {}, o.suite), "built-in image");
+  // Without --suite, a cases.tsv that lists tests beyond the boot image's
+  // twenty describes the full suite.
+  image::Suite suite = o.suite;
   // Looked at in place: the ELF's segments are views of it, and the program
   // keeps it for the case records it decodes when it needs them.
   const auto file = std::make_shared<const util::InputFile>(*o.image);
@@ -218,8 +241,11 @@ run::Program load_program(const Options& o) {
     } catch (const rom::ParseError& e) {
       throw parse_error(*o.cases, e);
     }
-    if (cases->table.image.seed != o.seed) cases->rebuilt = try_build(cases->table.image.seed);
-    const std::optional<image::Image> full = cases->rebuilt ? std::nullopt : try_build(cases->table.image.seed);
+    if (!o.suite_given)
+      for (const auto& c : cases->table.cases)
+        if (c.test > image::kTestCount) suite = image::Suite::Full;
+    if (cases->table.image.seed != o.seed) cases->rebuilt = try_build(cases->table.image.seed, suite);
+    const std::optional<image::Image> full = cases->rebuilt ? std::nullopt : try_build(cases->table.image.seed, suite);
     if (const image::Image* f = cases->rebuilt ? &*cases->rebuilt : full ? &*full : nullptr) name_registers(cases->table, *f);
   }
   const rom::Format& format = detect(*o.image, bytes);
@@ -229,7 +255,7 @@ run::Program load_program(const Options& o) {
   // and to name the file's seed when --cases describes another. An ELF that
   // carries its own records needs it for neither.
   const bool own_records = elf && elf->find_info(image::kRecordsSection) != nullptr;
-  std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(o.seed);
+  std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(o.seed, suite);
   if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
   if (!elf) {
     rom::Contents in;
@@ -238,7 +264,16 @@ run::Program load_program(const Options& o) {
     } catch (const rom::ParseError& e) {
       throw parse_error(*o.image, e);
     }
-    return run::Program::from_rom(std::move(in.words), *o.image, std::move(rebuilt), cases ? &*cases : nullptr);
+    // A bare ROM of the full suite is found so too, when --suite did not say.
+    std::optional<std::vector<std::uint32_t>> again;
+    if (!cases && !o.suite_given && suite == image::Suite::Seed) again = in.words;
+    run::Program p = run::Program::from_rom(std::move(in.words), *o.image, std::move(rebuilt), cases ? &*cases : nullptr);
+    if (again && !p.has_records())
+      if (auto full = try_build(o.seed, image::Suite::Full)) {
+        run::Program q = run::Program::from_rom(std::move(*again), *o.image, std::move(full));
+        if (q.has_records()) return q;
+      }
+    return p;
   }
   run::Program p = run::Program::from_elf(*elf, *o.image, cases || own_records ? std::nullopt : rebuilt, file);
   if (cases) {

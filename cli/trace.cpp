@@ -27,6 +27,7 @@ namespace trace_command {
 constexpr Option kOptions[] = {
     {"--output", "-o", "FILE", "write the trace to FILE (atomically) instead of standard output"},
     {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    kSuiteOption,
     kTestsOption,
     kCasesOption,
     {"--skip-delay", "", "V", "what skip_delay_reg reads: 0 pauses after every test (default 1)"},
@@ -41,6 +42,7 @@ constexpr Option kOptions[] = {
 
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kTests = option(kOptions, kTestsOption.name);
 constexpr Opt kCases = option(kOptions, kCasesOption.name);
 constexpr Opt kOutput = option(kOptions, "--output");
@@ -63,6 +65,7 @@ int trace_main(int argc, char** argv) {
   cosim::TraceOptions topt;
   std::vector<std::string> faults;
   image::Selection selection;
+  image::Suite suite = image::Suite::Seed;
   try {
     const Parsed p = parse(kOptions, argc, argv, 2);
     if (p.help) {
@@ -99,7 +102,8 @@ int trace_main(int argc, char** argv) {
       if (run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
     }
     faults = p.all(kFault);
-    selection = selection_from(p, kTests, kCases, seed);
+    suite = suite_from(p, kSuite);
+    selection = selection_from(p, kTests, kCases, seed, suite);
     for (const auto& [opt, name] : {std::pair{"-o", output}, std::pair{"--vcd", vcd}}) {
       if (!name) continue;
       if (image) refuse_same_file("the input image", *image, opt, *name);
@@ -112,7 +116,7 @@ int trace_main(int argc, char** argv) {
 
   run::Program program;
   try {
-    program = cosim::load_program(image, seed, selection);
+    program = cosim::load_program(image, seed, selection, suite);
   } catch (const cosim::LoadError& e) {
     std::fprintf(stderr, "sbst trace: %s\n", e.what());
     return e.status();

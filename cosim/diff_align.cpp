@@ -147,7 +147,9 @@ const Retired* DiffEngine::retired(std::uint64_t ordinal) const {
 int DiffEngine::spin_loop(std::uint32_t pc) const {
   pc = core::canonical(pc);
   if (pc - program_.test_finish < 12) return 1;
-  if (pc - core::kExceptionVector < 12) return 2;
+  // The full suite's exception entry jumps to its handler; an exception no
+  // case expects spins at exception_spin.
+  if (pc - (program_.exception_spin ? program_.exception_spin : core::kExceptionVector) < 12) return 2;
   return 0;
 }
 

@@ -8,9 +8,9 @@
 namespace sbst::cosim {
 
 run::Program load_program(const std::optional<std::string>& path, std::uint64_t seed,
-                          const image::Selection& selection) {
+                          const image::Selection& selection, image::Suite suite) {
   try {
-    if (!path) return run::Program::from_image(image::build_image(seed, selection), "built-in image");
+    if (!path) return run::Program::from_image(image::build_suite(seed, selection, suite), "built-in image");
     const auto bytes = util::read_file(*path);
     elf::Program elf;
     try {
@@ -20,7 +20,7 @@ run::Program load_program(const std::optional<std::string>& path, std::uint64_t 
     }
     std::optional<image::Image> rebuilt;
     try {
-      if (!elf.find_info(image::kRecordsSection)) rebuilt = image::build_image(seed, selection);
+      if (!elf.find_info(image::kRecordsSection)) rebuilt = image::build_suite(seed, selection, suite);
     } catch (const image::BuildError&) {
     }
     try {

@@ -27,7 +27,9 @@ class LoadError : public std::runtime_error {
 
 // selection picks a small image (sbst build --tests): the built-in one, or
 // the one whose records an ELF without its own is matched against.
+// suite: the tests of the built-in image (an ELF of ours carries its own).
 run::Program load_program(const std::optional<std::string>& path, std::uint64_t seed,
-                          const image::Selection& selection = image::Selection::all());
+                          const image::Selection& selection = image::Selection::all(),
+                          image::Suite suite = image::Suite::Seed);
 
 }  // namespace sbst::cosim

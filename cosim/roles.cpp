@@ -139,7 +139,8 @@ Place ImageMap::at(std::uint32_t addr) const {
     p.text = "the spin loop at test_finish (" + isa::disassemble(w, a) + "): the run is over";
     return p;
   }
-  if (a >= core::kExceptionVector && a < core::kExceptionVector + 12) {
+  const std::uint32_t exception_loop = program_.exception_spin ? program_.exception_spin : core::kExceptionVector;
+  if (a >= exception_loop && a < exception_loop + 12) {
     p.role = Role::SpinException;
     p.unit = "start";
     p.label = "exception entry";

@@ -71,7 +71,10 @@ sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_dela
     o.testbench = true;
     c->engine = std::make_unique<sbst::cosim::DiffEngine>(c->program, o);
     c->finish_loop = loop_at(c->program, c->program.test_finish);
-    c->exception_loop = loop_at(c->program, sbst::core::kExceptionVector);
+    // The full suite's handler resumes what its cases expect: only its own
+    // spin loop ends a run there.
+    c->exception_loop = loop_at(c->program, c->program.exception_spin ? c->program.exception_spin
+                                                                        : sbst::core::kExceptionVector);
     return c.release();
   } catch (const std::exception& e) {
     say(err, err_size, e.what());

@@ -42,6 +42,12 @@ bool operand_bit_matters(Op op, bool rs, long bit) {
 // Whether a result bit stuck at v can differ from what the instruction
 // writes: lbu, lhu and sltu write zeros above their byte, half or bit 0.
 bool result_bit_matters(Op op, long bit, long v) {
+  switch (op) {
+    // No register result: HI and LO, CP0 and the exceptions have their own faults.
+    case Op::MULT: case Op::MULTU: case Op::DIV: case Op::DIVU: case Op::MTHI: case Op::MTLO: case Op::MTC0:
+    case Op::SYSCALL: case Op::BREAK: case Op::RFE: return false;
+    default: break;
+  }
   if (v != 0) return true;
   switch (op) {
     case Op::LBU: return bit < 8;

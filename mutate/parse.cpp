@@ -147,7 +147,7 @@ void read_report(const std::string& report, Result& r) {
   // Outside a case the place still names the unit: "n8_slt ..." is test 8.
   if (!r.test && r.where.size() > 2 && r.where[0] == 'n' && std::isdigit(static_cast<unsigned char>(r.where[1]))) {
     r.test = std::stoi(r.where.substr(1));
-    if (r.test > image::kTestCount) r.test = 0;
+    if (r.test > image::kSuiteTestCount) r.test = 0;
   }
 }
 

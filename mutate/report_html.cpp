@@ -63,11 +63,12 @@ std::string html(const Campaign& c) {
   std::size_t most = 1;
   for (const auto& r : t) most = std::max(most, r.killed);
   const int label_w = 90, bar_w = 420, rh = 18, top = 8;
-  const int h = top + (image::kTestCount + 1) * rh + 8;
+  const int shown = tests_shown(t);
+  const int h = top + (shown + 1) * rh + 8;
   o += "<h2>Kills by test (the test of the first wrong commit)</h2>\n";
   o += "<svg id=\"by-test\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(label_w + bar_w + 80) +
        "\" height=\"" + std::to_string(h) + "\">\n";
-  for (int k = 0; k <= image::kTestCount; ++k) {
+  for (int k = 0; k <= shown; ++k) {
     const TestKills& r = t[static_cast<std::size_t>(k)];
     const int y = top + k * rh;
     const int wv = static_cast<int>(bar_w * r.by_verdict / most), wl = static_cast<int>(bar_w * r.lockstep_only / most);

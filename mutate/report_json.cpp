@@ -80,10 +80,10 @@ std::string json(const Campaign& c) {
   j.key("by_test");
   j.open('[');
   const KillTable t = kill_table(c);
-  for (int k = 0; k <= image::kTestCount; ++k) {
+  for (int k = 0; k <= tests_shown(t); ++k) {
     j.open('{');
     j.kn("test", static_cast<std::uint64_t>(k));
-    j.kv("name", k ? std::string(image::kTests[static_cast<std::size_t>(k - 1)].mnemonic) : std::string("start"));
+    j.kv("name", k ? std::string(image::kSuiteTests[static_cast<std::size_t>(k - 1)].mnemonic) : std::string("start"));
     j.kn("killed", t[static_cast<std::size_t>(k)].killed);
     j.kn("by_verdict", t[static_cast<std::size_t>(k)].by_verdict);
     j.kn("lockstep_only", t[static_cast<std::size_t>(k)].lockstep_only);

@@ -9,7 +9,7 @@ KillTable kill_table(const Campaign& c) {
   KillTable t{};
   for (const Result& r : c.results) {
     if (r.status != Status::Killed) continue;
-    const int k = r.test >= 1 && r.test <= image::kTestCount ? r.test : 0;
+    const int k = r.test >= 1 && r.test <= image::kSuiteTestCount ? r.test : 0;
     ++t[static_cast<std::size_t>(k)].killed;
     if (r.by_verdict()) ++t[static_cast<std::size_t>(k)].by_verdict;
     else ++t[static_cast<std::size_t>(k)].lockstep_only;
@@ -18,8 +18,15 @@ KillTable kill_table(const Campaign& c) {
 }
 
 std::string test_label(int test) {
-  if (test < 1 || test > image::kTestCount) return "start";
-  return std::to_string(test) + " " + std::string(image::kTests[static_cast<std::size_t>(test - 1)].mnemonic);
+  if (test < 1 || test > image::kSuiteTestCount) return "start";
+  return std::to_string(test) + " " + std::string(image::kSuiteTests[static_cast<std::size_t>(test - 1)].mnemonic);
+}
+
+int tests_shown(const KillTable& t) {
+  int n = image::kTestCount;
+  for (int k = n + 1; k <= image::kSuiteTestCount; ++k)
+    if (t[static_cast<std::size_t>(k)].killed) n = image::kSuiteTestCount;  // a full-suite image: all of its tests
+  return n;
 }
 
 std::string cell_text(const Mutation& m) {
@@ -73,7 +80,7 @@ std::string text(const Campaign& c) {
   const KillTable t = kill_table(c);
   std::size_t best = 0;
   std::string none;
-  for (int k = 0; k <= image::kTestCount; ++k) {
+  for (int k = 0; k <= tests_shown(t); ++k) {
     const TestKills& row = t[static_cast<std::size_t>(k)];
     o += "  " + pad(test_label(k), 10) + rpad(grouped(row.killed), 7) + rpad(grouped(row.by_verdict), 12) +
          rpad(grouped(row.lockstep_only), 16) + "\n";

@@ -35,7 +35,7 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
       {"sbst help r", {"run"}},
       {"sbst run --fa", {"--fault"}},
       {"sbst run --seed 3 --li", {"--list-faults"}},
-      {"sbst build -", sorted({"--seed", "--tests", "--cases", "--output", "-o", "--format", "--endian", "--rom-words", "--data-file",
+      {"sbst build -", sorted({"--seed", "--suite", "--muldiv-distance", "--tests", "--cases", "--output", "-o", "--format", "--endian", "--rom-words", "--data-file",
                                "--quiet", "-q", "--json", "--help", "-h"})},
       {"sbst run --fault slt-u", {"slt-unsigned"}},
       {"sbst run --fault jal-link", {"jal-link-off"}},

@@ -174,6 +174,31 @@ TEST(FullSuite, BuildsSmallImagesByNameAndRunsThemFromTheirRecords) {
   EXPECT_NE(r.err.find("seed or full"), std::string::npos) << r.err;
 }
 
+// sbst diff follows the reference core through the handler: a log of the
+// whole run agrees to test_finish, and a divider that swaps its results
+// diverges at the first mfhi of test 62, named by unit, case and role;
+// explain names the new tests and their cases.
+TEST(FullSuite, DiffAndExplainFollowTheSuiteThroughItsExceptions) {
+  testutil::TempDir dir;
+  const std::string sbst = SBST_BINARY, elf = dir.file("full.elf"), good = dir.file("good.log"), bad = dir.file("bad.log");
+  ASSERT_EQ(testutil::run(sbst + " build -q --suite full -o " + elf).status, 0);
+  ASSERT_EQ(testutil::run(sbst + " trace --writes-only -o " + good + " " + elf).status, 0);
+  auto r = testutil::run(sbst + " diff " + good + " " + elf);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("reached test_finish"), std::string::npos) << r.out;
+  ASSERT_EQ(testutil::run(sbst + " trace --writes-only --fault div-swapped -o " + bad + " " + elf).status, 0);
+  r = testutil::run(sbst + " diff " + bad + " " + elf);
+  EXPECT_NE(r.out.find("n62_div case 1 (case_div): instruction under test (mfhi $v0)"), std::string::npos) << r.out;
+  r = testutil::run(sbst + " explain 0x3E00003D " + elf);
+  EXPECT_NE(r.out.find("test 62 (div)"), std::string::npos) << r.out;
+  const std::uint32_t at = full().cases_of(73).front()->iut.front();
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", at);
+  r = testutil::run(sbst + " explain " + hex + " " + elf);
+  EXPECT_NE(r.out.find("n73_bd (test 73, bd)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("case_bd"), std::string::npos) << r.out;
+}
+
 TEST(FullSuite, WithoutItsHiLoTestsPassesOnACoreWithoutHiLo) {
   image::Selection s;
   for (int t = 1; t <= image::kSuiteTestCount; ++t)
