@@ -1,5 +1,6 @@
   // A core whose buses answer one cycle after the request with an ack, the
   // request (stb) held until then: an sbst_ack_adapter in front of each port.
+`define SBST_MEM_BE  // the glue drives ret_mem_be, the lanes of a store
   wire        ibus_stb, ibus_ack, ibus_err, dbus_stb, dbus_we, dbus_ack, dbus_err;
   wire [31:0] ibus_adr, ibus_dat_i, dbus_adr, dbus_dat_o, dbus_dat_i;
   wire [3:0]  dbus_sel;

@@ -1,5 +1,6 @@
   // A core with the kit's own buses (an answer in the cycle of the request):
   // its ports go straight to sbst_memsys.
+`define SBST_MEM_BE  // the glue drives ret_mem_be, the lanes of a store
   wire        i_req, i_err, d_req, d_we, d_err;
   wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata;
   wire [3:0]  d_be;

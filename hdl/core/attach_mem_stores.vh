@@ -1,5 +1,6 @@
   // A core that stores in MEM and retires in WB, its retire port without the
   // store: sbst_store_queue pairs each store on the data bus with its retire.
+`define SBST_MEM_BE  // the glue drives ret_mem_be, the lanes of a store
   wire        i_req, i_err, d_req, d_we, d_err, wb_valid, wb_rd_we;
   wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata, wb_pc, wb_insn, wb_rd_value;
   wire [3:0]  d_be;

@@ -1,5 +1,6 @@
   // A core with a valid/ready handshake on each bus, the request held until
   // ready, write strobes 0 on loads: an sbst_ready_adapter in front of each port.
+`define SBST_MEM_BE  // the glue drives ret_mem_be, the lanes of a store
   wire        imem_valid, imem_ready, imem_err, dmem_valid, dmem_ready, dmem_err;
   wire [31:0] imem_addr, imem_rdata, dmem_addr, dmem_wdata, dmem_rdata;
   wire [3:0]  dmem_wstrb;

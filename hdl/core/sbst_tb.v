@@ -68,6 +68,11 @@ module sbst_tb;
 `else
 `include "attach_direct.vh"
 `endif
+`ifndef SBST_MEM_BE
+  // Glue that gives no byte lanes (it defines no SBST_MEM_BE): stores are
+  // logged and checked on their address and bytes alone.
+  assign ret_mem_be = 4'b0000;
+`endif
 
   // The run ends before the instruction at test_finish or the vector retires,
   // so it is neither logged nor counted. With SBST_TB_EXC_HANDLER the image
