@@ -44,6 +44,7 @@ std::string_view diagnosis_name(Diagnosis d) {
     case Diagnosis::UnknownValue: return "unknown-value";
     case Diagnosis::SkipDelayReg: return "skip-delay-reg";
     case Diagnosis::AnotherImage: return "another-image";
+    case Diagnosis::WrongLanes: return "wrong-byte-lanes";
   }
   return "?";
 }
@@ -197,6 +198,22 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
     diverge(Diagnosis::WrongStore, rtl, &ref,
             "a store to the wrong address: " + insn + " stores to " + hex32(ref.addr) + ", the RTL to " +
                 hex32(rtl.addr) + why);
+    return;
+  }
+  if (rtl.store && rtl.value == ref.value && rtl.lanes && rtl.lanes != ref.lanes) {
+    auto lanes = [](unsigned m) {
+      std::string s;
+      for (int k = 3; k >= 0; --k) s += (m >> k & 1u) ? '1' : '0';
+      return s;
+    };
+    const unsigned extra = rtl.lanes & ~ref.lanes & 0xFu, lost = ref.lanes & ~rtl.lanes & 0xFu;
+    diverge(Diagnosis::WrongLanes, rtl, &ref,
+            "a store through the wrong byte lanes: " + insn + " writes lanes " + lanes(ref.lanes) + " of the word at " +
+                hex32(ref.addr & ~3u) + ", the RTL wrote lanes " + lanes(rtl.lanes) + " (with the right bytes)" +
+                (extra ? std::string(": it also overwrites bytes the instruction leaves alone") : std::string()) +
+                (lost ? std::string(extra ? ", and " : ": ") + "it leaves bytes unwritten that the instruction stores"
+                      : std::string()) +
+                ". The byte enables are derived wrongly from the size or the address's low bits");
     return;
   }
   const std::string bits = rtl.store ? std::string() : load_bit_note(ins, rtl.value, ref.value);

@@ -34,14 +34,27 @@ struct Observed {
   unsigned reg = 0;
   std::uint32_t addr = 0;
   std::uint32_t value = 0;
+  std::uint8_t lanes = 0;            // a store's byte lanes of its aligned word (bit k: bits 8k+7..8k); RTL: 0 when not logged
   std::uint8_t unknown = 0;          // RTL: columns its log line held as x or z (kUnknownPc, ...)
   std::uint32_t unknown_digits = 0;  // RTL: the value's unknown hex digits (bit k: k-th from the right)
 };
 
+// A store as a log gives it: the bytes it writes, the one at the lowest
+// address in bits 7..0 (sw the whole register, sb its low byte, sh its low
+// halfword, swl at byte b of its word the register's high b + 1 bytes, swr
+// its low 4 - b), and the byte lanes of the aligned word they go to.
+struct StoreBytes {
+  std::uint32_t value = 0;
+  std::uint8_t lanes = 0;
+};
+// word: the store instruction; addr: the address it computed; rt: the
+// register it stores.
+StoreBytes store_bytes(std::uint32_t word, std::uint32_t addr, std::uint32_t rt);
+
 // A line of an RTL log as the engine compares it.
 inline Observed observed(const LogRecord& r) {
   return Observed{.line = r.line, .pc = r.pc, .store = r.store, .reg = r.reg, .addr = r.addr, .value = r.value,
-                  .unknown = r.unknown, .unknown_digits = r.unknown_digits};
+                  .lanes = r.lanes, .unknown = r.unknown, .unknown_digits = r.unknown_digits};
 }
 
 enum class Diagnosis : std::uint8_t {
@@ -61,6 +74,7 @@ enum class Diagnosis : std::uint8_t {
   ReferenceEnded,    // the reference run ended (instruction limit) while the log went on
   FromMemory,        // a load read a wrong value, and the log has no stores to show the store at fault
   UnknownValue,      // the RTL's commit holds x or z: an unknown value, PC, register or address
+  WrongLanes,        // a store of the right bytes to the right address, through other byte lanes
   // Set-up mistakes, told before the core is blamed:
   SkipDelayReg,      // the RTL's board reads skip_delay_reg as zero and the reference not, or the other way
   AnotherImage,      // the RTL ran another image (another seed's)

@@ -5,6 +5,7 @@
 // diagnoses look. Spinning blocks go through the fast path of
 // cosim/diff_runs.cpp; a divergence is explained by cosim/diagnose.cpp.
 #include "cosim/diff_shared.hpp"
+#include "isa/isa.hpp"
 #include "run/format.hpp"
 
 namespace sbst::cosim {
@@ -16,10 +17,21 @@ constexpr std::uint64_t kQuietLimit = 1u << 20;  // retired instructions without
 
 bool same(const Observed& r, const Observed& e) {
   return !r.unknown && same_pc(r.pc, e.pc) && r.store == e.store && r.value == e.value &&
-         (r.store ? r.addr == e.addr : r.reg == e.reg);
+         (r.store ? r.addr == e.addr && (!r.lanes || r.lanes == e.lanes) : r.reg == e.reg);
 }
 
 }  // namespace
+
+StoreBytes store_bytes(std::uint32_t word, std::uint32_t addr, std::uint32_t rt) {
+  const unsigned b = addr & 3u;
+  switch (isa::decode(word)) {
+    case isa::Op::SB: return {rt & 0xFFu, static_cast<std::uint8_t>(1u << b)};
+    case isa::Op::SH: return {rt & 0xFFFFu, static_cast<std::uint8_t>(3u << (b & 2u))};
+    case isa::Op::SWL: return {rt >> (8 * (3 - b)), static_cast<std::uint8_t>(0xFu >> (3 - b))};
+    case isa::Op::SWR: return {rt & (0xFFFFFFFFu >> (8 * b)), static_cast<std::uint8_t>((0xFu << b) & 0xFu)};
+    default: return {rt, 0xFu};
+  }
+}
 
 DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
     : program_(program),
@@ -62,7 +74,9 @@ class DiffEngine::Sink : public core::CommitSink {
       o.pc = c.pc;
       o.store = true;
       o.addr = c.addr;
-      o.value = c.data;
+      const StoreBytes sb = store_bytes(c.word, c.addr, c.data);
+      o.value = sb.value;
+      o.lanes = sb.lanes;
       e_.stores_seen_[c.addr & 0x1FFFFFFCu] = StoreSeen{c.pc, c.addr, c.data, ordinal};
       if (!e_.first_ref_store_) e_.first_ref_store_ = o;
       if (e_.stores_compared_) e_.ahead_.push_slot() = o;

@@ -138,7 +138,16 @@ std::string DiffEngine::ending() const {
 }
 
 std::string DiffEngine::describe(const Observed& o) const {
-  if (o.store) return hex32(o.pc) + " store " + hex32(o.value) + " to " + hex32(o.addr);
+  if (o.store) {
+    std::string s = hex32(o.pc) + " store " + hex32(o.value) + " to " + hex32(o.addr);
+    // A whole word is the usual store: only a part of one names its lanes.
+    if (o.lanes && o.lanes != 0xF) {
+      s += " (lanes ";
+      for (int k = 3; k >= 0; --k) s += (o.lanes >> k & 1u) ? '1' : '0';
+      s += ")";
+    }
+    return s;
+  }
   return hex32(o.pc) + " " + reg_text(o.reg) + " = " + hex32(o.value);
 }
 

@@ -54,6 +54,12 @@ int sbst_cosim_dpi_store_x(void* h, int pc, int addr, int value, int pc_x, int a
   return sbst_cosim_store_x(handle(h), static_cast<uint32_t>(pc), static_cast<uint32_t>(addr), static_cast<uint32_t>(value), &x);
 }
 
+int sbst_cosim_dpi_store_lanes(void* h, int pc, int addr, int value, int lanes) {
+  if (lanes < 0) return SBST_COSIM_ERROR;
+  return sbst_cosim_store_lanes(handle(h), static_cast<uint32_t>(pc), static_cast<uint32_t>(addr), static_cast<uint32_t>(value),
+                                static_cast<unsigned>(lanes));
+}
+
 int sbst_cosim_dpi_finish(void* h) { return sbst_cosim_finish(handle(h)); }
 
 long long sbst_cosim_dpi_agreed(void* h) { return static_cast<long long>(sbst_cosim_agreed(handle(h))); }

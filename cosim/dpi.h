@@ -23,6 +23,8 @@ int sbst_cosim_dpi_store(void* handle, int pc, int addr, int value);
  * a mismatch (unknown-value), as sbst_cosim_write_x() has it. */
 int sbst_cosim_dpi_write_x(void* handle, int pc, int rd, int value, int pc_x, int rd_x, int value_x, int enable_x);
 int sbst_cosim_dpi_store_x(void* handle, int pc, int addr, int value, int pc_x, int addr_x, int value_x, int enable_x);
+/* A store with its byte lanes (0: not compared), as sbst_cosim_store_lanes. */
+int sbst_cosim_dpi_store_lanes(void* handle, int pc, int addr, int value, int lanes);
 int sbst_cosim_dpi_finish(void* handle);
 long long sbst_cosim_dpi_agreed(void* handle);
 /* The text sbst diff prints for what was compared so far. */

@@ -139,6 +139,17 @@ bool columns_fit(std::string_view text, const LogFormat& f) {
   return words == 3u + (f.lead != LogFormat::Lead::None) + f.write_enable + store;
 }
 
+// A store's byte lanes: one hex digit (%h) or four binary digits (%b), not 0.
+std::optional<std::uint8_t> byte_lanes(std::string_view t) {
+  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
+  unsigned v = 0;
+  if (t.size() == 1 && hex_digit(t[0]) >= 0) v = static_cast<unsigned>(hex_digit(t[0]));
+  else if (t.size() == 4 && t.find_first_not_of("01") == std::string_view::npos)
+    for (char ch : t) v = v * 2 + static_cast<unsigned>(ch - '0');
+  if (v == 0) return std::nullopt;
+  return static_cast<std::uint8_t>(v);
+}
+
 bool looks_like_trace(std::string_view text) {
   // ORDINAL \t PC \t WORD \t DISASSEMBLY \t WRITE \t ACCESS
   std::size_t fields = 1;
@@ -636,6 +647,12 @@ std::size_t parse_records(std::string_view text, std::uint64_t line, const LogFo
   lead_field(c, t, col, line, format.lead, r);
   const bool commit = slot(c, t, col, line, format, r, at, true);
   t = c.token(col);
+  if (r.store && !t.empty()) {
+    const auto lanes = byte_lanes(t);
+    if (!lanes) throw LogError(line, col, "expected the store's byte lanes (1-f, or 4 binary digits such as 0011) after the value, got " + shown(t));
+    r.lanes = *lanes;
+    t = c.token(col);
+  }
   if (!t.empty()) throw LogError(line, col, "unexpected " + shown(t) + " after the value (a comment starts with #)");
   if (!commit) return 0;
   out[0] = r;

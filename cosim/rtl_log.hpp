@@ -5,14 +5,17 @@
 // built from the same columns:
 //
 //   [CYCLE | TIME: | [CYCLE]] PC [WE] REG VALUE    a register write
-//   [CYCLE | TIME: | [CYCLE]] PC [WE] M ADDR VALUE a store (optional)
+//   [CYCLE | TIME: | [CYCLE]] PC [WE] M ADDR VALUE [LANES]  a store (optional)
 //
 // CYCLE is a decimal cycle number, TIME a decimal $time followed by a colon
 // (both skipped); WE is a write enable, one bit or a 4-bit byte mask in hex (a
 // line with WE 0 writes nothing and is skipped). REG is a number (0-31, or in
 // the xreg layouts in hex as %h prints a 5-bit field: 04, 1f) or a name in any
 // case: rN, xN, $N, the ABI names with or without $ ($v0, v0, T0); a REG of
-// '-' marks an instruction that writes nothing. PC, ADDR and VALUE are hex,
+// '-' marks an instruction that writes nothing. LANES, when a store gives it,
+// is the byte lanes of the aligned word it writes, one hex digit (%h of a
+// 4-bit mask, 1-f) or four binary digits (%b), bit k for bits 8k+7..8k; VALUE
+// then is the bytes stored, the lowest-addressed in bits 7..0. PC, ADDR and VALUE are hex,
 // with or without 0x, in any case. The other layouts: KEY=VALUE lines
 // (PC=bfc0039c r4=0), an instruction-set simulator's commit line (core 0: 3
 // 0xPC (0xWORD) x4 0xVALUE), and two commits on one line (a two-wide core).
@@ -81,6 +84,7 @@ struct LogRecord {
   unsigned reg = 0;          // a register write: 1-31
   std::uint32_t addr = 0;    // a store: its address
   std::uint32_t value = 0;   // the value written or stored
+  std::uint8_t lanes = 0;    // a store's byte lanes (LANES), 0 when the line has none
   bool has_cycle = false;
   std::uint64_t cycle = 0;   // the CYCLE or TIME column
   bool unterminated = false;  // the log's last line, with no line end: perhaps cut off

@@ -126,17 +126,33 @@ int sbst_cosim_write_x(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value, 
   return judged(c, c->engine->feed(o));
 }
 
-int sbst_cosim_store_x(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, const sbst_cosim_unknown* x) {
+// A store as the three entry points give it: lanes 0 and x null are not compared.
+static int store_commit(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, unsigned lanes, const sbst_cosim_unknown* x) {
   if (!c) return SBST_COSIM_ERROR;
   if (const int s = settled(c); s != -2) return s;
+  if (lanes > 15) return SBST_COSIM_ERROR;
   sbst::cosim::Observed o;
   o.line = ++c->commits;
   o.pc = pc;
   o.store = true;
   o.addr = addr;
   o.value = value;
+  o.lanes = static_cast<std::uint8_t>(lanes);
   mark_unknown(o, x);
   return judged(c, c->engine->feed(o));
+}
+
+int sbst_cosim_store_x(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, const sbst_cosim_unknown* x) {
+  return store_commit(c, pc, addr, value, 0, x);
+}
+
+int sbst_cosim_store_lanes(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, unsigned lanes) {
+  return store_commit(c, pc, addr, value, lanes, nullptr);
+}
+
+int sbst_cosim_store_lanes_x(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, unsigned lanes,
+                             const sbst_cosim_unknown* x) {
+  return store_commit(c, pc, addr, value, lanes, x);
 }
 
 int sbst_cosim_write(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value) {

@@ -66,6 +66,16 @@ typedef struct sbst_cosim_unknown {
 int sbst_cosim_write_x(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value, const sbst_cosim_unknown* x);
 int sbst_cosim_store_x(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, const sbst_cosim_unknown* x);
 
+/* A store with its byte lanes: bit k of lanes set when the store writes bits
+ * 8k+7..8k of the aligned word at addr. value holds the bytes stored, the
+ * lowest-addressed in bits 7..0 (sb: the byte; sh: the halfword; swl at byte
+ * b of its word: the register's high b + 1 bytes; swr: its low 4 - b). Lanes
+ * that differ from the reference's are a mismatch of their own; lanes 0 are
+ * not compared (sbst_cosim_store); above 15, SBST_COSIM_ERROR. */
+int sbst_cosim_store_lanes(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, unsigned lanes);
+/* Both: a store with its lanes from a 4-state simulation. */
+int sbst_cosim_store_lanes_x(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, unsigned lanes,
+                             const sbst_cosim_unknown* x);
 /* The testbench has stopped: MATCH when the reference's run had ended by then
  * (test_finish or the exception spin loop), MISMATCH when it ends early. */
 int sbst_cosim_finish(sbst_cosim* c);

@@ -21,6 +21,8 @@ import "DPI-C" function void sbst_cosim_dpi_close(input chandle handle);
 // One commit: a register write (writes to $zero agree and are not counted) or a store.
 import "DPI-C" function int sbst_cosim_dpi_write(input chandle handle, input int pc, input int rd, input int value);
 import "DPI-C" function int sbst_cosim_dpi_store(input chandle handle, input int pc, input int addr, input int value);
+import "DPI-C" function int sbst_cosim_dpi_store_lanes(input chandle handle, input int pc, input int addr, input int value,
+                                                       input int lanes);
 
 // The same from a 4-state simulation: *_x are the bits that were x or z
 // (sbst_cosim_unknown_bits below gives them), enable_x non-zero when the

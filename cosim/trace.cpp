@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cosim/diff.hpp"
 #include "cosim/vcd.hpp"
 #include "isa/isa.hpp"
 
@@ -111,11 +112,18 @@ void append_trace_line(std::string& out, std::uint64_t ordinal, const core::Comm
 
 void append_log_line(std::string& out, const core::Commit& c) {
   if (c.mem == core::Commit::Mem::Store) {
+    // As a testbench logs it: the bytes stored, and the lanes of a store of
+    // less than a word (a word's line is as it always was).
+    const StoreBytes b = store_bytes(c.word, c.addr, c.data);
     hex8(out, c.pc);
     out += " M ";
     hex8(out, c.addr);
     out.push_back(' ');
-    hex8(out, c.data);
+    hex8(out, b.value);
+    if (b.lanes != 0xF) {
+      out.push_back(' ');
+      out.push_back("0123456789abcdef"[b.lanes & 0xF]);
+    }
     out.push_back('\n');
   }
   if (c.rd) {

@@ -6,7 +6,8 @@
 //   $sbst_cosim_open(image, seed, skip_delay)   handle (1, 2, ...) or 0; image "" is the built-in image
 //   $sbst_cosim_error                           prints why the last open or refused call failed (no line end)
 //   $sbst_cosim_write(h, pc, rd, value [, we])  0 agrees, 1 differs (and every call after), -1 bad handle or register
-//   $sbst_cosim_store(h, pc, addr, value [, we]) the same for a store
+//   $sbst_cosim_store(h, pc, addr, value [, we [, lanes]]) the same for a store; lanes its byte lanes (0, or
+//                                               any x or z bit in them: not compared)
 //
 // Every argument but the image is a vector (a reg, a net, an integer, a
 // constant or an expression of them); a call given a real, an event or a
@@ -216,7 +217,7 @@ PLI_INT32 commit_call(PLI_BYTE8* name) {
   const bool store = std::strcmp(name, "$sbst_cosim_store") == 0;
   const std::vector<vpiHandle> a = arguments();
   std::vector<Word> w;
-  sbst_cosim* c = read_all(name, a, 4, 5, w) ? checker(name, w[0]) : nullptr;
+  sbst_cosim* c = read_all(name, a, 4, store ? 6 : 5, w) ? checker(name, w[0]) : nullptr;
   if (!c) {
     give(SBST_COSIM_ERROR);
     return 0;
@@ -232,7 +233,8 @@ PLI_INT32 commit_call(PLI_BYTE8* name) {
     give(SBST_COSIM_ERROR);
     return 0;
   }
-  give(store ? sbst_cosim_store_x(c, low32(pc), low32(target), low32(value), &x)
+  const unsigned lanes = w.size() > 5 && !w[5].unknown ? static_cast<unsigned>(w[5].bits & 0xFu) : 0u;
+  give(store ? sbst_cosim_store_lanes_x(c, low32(pc), low32(target), low32(value), lanes, &x)
              : sbst_cosim_write_x(c, low32(pc), static_cast<unsigned>(target), low32(value), &x));
   return 0;
 }

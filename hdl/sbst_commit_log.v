@@ -5,18 +5,22 @@
 // per cycle at most; squashed instructions (a killed delay slot, anything
 // flushed by an exception) must not show valid. Per cycle with valid high:
 //   rd_we && rd_addr != 0   one line "PC REG VALUE"   bfc00398 4 00000000
-//   mem_we                  one line "PC M ADDR VALUE" bfc0041c M fffff008 00000002
-// PC, ADDR and VALUE are 8 hex digits, REG is decimal 1-31. Writes to $zero
-// are not logged; an instruction that does neither (a branch, a nop) adds no
-// line but is counted. mem_addr is the address the core computed (base plus
-// offset, the virtual address), before any memory decode or translation;
-// for a byte or halfword store give that byte address and the value stored
-// (the low 8 or 16 bits). A core that stores before its retire stage pairs
+//   mem_we                  one line "PC M ADDR VALUE LANES" bfc0041c M fffff008 00000002 f
+// PC, ADDR and VALUE are 8 hex digits, REG is decimal 1-31, LANES one hex
+// digit. Writes to $zero are not logged; an instruction that does neither (a
+// branch, a nop) adds no line but is counted. mem_addr is the address the
+// core computed (base plus offset, the virtual address), before any memory
+// decode or translation; mem_wdata the bytes stored, the lowest-addressed in
+// bits 7..0 (a byte or halfword store: its low 8 or 16 bits; swl and swr:
+// the bytes that reach memory); mem_be the byte lanes of the aligned word the
+// store writes, as the core drove them (bit 0: bits 7..0). A mem_be of 0, or
+// left unconnected, logs "PC M ADDR VALUE" and the lanes are not compared. A
+// core that stores before its retire stage pairs
 // each store with its retire through sbst_store_queue. Lines starting with '#' are
 // comments, written by close (the test bench calls it when the run ends): the
 // layout and the count of retired instructions. None comes first, so line N
 // of the file is the core's commit N, as the lock-step checker counts them.
-//   # sbst commit log: PC REG VALUE | PC M ADDR VALUE
+//   # sbst commit log: PC REG VALUE | PC M ADDR VALUE LANES
 //   # retired 96789
 //
 // The file is the parameter FILE, or +commit_log=PATH.
@@ -33,6 +37,7 @@ module sbst_commit_log #(
   input  wire        mem_we,
   input  wire [31:0] mem_addr,
   input  wire [31:0] mem_wdata,
+  input  wire [3:0]  mem_be,
   output reg  [63:0] retired         // instructions retired so far
 );
   integer fd;
@@ -52,14 +57,15 @@ module sbst_commit_log #(
     if (valid) begin
       retired <= retired + 64'd1;
       if (rd_we && rd_addr != 5'd0) $fdisplay(fd, "%08h %0d %08h", pc, rd_addr, rd_wdata);
-      if (mem_we) $fdisplay(fd, "%08h M %08h %08h", pc, mem_addr, mem_wdata);
+      if (mem_we && mem_be != 4'b0000) $fdisplay(fd, "%08h M %08h %08h %h", pc, mem_addr, mem_wdata, mem_be);
+      else if (mem_we) $fdisplay(fd, "%08h M %08h %08h", pc, mem_addr, mem_wdata);
     end
   end
 
   // Ends the log with the retired count and closes the file.
   task close;
     begin
-      $fdisplay(fd, "# sbst commit log: PC REG VALUE | PC M ADDR VALUE");
+      $fdisplay(fd, "# sbst commit log: PC REG VALUE | PC M ADDR VALUE LANES");
       $fdisplay(fd, "# retired %0d", retired);
       $fclose(fd);
     end

@@ -37,6 +37,7 @@ module sbst_lockstep #(
   input  wire        mem_we,
   input  wire [31:0] mem_addr,
   input  wire [31:0] mem_wdata,
+  input  wire [3:0]  mem_be,         // the store's byte lanes, as sbst_commit_log takes them (0: not compared)
   output reg         mismatch        // a commit differed: stop the run
 );
 `include "sbst_cosim.svh"
@@ -60,7 +61,7 @@ module sbst_lockstep #(
   // No MIPS-I instruction both writes a register and stores.
   function automatic int differs();
     if (rd_we && rd_addr != 5'd0) return sbst_cosim_dpi_write(h, pc, {27'd0, rd_addr}, rd_wdata);
-    if (mem_we) return sbst_cosim_dpi_store(h, pc, mem_addr, mem_wdata);
+    if (mem_we) return sbst_cosim_dpi_store_lanes(h, pc, mem_addr, mem_wdata, {28'd0, mem_be});
     return 0;
   endfunction
 

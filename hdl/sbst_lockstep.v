@@ -34,6 +34,7 @@ module sbst_lockstep #(
   input  wire        mem_we,
   input  wire [31:0] mem_addr,
   input  wire [31:0] mem_wdata,
+  input  wire [3:0]  mem_be,         // the store's byte lanes, as sbst_commit_log takes them (0: not compared)
   output reg         mismatch        // a commit differed: stop the run
 );
   integer h;                         // the checker's handle, 0 for none
@@ -88,7 +89,7 @@ module sbst_lockstep #(
       r = 0;
       // No MIPS-I instruction both writes a register and stores.
       if (rd_we && rd_addr != 5'd0) r = $sbst_cosim_write(h, pc, rd_addr, rd_wdata);
-      else if (mem_we) r = $sbst_cosim_store(h, pc, mem_addr, mem_wdata);
+      else if (mem_we) r = $sbst_cosim_store(h, pc, mem_addr, mem_wdata, mem_we, mem_be);
       if (r != 0) begin
         mismatch <= 1'b1;
         $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, $sbst_cosim_agreed(h));

@@ -29,7 +29,7 @@
 // The ROM file is the parameter ROM_FILE or +rom=PATH; skip_delay_reg reads
 // SKIP_DELAY or +skip_delay=HEX (see sbst_board.v).
 module sbst_memsys #(
-  parameter        ROM_WORDS  = 131072,        // 512 KiB; the default image needs 105,620
+  parameter        ROM_WORDS  = 262144,        // 1 MiB; the default image needs 105,620, the full suite 176,312
   parameter        RAM_WORDS  = 262144,        // 1 MiB
   parameter        ROM_FILE   = "boot.hex",
   parameter [31:0] SKIP_DELAY = 32'h00000001,

@@ -6,12 +6,14 @@
 // one the bus refused: that store takes an exception and never retires),
 // with the address the core computed and the bus's be and wdata (the data
 // in its byte lanes, as on sbst_memsys's d_wdata). The queue keeps the
-// address and the value stored (the whole word, or the low 16 or 8 bits of
-// a halfword or byte store, as the commit log wants them).
+// address, the lanes and the bytes stored moved down to bit 0 (the whole
+// word, the low 16 or 8 bits of a halfword or byte store, the low 24 of a
+// three-byte swl or swr), as the commit log wants them.
 // Retire side: ret_valid with ret_store high when the retiring instruction
 // is a store (a flag the core carries along, or from the instruction word:
 // ret_insn[31:29] == 3'b101). mem_we, mem_addr and mem_wdata show the oldest
-// queued store in that cycle; connect them to the logger's mem_* ports.
+// queued store in that cycle, and mem_be its byte lanes; connect them to the
+// logger's and the checker's mem_* ports.
 //
 // Stores leave in the order they were queued, so any number of stages and
 // stall cycles may stand between the two sides, up to DEPTH stores in
@@ -31,33 +33,26 @@ module sbst_store_queue #(
   input  wire        ret_store,
   output wire        mem_we,
   output wire [31:0] mem_addr,
-  output wire [31:0] mem_wdata
+  output wire [31:0] mem_wdata,
+  output wire [3:0]  mem_be
 );
   localparam DEPTH = 1 << DEPTH_LOG2;
   reg [31:0] q_addr [0:DEPTH-1];
   reg [31:0] q_data [0:DEPTH-1];
+  reg [3:0]  q_be [0:DEPTH-1];
   reg [DEPTH_LOG2-1:0] head, tail;
   reg [DEPTH_LOG2:0]   count;
 
   // The value stored: the lanes be selects, moved down to bit 0.
-  reg [31:0] value;
-  always @(*) begin
-    case (st_be)
-      4'b0001: value = {24'h0, st_wdata[7:0]};
-      4'b0010: value = {24'h0, st_wdata[15:8]};
-      4'b0100: value = {24'h0, st_wdata[23:16]};
-      4'b1000: value = {24'h0, st_wdata[31:24]};
-      4'b0011: value = {16'h0, st_wdata[15:0]};
-      4'b1100: value = {16'h0, st_wdata[31:16]};
-      default: value = st_wdata;
-    endcase
-  end
+  wire [31:0] lanes = {{8{st_be[3]}}, {8{st_be[2]}}, {8{st_be[1]}}, {8{st_be[0]}}} & st_wdata;
+  wire [31:0] value = st_be[0] ? lanes : st_be[1] ? lanes >> 8 : st_be[2] ? lanes >> 16 : lanes >> 24;
 
   wire pop  = ret_valid && ret_store && count != 0;
   wire push = st_valid && (count != DEPTH || pop);
   assign mem_we    = pop;
   assign mem_addr  = q_addr[head];
   assign mem_wdata = q_data[head];
+  assign mem_be    = q_be[head];
 
   always @(posedge clk) begin
     if (rst) begin
@@ -66,6 +61,7 @@ module sbst_store_queue #(
       if (push) begin
         q_addr[tail] <= st_addr;
         q_data[tail] <= value;
+        q_be[tail] <= st_be;
         tail <= tail + 1'b1;
       end
       if (pop) head <= head + 1'b1;

@@ -1,5 +1,6 @@
   // A core whose buses answer one cycle after the request with an ack, the
   // request (stb) held until then: an sbst_ack_adapter in front of each port.
+`define SBST_MEM_BE  // the glue drives ret_mem_be, the lanes of a store
   wire        ibus_stb, ibus_ack, ibus_err, dbus_stb, dbus_we, dbus_ack, dbus_err;
   wire [31:0] ibus_adr, ibus_dat_i, dbus_adr, dbus_dat_o, dbus_dat_i;
   wire [3:0]  dbus_sel;
@@ -10,6 +11,7 @@
     .dbus_dat_i(dbus_dat_i), .dbus_ack(dbus_ack), .dbus_err(dbus_err),
     .ret_valid(ret_valid), .ret_pc(ret_pc), .ret_insn(ret_insn), .ret_rd_we(ret_rd_we), .ret_rd_addr(ret_rd_addr),
     .ret_rd_wdata(ret_rd_wdata), .ret_mem_we(ret_mem_we), .ret_mem_addr(ret_mem_addr), .ret_mem_wdata(ret_mem_wdata),
+    .ret_mem_be(ret_mem_be),
     .exc_taken(exc_taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr));
   wire        i_req, i_err, d_req, d_we, d_err;  // the kit's same-cycle ports
   wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata;

@@ -1,5 +1,6 @@
   // A core that stores in MEM and retires in WB, its retire port without the
   // store: sbst_store_queue pairs each store on the data bus with its retire.
+`define SBST_MEM_BE  // the glue drives ret_mem_be, the lanes of a store
   wire        i_req, i_err, d_req, d_we, d_err, wb_valid, wb_rd_we;
   wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata, wb_pc, wb_insn, wb_rd_value;
   wire [3:0]  d_be;
@@ -19,7 +20,7 @@
   sbst_store_queue stores (.clk(clk), .rst(rst),
     .st_valid(d_req && d_we && !d_err), .st_addr(d_addr), .st_be(d_be), .st_wdata(d_wdata),
     .ret_valid(wb_valid), .ret_store(wb_insn[31:29] == 3'b101),
-    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata));
+    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata), .mem_be(ret_mem_be));
   assign ret_valid = wb_valid;
   assign ret_pc = wb_pc;
   assign ret_insn = wb_insn;

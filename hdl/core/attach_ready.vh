@@ -1,5 +1,6 @@
   // A core with a valid/ready handshake on each bus, the request held until
   // ready, write strobes 0 on loads: an sbst_ready_adapter in front of each port.
+`define SBST_MEM_BE  // the glue drives ret_mem_be, the lanes of a store
   wire        imem_valid, imem_ready, imem_err, dmem_valid, dmem_ready, dmem_err;
   wire [31:0] imem_addr, imem_rdata, dmem_addr, dmem_wdata, dmem_rdata;
   wire [3:0]  dmem_wstrb;
@@ -10,6 +11,7 @@
     .dmem_wdata(dmem_wdata), .dmem_rdata(dmem_rdata), .dmem_ready(dmem_ready), .dmem_err(dmem_err),
     .ret_valid(ret_valid), .ret_pc(ret_pc), .ret_insn(ret_insn), .ret_rd_we(ret_rd_we), .ret_rd_addr(ret_rd_addr),
     .ret_rd_wdata(ret_rd_wdata), .ret_mem_we(ret_mem_we), .ret_mem_addr(ret_mem_addr), .ret_mem_wdata(ret_mem_wdata),
+    .ret_mem_be(ret_mem_be),
     .exc_taken(exc_taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr));
   wire        i_req, i_err, d_req, d_we, d_err;  // the kit's same-cycle ports
   wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata;

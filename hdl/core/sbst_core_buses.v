@@ -53,6 +53,7 @@ module sbst_core_ack (
   output wire [31:0] ret_rd_wdata,
   output wire        ret_mem_we,
   output wire [31:0] ret_mem_addr, ret_mem_wdata,
+  output wire [3:0]  ret_mem_be,
   output wire        exc_taken,
   output wire [4:0]  exc_code,
   output wire [31:0] exc_epc,
@@ -68,6 +69,7 @@ module sbst_core_ack (
     .d_rdata(dbus_dat_i), .d_err(dbus_err),
     .ret_valid(valid), .ret_pc(ret_pc), .ret_insn(ret_insn), .ret_rd_we(ret_rd_we), .ret_rd_addr(ret_rd_addr),
     .ret_rd_wdata(ret_rd_wdata), .ret_mem_we(ret_mem_we), .ret_mem_addr(ret_mem_addr), .ret_mem_wdata(ret_mem_wdata),
+    .ret_mem_be(ret_mem_be),
     .exc_taken(taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr));
   assign ret_valid = valid && moves && !rst;
   assign exc_taken = taken && moves && !rst;
@@ -95,6 +97,7 @@ module sbst_core_ready (
   output wire [31:0] ret_rd_wdata,
   output wire        ret_mem_we,
   output wire [31:0] ret_mem_addr, ret_mem_wdata,
+  output wire [3:0]  ret_mem_be,
   output wire        exc_taken,
   output wire [4:0]  exc_code,
   output wire [31:0] exc_epc,
@@ -111,6 +114,7 @@ module sbst_core_ready (
     .d_rdata(dmem_rdata), .d_err(dmem_err),
     .ret_valid(valid), .ret_pc(ret_pc), .ret_insn(ret_insn), .ret_rd_we(ret_rd_we), .ret_rd_addr(ret_rd_addr),
     .ret_rd_wdata(ret_rd_wdata), .ret_mem_we(ret_mem_we), .ret_mem_addr(ret_mem_addr), .ret_mem_wdata(ret_mem_wdata),
+    .ret_mem_be(ret_mem_be),
     .exc_taken(taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr));
   assign dmem_wstrb = we ? be : 4'b0000;
   assign ret_valid = valid && moves && !rst;
@@ -153,7 +157,7 @@ module sbst_core_mem_stores (
     .d_req(d_req), .d_we(d_we), .d_be(be), .d_addr(d_addr), .d_wdata(d_wdata), .d_rdata(d_rdata), .d_err(d_err),
     .ret_valid(wb_valid), .ret_pc(wb_pc), .ret_insn(wb_insn), .ret_rd_we(wb_rd_we), .ret_rd_addr(wb_rd),
     .ret_rd_wdata(wb_rd_value), .ret_mem_we(store_at_wb), .ret_mem_addr(store_addr_at_wb),
-    .ret_mem_wdata(store_value_at_wb),
+    .ret_mem_wdata(store_value_at_wb), .ret_mem_be(),
     .exc_taken(exc_taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr));
   assign d_be = d_we ? be : 4'b0000;
 endmodule

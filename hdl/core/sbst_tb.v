@@ -64,6 +64,7 @@ module sbst_tb;
   // state, the board.
   wire        ret_valid, ret_rd_we, ret_mem_we;
   wire [31:0] ret_pc, ret_insn, ret_rd_wdata, ret_mem_addr, ret_mem_wdata;
+  wire [3:0]  ret_mem_be;
   wire [4:0]  ret_rd_addr;
   wire        exc_taken, exc_bd;
   wire [4:0]  exc_code;
@@ -90,17 +91,29 @@ module sbst_tb;
   assign exc_epc = 32'h0;
   assign exc_badvaddr = 32'h0;
 `endif
+`ifndef SBST_MEM_BE
+  // Glue that gives no byte lanes (it defines no SBST_MEM_BE): stores are
+  // logged and checked on their address and bytes alone.
+  assign ret_mem_be = 4'b0000;
+`endif
 
   // The run ends before the instruction at test_finish or the vector retires,
-  // so it is neither logged nor counted.
+  // so it is neither logged nor counted. With SBST_TB_EXC_HANDLER the image
+  // has a handler at the vector that resumes the program: only test_finish
+  // (or the cycle limit) ends the run.
+`ifdef SBST_TB_EXC_HANDLER
+  wire at_end = ret_valid && ret_pc == TEST_FINISH;
+  wire unused_vector = ^EXC_VECTOR;
+`else
   wire at_end = ret_valid && (ret_pc == TEST_FINISH || ret_pc == EXC_VECTOR);
+`endif
 
   wire lockstep_mismatch;
 
   sbst_commit_log log (
     .clk(clk), .valid(ret_valid && !at_end && !lockstep_mismatch), .pc(ret_pc), .insn(ret_insn),
     .rd_we(ret_rd_we), .rd_addr(ret_rd_addr), .rd_wdata(ret_rd_wdata),
-    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata),
+    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata), .mem_be(ret_mem_be),
     .retired(retired)
   );
 
@@ -108,7 +121,7 @@ module sbst_tb;
   sbst_lockstep check (
     .clk(clk), .cycle(cycles), .valid(!rst && ret_valid && !at_end && !ended), .pc(ret_pc),
     .rd_we(ret_rd_we), .rd_addr(ret_rd_addr), .rd_wdata(ret_rd_wdata),
-    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata),
+    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata), .mem_be(ret_mem_be),
     .mismatch(lockstep_mismatch)
   );
 `else
@@ -128,14 +141,14 @@ module sbst_tb;
   // ---- the verdict: which tests failed, from the progress words
   // (test number << 24 | tests passed so far, one word per test run).
   reg [31:0] last_progress = 32'd0;
-  reg [63:0] failed = 64'd0;         // bit n: test n failed
+  reg [255:0] failed = 256'd0;       // bit n: test n failed
   reg [31:0] exc_pc = 32'd0;         // the first exception's instruction and code
   reg [4:0]  exc_first = 5'd0;
   reg        exc_noted = 1'b0;
   always @(posedge clk) begin
     if (!rst && progress != last_progress) begin
       last_progress <= progress;
-      if (progress[23:0] == last_progress[23:0]) failed[progress[29:24]] <= 1'b1;
+      if (progress[23:0] == last_progress[23:0]) failed[progress[31:24]] <= 1'b1;
     end
   end
 
@@ -174,19 +187,21 @@ module sbst_tb;
         $write("\n");
         exit_status = 1;
       end else if (written[4] && done == 32'h000000FF) begin
-        if (ind_a == 32'd1 && ind_b == 32'd1 && mask == 32'h0000FFFF && failed == 64'd0 && lockstep_agrees) begin
+        if (ind_a == 32'd1 && ind_b == 32'd1 && mask == 32'h0000FFFF && failed == 256'd0 && lockstep_agrees) begin
           $display("sbst_tb: PASSED: %0d of %0d tests", progress[23:0], progress[31:24]);
           exit_status = 0;
         end else begin
           exit_status = 1;
           $write("sbst_tb: FAILED:");
           shown = 0;
-          for (n = 1; n < 64; n = n + 1)
+          for (n = 1; n < 256; n = n + 1)
             if (failed[n]) begin
               // Two $writes, not a "," : "" operand: Verilator prints an
-              // empty string operand as a space.
+              // empty string operand as a space. The twenty tests of the boot
+              // image have names here; the full suite's are numbered.
               if (shown != 0 && shown <= 8) $write(",");
-              if (shown < 8) $write(" test %0d (%0s)", n, test_name(n[7:0]));
+              if (shown < 8 && n <= 20) $write(" test %0d (%0s)", n, test_name(n[7:0]));
+              else if (shown < 8) $write(" test %0d", n);
               else if (shown == 8) $write(" ...");
               shown = shown + 1;
             end

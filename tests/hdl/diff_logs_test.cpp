@@ -25,12 +25,13 @@ namespace hdl_diff_logs_test {
 using hdltest::SimOptions;
 using hdltest::SimRun;
 
-// Every bug the core's header lists.
+// Every bug the core's header lists, up to those the default image cannot see.
 std::vector<std::string> bug_defines() {
   std::ifstream in(hdltest::repo_root() / "hdl" / "core" / "sbst_core.v");
   const std::regex row(R"(^//\s+(SBST_BUG_[A-Z0-9_]+)\s)");
   std::vector<std::string> v;
   for (std::string line; std::getline(in, line);) {
+    if (line.find("only the full suite runs") != std::string::npos) break;
     std::smatch m;
     if (std::regex_search(line, m, row)) v.push_back(m[1]);
   }

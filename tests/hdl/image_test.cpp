@@ -140,7 +140,7 @@ TEST_P(HdlImage, PassesWithTheReferenceCoresBoardAccessesAndInstructionCount) {
   for (const auto& b : rtl.board)
     if (b.store) {
       char l[40];
-      std::snprintf(l, sizeof l, "M %08x %08x", b.addr, b.value);
+      std::snprintf(l, sizeof l, "M %08x %08x f", b.addr, b.value);
       board_stores.push_back(l);
     }
   for (const auto& l : rtl.log)

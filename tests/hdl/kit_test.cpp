@@ -203,8 +203,8 @@ TEST_P(HdlStoreQueue, PairsBackToBackStoresOfEverySizeWithTheirRetire) {
   std::vector<std::string> stores;
   for (const auto& l : queued.log)
     if (l.find(" M ") != std::string::npos) stores.push_back(l.substr(9));
-  const std::vector<std::string> want = {"M 80000100 11223344", "M 80000106 00003344", "M 8000010b 00000044",
-                                         "M 80000110 11223344", "M 80000111 00000044", "M 80000114 00003344"};
+  const std::vector<std::string> want = {"M 80000100 11223344 f", "M 80000106 00003344 c", "M 8000010b 00000044 8",
+                                         "M 80000110 11223344 f", "M 80000111 00000044 2", "M 80000114 00003344 3"};
   EXPECT_EQ(stores, want);
   // The load after them reads what they left.
   EXPECT_NE(std::find(queued.log.begin(), queued.log.end(), "bfc00450 11 11224444"), queued.log.end()) << queued.log.size();

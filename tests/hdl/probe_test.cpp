@@ -51,7 +51,7 @@ struct Probe {
   }
   void store_line(std::uint32_t addr, std::uint32_t v) {
     char b[48];
-    std::snprintf(b, sizeof b, "%08x M %08x %08x", 0xBFC00000u + 4 * (word - 1), addr, v);
+    std::snprintf(b, sizeof b, "%08x M %08x %08x f", 0xBFC00000u + 4 * (word - 1), addr, v);  // a word: all four lanes
     expected.push_back(b);
   }
 };

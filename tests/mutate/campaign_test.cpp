@@ -62,7 +62,7 @@ unsigned line_of(const std::string& file, const std::string& text) {
 // Every mutation Yosys can make of the module, as mutate -list writes them.
 std::vector<std::string> all_mutations(const std::string& core, const TempDir& d) {
   const std::string list = d.file("all.txt");
-  const auto r = run("yosys -q -p 'read_verilog \"" + core + "\"; prep -flatten -top sbst_core; mutate -list 100000 -seed 1 -o " +
+  const auto r = run("yosys -q -p 'read_verilog \"" + core + "\"; prep -flatten -top sbst_core; mutate -list 1000000 -seed 1 -o " +
                      list + "'");
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> out;
@@ -188,7 +188,7 @@ TEST(MutateOwnCore, ACoreOfItsOwnInABenchOfItsOwnThatTapsItsSubmoduleByName) {
       names.push_back(last);
     }
   }
-  ASSERT_EQ(names.size(), 27u);
+  ASSERT_EQ(names.size(), 28u);
   bool taps_at = false;
   {
     // The kit's bench with its core attached in place (the attach file inlined).

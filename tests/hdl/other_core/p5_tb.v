@@ -71,7 +71,7 @@ module p5_tb;
   sbst_store_queue stores (.clk(clk), .rst(reset),
     .st_valid(d_req && d_we && !d_err), .st_addr(d_addr), .st_be(d_be), .st_wdata(d_wdata),
     .ret_valid(wb_fire), .ret_store(wb_store),
-    .mem_we(st_we), .mem_addr(st_addr), .mem_wdata(st_data));
+    .mem_we(st_we), .mem_addr(st_addr), .mem_wdata(st_data), .mem_be());
 
   // ---------------------------------------------------------------- the trace
   integer     fd;
