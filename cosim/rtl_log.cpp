@@ -838,7 +838,7 @@ void LogReader::detect() {
   LogRecord two[2];
   for (const LogFormat& f : kLogFormats) {
     std::size_t n = 0, records = 0, known = 0, regs = 0;
-    bool ok = true, hex_shape = true, hex_sign = false, fits = false;
+    bool ok = true, hex_shape = true, hex_sign = false, fits = false, wide = false;
     for (const Line& s : sample_) {
       if (s.number == header_line_) continue;
       std::size_t commits = 0;
@@ -853,6 +853,7 @@ void LogReader::detect() {
       ++n;
       if (k == LineKind::Other) continue;
       ++records;
+      wide = wide || commits == 2;
       for (std::size_t i = 0; i < commits; ++i) {
         const LogRecord& r = two[i];
         if (known_pc_ && known_pc_(r.pc)) ++known;
@@ -864,6 +865,10 @@ void LogReader::detect() {
         }
       }
     }
+    // A log of one commit a line is no two-wide core's, though that layout
+    // reads it too: a line it cannot read names its fault in the one-wide
+    // layout's terms.
+    if (f.shape == Shape::TwoWide && !wide) continue;
     if (!ok) {
       // Of the layouts that read as far, the one with as many columns as the
       // line that none reads names its fault (a cycle number too large, not a PC).

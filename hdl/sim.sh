@@ -343,10 +343,19 @@ case "$sim" in
       oflags=()
       for d in "${incflags[@]}"; do oflags+=("+incdir+$d"); done
       [ -z "$attach" ] || oflags+=(-Wno-fatal)
+      # Verilator skips its work when its inputs are those of the last build
+      # (a new checker library alone changed the stamp): it then says nothing,
+      # and the last build's log and its count of warnings still hold.
+      made_before="$(stat -c %y "$build/obj/Vsbst_tb.mk" 2>/dev/null || true)"
       { verilator "${vflags[@]}" "${oflags[@]}" --top-module sbst_tb -Mdir "$build/obj" \
           "${dflags[@]+"${dflags[@]}"}" "${sources[@]}" "${lflags[@]+"${lflags[@]}"}" &&
-        make -C "$build/obj" -f Vsbst_tb.mk "${mflags[@]}" Vsbst_tb__ALL.a; } >"$build/verilator.log" 2>&1 \
-        || { wait "$runtime_job"; cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
+        make -C "$build/obj" -f Vsbst_tb.mk "${mflags[@]}" Vsbst_tb__ALL.a; } >"$build/verilator.run.log" 2>&1 \
+        || { wait "$runtime_job"; cat "$build/verilator.run.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
+      verilated=1
+      [ -n "$made_before" ] && [ "$made_before" = "$(stat -c %y "$build/obj/Vsbst_tb.mk" 2>/dev/null)" ] &&
+        [ -f "$build/verilator.log" ] && verilated=0
+      if [ "$verilated" = 1 ]; then mv -f "$build/verilator.run.log" "$build/verilator.log"
+      else cat "$build/verilator.run.log" >>"$build/verilator.log"; rm -f "$build/verilator.run.log"; fi
       wait "$runtime_job" || exit 70
       old=()
       for o in "$runtime"/obj/verilated*.o; do
@@ -358,7 +367,7 @@ case "$sim" in
       rm -f "$build/obj/Vsbst_tb"
       make -C "$build/obj" -f Vsbst_tb.mk "${mflags[@]}" "${old[@]}" >>"$build/verilator.log" 2>&1 \
         || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
-      grep -c '^%Warning' "$build/verilator.log" >"$build/lint" || true
+      [ "$verilated" = 0 ] && [ -f "$build/lint" ] || grep -c '^%Warning' "$build/verilator.log" >"$build/lint" || true
       echo "$stamp" >"$build/stamp"
     fi
     flock -u 9

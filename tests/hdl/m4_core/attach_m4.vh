@@ -1,6 +1,7 @@
   // m4_cpu: multi-cycle, valid/ready buses read a cycle after ready, reset
   // active low; no retire port (a shadow stage and taps), no exception port.
 `define SBST_NO_EXCEPTIONS
+`define SBST_MEM_BE  // the store queue gives ret_mem_be, the lanes of a store
   wire        iv, irdy, dv, dwe, drdy, i_req, i_err, d_req, d_we, d_err, st_flag;
   wire [31:0] ia, ird, da, dwd, drd, i_addr, i_rdata, d_addr, d_wdata, d_rdata;
   wire [3:0]  dstrb, d_be;
@@ -23,7 +24,7 @@
     .out_insn(ret_insn), .out_store(st_flag));
   sbst_store_queue stores (.clk(clk), .rst(rst), .st_valid(d_req && d_we && !d_err), .st_addr(d_addr),
     .st_be(d_be), .st_wdata(d_wdata), .ret_valid(ret_valid), .ret_store(st_flag),
-    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata));
+    .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata), .mem_be(ret_mem_be));
   assign ret_rd_we = core.rf_we;
   assign ret_rd_addr = core.dest;
   assign ret_rd_wdata = core.rf_wd;
