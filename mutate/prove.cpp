@@ -501,7 +501,13 @@ std::vector<Proof> prove_all(const ProveOptions& o, const std::vector<Mutation>&
   } else {
     if (!temporary) fs::create_directories(dir, ec);
     if (ec) d.error = "cannot make " + util::printable(dir) + ": " + ec.message();
-    else d = prepare(o, fs::absolute(dir, ec).string());
+    else {
+      try {
+        d = prepare(o, fs::absolute(dir, ec).string());
+      } catch (const std::exception& e) {  // a script that could not be written
+        d.error = util::printable(e.what());
+      }
+    }
   }
   unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, ms.size()));
