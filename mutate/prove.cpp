@@ -8,6 +8,8 @@
 //      from the match and the induction is run again;
 //   3. once it closes, the base the induction stands on: the matched signals
 //      agree through the first cycles from the all-zero state. Then Proved.
+// Both last steps run on the gate-level netlist (techmap), where Yosys's
+// SAT problems are several times smaller.
 // The model of time is one step per clock cycle (flip-flops as Yosys's SAT
 // model has them), which cannot see which edge a flip-flop takes: a mutation
 // that reaches a clock is searched on a model whose clock is an input
@@ -420,14 +422,11 @@ Proof prove_one(const ProveOptions& o, const Design& d, const Mutation& m, std::
       bl += x + "\n";
     }
     util::write_file_atomic(dir + "/unmatched.txt", bl);
-    std::string e = prologue(*mutate) + "async2sync\n";
-    e += std::string("equiv_make ") + (dropped.empty() ? "" : "-blacklist unmatched.txt ") + "gold gate equiv\n";
-    e += "design -save matched\nhierarchy -top equiv\nequiv_simple\nequiv_induct -seq " + n + "\n";
-    e += "equiv_status -assert\n";
-    // 3. The base: every matched signal agrees through the first cycles.
-    e += "design -load matched\nequiv_miter -assert base equiv\nhierarchy -top base\n";
-    e += "sat -seq " + n + " -prove-asserts -set-init-zero -timeout " +
-         std::to_string(std::max(1L, static_cast<long>(left()))) + " base\n";
+    // At gate level: the SAT problems of the induction are several times
+    // smaller than over the word-level cells.
+    const std::string matched = prologue(*mutate) + "async2sync\nopt -fast\ntechmap\nopt -fast\n" +
+                                "equiv_make " + (dropped.empty() ? "" : "-blacklist unmatched.txt ") + "gold gate equiv\n";
+    std::string e = matched + "hierarchy -top equiv\nequiv_simple\nequiv_induct -seq " + n + "\nequiv_status -assert\n";
     const Run r = run_yosys(dir, "induct" + std::to_string(round), e, left(), o.memory_mb);
     if (r.timed_out || r.out_of_memory)
       return finish(ProofVerdict::Open, searched + "; the induction " +
@@ -455,17 +454,30 @@ Proof prove_one(const ProveOptions& o, const Design& d, const Mutation& m, std::
       dropped.insert(names.begin(), names.end());
       continue;
     }
-    if (r.log.find("no model found: SUCCESS!") != std::string::npos)
-      return finish(ProofVerdict::Proved,
-                    "equiv_induct -seq " + n + " closed" +
-                        (dropped.empty() ? "" : " (" + std::to_string(dropped.size()) + " internal signals unmatched)") +
-                        " and the matched signals agree through the first " + n + " cycles from the all-zero state");
-    if (r.log.find("model found: FAIL!") != std::string::npos)
-      return finish(ProofVerdict::Open, searched + "; the induction closed but matched signals differ within the first " +
-                                            n + " cycles");
-    if (r.log.find("TIMEOUT") != std::string::npos)
+    // 3. The base the induction stands on: every matched signal agrees
+    // through as many cycles from the all-zero state as the induction
+    // assumed (equiv_induct stops at the first length that holds).
+    unsigned length = 1;
+    for (std::size_t at = 0; (at = r.log.find("Proving induction step ", at)) != std::string::npos; at += 23)
+      length = std::max(length, static_cast<unsigned>(std::strtoul(r.log.c_str() + at + 23, nullptr, 10)));
+    const std::string k = std::to_string(length);
+    if (left() < 1) return finish(ProofVerdict::Open, searched + "; the induction closed, no time left for its base");
+    const std::string base = matched + "equiv_miter -assert base equiv\nhierarchy -top base\nsat -seq " + k +
+                             " -prove-asserts -set-init-zero -timeout " +
+                             std::to_string(std::max(1L, static_cast<long>(left()))) + " base\n";
+    const Run b = run_yosys(dir, "base" + std::to_string(round), base, left(), o.memory_mb);
+    if (b.timed_out || b.out_of_memory || b.log.find("TIMEOUT") != std::string::npos)
       return finish(ProofVerdict::Open, searched + "; the induction closed, its base did not within the time limit");
-    return tool_error(r);
+    if (!b.ran || b.status != 0) return tool_error(b);
+    if (b.log.find("no model found: SUCCESS!") != std::string::npos)
+      return finish(ProofVerdict::Proved,
+                    "equiv_induct closed at length " + k +
+                        (dropped.empty() ? "" : " (" + std::to_string(dropped.size()) + " internal signals unmatched)") +
+                        " and the matched signals agree through the first " + k + " cycles from the all-zero state");
+    if (b.log.find("model found: FAIL!") != std::string::npos)
+      return finish(ProofVerdict::Open, searched + "; the induction closed but matched signals differ within the first " +
+                                            k + " cycles");
+    return tool_error(b);
   }
 }
 
@@ -501,7 +513,13 @@ std::vector<Proof> prove_all(const ProveOptions& o, const std::vector<Mutation>&
   } else {
     if (!temporary) fs::create_directories(dir, ec);
     if (ec) d.error = "cannot make " + util::printable(dir) + ": " + ec.message();
-    else d = prepare(o, fs::absolute(dir, ec).string());
+    else {
+      try {
+        d = prepare(o, fs::absolute(dir, ec).string());
+      } catch (const std::exception& e) {  // a script that could not be written
+        d.error = util::printable(e.what());
+      }
+    }
   }
   unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, ms.size()));

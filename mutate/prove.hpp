@@ -31,7 +31,9 @@ struct CounterexampleOutput {
   std::string good, mutant;
 };
 struct Counterexample {
-  unsigned cycle = 0;  // 1-based: the cycle whose outputs differ
+  // 1-based: the cycle whose outputs differ; for a mutation that reaches a
+  // clock, the step of half a cycle (the clock is then one of the inputs).
+  unsigned cycle = 0;
   std::vector<std::vector<CounterexampleInput>> inputs;  // [cycle - 1]: the inputs of each cycle up to it
   std::vector<CounterexampleOutput> outputs;             // the outputs that differ at that cycle
 };
@@ -54,9 +56,9 @@ struct ProveOptions {
   std::string module;            // the module the mutations are of
   double seconds = 60;           // per mutant, for all of its Yosys runs together
   unsigned jobs = 0;             // prove_all: mutants at once; 0: one per core
-  unsigned induct_depth = 5;     // equiv_induct -seq
+  unsigned induct_depth = 5;     // equiv_induct -seq: the longest induction tried
   unsigned bmc_depth = 20;       // cycles of the bounded search for a counterexample
-  std::size_t memory_mb = 4096;  // the address space each Yosys may take
+  std::size_t memory_mb = 4096;  // the address space each Yosys may take (it also gets a CPU-time bound)
   std::string work_dir;          // scripts, logs and netlists; empty: a temporary folder, removed after
   std::function<void(std::size_t done, std::size_t total)> progress;  // prove_all, from any thread
 };

@@ -158,6 +158,7 @@ TEST(Prove, ANameThatWouldBeACommandIsRefusedOrQuotedAndRunsNothing) {
     const char* what;
     std::string file, module;
     std::function<void(Mutation&)> edit;
+    std::string work = {};
   };
   const std::string good = t.file("pv.v");
   write(good, kMasked);
@@ -173,10 +174,12 @@ TEST(Prove, ANameThatWouldBeACommandIsRefusedOrQuotedAndRunsNothing) {
       {"a cell that is an option", good, "pv", [](Mutation& m) { m.cell = "-o"; }},
       {"a mutation of another module", good, "pv", [](Mutation& m) { m.module = "pv;exec"; }},
       {"no mutation at all", good, "pv", [](Mutation& m) { m.mode = "none"; }},
+      {"a quote in the work folder", good, "pv", {}, t.file("w\";!touch " + marker + ";\"")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProveOptions bad = options(c.file, c.module, t);
+    if (!c.work.empty()) bad.work_dir = c.work;
     Mutation m = flop;
     m.module = "pv";
     if (c.edit) c.edit(m);
