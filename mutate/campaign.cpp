@@ -333,10 +333,30 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
     log = obj + "/verilator.log";
     res = run_process(v, "", p.tool, {}, log);
     if (res.status != 0 || !res.failure().empty()) return;
+    // Verilator's run-time objects are the same for every batch: compiled
+    // once for its version and flags, and copied into each build (newer
+    // than their sources, so make takes them as they are).
+    const std::string runtime =
+        p.work + "/../runtime-" + sha(p.build_base.substr(p.build_base.find("\nverilator ")) + (lockstep ? "check" : "plain")).substr(0, 20);
+    static const char* const kRuntime[] = {"verilated.o", "verilated_dpi.o", "verilated_threads.o", "verilated_timing.o"};
+    bool have_runtime = true;
+    for (const char* f : kRuntime) have_runtime = have_runtime && fs::is_regular_file(runtime + "/" + f);
+    if (have_runtime) {
+      std::error_code ec;
+      for (const char* f : kRuntime) fs::copy_file(runtime + "/" + f, obj + "/" + f, fs::copy_options::overwrite_existing, ec);
+    }
     log = obj + "/make.log";
     res = run_process({"make", "-C", obj, "-f", "V" + p.top + ".mk", "-j", std::to_string(make_jobs), "OPT_FAST=-O1",
                        "OPT_SLOW=-O1", "OPT_GLOBAL=-O1"},
                       "", p.tool, {}, log);
+    if (res.status == 0 && res.failure().empty() && !have_runtime) {
+      std::error_code ec;
+      fs::create_directories(runtime, ec);
+      for (const char* f : kRuntime) {
+        const std::string tmp = runtime + "/." + f + "." + std::to_string(getpid()) + "." + name;
+        if (fs::copy_file(obj + "/" + f, tmp, fs::copy_options::overwrite_existing, ec)) fs::rename(tmp, runtime + "/" + f, ec);
+      }
+    }
   };
   ProcessResult rc, rp;
   std::string lc, lp;
