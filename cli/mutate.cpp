@@ -16,6 +16,7 @@
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "run/format.hpp"
+#include "run/load.hpp"
 #include "util/file.hpp"
 
 #ifndef SBST_VERSION
@@ -26,38 +27,37 @@ namespace sbst::cli {
 
 namespace mutate_command {
 
-constexpr int kExitUnavailable = 69;  // yosys or verilator is missing
 
 constexpr Option kOptions[] = {
-    {"--module", "", "NAME", "the module to mutate (default sbst_core, the kit's reference core, when no RTL is given)"},
-    {"--bench", "", "FILE", "a file of the bench that instantiates the core with the kit (repeatable; default: the kit's sbst_tb.v)", true},
-    {"--top", "", "NAME", "the bench's top module (default sbst_tb)"},
-    {"--mutants", "-n", "N", "how many mutations Yosys picks over the module's netlist (default 1000)"},
-    {"--seed", "", "N", "seed of Yosys's pick of mutations (default 1)"},
-    {"--mutations", "", "FILE", "run these Yosys mutate lines (as 'mutate -list' writes them) instead of a pick"},
-    {"--sim", "", "NAME", "the simulator: verilator (the only one with the lock-step checker)"},
-    {"--jobs", "-j", "N", "simulations in parallel (default: one per core)"},
-    {"--max-cycles", "", "N", "cycle limit of each mutant's run (default: twice the good run's cycles plus 1,000)"},
-    {"--programs", "", "N", "random programs every survivor of the image is run on; one none tells apart is 'not distinguished' (default 16; 0: none)"},
-    {"--program-isa", "", "SET", "the random programs' instructions: image (those the image uses, default) or all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr)"},
-    {"--prove", "", "", "check every survivor and not-distinguished mutant formally in Yosys: proved equivalent, refuted (with a counterexample) or left open"},
-    {"--prove-seconds", "", "S", "the formal check's budget per mutant (default 60)"},
-    {"--batch", "", "K", "mutants per netlist and build at most (default 100)"},
-    {"--memory", "", "MB", "address space of each Yosys, Verilator and simulation process (default 8192)"},
-    {"--image-seed", "", "N", "seed of the built-in image (default 1)"},
+    {"--module", "", "NAME", takes::text, "the module to mutate (default sbst_core, the kit's reference core, when no RTL is given)"},
+    {"--bench", "", "FILE", takes::file, "a file of the bench that instantiates the core with the kit (repeatable; default: the kit's sbst_tb.v)", true},
+    {"--top", "", "NAME", takes::text, "the bench's top module (default sbst_tb)"},
+    {"--mutants", "-n", "N", takes::number, "how many mutations Yosys picks over the module's netlist (default 1000)"},
+    {"--seed", "", "N", takes::number, "seed of Yosys's pick of mutations (default 1)"},
+    {"--mutations", "", "FILE", takes::file, "run these Yosys mutate lines (as 'mutate -list' writes them) instead of a pick"},
+    {"--sim", "", "NAME", takes::one_of("verilator"), "the simulator: verilator (the only one with the lock-step checker)"},
+    {"--jobs", "-j", "N", takes::number, "simulations in parallel (default: one per core)"},
+    {"--max-cycles", "", "N", takes::number, "cycle limit of each mutant's run (default: twice the good run's cycles plus 1,000)"},
+    {"--programs", "", "N", takes::number, "random programs every survivor of the image is run on; one none tells apart is 'not distinguished' (default 16; 0: none)"},
+    {"--program-isa", "", "SET", takes::one_of("image all"), "the random programs' instructions: image (those the image uses, default) or all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr)"},
+    {"--prove", "", "", takes::nothing, "check every survivor and not-distinguished mutant formally in Yosys: proved equivalent, refuted (with a counterexample) or left open"},
+    {"--prove-seconds", "", "S", takes::number, "the formal check's budget per mutant (default 60)"},
+    {"--batch", "", "K", takes::number, "mutants per netlist and build at most (default 100)"},
+    {"--memory", "", "MB", takes::number, "address space of each Yosys, Verilator and simulation process (default 8192)"},
+    {"--image-seed", "", "N", takes::number, "seed of the built-in image (default 1)"},
     kTestsOption,
     kCasesOption,
-    {"--image", "", "ELF", "run this image (an ELF file with text at 0xBFC00000) instead of the built-in one"},
-    {"--cache", "", "DIR", "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
-    {"--kit", "", "DIR", "the kit's hdl/ folder (sbst_memsys.v, sbst_lockstep.sv, core/)"},
-    {"--cosim-lib", "", "FILE", "the lock-step library libsbst_cosim.a"},
-    {"--cosim-include", "", "DIR", "the folder of sbst_cosim.svh and dpi.h"},
-    {"--ldflags", "", "FLAGS", "extra link flags for the build with the checker (a library built with sanitizers needs -fsanitize=address,undefined)"},
-    {"--shard", "", "K/N", "run the K-th of N shares of the mutants and write its results to -o FILE"},
-    {"--output", "-o", "FILE", "with --shard: the share's results file"},
-    {"--merge", "", "", "report over the shares' results files given as arguments"},
-    {"--json", "", "", "print the report as one JSON document"},
-    {"--html", "", "FILE", "also write the report as one self-contained HTML page"},
+    {"--image", "", "IMAGE", takes::file, "run this image (an ELF, or a ROM file with the cases.tsv beside it) instead of the built-in one"},
+    {"--cache", "", "DIR", takes::dir, "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
+    {"--kit", "", "DIR", takes::dir, "the kit's hdl/ folder (sbst_memsys.v, sbst_lockstep.sv, core/)"},
+    {"--cosim-lib", "", "FILE", takes::file, "the lock-step library libsbst_cosim.a"},
+    {"--cosim-include", "", "DIR", takes::dir, "the folder of sbst_cosim.svh and dpi.h"},
+    {"--ldflags", "", "FLAGS", takes::text, "extra link flags for the build with the checker (a library built with sanitizers needs -fsanitize=address,undefined)"},
+    {"--shard", "", "K/N", takes::text, "run the K-th of N shares of the mutants and write its results to -o FILE"},
+    {"--output", "-o", "FILE", takes::output, "with --shard: the share's results file"},
+    {"--merge", "", "", takes::nothing, "report over the shares' results files given as arguments"},
+    {"--json", "", "", takes::nothing, "print the report as one JSON document"},
+    {"--html", "", "FILE", takes::output, "also write the report as one self-contained HTML page"},
 };
 
 // The options as this command looks them up.
@@ -182,7 +182,8 @@ Options parse_options(int argc, char** argv, bool& help) {
     if (slash == std::string::npos) throw UsageError("--shard takes K/N, such as 2/8, not '" + s + "'");
     const std::uint64_t k = parse_u64(s.substr(0, slash), "--shard");
     const std::uint64_t n = parse_u64(s.substr(slash + 1), "--shard");
-    if (n > mutate::kMaxMutants) throw UsageError("--shard K/N: N is at most 100,000 (a share a mutant), not '" + s + "'");
+    if (n > mutate::kMaxMutants)
+      throw UsageError("--shard K/N: N is at most 100,000 (the cap on --mutants: a share a mutant), not '" + s + "'");
     if (n < 1 || k < 1 || k > n) throw UsageError("--shard K/N needs 1 <= K <= N, not '" + s + "'");
     r.shard_index = static_cast<unsigned>(k);
     r.shard_count = static_cast<unsigned>(n);
@@ -207,30 +208,34 @@ Options parse_options(int argc, char** argv, bool& help) {
 // The image: its ELF bytes, its ROM as $readmemh reads it, its text words.
 void load_image(Options& o) {
   mutate::Options& r = o.run;
-  auto hex_of = [](const std::vector<std::uint32_t>& words) {
-    std::string h;
-    h.reserve(words.size() * 9);
-    char b[16];
-    for (std::uint32_t w : words) {
-      std::snprintf(b, sizeof b, "%08x\n", w);
-      h += b;
-    }
-    return h;
-  };
   if (o.image) {
-    r.image_elf = util::read_file(*o.image);
-    const rom::Contents text = rom::read_elf_text(r.image_elf);
-    if (text.base && *text.base != 0xBFC00000u)
-      throw util::InputError(*o.image + ": its text starts at " + util::hex32(*text.base) + ", not at 0xBFC00000");
-    r.image_text = text.words;
-    r.image_hex = hex_of(text.words);
+    // Loaded as every command loads an image, so that a ROM file with its
+    // cases is refused or taken as sbst run takes it; the checker is given
+    // an ELF, the file's own or the image the words were found to be.
+    run::LoadRequest load;
+    load.path = *o.image;
+    load.seed = o.image_seed;
+    const run::Program program = run::load(load);
+    const std::vector<std::uint8_t> bytes = util::read_file(*o.image);
+    if (run::detect_format(*o.image, bytes).name == "elf") {
+      r.image_elf = bytes;
+      r.image_text = rom::read_elf_text(r.image_elf).words;
+    } else if (program.has_records() && !program.records->symbols.empty()) {
+      r.image_elf = rom::elf_bytes(*program.records);
+      r.image_text = program.records->text;
+    } else {
+      throw util::InputError(*o.image + ": a ROM file whose image is not known (it is not the image of seed " +
+                             std::to_string(o.image_seed) + ", and no cases.tsv beside it names one that can be "
+                             "rebuilt): give the ELF sbst build wrote with it");
+    }
+    r.image_hex = rom::hex_lines(r.image_text);
     r.image_name = *o.image;
     return;
   }
   const image::Image img = image::build_image(o.image_seed, o.selection);
   r.image_elf = rom::elf_bytes(img);
   r.image_text = img.text;
-  r.image_hex = hex_of(img.text);
+  r.image_hex = rom::hex_lines(img.text);
   r.image_name = "built-in image, seed " + std::to_string(o.image_seed) + (o.tests.empty() ? "" : ", tests " + o.tests);
 }
 
@@ -239,33 +244,28 @@ void load_image(Options& o) {
 int mutate_main(int argc, char** argv) {
   using namespace mutate_command;
   Options o;
-  try {
-    bool help = false;
-    o = parse_options(argc, argv, help);
-    if (help) {
-      std::fputs(
-          help_text("mutate", "[RTL...] [OPTIONS]",
-                    "Mutate a core's RTL with Yosys (the kit's reference core when no RTL is given), build the\n"
-                    "mutants in batches into Verilator simulations behind a select input, run the image on each\n"
-                    "under the lock-step checker and report what it kills (the test, case and diagnosis of the first\n"
-                    "wrong commit; by the board's verdict or by the checker only), what survives (activated at the\n"
-                    "core's ports or never; told apart by a random program or not distinguished by any) and, with\n"
-                    "--prove, what the formal check proves equivalent. Only a proof makes a mutant equivalent.\n"
-                    "Every result is kept as it comes, by everything that decides it: a rerun, or one after an\n"
-                    "interrupt, does only what is missing.\n\n"
-                    "Exit status: 0 the campaign ran, 64 a bad command line, 65 an input cannot be read, the good\n"
-                    "design does not pass the image or retires nothing, 69 yosys or verilator is missing, 70 a tool\n"
-                    "or a simulation failed (nothing of that run is kept), 73 an output cannot be written, 130\n"
-                    "interrupted by SIGINT (143 SIGTERM, 129 SIGHUP): the results so far are kept and counted on\n"
-                    "standard error.",
-                    kOptions)
-              .c_str(),
-          stdout);
-      return kExitOk;
-    }
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
-    return kExitUsage;
+  bool help = false;
+  o = parse_options(argc, argv, help);
+  if (help) {
+    std::fputs(
+        help_text("mutate", "[RTL...] [OPTIONS]",
+                  "Mutate a core's RTL with Yosys (the kit's reference core when no RTL is given), build the\n"
+                  "mutants in batches into Verilator simulations behind a select input, run the image on each\n"
+                  "under the lock-step checker and report what it kills (the test, case and diagnosis of the first\n"
+                  "wrong commit; by the board's verdict or by the checker only), what survives (activated at the\n"
+                  "core's ports or never; told apart by a random program or not distinguished by any) and, with\n"
+                  "--prove, what the formal check proves equivalent. Only a proof makes a mutant equivalent.\n"
+                  "Every result is kept as it comes, by everything that decides it: a rerun, or one after an\n"
+                  "interrupt, does only what is missing.\n\n"
+                  "Exit status: 0 the campaign ran, 64 a bad command line, 65 an input cannot be read, the good\n"
+                  "design does not pass the image or retires nothing, 69 yosys or verilator is missing, 70 a tool\n"
+                  "or a simulation failed (nothing of that run is kept), 73 an output cannot be written, 130\n"
+                  "interrupted by SIGINT (143 SIGTERM, 129 SIGHUP): the results so far are kept and counted on\n"
+                  "standard error.",
+                  kOptions)
+            .c_str(),
+        stdout);
+    return kExitOk;
   }
 
   mutate::Campaign c;
@@ -308,13 +308,8 @@ int mutate_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst mutate: %s\n", e.what());
     return kExitSoftware;
   }
-  try {
-    if (o.output && !o.merge) util::write_file_atomic(*o.output, mutate::shard_file(c));
-    if (o.html) util::write_file_atomic(*o.html, mutate::html(c));
-  } catch (const util::OutputError& e) {
-    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
-    return kExitCantWrite;
-  }
+  if (o.output && !o.merge) util::write_file_atomic(*o.output, mutate::shard_file(c));
+  if (o.html) util::write_file_atomic(*o.html, mutate::html(c));
   std::fputs((o.json ? mutate::json(c) : mutate::text(c)).c_str(), stdout);
   return kExitOk;
 }

@@ -6,6 +6,7 @@
 
 #include "core/ops.hpp"
 #include "core/predecode.hpp"
+#include "image/include/board.hpp"
 #include "cosim/diff_shared.hpp"
 #include "isa/isa.hpp"
 #include "run/format.hpp"
@@ -41,6 +42,8 @@ std::string_view diagnosis_name(Diagnosis d) {
     case Diagnosis::ReferenceEnded: return "reference-ended";
     case Diagnosis::FromMemory: return "wrong-value-from-memory";
     case Diagnosis::UnknownValue: return "unknown-value";
+    case Diagnosis::SkipDelayReg: return "skip-delay-reg";
+    case Diagnosis::AnotherImage: return "another-image";
   }
   return "?";
 }
@@ -64,6 +67,71 @@ void DiffEngine::diverge(Diagnosis kind, const Observed& rtl, const Observed* re
   for (std::size_t i = ref ? 1 : 0; i < ahead_.size() && d.ref_next.size() < 6; ++i) d.ref_next.push_back(ahead_[i]);
   div_ = std::move(d);
   if (ref) add_case_notes(div_->place);
+}
+
+void DiffEngine::blame_setup(Diagnosis kind, std::string text) {
+  if (!div_) return;
+  div_->kind = kind;
+  div_->diagnosis = std::move(text);
+}
+
+// wait_1s reads skip_delay_reg once a call: zero runs its counting loop
+// 0x200001 passes, anything else one. A board whose register reads
+// otherwise than the reference's (--skip-delay) shows first in the value that
+// load gets, before the RTL enters the loop the reference skips (or skips the
+// one it enters). A core that branches wrongly after a right value is the
+// core's fault, and is left to the transfer diagnoses.
+bool DiffEngine::explain_skip_delay(const Observed& rtl, const Observed& ref) {
+  if (!same_pc(rtl.pc, ref.pc) || rtl.store || ref.store || rtl.reg != ref.reg) return false;
+  const Place p = map_.at(ref.pc);
+  if (p.role != Role::Start || !p.label.starts_with("wait_1s")) return false;
+  const Retired* ins = retired(ref.ordinal);
+  if (!ins || ins->mem != core::Commit::Mem::Load || (ins->addr & ~3u) != image::board::kSkipDelay) return false;
+  if ((rtl.value == 0) == (ref.value == 0)) return false;
+  const std::string text =
+      rtl.value == 0
+          ? "the board's skip_delay_reg reads 0 on the RTL: run `sbst diff --skip-delay 0` or make it read non-zero. "
+            "wait_1s reads it once a call; the RTL loaded 0, where the reference's board gives " +
+                hex32(ref.value) + " (--skip-delay " + std::to_string(opt_.run.skip_delay) +
+                "), and goes on into the 0x200001-pass counting loop that the reference skips. A commit log "
+                "cannot tell this set-up mistake from a core whose lw returned a wrong value here: if the board "
+                "does read " + hex32(ref.value) + ", the fault lies in the load (a word other than the bus gave)"
+          : "the board's skip_delay_reg reads non-zero on the RTL (" + hex32(rtl.value) +
+                "), not 0 as --skip-delay 0 says: run `sbst diff` without --skip-delay 0, or make it read 0. The RTL "
+                "skips the counting loop that the reference enters. A commit log cannot tell this set-up mistake "
+                "from a core whose lw returned a wrong value here: if the board does read 0, the fault lies in the "
+                "load";
+  diverge(Diagnosis::SkipDelayReg, rtl, &ref, text);
+  return true;
+}
+
+std::string DiffEngine::another_image(std::span<const Observed> rtl) const {
+  if (!div_ || !div_->rtl || !div_->ref) return "";
+  const Divergence& d = *div_;
+  const Place& p = d.place;
+  // Another image places its units elsewhere: the RTL called another test procedure.
+  if (d.kind == Diagnosis::WrongPc && d.rtl_place && p.role == Role::Prologue && d.rtl_place->role == Role::Prologue &&
+      d.rtl_place->unit != p.unit)
+    return "built with another seed? the RTL entered " + d.rtl_place->unit + " where this image has " + p.unit +
+           ": the units stand elsewhere in the RTL's image";
+  if (d.kind != Diagnosis::WrongValue || !p.kase || p.role != Role::LiSpaced) return "";
+  const image::CaseRecord& c = *p.kase;
+  if (!map_.image()) return "";
+  for (const image::CaseRecord& other : map_.image()->cases)
+    if (other.test == c.test && other.index < c.index) return "";  // not the test's first case
+  std::size_t inside = 0;
+  for (const image::VectorField& f : c.vector) {
+    for (const Observed& o : rtl) {
+      if (o.store || core::canonical(o.pc) - core::canonical(c.begin) >= c.end - c.begin) continue;
+      ++inside;
+      if (o.value == f.value) return "";
+    }
+  }
+  if (!inside) return "";
+  return "built with another seed? the first case of test " + std::to_string(c.test) + " (" + c.tmpl +
+         ") disagrees in every operand: the RTL loads none of " + ImageMap::vector_text(c) +
+         ", so its image is not this one (a core that loads constants wrongly would miss in some bits, not in all of "
+         "them). Compare with the image the RTL ran: sbst diff --seed N, or --seed 1,2,3 to try several";
 }
 
 void DiffEngine::add_case_notes(const Place& p) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,9 @@ enum class Diagnosis : std::uint8_t {
   ReferenceEnded,    // the reference run ended (instruction limit) while the log went on
   FromMemory,        // a load read a wrong value, and the log has no stores to show the store at fault
   UnknownValue,      // the RTL's commit holds x or z: an unknown value, PC, register or address
+  // Set-up mistakes, told before the core is blamed:
+  SkipDelayReg,      // the RTL's board reads skip_delay_reg as zero and the reference not, or the other way
+  AnotherImage,      // the RTL ran another image (another seed's)
 };
 std::string_view diagnosis_name(Diagnosis d);  // "wrong-value-iut", ...
 
@@ -126,6 +130,37 @@ class DiffEngine {
   // test_finish after 96,789 instructions; the log follows the spin loop for 3 more commits").
   std::string ending() const;
 
+  // A log that starts late: whether the RTL's first commit is the one the
+  // reference makes next (a commit with x or z counts as one: it is compared).
+  bool starts_here(const Observed& first);
+  // The ordinal of the reference instruction whose commit is the first of
+  // these, the rest following it (stores looked at only when the commits
+  // hold one); nullopt when the reference's run holds no such place.
+  static std::optional<std::uint64_t> find_join(const run::Program& program, run::RunOptions options,
+                                                std::span<const Observed> first);
+  // The reference's commits before that instruction, or before its logged
+  // commit n (1-based), are taken as the log's without comparing them;
+  // rtl_stores: the log's first commits hold a store (else the reference's
+  // stores before the start are not counted). false when the run ends first.
+  bool start_at_instruction(std::uint64_t ordinal, bool rtl_stores);
+  bool start_at_commit(std::uint64_t n, bool rtl_stores);
+  // The log's first commit is not the reference's first, and it joins the
+  // reference's stream nowhere: said in the reports (unless only its value
+  // differs: a divergence at the first commit), compared from the first.
+  void joins_nowhere(const Observed& first);
+  // Whether the comparison started past the reference's first commit.
+  bool started_late() const { return start_.kind == Start::Joined || start_.kind == Start::Given; }
+
+  // A divergence that comes from the set-up rather than the core: its
+  // diagnosis replaced, the rest kept.
+  void blame_setup(Diagnosis kind, std::string text);
+  // Whether the divergence looks like another image's run: it stands at a
+  // constant load in the first case of a test, and the RTL's commits in that
+  // case (rtl: the log's commits from the divergence on) hold none of the
+  // case's vector values; or the RTL entered another test procedure than the
+  // reference. The words for it, "" when it does not.
+  std::string another_image(std::span<const Observed> rtl) const;
+
   std::string report_text() const;
   std::string report_json() const;
 
@@ -136,12 +171,21 @@ class DiffEngine {
     log_format_ = std::move(name);
     log_format_detected_ = detected;
   }
+  // The log's lines that are no commit, skipped: how many and the first few
+  // (line, text), for the reports' first lines.
+  void set_skipped(std::uint64_t count, std::vector<std::pair<std::uint64_t, std::string>> first) {
+    skipped_ = count;
+    first_skipped_ = std::move(first);
+  }
   // Whether stores are compared: decided (by the rule or from the log) and how.
   bool stores_decided() const { return stores_decided_; }
   bool stores_compared() const { return stores_compared_; }
   // The first lines of a report: the log's layout and whether stores are
   // compared, and why ("" when there is nothing to say).
   std::string log_note() const;
+  std::string skipped_note() const;
+  // The report's first line when the log starts late ("" when it starts at the first commit).
+  std::string start_note() const;
 
   const ImageMap& map() const { return map_; }
 
@@ -188,6 +232,7 @@ class DiffEngine {
   void explain_value(const Observed& rtl, const Observed& ref);
   void explain_pc(const Observed& rtl, const Observed& ref);
   void explain_unknown(const Observed& rtl, const Observed& ref);
+  bool explain_skip_delay(const Observed& rtl, const Observed& ref);
   void add_case_notes(const Place& p);
   std::string describe(const Observed& o) const;
   void decide_stores(bool compared);
@@ -212,6 +257,18 @@ class DiffEngine {
   std::string log_format_;
   bool log_format_detected_ = false;
   std::uint64_t cut_line_ = 0;
+  std::uint64_t skipped_ = 0;
+  std::vector<std::pair<std::uint64_t, std::string>> first_skipped_;
+  // Where the comparison started in the reference's commit stream.
+  struct Start {
+    enum Kind : std::uint8_t { First, Joined, Given, Nowhere } kind = First;
+    std::uint64_t ref_commit = 1, instruction = 0;
+    std::uint32_t at_pc = 0;
+    Observed first, expected;  // Nowhere: the log's first commit and the reference's
+  };
+  Start start_;
+  bool skip_commit(bool rtl_stores);
+  void forget_skipped();
 
   const run::Program& program_;
   DiffOptions opt_;

@@ -34,6 +34,7 @@ void commit_json(run::Json& j, const Observed& o, bool rtl) {
     j.key("unknown");
     j.open('[');
     if (o.unknown & kUnknownPc) j.value_str("pc");
+    if (o.unknown & kUnknownEnable) j.value_str("enable");
     if (o.unknown & kUnknownReg) j.value_str("reg");
     if (o.unknown & kUnknownAddr) j.value_str("addr");
     if (o.unknown & kUnknownValue) j.value_str("value");
@@ -67,6 +68,29 @@ std::string DiffEngine::report_json() const {
   j.key("cut_line");
   if (cut_line_) j.value_num(cut_line_);
   else j.value_null();
+  j.key("start");
+  if (start_.kind == Start::First) {
+    j.value_null();
+  } else {
+    j.open('{');
+    j.kv("how", start_.kind == Start::Joined ? "joined" : start_.kind == Start::Given ? "given" : "nowhere");
+    j.kn("ref_commit", start_.ref_commit);
+    j.kn("instruction", start_.instruction);
+    j.close('}');
+  }
+  j.key("skipped");
+  j.open('{');
+  j.kn("count", skipped_);
+  j.key("first");
+  j.open('[');
+  for (const auto& [line, text] : first_skipped_) {
+    j.open('{');
+    j.kn("line", line);
+    j.kv("text", text);
+    j.close('}');
+  }
+  j.close(']');
+  j.close('}');
   j.close('}');
   j.key("divergence");
   if (!div_) {

@@ -15,7 +15,8 @@ using run::reg_text;
 using util::hex32;
 
 // "bfc0039c  $a0   = 00000000", "bfc00400  store 00000001 to bfc00810";
-// what the RTL logged as unknown shows as x ("bfc09f98  $t0   = 12xx00f0").
+// what the RTL logged as unknown shows as x ("bfc09f98  $t0   = 12xx00f0",
+// "... (write enable x)").
 std::string line_of(const Observed& o) {
   char pc[16], value[16], addr[16];
   std::snprintf(pc, sizeof pc, "%08x", o.pc);
@@ -29,7 +30,7 @@ std::string line_of(const Observed& o) {
   char b[64];
   if (o.store) std::snprintf(b, sizeof b, "%s  store %s to %s", pc, value, addr);
   else std::snprintf(b, sizeof b, "%s  %-5s = %s", pc, reg.c_str(), value);
-  return b;
+  return std::string(b) + (o.unknown & kUnknownEnable ? "  (write enable x)" : "");
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ std::string line_of(const Observed& o) {
 std::string DiffEngine::log_note() const {
   std::string s;
   const bool register_only = stores_decided_ && !stores_compared_;
-  if (!register_only && (log_format_.empty() || log_format_ == "pc-reg-value")) return s;
+  if (!register_only && (log_format_.empty() || log_format_ == "pc-reg-value")) return skipped_note();
   if (!log_format_.empty())
     s += "log " + log_format_ + (log_format_detected_ ? " (detected from its first lines)" : " (as given)");
   std::string stores;
@@ -60,16 +61,39 @@ std::string DiffEngine::log_note() const {
     stores = "register writes and stores compared";
   }
   if (!stores.empty()) s += (s.empty() ? "" : ", ") + stores;
-  return s.empty() ? s : s + "\n";
+  if (!s.empty()) s += "\n";
+  return s + skipped_note();
+}
+
+// The lines the reader passed over as no commit: a testbench's own messages,
+// or commits in a layout the reader did not take.
+std::string DiffEngine::skipped_note() const {
+  std::string s;
+  if (cut_line_)
+    s += "note       log line " + std::to_string(cut_line_) +
+         " has no line end: the log may have been cut off in the middle of it\n";
+  if (!skipped_) return s;
+  s += "skipped    " + grouped(skipped_) + (skipped_ == 1 ? " line" : " lines") +
+                  " that no layout reads as a commit (--strict makes them errors)" +
+                  (first_skipped_.size() < skipped_ ? "; the first " + std::to_string(first_skipped_.size()) + ":" : ":") + "\n";
+  for (const auto& [line, text] : first_skipped_) {
+    char b[32];
+    std::snprintf(b, sizeof b, "  line %-8s ", grouped(line).c_str());
+    s += b + text + "\n";
+  }
+  return s;
 }
 
 std::string DiffEngine::report_text() const {
-  std::string s = log_note();
+  std::string s = start_note() + log_note();
   if (!div_) {
     s += "no divergence: " + grouped(agreed_) + " commits agree; " + ending() + "\n";
     return s;
   }
   const Divergence& d = *div_;
+  // A set-up mistake is the news: said before the divergence it explains.
+  const bool setup = d.kind == Diagnosis::SkipDelayReg || d.kind == Diagnosis::AnotherImage;
+  if (setup) s = "set-up     " + d.diagnosis + "\n" + s;
   if (d.rtl) {
     // A checker given no stores has no log to point into: its commits are the testbench's.
     const bool bench = opt_.testbench && stores_decided_ && !stores_compared_;
@@ -87,7 +111,8 @@ std::string DiffEngine::report_text() const {
   s += "  where      " + map_.where(d.ref ? d.ref->pc : d.rtl->pc) + "\n";
   if (d.rtl_place) s += "  RTL at     " + map_.where(d.rtl->pc) + "\n";
   for (const auto& n : d.notes) s += "  " + n + "\n";
-  s += "diagnosis  " + std::string(diagnosis_name(d.kind)) + ": " + d.diagnosis + "\n";
+  s += "diagnosis  " + std::string(diagnosis_name(d.kind)) + ": " +
+       (setup ? std::string("a set-up mistake (above), not the core's") : d.diagnosis) + "\n";
   if (!d.context.empty()) {
     s += "context    the last " + std::to_string(d.context.size()) + " agreeing commits\n";
     for (const auto& c : d.context) {

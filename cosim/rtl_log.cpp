@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "isa/isa.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cosim {
 
@@ -12,22 +14,28 @@ namespace {
 constexpr std::size_t kBuffer = 1u << 16;
 
 using Lead = LogFormat::Lead;
+using Shape = LogFormat::Shape;
 
 // Detection tries them in this order: the plain layout first, the register
-// number in hex (xreg) after its decimal twin.
+// number in hex (xreg) after its decimal twin; on a tie the earlier wins.
 constexpr LogFormat kLogFormats[] = {
-    {"pc-reg-value", Lead::None, false, false, "bfc0039c 4 00000000"},
-    {"cycle-pc-reg-value", Lead::Cycle, false, false, "52437 bfc0039c 4 00000000"},
-    {"time-pc-reg-value", Lead::Time, false, false, "   12345: bfc0039c 4 00000000"},
-    {"pc-we-reg-value", Lead::None, true, false, "bfc0039c 1 4 00000000"},
-    {"cycle-pc-we-reg-value", Lead::Cycle, true, false, "52437 bfc0039c 1 4 00000000"},
-    {"time-pc-we-reg-value", Lead::Time, true, false, "   12345: bfc0039c f 4 00000000"},
-    {"pc-xreg-value", Lead::None, false, true, "BFC0039C 04 00000000"},
-    {"cycle-pc-xreg-value", Lead::Cycle, false, true, "52437 BFC0039C 04 00000000"},
-    {"time-pc-xreg-value", Lead::Time, false, true, "   12345: BFC0039C 04 00000000"},
-    {"pc-we-xreg-value", Lead::None, true, true, "BFC0039C 1 04 00000000"},
-    {"cycle-pc-we-xreg-value", Lead::Cycle, true, true, "52437 BFC0039C 1 04 00000000"},
-    {"time-pc-we-xreg-value", Lead::Time, true, true, "   12345: BFC0039C f 04 00000000"},
+    {"pc-reg-value", Lead::None, false, false, Shape::Columns, "bfc0039c 4 00000000"},
+    {"cycle-pc-reg-value", Lead::Cycle, false, false, Shape::Columns, "52437 bfc0039c 4 00000000"},
+    {"time-pc-reg-value", Lead::Time, false, false, Shape::Columns, "   12345: bfc0039c 4 00000000"},
+    {"bracket-pc-reg-value", Lead::Bracket, false, false, Shape::Columns, "[30] bfc0039c 4 00000000"},
+    {"pc-we-reg-value", Lead::None, true, false, Shape::Columns, "bfc0039c 1 4 00000000"},
+    {"cycle-pc-we-reg-value", Lead::Cycle, true, false, Shape::Columns, "52437 bfc0039c 1 4 00000000"},
+    {"time-pc-we-reg-value", Lead::Time, true, false, Shape::Columns, "   12345: bfc0039c f 4 00000000"},
+    {"pc-xreg-value", Lead::None, false, true, Shape::Columns, "BFC0039C 04 00000000"},
+    {"cycle-pc-xreg-value", Lead::Cycle, false, true, Shape::Columns, "52437 BFC0039C 04 00000000"},
+    {"time-pc-xreg-value", Lead::Time, false, true, Shape::Columns, "   12345: BFC0039C 04 00000000"},
+    {"pc-we-xreg-value", Lead::None, true, true, Shape::Columns, "BFC0039C 1 04 00000000"},
+    {"cycle-pc-we-xreg-value", Lead::Cycle, true, true, Shape::Columns, "52437 BFC0039C 1 04 00000000"},
+    {"time-pc-we-xreg-value", Lead::Time, true, true, Shape::Columns, "   12345: BFC0039C f 04 00000000"},
+    {"key-value", Lead::None, false, false, Shape::KeyValue, "PC=bfc0039c r4=0x00000000"},
+    {"key-value-xreg", Lead::None, false, true, Shape::KeyValue, "pc=bfc0039c rd=04 data=00000000"},
+    {"iss-commit", Lead::None, false, false, Shape::Commit, "core   0: 3 0xbfc0039c (0x24840000) x4  0x00000000"},
+    {"two-wide", Lead::None, false, false, Shape::TwoWide, "bfc0039c 4 00000000  bfc003a0 5 00000000"},
 };
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ','; }
@@ -107,12 +115,28 @@ std::uint64_t decimal(std::string_view t, std::uint64_t line, std::size_t col, c
 }
 
 // A write enable: one bit, a 4-bit byte mask in hex (%h) or in binary (%b).
-// nullopt when the token is none of these.
-std::optional<bool> write_enable(std::string_view t) {
+// nullopt when the token is none of these; *unknown set when it held x or z
+// (then it reads as enabled: a commit that may have written).
+std::optional<bool> write_enable(std::string_view t, bool* unknown) {
+  const bool four = t.size() == 4 && t.find_first_not_of("01xXzZ") == std::string_view::npos;
+  if ((t.size() == 1 || four) && t.find_first_of("xXzZ") != std::string_view::npos) {
+    *unknown = true;
+    return true;
+  }
   if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
   if (t.size() == 1 && hex_digit(t[0]) >= 0) return hex_digit(t[0]) != 0;
   if (t.size() == 4 && t.find_first_not_of("01") == std::string_view::npos) return t != "0000";
   return std::nullopt;
+}
+
+// Whether a line has as many words as the layout has columns (M and its
+// address for a store).
+bool columns_fit(std::string_view text, const LogFormat& f) {
+  Cursor c{text};
+  std::size_t col = 0, words = 0;
+  bool store = false;
+  for (std::string_view t = c.token(col); !t.empty(); t = c.token(col), ++words) store = store || t == "M" || t == "m";
+  return words == 3u + (f.lead != LogFormat::Lead::None) + f.write_enable + store;
 }
 
 bool looks_like_trace(std::string_view text) {
@@ -132,15 +156,18 @@ bool looks_like_trace(std::string_view text) {
          all(pc, [](char ch) { return hex_digit(ch) >= 0; }) && all(w, [](char ch) { return hex_digit(ch) >= 0; });
 }
 
-// A line of column names ("PC REG VALUE", "cycle pc rd data"): every word of
-// it holds a letter that no number of any column has.
+// A line of column names ("PC REG VALUE", "cycle pc rd data", "t pc we
+// rd[4:0] wdata"): words that start with a letter and hold no punctuation a
+// message has ("INFO:", "opened.", "(1ps)").
 bool looks_like_header(std::string_view text) {
   Cursor c{text};
   std::size_t col = 0, words = 0;
   for (std::string_view t = c.token(col); !t.empty(); t = c.token(col)) {
-    bool word = false;
-    for (char ch : t) word = word || (hex_digit(ch) < 0 && ch != 'x' && ch != 'X' && ch != ':');
-    if (!word || t == "M" || t == "m" || t == "-") return false;
+    const char f = t.front();
+    if (!((f >= 'a' && f <= 'z') || (f >= 'A' && f <= 'Z') || f == '_' || f == '$')) return false;
+    if (t.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$[]/-") != std::string_view::npos)
+      return false;
+    if (t == "M" || t == "m") return false;
     ++words;
   }
   return words >= 2;
@@ -163,34 +190,80 @@ std::string log_format_names() {
 }
 
 std::string printable(std::string_view text, std::size_t max) {
-  std::string out;
-  for (const char ch : text.substr(0, max)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    }
-  }
-  if (text.size() > max) out += "...";
-  return out;
+  return util::printable(text.substr(0, max)) + (text.size() > max ? "..." : "");
 }
 
-bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& format, LogRecord& out) {
-  Cursor c{text};
-  std::size_t col = 0;
-  std::string_view t = c.token(col);
-  if (t.empty()) return false;  // blank or a comment
-  LogRecord r;
-  r.line = line;
-  if (format.lead == Lead::Cycle) {
+std::optional<unsigned> log_register(std::string_view t, bool hex) {
+  if (!t.empty() && t.front() == '$') t.remove_prefix(1);
+  if (t.empty() || t.size() > 8) return std::nullopt;
+  char low[8];
+  for (std::size_t i = 0; i < t.size(); ++i) low[i] = static_cast<char>(t[i] >= 'A' && t[i] <= 'Z' ? t[i] - 'A' + 'a' : t[i]);
+  std::string_view n(low, t.size());
+  // rN and xN: one or two decimal digits after the letter.
+  if (n.size() >= 2 && n.size() <= 3 && (n[0] == 'r' || n[0] == 'x') &&
+      n.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+    const unsigned v = n.size() == 2 ? static_cast<unsigned>(n[1] - '0')
+                                     : static_cast<unsigned>((n[1] - '0') * 10 + (n[2] - '0'));
+    if (v < 32) return v;
+    return std::nullopt;
+  }
+  if (hex) {
+    std::string_view d = n;
+    if (d.size() > 2 && d[0] == '0' && d[1] == 'x') d.remove_prefix(2);
+    if (!d.empty() && d.size() <= 2 && d.find_first_not_of("0123456789abcdef") == std::string_view::npos) {
+      unsigned v = 0;
+      for (char ch : d) v = v * 16 + static_cast<unsigned>(hex_digit(ch));
+      if (v < 32) return v;
+      return std::nullopt;
+    }
+  }
+  if (n == "s8") return 30u;
+  return isa::reg_number(n);
+}
+
+namespace {
+
+// Where a line stood when it stopped reading: whether its PC column had been
+// read, and as what (a line that fails before it is no commit of the layout).
+struct Attempt {
+  bool pc_read = false;
+  std::uint32_t pc = 0;
+};
+
+// Whether a REG token is a register number that nothing drove: x or z as %d
+// prints it, xx, 0x or 1z as %h does. xN is a register's name, never this.
+bool unknown_register(std::string_view t, bool hex) {
+  if (t.empty() || t.size() > (hex ? 2u : 1u) || t.find_first_of("xXzZ") == std::string_view::npos) return false;
+  if (t.size() == 2 && (t[0] == 'x' || t[0] == 'X') && t[1] >= '0' && t[1] <= '9') return false;
+  return t.find_first_not_of(hex ? "0123456789abcdefABCDEFxXzZ" : "xXzZ") == std::string_view::npos;
+}
+
+// The REG column into r (or r marked as an unknown register).
+void register_field(std::string_view t, std::uint64_t line, std::size_t col, bool hex, LogRecord& r) {
+  const bool numeric = t.find_first_not_of(hex ? "0123456789abcdefABCDEFxX" : "0123456789") == std::string_view::npos;
+  r.reg_chars = numeric ? static_cast<std::uint8_t>(t.size() > 255 ? 255 : t.size()) : 0;
+  r.reg_leading_zero = numeric && t.size() > 1 && t[0] == '0';
+  if (unknown_register(t, hex)) {
+    r.unknown |= kUnknownReg;
+    r.reg = 0;
+    return;
+  }
+  const auto reg = log_register(t, hex);
+  if (!reg)
+    throw LogError(line, col, hex ? "expected a register (a number in hex, 00-1f, or a name such as $v0 or x2), got " + shown(t)
+                                  : "expected a register (0-31 or a name such as $v0, x2 or r2), got " + shown(t));
+  r.reg = *reg;
+}
+
+// The lead column of a layout, from the line's first token t; t is left at
+// the PC's token.
+void lead_field(Cursor& c, std::string_view& t, std::size_t& col, std::uint64_t line, Lead lead, LogRecord& r) {
+  if (lead == Lead::Cycle) {
     r.has_cycle = true;
     r.cycle = decimal(t, line, col, "the cycle number");
     t = c.token(col);
     if (t.empty()) throw LogError(line, col, "expected the PC (hex) after the cycle number");
-  } else if (format.lead == Lead::Time) {
+  } else if (lead == Lead::Time) {
     // "12345:" or "12345 :", and with the unit %t prints after $timeformat
     // ("12345 ns:", "12345ns:", "12345 ns :")
     const auto unit = [](std::string_view u) {
@@ -213,15 +286,53 @@ bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& 
       t = c.token(col);
     }
     if (t.empty()) throw LogError(line, col, "expected the PC (hex) after the time");
+  } else if (lead == Lead::Bracket) {
+    // "[30]", "[ 30 ]", "[30 ns]", "[30ns]"
+    if (t.front() != '[') throw LogError(line, col, "expected '[' and the cycle or time, got " + shown(t));
+    std::string inside(t.substr(1));
+    std::size_t guard = 0;
+    while (inside.find(']') == std::string::npos) {
+      const std::string_view more = c.token(col);
+      if (more.empty() || ++guard > 3) throw LogError(line, col, "expected ']' after the cycle or time");
+      inside += ' ';
+      inside += more;
+    }
+    const std::size_t close = inside.find(']');
+    std::string_view rest = std::string_view(inside).substr(close + 1);
+    std::string_view num = std::string_view(inside).substr(0, close);
+    while (!num.empty() && num.front() == ' ') num.remove_prefix(1);
+    while (!num.empty() && num.back() == ' ') num.remove_suffix(1);
+    const std::size_t digits = num.find_first_not_of("0123456789");
+    if (digits != std::string_view::npos && digits > 0) {
+      std::string_view u = num.substr(digits);
+      while (!u.empty() && u.front() == ' ') u.remove_prefix(1);
+      if (u == "s" || u == "ms" || u == "us" || u == "ns" || u == "ps" || u == "fs") num = num.substr(0, digits);
+    }
+    r.has_cycle = true;
+    r.cycle = decimal(num, line, col, "the cycle or time in brackets");
+    if (!rest.empty() && rest != ":") throw LogError(line, col, "expected a space after ']', got " + shown(rest));
+    t = c.token(col);
+    if (t.empty()) throw LogError(line, col, "expected the PC (hex) after ']'");
   }
+}
+
+// PC [WE] (REG VALUE | M ADDR VALUE | -) from t on, into r. false when the
+// slot holds no commit (WE 0, $zero, -). one_slot: what follows a '-' does not
+// matter; else the '-' slot's own '-' columns are taken.
+bool slot(Cursor& c, std::string_view t, std::size_t col, std::uint64_t line, const LogFormat& format, LogRecord& r,
+          Attempt& at, bool one_slot) {
   std::uint32_t unknown = 0;
   r.pc = hex_field(t, line, col, "the PC", &unknown);
   if (unknown) r.unknown |= kUnknownPc;
+  at.pc_read = true;
+  at.pc = r.pc;
   t = c.token(col);
   bool enabled = true;
   if (format.write_enable && t != "M" && t != "m") {
     if (t.empty()) throw LogError(line, col, "expected the write enable (0 or 1, or a byte mask) after the PC");
-    const auto we = write_enable(t);
+    bool we_unknown = false;
+    const auto we = write_enable(t, &we_unknown);
+    if (we_unknown) r.unknown |= kUnknownEnable;
     if (!we) throw LogError(line, col, "expected the write enable (0 or 1, or a 4-bit byte mask), got " + shown(t));
     enabled = *we;
     t = c.token(col);
@@ -235,52 +346,360 @@ bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& 
     r.addr = hex_field(t, line, col, "the store address", &unknown);
     if (unknown) r.unknown |= kUnknownAddr;
   } else if (t == "-") {
-    return false;  // an instruction that writes nothing; what follows does not matter
-  } else {
-    r.reg_chars = static_cast<std::uint8_t>(t.size() > 255 ? 255 : t.size());
-    r.reg_leading_zero = t.size() > 1 && t[0] == '0';
-    // x or z: %d of an unknown register number; xx, 0x, 1z: %h of one.
-    const bool unknown_reg =
-        t.size() <= (format.hex_register ? 2u : 1u) && t.find_first_of("xXzZ") != std::string_view::npos &&
-        t.find_first_not_of(format.hex_register ? "0123456789abcdefABCDEFxXzZ" : "xXzZ") == std::string_view::npos;
-    if (unknown_reg) {
-      r.unknown |= kUnknownReg;
-    } else if (format.hex_register) {
-      std::string_view d = t;
-      if (d.size() >= 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) d.remove_prefix(2);
-      unsigned v = 0;
-      bool ok = !d.empty() && d.size() <= 2;
-      for (char ch : d) ok = ok && hex_digit(ch) >= 0 && (v = v * 16 + static_cast<unsigned>(hex_digit(ch))) < 32;
-      if (!ok) throw LogError(line, col, "expected a register number in hex (00-1f), got " + shown(t));
-      r.reg = v;
-    } else {
-      std::string_view n = t;
-      if (n.size() >= 2 && (n[0] == 'r' || n[0] == 'R') && n[1] >= '0' && n[1] <= '9') n.remove_prefix(1);
-      const auto reg = isa::reg_number(n);
-      if (!reg) throw LogError(line, col, "expected a register (0-31 or a name such as $v0), got " + shown(t));
-      r.reg = *reg;
+    // an instruction that writes nothing
+    if (one_slot) {
+      c.i = c.s.size();
+      return false;
     }
+    const std::size_t at_i = c.i;
+    std::size_t vcol = 0;
+    if (c.token(vcol) != "-") c.i = at_i;
+    return false;
+  } else {
+    register_field(t, line, col, format.hex_register, r);
   }
   t = c.token(col);
   if (t.empty()) throw LogError(line, col, r.store ? "expected the stored value (hex) after the address"
                                                     : "expected the value (hex) after the register");
   r.value = hex_field(t, line, col, "the value", &r.unknown_digits);
   if (r.unknown_digits) r.unknown |= kUnknownValue;
+  if (!enabled) return false;  // WE 0: nothing written
+  if (!r.store && r.reg == 0 && !(r.unknown & kUnknownReg)) return false;  // $zero keeps nothing
+  return true;
+}
+
+std::string lower(std::string_view t) {
+  std::string s(t);
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return s;
+}
+
+bool one_of(std::string_view k, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (k == n) return true;
+  return false;
+}
+
+// KEY=VALUE words ("pc=bfc0039c rd= 4 data=00000000", "PC=bfc0039c r4=0"):
+// words before the first KEY= are a label ("WB:", "[120]", "commit"), keys
+// that name nothing compared (insn=, op=) are passed over.
+std::size_t key_value(Cursor& c, std::uint64_t line, const LogFormat& format, LogRecord& r, Attempt& at) {
+  struct Pair {
+    std::string key;
+    std::string_view value;
+    std::size_t col;
+  };
+  std::vector<Pair> pairs;
+  std::size_t col = 0;
+  for (std::string_view t = c.token(col); !t.empty(); t = c.token(col)) {
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos || eq == 0) {
+      if (pairs.empty()) continue;  // a label
+      throw LogError(line, col, "unexpected " + shown(t) + " (expected KEY=VALUE; a comment starts with #)");
+    }
+    Pair p{lower(t.substr(0, eq)), t.substr(eq + 1), col + eq + 1};
+    if (p.value.empty()) {  // "rd= 4": %d pads with spaces
+      const std::size_t back = c.i;
+      std::size_t vcol = 0;
+      const std::string_view v = c.token(vcol);
+      if (v.empty() || v.find('=') != std::string_view::npos) {
+        c.i = back;
+        throw LogError(line, p.col, "expected a value after " + shown(t));
+      }
+      p.value = v;
+      p.col = vcol;
+    }
+    pairs.push_back(std::move(p));
+  }
+  const auto is_pc = [](const std::string& k) {
+    return k == "pc" || (k.size() > 3 && (k.ends_with("_pc") || k.starts_with("pc_")));
+  };
+  const Pair* pc = nullptr;
+  for (const Pair& p : pairs)
+    if (is_pc(p.key)) {
+      if (pc) throw LogError(line, p.col, "a second PC (" + shown(p.key) + ") on the line");
+      pc = &p;
+    }
+  if (!pc) throw LogError(line, 1, pairs.empty() ? "expected KEY=VALUE words, PC= among them" : "expected a PC= among the KEY=VALUE words");
+  std::uint32_t unknown = 0;
+  r.pc = hex_field(pc->value, line, pc->col, "the PC", &unknown);
+  if (unknown) r.unknown |= kUnknownPc;
+  at.pc_read = true;
+  at.pc = r.pc;
+  bool enabled = true, has_reg = false, has_value = false;
+  for (const Pair& p : pairs) {
+    const std::string& k = p.key;
+    if (&p == pc) continue;
+    if (one_of(k, {"t", "time", "cycle", "cyc", "cycles", "clk", "tick", "ts"})) continue;
+    if (one_of(k, {"we", "wen", "rf_we", "reg_we", "wr_en", "wb_en", "regwrite", "rf_wen"})) {
+      bool we_unknown = false;
+      const auto we = write_enable(p.value, &we_unknown);
+      if (we_unknown) r.unknown |= kUnknownEnable;
+      if (!we) throw LogError(line, p.col, "expected the write enable (0 or 1, or a 4-bit byte mask), got " + shown(p.value));
+      enabled = *we;
+    } else if (one_of(k, {"rd", "reg", "rdst", "dst", "dest", "waddr", "wreg", "rf_waddr", "wb_rd", "rd_addr", "regno",
+                          "wr_reg", "wb_reg"})) {
+      if (has_reg) throw LogError(line, p.col, "a second register on the line");
+      register_field(p.value, line, p.col, format.hex_register, r);
+      has_reg = true;
+    } else if (one_of(k, {"data", "value", "val", "wdata", "result", "res", "rd_val", "rd_data", "wb_data", "rf_wdata",
+                          "wr_data", "wval"})) {
+      if (has_value) throw LogError(line, p.col, "a second value on the line");
+      r.value = hex_field(p.value, line, p.col, "the value", &r.unknown_digits);
+      has_value = true;
+    } else if ((k.starts_with("m[") || k.starts_with("mem[")) && k.back() == ']') {
+      if (has_reg || r.store) throw LogError(line, p.col, "a store and another write on one line");
+      const std::string_view a = std::string_view(k).substr(k.find('[') + 1, k.size() - k.find('[') - 2);
+      r.store = true;
+      r.addr = hex_field(a, line, p.col, "the store address", &unknown);
+      if (unknown) r.unknown |= kUnknownAddr;
+      r.value = hex_field(p.value, line, p.col, "the stored value", &r.unknown_digits);
+      has_value = true;
+    } else if (const auto reg = log_register(k)) {
+      if (has_reg || r.store) throw LogError(line, p.col, "a second register on the line");
+      r.reg = *reg;
+      has_reg = true;
+      if (has_value) throw LogError(line, p.col, "a value and a register holding a value on one line");
+      r.value = hex_field(p.value, line, p.col, "the value", &r.unknown_digits);
+      has_value = true;
+    }
+  }
+  if (r.unknown_digits) r.unknown |= kUnknownValue;
+  if (has_reg != has_value && !r.store)
+    throw LogError(line, 1, has_reg ? "a register with no value (data=)" : "a value with no register (rd=)");
+  if (!enabled || (!has_reg && !r.store)) return 0;
+  if (!r.store && r.reg == 0 && !(r.unknown & kUnknownReg)) return 0;
+  return 1;
+}
+
+// An instruction-set simulator's commit line:
+//   core   0: 3 0xbfc0039c (0x24840000) x4  0x00000000
+//   core   0: 3 0xbfc000a0 (0xac850000) mem 0xfffff010 0x01000001
+// A load's "mem ADDR" after its register write, a CSR (c768_...) or float
+// register (f4) write, are passed over.
+// A 64-bit simulator prints a 32-bit core's words sign-extended
+// (0xffffffffbfc0039c): the low half is the word.
+std::string_view low_word(std::string_view t) {
+  std::string_view d = t;
+  if (d.size() >= 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) d.remove_prefix(2);
+  if (d.size() == 16 && d.substr(0, 8).find_first_not_of("fF") == std::string_view::npos && hex_digit(d[8]) >= 8)
+    return d.substr(8);
+  return t;
+}
+
+std::size_t commit_line(Cursor& c, std::uint64_t line, LogRecord& r, Attempt& at) {
+  std::size_t col = 0;
+  std::string_view t = c.token(col);
+  if (lower(t) != "core") throw LogError(line, col, "expected 'core' and the hart's number, got " + shown(t));
+  t = c.token(col);
+  bool colon = !t.empty() && t.back() == ':';
+  decimal(colon ? t.substr(0, t.size() - 1) : t, line, col, "the hart's number");
+  if (!colon) {
+    t = c.token(col);
+    if (t != ":") throw LogError(line, col, "expected ':' after the hart's number");
+  }
+  t = c.token(col);
+  // The privilege level, when the next word is not already the PC: "3 0xbfc0039c (".
+  {
+    const std::size_t back = c.i;
+    std::size_t ncol = 0;
+    const std::string_view next = c.token(ncol);
+    if (!next.empty() && next.front() != '(' && t.size() <= 2 && t.find_first_not_of("0123456789") == std::string_view::npos) {
+      t = next;
+      col = ncol;
+    } else {
+      c.i = back;
+    }
+  }
+  if (t.empty()) throw LogError(line, col, "expected the PC (hex) after the hart's number");
+  std::uint32_t unknown = 0;
+  r.pc = hex_field(low_word(t), line, col, "the PC", &unknown);
+  if (unknown) r.unknown |= kUnknownPc;
+  at.pc_read = true;
+  at.pc = r.pc;
+  t = c.token(col);
+  if (t.size() < 3 || t.front() != '(' || t.back() != ')')
+    throw LogError(line, col, "expected the instruction word in parentheses, (0x24840000), got " + (t.empty() ? "the line's end" : shown(t)));
+  hex_field(t.substr(1, t.size() - 2), line, col + 1, "the instruction word");
+  bool wrote = false;
+  for (t = c.token(col); !t.empty(); t = c.token(col)) {
+    if (lower(t) == "mem") {
+      std::size_t acol = col;
+      const std::string_view a = c.token(acol);
+      if (a.empty()) throw LogError(line, acol, "expected the address (hex) after mem");
+      const std::uint32_t addr = hex_field(low_word(a), line, acol, "the memory address", &unknown);
+      std::size_t vcol = acol;
+      const std::size_t back = c.i;
+      const std::string_view v = c.token(vcol);
+      if (v.empty() || lower(v) == "mem" || log_register(v)) {  // a load's address
+        c.i = back;
+        continue;
+      }
+      if (wrote) throw LogError(line, vcol, "a store and a register write on one line");
+      r.store = true;
+      r.addr = addr;
+      if (unknown) r.unknown |= kUnknownAddr;
+      r.value = hex_field(low_word(v), line, vcol, "the stored value", &r.unknown_digits);
+      wrote = true;
+      continue;
+    }
+    const std::string k = lower(t);
+    std::size_t vcol = col;
+    const std::string_view v = c.token(vcol);
+    if (v.empty()) throw LogError(line, vcol, "expected the value (hex) after " + shown(t));
+    const bool other = (k.size() >= 2 && (k[0] == 'f' || k[0] == 'c') && k[1] >= '0' && k[1] <= '9');
+    if (other) continue;  // a float register or a CSR: nothing the reference logs
+    if (wrote) throw LogError(line, col, "a second write on the line");
+    register_field(t, line, col, false, r);
+    r.value = hex_field(low_word(v), line, vcol, "the value", &r.unknown_digits);
+    wrote = true;
+  }
+  if (r.unknown_digits) r.unknown |= kUnknownValue;
+  if (!wrote) return 0;
+  if (!r.store && r.reg == 0 && !(r.unknown & kUnknownReg)) return 0;
+  return 1;
+}
+
+std::size_t parse_records(std::string_view text, std::uint64_t line, const LogFormat& format, std::span<LogRecord, 2> out,
+                          Attempt& at) {
+  Cursor c{text};
+  std::size_t col = 0;
+  const std::size_t start = c.i;
+  std::string_view t = c.token(col);
+  if (t.empty()) return 0;  // blank or a comment
+  LogRecord r;
+  r.line = line;
+  switch (format.shape) {
+    case Shape::KeyValue: {
+      c.i = start;
+      if (!key_value(c, line, format, r, at)) return 0;
+      out[0] = r;
+      return 1;
+    }
+    case Shape::Commit: {
+      c.i = start;
+      if (!commit_line(c, line, r, at)) return 0;
+      out[0] = r;
+      return 1;
+    }
+    case Shape::TwoWide: {
+      // One or two slots, the first perhaps after a cycle number; '|' or ';'
+      // may stand between them.
+      const auto two = [&](Cursor cur, bool cycle) {
+        std::size_t n = 0;
+        std::size_t tcol = 0;
+        std::string_view tok = cur.token(tcol);
+        LogRecord base = r;
+        if (cycle) {
+          base.has_cycle = true;
+          base.cycle = decimal(tok, line, tcol, "the cycle number");
+          tok = cur.token(tcol);
+        }
+        for (int k = 0; k < 2; ++k) {
+          while (tok == "|" || tok == ";") tok = cur.token(tcol);
+          if (tok.empty()) {
+            if (k == 0) throw LogError(line, tcol, "expected the PC (hex)");
+            break;
+          }
+          LogRecord s = base;
+          if (tok == "-") {  // an empty slot: "- - -"
+            for (int d = 0; d < 2; ++d) {
+              const std::size_t back = cur.i;
+              if (cur.token(tcol) != "-") cur.i = back;
+            }
+          } else if (slot(cur, tok, tcol, line, format, s, at, false)) {
+            out[n++] = s;
+          }
+          tok = cur.token(tcol);
+        }
+        if (!tok.empty()) throw LogError(line, tcol, "unexpected " + shown(tok) + " after the second commit");
+        return n;
+      };
+      try {
+        return two(Cursor{text, start}, false);
+      } catch (const LogError& first) {
+        if (t.find_first_not_of("0123456789") != std::string_view::npos) throw;
+        const Attempt plain = at;
+        at = Attempt{};
+        try {
+          return two(Cursor{text, start}, true);
+        } catch (const LogError&) {
+          at = plain;
+          throw first;
+        }
+      }
+    }
+    case Shape::Columns:
+      break;
+  }
+  lead_field(c, t, col, line, format.lead, r);
+  const bool commit = slot(c, t, col, line, format, r, at, true);
   t = c.token(col);
   if (!t.empty()) throw LogError(line, col, "unexpected " + shown(t) + " after the value (a comment starts with #)");
-  if (!enabled) return false;               // WE 0: nothing written
-  if (!r.store && r.reg == 0 && !(r.unknown & kUnknownReg)) return false;  // $zero keeps nothing
-  out = r;
-  return true;
+  if (!commit) return 0;
+  out[0] = r;
+  return 1;
+}
+
+}  // namespace
+
+std::size_t parse_log_records(std::string_view text, std::uint64_t line, const LogFormat& format,
+                              std::span<LogRecord, 2> out) {
+  Attempt at;
+  return parse_records(text, line, format, out, at);
+}
+
+bool parse_log_line(std::string_view text, std::uint64_t line, const LogFormat& format, LogRecord& out) {
+  LogRecord two[2];
+  const std::size_t n = parse_log_records(text, line, format, two);
+  if (n) out = two[0];
+  return n > 0;
 }
 
 bool parse_log_line(std::string_view text, std::uint64_t line, bool cycle_column, LogRecord& out) {
   return parse_log_line(text, line, kLogFormats[cycle_column ? 1 : 0], out);
 }
 
-LogReader::LogReader(std::FILE* f, const LogFormat* format, std::function<bool(std::uint32_t)> known_pc)
+namespace {
+
+// What a line is to a layout: a record (with or without commits), a line of
+// another kind (it does not read as far as the PC column, or its PC is no
+// address of the image), or a commit line that does not read.
+enum class LineKind : std::uint8_t { Record, Other, Malformed };
+
+LineKind classify(std::string_view text, std::uint64_t line, const LogFormat& f,
+                  const std::function<bool(std::uint32_t)>& known_pc, std::span<LogRecord, 2> out, std::size_t& n) {
+  Attempt at;
+  try {
+    n = parse_records(text, line, f, out, at);
+    return LineKind::Record;
+  } catch (const LogError&) {
+    n = 0;
+    if (!at.pc_read || (known_pc && !known_pc(at.pc))) return LineKind::Other;
+    return LineKind::Malformed;
+  }
+}
+
+// Whether some layout reads the line as a record.
+bool any_layout_reads(std::string_view text, std::uint64_t line) {
+  LogRecord two[2];
+  for (const LogFormat& f : kLogFormats) {
+    Attempt at;
+    try {
+      parse_records(text, line, f, two, at);
+      return true;
+    } catch (const LogError&) {
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+LogReader::LogReader(std::FILE* f, const LogFormat* format, std::function<bool(std::uint32_t)> known_pc, bool strict)
     : f_(f), format_(format ? format : &kLogFormats[0]), detected_(!format), known_pc_(std::move(known_pc)),
-      buf_(kBuffer) {}
+      buf_(kBuffer), strict_(strict) {}
 
 LogReader::LogReader(std::FILE* f, bool cycle_column) : LogReader(f, &kLogFormats[cycle_column ? 1 : 0]) {}
 
@@ -308,10 +727,18 @@ bool LogReader::fill() {
 bool LogReader::read_line(Line& out) {
   const char* nl = nullptr;
   for (;;) {
+    // A binary given where the log belongs: said as such, not as a long line.
+    if (line_ == 0 && end_ - pos_ >= 4 && std::memcmp(buf_.data() + pos_, "\x7F" "ELF", 4) == 0)
+      throw LogError(0, 0, "an ELF file (a binary), not a commit log: the log comes first and the image after it "
+                           "(sbst diff RTL_LOG IMAGE)");
     nl = static_cast<const char*>(std::memchr(buf_.data() + pos_, '\n', end_ - pos_));
     if (nl) break;
-    if (end_ - pos_ > kMaxLine)
+    if (end_ - pos_ > kMaxLine) {
+      if (const void* nul = std::memchr(buf_.data() + pos_, '\0', kMaxLine))
+        throw LogError(line_ + 1, static_cast<std::size_t>(static_cast<const char*>(nul) - (buf_.data() + pos_)) + 1,
+                       "a NUL byte: this is not a text log");
       throw LogError(line_ + 1, kMaxLine + 1, "line is longer than " + std::to_string(kMaxLine) + " characters");
+    }
     if (!fill()) break;
   }
   if (!nl && pos_ == end_) return false;
@@ -330,80 +757,145 @@ bool LogReader::read_line(Line& out) {
 }
 
 bool LogReader::parse(const Line& l, LogRecord& out) {
-  return parse_log_line(l.text, l.number, *format_, out);
+  LogRecord two[2];
+  const std::size_t n = parse_log_records(l.text, l.number, *format_, two);
+  if (n == 2) {
+    second_ = two[1];
+    has_second_ = true;
+  }
+  if (n) out = two[0];
+  return n > 0;
 }
 
-// The first commit lines, read with every layout: the first that reads them
-// all wins, one whose PCs are addresses of the image before one whose are
-// not, and a layout with the register in hex only when the registers are
-// written as %h writes them (two digits, 04 rather than 4).
+void LogReader::skip(const Line& l) {
+  ++skipped_;
+  if (first_skipped_.size() < kShownSkipped) first_skipped_.emplace_back(l.number, printable(l.text, 72));
+}
+
+void LogReader::check_skipped() const {
+  if (skipped_ <= commits_) return;
+  throw LogError(0, 0,
+                 std::to_string(skipped_) + " of its lines are no commit in " +
+                     (detected_ ? "any layout (tried " + log_format_names() + ")"
+                                : "the layout given (" + std::string(format_->name) + ")") +
+                     ", against " + std::to_string(commits_) + " commit" + (commits_ == 1 ? "" : "s") +
+                     ": this is not a commit log, or its layout is none of these (--log-format names one)");
+}
+
+// The first commit lines, read with every layout: the one that reads the
+// most of them as records and misreads none wins, one whose PCs are
+// addresses of the image before one whose are not, and a layout with the
+// register in hex only when the registers are written as %h writes them (two
+// digits, 04 rather than 4). Lines that no layout reads (a testbench's own
+// messages) are passed over, as far as kSampleLines.
 void LogReader::detect() {
   Line l;
   bool first = true;
-  while (sample_.size() < kSample && read_line(l)) {
+  std::size_t readable = 0;
+  while (readable < kSample && sample_.size() < kSampleLines && read_line(l)) {
     Cursor c{l.text};
     std::size_t col = 0;
     const bool content = !c.token(col).empty();
-    // The log's first line that is no comment may name the columns.
-    if (content && first && looks_like_header(l.text)) header_line_ = l.number;
-    first = first && !content;
-    sample_.push_back(std::move(l));
-    if (content && looks_like_trace(sample_.back().text))
-      throw LogError(sample_.back().number, 0,
+    if (content && looks_like_trace(l.text))
+      throw LogError(l.number, 0,
                      "this is a full sbst trace (ORDINAL PC WORD DISASSEMBLY WRITE ACCESS), not a commit log: "
                      "sbst trace --writes-only writes the commit log that sbst diff reads");
+    if (content) {
+      const bool reads = any_layout_reads(l.text, l.number);
+      // The log's first line that is no comment may name the columns: a
+      // line of words that no layout reads.
+      if (first && !reads && looks_like_header(l.text)) header_line_ = l.number;
+      readable += reads;
+    }
+    first = first && !content;
+    sample_.push_back(std::move(l));
     l = Line{};
   }
   if (!detected_) return;
   const LogFormat* best = nullptr;
-  long best_score = -1;
+  std::size_t best_records = 0, best_known = 0;
+  bool best_hex = false;
   const LogFormat* furthest = &kLogFormats[0];
   std::size_t furthest_n = 0;
+  bool furthest_fits = false;
+  LogRecord two[2];
   for (const LogFormat& f : kLogFormats) {
-    std::size_t n = 0, known = 0, regs = 0;
-    bool ok = true, hex_shape = true, hex_sign = false;
+    std::size_t n = 0, records = 0, known = 0, regs = 0;
+    bool ok = true, hex_shape = true, hex_sign = false, fits = false;
     for (const Line& s : sample_) {
       if (s.number == header_line_) continue;
-      LogRecord r;
-      bool commit = false;
-      try {
-        commit = parse_log_line(s.text, s.number, f, r);
-      } catch (const LogError&) {
+      std::size_t commits = 0;
+      const LineKind k = classify(s.text, s.number, f, known_pc_, two, commits);
+      // Strict, a line that is no commit is as wrong as a malformed one.
+      if (k == LineKind::Malformed || (strict_ && k == LineKind::Other)) {
         if (!s.terminated) break;  // a cut last line says nothing about the layout
         ok = false;
+        fits = columns_fit(s.text, f);
         break;
       }
       ++n;
-      if (!commit) continue;
-      if (known_pc_ && known_pc_(r.pc)) ++known;
-      if (!r.store) {
-        ++regs;
-        hex_shape = hex_shape && r.reg_chars == 2;
-        // 04 or 1f: what %h writes and a decimal column does not.
-        hex_sign = hex_sign || r.reg_leading_zero || r.reg > 25 || (r.reg >= 10 && r.reg <= 15);
+      if (k == LineKind::Other) continue;
+      ++records;
+      for (std::size_t i = 0; i < commits; ++i) {
+        const LogRecord& r = two[i];
+        if (known_pc_ && known_pc_(r.pc)) ++known;
+        if (!r.store && !(r.unknown & kUnknownReg)) {
+          ++regs;
+          hex_shape = hex_shape && r.reg_chars == 2;
+          // 04 or 1f: what %h writes and a decimal column does not.
+          hex_sign = hex_sign || r.reg_leading_zero || r.reg > 25 || (r.reg >= 10 && r.reg <= 15);
+        }
       }
     }
     if (!ok) {
-      if (n > furthest_n) {
+      // Of the layouts that read as far, the one with as many columns as the
+      // line that none reads names its fault (a cycle number too large, not a PC).
+      if (n > furthest_n || (n == furthest_n && fits && !furthest_fits)) {
         furthest = &f;
         furthest_n = n;
+        furthest_fits = fits;
       }
       continue;
     }
+    if (!records) continue;
     if (f.hex_register && (!regs || !hex_shape || !hex_sign)) continue;
-    const long score = static_cast<long>(known) * 2 + (f.hex_register ? 1 : 0);
-    if (score > best_score) {
+    const bool better = !best || records > best_records ||
+                        (records == best_records && (known > best_known || (known == best_known && f.hex_register && !best_hex)));
+    if (better) {
       best = &f;
-      best_score = score;
+      best_records = records;
+      best_known = known;
+      best_hex = f.hex_register;
     }
   }
   format_ = best ? best : furthest;
+  // Strict: the layout that read furthest names the fault of the line it stops at.
+  if (!best && readable == 0 && !sample_.empty() && !strict_) {
+    std::size_t content = 0;
+    for (const Line& s : sample_) {
+      Cursor c{s.text};
+      std::size_t col = 0;
+      content += !c.token(col).empty() && s.number != header_line_;
+    }
+    if (content)
+      throw LogError(0, 0,
+                     "no line of the first " + std::to_string(sample_.size()) +
+                         " reads as a commit in any layout (tried " + log_format_names() +
+                         "): this is not a commit log, or its layout is none of these");
+  }
 }
 
 bool LogReader::next(LogRecord& out) {
   if (!started_) {
     started_ = true;
     detect();
+  }
+  if (has_second_) {
+    has_second_ = false;
+    out = second_;
+    ++commits_;
+    stores_ += out.store;
+    return true;
   }
   for (;;) {
     Line l;
@@ -414,8 +906,11 @@ bool LogReader::next(LogRecord& out) {
         sample_at_ = 0;
       }
     } else if (cut_line_ || !read_line(l)) {
-      if (commits_ == 0)
+      if (commits_ == 0) {
+        if (skipped_) check_skipped();
         throw LogError(line_, 0, line_ == 0 ? "the log is empty: no commit lines" : "the log holds no commit lines");
+      }
+      check_skipped();
       return false;
     }
     if (l.number == header_line_) continue;
@@ -424,12 +919,22 @@ bool LogReader::next(LogRecord& out) {
       commit = parse(l, out);
     } catch (const LogError&) {
       // A last line without its end that does not read: the log was cut off there.
-      if (l.terminated || commits_ == 0) throw;
-      cut_line_ = l.number;
-      return false;
+      if (!l.terminated && commits_ != 0) {
+        cut_line_ = l.number;
+        check_skipped();
+        return false;
+      }
+      if (strict_) throw;
+      LogRecord two[2];
+      std::size_t n = 0;
+      if (classify(l.text, l.number, *format_, known_pc_, two, n) != LineKind::Other || any_layout_reads(l.text, l.number))
+        throw;
+      skip(l);
+      continue;
     }
     if (commit) {
       out.unterminated = !l.terminated;
+      if (has_second_) second_.unterminated = !l.terminated;
       ++commits_;
       stores_ += out.store;
       return true;

@@ -86,9 +86,12 @@ void VcdWriter::commit(const Retired& c) {
   if (c.mem == core::Commit::Mem::Store)
     for (unsigned k = 0; k < 5; ++k)
       if (c.addr == kBoard[k]) v[kMask + k] = c.data;
+  // Time follows the run's own count, the instruction retired k-th at
+  // (k - 1) * 10 ns: a waveform of part of a run lines up with a whole run's.
+  if (c.ordinal) cycle_ = c.ordinal - 1;
   if (!started_) {
     header();
-    buf_ += "#0\n$dumpvars\n";
+    buf_ += "#" + std::to_string(cycle_ * 10) + "\n$dumpvars\n";
   } else {
     buf_ += "#" + std::to_string(cycle_ * 10) + "\n";
   }

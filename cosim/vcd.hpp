@@ -1,5 +1,7 @@
 // The reference core as a waveform: a VCD with one retired instruction per
-// clock (10 ns), for viewing next to the RTL's own waveform. Signals, under
+// clock (10 ns), the instruction retired k-th at (k - 1) * 10 ns (also when
+// the waveform starts later in the run), for viewing next to the RTL's own
+// waveform. Signals, under
 // the scope sbst_ref:
 //
 //   clk, retired[63:0] (the ordinal), pc[31:0], insn[31:0],

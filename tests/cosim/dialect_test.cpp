@@ -112,7 +112,8 @@ TEST_P(LogDialect, TheCorrectCoresLogAgreesToTheRunsEndAndTheLayoutIsNamed) {
 INSTANTIATE_TEST_SUITE_P(Layouts, LogDialect, ::testing::ValuesIn(kDialects),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// A first line that names the columns is skipped; a word-only line further on is malformed.
+// A first line that names the columns is skipped as the header; a word-only
+// line further on is no commit: skipped and shown, or under --strict an error.
 TEST(LogDialect, AHeaderLineOfColumnNamesIsSkipped) {
   testutil::TempDir dir;
   std::string text = "time pc we rd wdata\n";
@@ -124,10 +125,19 @@ TEST(LogDialect, AHeaderLineOfColumnNamesIsSkipped) {
   auto r = testutil::run(testutil::sbst() + " diff " + path);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.rfind("log time-pc-we-reg-value (detected", 0), 0u) << r.out;
-  util::write_file_atomic(path, text.substr(0, text.find('\n', 200)) + "\nPC REG VALUE\n");
-  r = testutil::run(testutil::sbst() + " diff --log-format time-pc-we-reg-value " + path);
+  EXPECT_EQ(r.out.find("skipped"), std::string::npos) << r.out;
+  const std::size_t cut = text.find('\n', 200000);
+  util::write_file_atomic(path, text.substr(0, cut) + "\nPC REG VALUE\n" + text.substr(cut + 1));
+  r = testutil::run(testutil::sbst() + " diff " + path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string line = std::to_string(std::count(text.begin(), text.begin() + static_cast<long>(cut), '\n') + 2);
+  EXPECT_NE(r.out.find("skipped    1 line that no layout reads as a commit (--strict makes them errors):\n  line " +
+                       line.substr(0, line.size() - 3) + "," + line.substr(line.size() - 3)),
+            std::string::npos)
+      << r.out;
+  r = testutil::run(testutil::sbst() + " diff --strict --log-format time-pc-we-reg-value " + path);
   EXPECT_EQ(r.status, 65) << r.out;
-  EXPECT_NE(r.err.find("expected the time (decimal), got 'PC'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(":" + line + ":1: expected the time (decimal), got 'PC'"), std::string::npos) << r.err;
 }
 
 TEST(LogDialect, AFullTraceIsNamedWithTheCommandThatMakesAComparableLog) {
@@ -158,7 +168,7 @@ TEST(DebuggingDoc, ListsEveryDiagnosisAndEveryLayout) {
   const std::string doc = testutil::slurp((root / "docs" / "debugging.md").string());
   const std::string readme = testutil::slurp((root / "README.md").string());
   ASSERT_FALSE(doc.empty());
-  for (int d = static_cast<int>(cosim::Diagnosis::WrongValueIut); d <= static_cast<int>(cosim::Diagnosis::UnknownValue); ++d) {
+  for (int d = static_cast<int>(cosim::Diagnosis::WrongValueIut); d <= static_cast<int>(cosim::Diagnosis::AnotherImage); ++d) {
     const std::string name = "`" + std::string(cosim::diagnosis_name(static_cast<cosim::Diagnosis>(d))) + "`";
     EXPECT_NE(doc.find("| " + name + " |"), std::string::npos) << name << " is not in docs/debugging.md";
     EXPECT_NE(readme.find("| " + name + " |"), std::string::npos) << name << " is not in README's table";

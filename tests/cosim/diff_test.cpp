@@ -541,13 +541,24 @@ TEST(DiffCliInputs, BadBytesBomDirectoriesClosedInputAndIgnoredOptionsAreNamed) 
   ASSERT_EQ(testutil::run(testutil::sbst() + " build -q -o " + elf).status, 0);
   const std::string log = file("good.log", testutil::joined(good));
   const Row rows[] = {
-      {file("esc.log", good[0] + "\nbfc00000 \x1b[31m\xff 1\n"), 65, "esc.log:2:10: expected a register (0-31 or a name such as $v0), got '\\x1B[31m\\xFF'"},
+      {file("esc.log", good[0] + "\nbfc00000 \x1b[31m\xff 1\n"), 65, "esc.log:2:10: expected a register (0-31 or a name such as $v0, x2 or r2), got '\\x1B[31m\\xFF'"},
       {file("bom.log", "\xEF\xBB\xBF" + good[0] + "\n"), 65, "bom.log:1:1: the log starts with a UTF-8 byte-order mark (bytes EF BB BF)"},
       {dir.path().string(), 65, ": cannot read: Is a directory"},
       {"- <&-", 65, "standard input: cannot read: Bad file descriptor"},
       {"--tests 8 " + log + " " + elf, 64, "--tests chooses the built-in image, and an IMAGE is given"},
       {"--cases 1-3 --tests 8 " + log + " " + elf, 64, "chooses the built-in image"},
       {"--stores maybe " + log, 64, "--stores takes yes, no or auto, got 'maybe'"},
+      // The image where the log belongs, a binary, a cycle number beyond 64 bits
+      // (a line that no layout reads is skipped unless --strict: these say why).
+      {elf, 65, "boot.elf: an ELF file (a binary), not a commit log: the log comes first and the image after it"},
+      {file("zero.bin", std::string(5000, '\0')), 65, "zero.bin:1:1: a NUL byte: this is not a text log"},
+      {"--strict " + file("big.log", "99999999999999999999999 bfc0038c 4 00000000\n"), 65,
+       "big.log:1:1: the cycle number '99999999999999999999999' is too large"},
+      {"--strict " + file("big2.log", "1 " + good[0] + "\n18446744073709551616 " + good[1] + "\n"), 65,
+       "big2.log:2:1: the cycle number '18446744073709551616' is too large"},
+      {"--strict " + file("wide.log", "1bfc0038c0 4 00000000\n"), 65, "wide.log:1:1: the PC '1bfc0038c0' does not fit in 32 bits"},
+      {file("big3.log", "99999999999999999999999 bfc0038c 4 00000000\n"), 65,
+       "big3.log: no line of the first 1 reads as a commit in any layout"},
   };
   for (const Row& row : rows) {
     const auto r = testutil::run("(" + testutil::sbst() + " diff " + row.args + ")");
@@ -576,8 +587,30 @@ TEST(DiffCliInputs, ALogCutInItsLastLineEndedEarly) {
   EXPECT_TRUE(r.err.empty()) << r.err;
   const auto j = testutil::run(testutil::sbst() + " diff --json " + p);
   EXPECT_EQ(j.status, 1);
-  EXPECT_NE(j.out.find("\"cut_line\": 9001}"), std::string::npos) << j.out.substr(0, 400);
+  EXPECT_NE(j.out.find("\"cut_line\": 9001,"), std::string::npos) << j.out.substr(0, 400);
   EXPECT_NE(j.out.find("\"diagnosis\": \"log-ended-early\""), std::string::npos);
+}
+
+// A last line cut off that still reads (its value short of digits) and so
+// differs: the report's first lines say it has no line end, and JSON names it.
+TEST(DiffCliInputs, ACutLastLineThatReadsAndDiffersIsNoted) {
+  testutil::TempDir dir;
+  const auto& good = testutil::log_lines(testutil::good_run());
+  std::string text;
+  for (std::size_t i = 0; i < 3000; ++i) text += good[i] + "\n";
+  std::string last = good[3000];
+  for (char& c : last)
+    if (c == ' ') c = '\t';
+  text += last.substr(0, last.size() - 2);
+  const std::string p = dir.file("cut.log");
+  util::write_file_atomic(p, text);
+  const auto r = testutil::run(testutil::sbst() + " diff " + p);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out.rfind("note       log line 3001 has no line end: the log may have been cut off in the middle of it\n", 0), 0u)
+      << r.out.substr(0, 400);
+  EXPECT_NE(r.out.find("divergence at RTL commit 3,001"), std::string::npos) << r.out.substr(0, 400);
+  const auto j = testutil::run(testutil::sbst() + " diff --json " + p);
+  EXPECT_NE(j.out.find("\"cut_line\": 3001,"), std::string::npos) << j.out.substr(0, 400);
 }
 
 }  // namespace diff_test_hostile

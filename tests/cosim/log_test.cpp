@@ -52,6 +52,56 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodRow{"12345 bfc000a0 m 0xfffff010 1", true, true, 0xBFC000A0, 0, 0xFFFFF010, 1},
                       GoodRow{"0 bfc00044 31 1", true, false, 0xBFC00044, 31, 0, 1}));
 
+// A register in every spelling a testbench writes, in every layout that has a
+// REG column; x alone (and x or z digits) stays an unknown register, never a
+// name, and xN is always a name.
+struct RegRow {
+  const char* token;
+  const char* layout;
+  int reg;  // -1: the unknown register
+};
+
+class RegisterSpelling : public ::testing::TestWithParam<RegRow> {};
+
+TEST_P(RegisterSpelling, ReadsAsItsNumber) {
+  const RegRow& g = GetParam();
+  const cosim::LogFormat* f = cosim::find_log_format(g.layout);
+  ASSERT_NE(f, nullptr);
+  const std::string line = std::string(f->lead == cosim::LogFormat::Lead::Cycle ? "12 " : "") + "bfc00044 " + g.token + " 00000001";
+  LogRecord r;
+  ASSERT_TRUE(parse_log_line(line, 1, *f, r)) << line;
+  if (g.reg < 0) {
+    EXPECT_EQ(r.unknown, cosim::kUnknownReg) << line;
+  } else {
+    EXPECT_EQ(r.unknown, 0) << line;
+    EXPECT_EQ(r.reg, static_cast<unsigned>(g.reg)) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, RegisterSpelling,
+    ::testing::Values(RegRow{"8", "pc-reg-value", 8}, RegRow{"r8", "pc-reg-value", 8}, RegRow{"R8", "pc-reg-value", 8},
+                      RegRow{"x8", "pc-reg-value", 8}, RegRow{"X8", "pc-reg-value", 8}, RegRow{"x31", "pc-reg-value", 31},
+                      RegRow{"x1", "pc-reg-value", 1}, RegRow{"$8", "pc-reg-value", 8}, RegRow{"$t0", "pc-reg-value", 8},
+                      RegRow{"t0", "pc-reg-value", 8}, RegRow{"$T0", "pc-reg-value", 8}, RegRow{"T0", "pc-reg-value", 8},
+                      RegRow{"$RA", "pc-reg-value", 31}, RegRow{"s8", "pc-reg-value", 30}, RegRow{"$fp", "pc-reg-value", 30},
+                      RegRow{"x", "pc-reg-value", -1}, RegRow{"Z", "pc-reg-value", -1},
+                      RegRow{"x8", "cycle-pc-reg-value", 8}, RegRow{"x8", "pc-xreg-value", 8}, RegRow{"X9", "pc-xreg-value", 9},
+                      RegRow{"x12", "pc-xreg-value", 12}, RegRow{"0c", "pc-xreg-value", 12}, RegRow{"$t4", "pc-xreg-value", 12},
+                      RegRow{"xx", "pc-xreg-value", -1}, RegRow{"1x", "pc-xreg-value", -1}, RegRow{"0z", "pc-xreg-value", -1}));
+
+TEST(RegisterSpelling, NamesOutOfRangeAreMalformed) {
+  LogRecord r;
+  for (const char* t : {"bfc00044 x32 1", "bfc00044 r99 1", "bfc00044 $x 1", "bfc00044 x8x 1", "bfc00044 $t10 1"})
+    EXPECT_THROW(parse_log_line(t, 1, false, r), LogError) << t;
+  // The register of a key=value line is its key, in the same spellings.
+  const cosim::LogFormat* kv = cosim::find_log_format("key-value");
+  ASSERT_TRUE(parse_log_line("PC=bfc00044 X8=0x00000001", 1, *kv, r));
+  EXPECT_EQ(r.reg, 8u);
+  ASSERT_TRUE(parse_log_line("pc=bfc00044 $T1=1", 1, *kv, r));
+  EXPECT_EQ(r.reg, 9u);
+}
+
 TEST(LogLine, BlankCommentsAndZeroWritesCarryNoCommit) {
   LogRecord r;
   for (const char* t : {"", "   ", "# a comment", "  \t# indented", "bfc00044 0 12345678", "bfc00044 $zero 1"})
@@ -140,7 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownRow{"   120: BFC09F98 0x 00000001", "time-pc-xreg-value", cosim::kUnknownReg, 0, 1, 0},
                       UnknownRow{"BFC09F98 1 xx xxxxxxxx", "pc-we-xreg-value",
                                  static_cast<std::uint8_t>(cosim::kUnknownReg | cosim::kUnknownValue), 0xFF, 0, 0},
-                      UnknownRow{"bfc000a0 M xxxxxxxx 01000001", "pc-reg-value", cosim::kUnknownAddr, 0, 0x01000001, 0}));
+                      UnknownRow{"bfc000a0 M xxxxxxxx 01000001", "pc-reg-value", cosim::kUnknownAddr, 0, 0x01000001, 0},
+                      // A write enable of x, or a byte mask with an x bit: a commit that may have written.
+                      UnknownRow{"bfc09f98 x 8 00000001", "pc-we-reg-value", cosim::kUnknownEnable, 0, 1, 8},
+                      UnknownRow{"bfc09f98 Z 8 00000001", "pc-we-reg-value", cosim::kUnknownEnable, 0, 1, 8},
+                      UnknownRow{"bfc09f98 1x11 M fffff000 00000001", "pc-we-reg-value", cosim::kUnknownEnable, 0, 1, 0},
+                      UnknownRow{"bfc09f98 z 08 xxxxxxxx", "pc-we-xreg-value",
+                                 static_cast<std::uint8_t>(cosim::kUnknownEnable | cosim::kUnknownValue), 0xFF, 0, 8}));
 
 TEST(LogReader, DetectsTheLayoutOfALogWithUnknownValues) {
   testutil::TempDir dir;
@@ -274,9 +330,101 @@ INSTANTIATE_TEST_SUITE_P(
         DetectRow{"write_enable_zero_first", "bfc00400 0 0 0\nbfc00404 1 5 2\n", "pc-we-reg-value", 5, 0xBFC00404},
         DetectRow{"time_colon_apart", "  20 : bfc00400 4 1\n  30 : bfc00404 5 2\n", "time-pc-reg-value", 4, 0xBFC00400},
         DetectRow{"header_line", "# made by tb\nPC RD WDATA\nbfc00400 4 1\n", "pc-reg-value", 4, 0xBFC00400},
+        // A first line that some layout reads is a record, not a header, even
+        // when all its words hold letters.
+        DetectRow{"first_line_a_record", "PC=bfc0038c r4=0x00000000\nPC=bfc0039c r4=0xfffff008\n", "key-value", 4, 0xBFC0038C},
+        DetectRow{"register_names_x", "bfc00400 x4 1\nbfc00404 x5 2\nbfc00408 x6 3\n", "pc-reg-value", 4, 0xBFC00400},
         // A cut last line does not count against the layout.
         DetectRow{"cut_last_line", "bfc00400 4 1\nbfc00404 5 2\nbfc0", "pc-reg-value", 4, 0xBFC00400}),
     [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace log_detection_test
+}  // namespace sbst
+
+namespace sbst {
+namespace log_layouts_test {
+
+// The layouts beyond the columns: what each line holds, commit by commit.
+struct LayoutRow {
+  const char* layout;
+  const char* text;
+  std::size_t commits;
+  std::uint32_t pc;       // of the first commit
+  int reg;                // of the first commit; -1: a store
+  std::uint32_t value;    // of the first commit
+  std::uint32_t pc2 = 0;  // of the second
+};
+
+class LayoutLine : public ::testing::TestWithParam<LayoutRow> {};
+
+TEST_P(LayoutLine, ReadsItsCommits) {
+  const LayoutRow& g = GetParam();
+  const cosim::LogFormat* f = cosim::find_log_format(g.layout);
+  ASSERT_NE(f, nullptr) << g.layout;
+  cosim::LogRecord r[2];
+  ASSERT_EQ(cosim::parse_log_records(g.text, 4, *f, r), g.commits) << g.text;
+  if (!g.commits) return;
+  EXPECT_EQ(r[0].line, 4u);
+  EXPECT_EQ(r[0].pc, g.pc) << g.text;
+  EXPECT_EQ(r[0].store, g.reg < 0) << g.text;
+  if (g.reg >= 0) {
+    EXPECT_EQ(r[0].reg, static_cast<unsigned>(g.reg)) << g.text;
+  }
+  EXPECT_EQ(r[0].value, g.value) << g.text;
+  if (g.commits == 2) {
+    EXPECT_EQ(r[1].pc, g.pc2) << g.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutLine,
+    ::testing::Values(
+        LayoutRow{"key-value", "PC=bfc0038c r4=0x00000000", 1, 0xBFC0038C, 4, 0},
+        LayoutRow{"key-value", "   120: WB pc=bfc0038c rd= 4 data=0000002a", 1, 0xBFC0038C, 4, 0x2A},
+        LayoutRow{"key-value", "[120] commit rd=$t0 val=1 insn=24840000 pc=0xBFC0038C", 1, 0xBFC0038C, 8, 1},
+        LayoutRow{"key-value", "pc=bfc000a0 M[fffff010]=01000001", 1, 0xBFC000A0, -1, 0x01000001},
+        LayoutRow{"key-value", "pc=bfc00044 we=0 rd=4 data=1", 0, 0, 0, 0},
+        LayoutRow{"key-value", "t=100 pc=bfc00044", 0, 0, 0, 0},
+        LayoutRow{"key-value-xreg", "pc=bfc00044 rd=1f data=1", 1, 0xBFC00044, 31, 1},
+        LayoutRow{"iss-commit", "core   0: 3 0xbfc00000 (0x3c081234) x8  0x12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"iss-commit", "core   0: 3 0xbfc000a0 (0xac850000) mem 0xfffff010 0x01000001", 1, 0xBFC000A0, -1, 0x01000001},
+        LayoutRow{"iss-commit", "core   0: 3 0xbfc000a4 (0x8c850000) x5  0x00000007 mem 0x80001000", 1, 0xBFC000A4, 5, 7},
+        LayoutRow{"iss-commit", "core   0: 3 0xbfc000a8 (0x00000000)", 0, 0, 0, 0},
+        LayoutRow{"iss-commit", "core   0: 0xffffffffbfc00000 (0x3c081234) x8 0xffffffff80000000", 1, 0xBFC00000, 8, 0x80000000},
+        LayoutRow{"iss-commit", "core 1: 3 0xbfc00000 (0x3c081234) c768_mstatus 0x8 x8 0x12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"two-wide", "bfc00000 8 1  bfc00004 9 2", 2, 0xBFC00000, 8, 1, 0xBFC00004},
+        LayoutRow{"two-wide", "100 bfc00000 8 1 | bfc00004 9 2", 2, 0xBFC00000, 8, 1, 0xBFC00004},
+        LayoutRow{"two-wide", "  107  bfc00000 8 1 | - - -", 1, 0xBFC00000, 8, 1},
+        LayoutRow{"two-wide", "bfc00000 M fffff010 1 ; bfc00004 9 2", 2, 0xBFC00000, -1, 1, 0xBFC00004},
+        LayoutRow{"two-wide", "bfc00000 0 0 bfc00004 9 2", 1, 0xBFC00004, 9, 2},
+        LayoutRow{"bracket-pc-reg-value", "[30] bfc00000 8 1", 1, 0xBFC00000, 8, 1},
+        LayoutRow{"bracket-pc-reg-value", "[  30 ns] bfc00000 x8 1", 1, 0xBFC00000, 8, 1}),
+    [](const auto& i) { return "row" + std::to_string(i.index); });
+
+TEST(LayoutLine, MalformedLinesOfTheNewLayoutsAreErrors) {
+  const struct {
+    const char* layout;
+    const char* text;
+    const char* says;
+  } rows[] = {
+      {"iss-commit", "core   0: 3 0xbfc00000 x8 1", "expected the instruction word in parentheses"},
+      {"iss-commit", "core   0: 3 0xbfc00000 (0x3c081234) x8", "expected the value (hex) after 'x8'"},
+      {"key-value", "pc=bfc00000 rd=4", "a register with no value"},
+      {"key-value", "pc=bfc00000 data=4", "a value with no register"},
+      {"key-value", "rd=4 data=1", "expected a PC="},
+      {"two-wide", "bfc00000 8 1 bfc00004 9 2 bfc00008 3 3", "after the second commit"},
+      {"bracket-pc-reg-value", "[30 bfc00000 8 1", "expected ']'"},
+  };
+  for (const auto& row : rows) {
+    cosim::LogRecord r[2];
+    try {
+      cosim::parse_log_records(row.text, 2, *cosim::find_log_format(row.layout), r);
+      ADD_FAILURE() << "accepted: " << row.text;
+    } catch (const cosim::LogError& e) {
+      EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << row.text << ": " << e.what();
+    }
+  }
+}
+
+}  // namespace log_layouts_test
 }  // namespace sbst

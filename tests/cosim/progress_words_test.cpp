@@ -7,6 +7,7 @@
 #include "cosim/explain.hpp"
 #include "cosim_support.hpp"
 #include "faults/catalogue.hpp"
+#include "util/file.hpp"
 
 namespace sbst {
 // Named: the test sources of a folder may be built as one unit.
@@ -86,4 +87,36 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, NamedFaultWords, ::testing::ValuesIn(named_f
 });
 
 }  // namespace progress_words_test
+}  // namespace sbst
+
+namespace sbst {
+namespace explain_kinds_test {
+
+// sbst explain never takes one kind of argument for another: an address
+// outside a small image is still an address, a hex word that is also a
+// file's name is refused, and addresses and words are not mixed.
+TEST(ExplainArguments, KindsAreNeverGuessedAcrossEachOther) {
+  testutil::TempDir dir;
+  auto r = testutil::run(testutil::sbst() + " explain 0xBFC4E4F8 --tests 8");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("address 0xBFC4E4F8: no word of the image's text (0xBFC00000-0x", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("past the image's text"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("progress word 0x"), std::string::npos) << r.out;
+  r = testutil::run(testutil::sbst() + " explain 0xBFC4E4F8");
+  EXPECT_NE(r.out.find("n8_slt"), std::string::npos) << r.out;
+  util::write_file_atomic(dir.file("cafe"), "not an image");
+  r = testutil::run("cd " + dir.path().string() + " && " + testutil::sbst() + " explain cafe 08000007");
+  EXPECT_EQ(r.status, 64);
+  EXPECT_NE(r.err.find("'cafe' is both a hex value and a file: write 0xcafe for the value or ./cafe for the IMAGE"),
+            std::string::npos)
+      << r.err;
+  r = testutil::run("cd " + dir.path().string() + " && " + testutil::sbst() + " explain 0xcafe");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("progress word 0x0000CAFE"), std::string::npos) << r.out;
+  r = testutil::run(testutil::sbst() + " explain 08000007 0xBFC00000");
+  EXPECT_EQ(r.status, 64);
+  EXPECT_NE(r.err.find("not both"), std::string::npos) << r.err;
+}
+
+}  // namespace explain_kinds_test
 }  // namespace sbst

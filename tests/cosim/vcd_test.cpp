@@ -16,6 +16,7 @@ namespace {
 struct Wave {
   std::map<std::string, std::string> names;       // id -> name
   std::vector<std::map<std::string, std::uint64_t>> cycles;  // by name, at each clk = 1
+  std::vector<std::uint64_t> times;                          // of each rising edge
 };
 
 Wave read_vcd(const std::string& text) {
@@ -24,10 +25,14 @@ Wave read_vcd(const std::string& text) {
   std::string tok;
   std::map<std::string, std::uint64_t> now;
   bool defs = true;
+  std::uint64_t time = 0;
   auto set = [&](const std::string& id, std::uint64_t v) {
     const std::string& name = w.names.at(id);
     now[name] = v;
-    if (name == "clk" && v == 1) w.cycles.push_back(now);
+    if (name == "clk" && v == 1) {
+      w.cycles.push_back(now);
+      w.times.push_back(time);
+    }
   };
   // Values inside one timestamp take effect together: collect, then apply clk last.
   std::vector<std::pair<std::string, std::uint64_t>> pending;
@@ -51,6 +56,7 @@ Wave read_vcd(const std::string& text) {
     }
     if (tok[0] == '#') {
       flush();
+      time = std::stoull(tok.substr(1));
       continue;
     }
     if (tok == "$dumpvars" || tok == "$end") continue;
@@ -109,6 +115,20 @@ TEST(Vcd, ValueChangesEqualTheTrace) {
   }
   EXPECT_EQ(progress, 0x01000001u);  // test 1 has finished by then
   EXPECT_EQ(w.cycles.back().at("indicator_b_reg"), 2u);
+}
+
+// A waveform of part of a run (trace --vcd --from N) keeps the run's own
+// time: the instruction retired k-th rises at (k - 1) * 10 ns, as in the
+// waveform of the whole run.
+TEST(Vcd, PartOfARunKeepsTheRunsTime) {
+  const auto& rs = testutil::good_run();
+  const std::vector<cosim::Retired> part(rs.begin() + 2000, rs.begin() + 2100);
+  const Wave w = read_vcd(vcd_of(part));
+  ASSERT_EQ(w.times.size(), part.size());
+  for (std::size_t i = 0; i < part.size(); ++i) ASSERT_EQ(w.times[i], (part[i].ordinal - 1) * 10) << i;
+  EXPECT_EQ(w.times.front(), 20000u);
+  const Wave whole = read_vcd(vcd_of(std::vector<cosim::Retired>(rs.begin(), rs.begin() + 2100)));
+  EXPECT_EQ(whole.times[2000], w.times.front());
 }
 
 TEST(Vcd, Vcd2fstConvertsItWithoutAWarning) {

@@ -517,6 +517,7 @@ TEST(MutateFaults, BadInputAndMissingToolsAreOneLineWithTheirStatus) {
       {sbst_mutate("--image " + d.file("x.elf") + " --shard 1/1 -o " + d.file("x.elf")), 64, "-o"},
       {sbst_mutate("-o " + d.file("y.txt")), 64, "it goes with --shard"},
       {sbst_mutate("--shard 3/2 -o x"), 64, "--shard K/N needs 1 <= K <= N"},
+      {sbst_mutate("--shard 1/1000000 -o x"), 64, "--shard K/N: N is at most 100,000 (the cap on --mutants: a share a mutant), not '1/1000000'"},
       {sbst_mutate("--shard 1/2"), 64, "--shard writes the share's results to -o FILE"},
       {sbst_mutate("--sim icarus"), 64, "only verilator runs the lock-step checker"},
       {sbst_mutate("--merge"), 64, "--merge needs the shares' results files"},
