@@ -506,7 +506,7 @@ TEST(MutateFaults, BadInputAndMissingToolsAreOneLineWithTheirStatus) {
   auto quoted = [](const std::string& s) { return "'" + s + "'"; };
   const Row rows[] = {
       {sbst_mutate("--module 'sbst_core; exec -- touch " + d.file("PWNED") + "'" + cache), 64, "--module: 'sbst_core; exec -- touch"},
-      {sbst_mutate("--tests 8 --cache ''"), 64, "--cache needs a folder's name"},
+      {sbst_mutate("--tests 8 --cache ''"), 64, "'--cache' needs a file name, not an empty one"},
       {sbst_mutate("--tests 8 --cache '" + d.file("a cache") + "'"), 65, "holds ' ', in which Verilator's make cannot build"},
       {sbst_mutate(quoted(evil) + " --module m" + cache), 65, "a name Yosys cannot be given safely"},
       {sbst_mutate(d.file("self.v") + " --module m" + cache), 65, d.file("self.v") + " includes itself"},
