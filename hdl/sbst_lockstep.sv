@@ -80,11 +80,9 @@ module sbst_lockstep #(
 
   // +sbst_lockstep_result: the check's state as one line of JSON
   // (sbst_cosim_result), for a program that reads the run: at a mismatch, when
-  // the bench's run ends, and else at the simulation's end.
-  reg told = 1'b0;
+  // the bench's run ends, and at the simulation's end (the last one read counts).
   function automatic void tell();
     if (h != null && $test$plusargs("sbst_lockstep_result")) $display("sbst_lockstep: result %s", sbst_cosim_dpi_result(h));
-    told = 1'b1;
   endfunction
 
   always @(posedge clk) begin
@@ -98,7 +96,6 @@ module sbst_lockstep #(
       if ($test$plusargs("sbst_lockstep_result"))
         $display("sbst_lockstep: result {\"state\": \"mismatch\", \"agreed\": %0d, \"commit\": %0d, \"test\": 0, \"case\": 0, \"where\": \"\", \"diagnosis\": \"unknown-value\", \"text\": \"the core's commit holds x or z bits in %s\"}",
                  sbst_cosim_dpi_agreed(h), sbst_cosim_dpi_agreed(h) + 1, unknown_field());
-      told = 1'b1;
     end else if (valid && !mismatch && h != null) begin
       if (differs() != 0) begin
         mismatch <= 1'b1;
@@ -127,8 +124,9 @@ module sbst_lockstep #(
     return 1;
   endfunction
 
+  // After a mismatch its own line stands (the reference never saw an unknown value).
   final begin
-    if (!told) tell();
+    if (!mismatch) tell();
     if (h != null) sbst_cosim_dpi_close(h);
   end
 endmodule
