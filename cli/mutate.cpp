@@ -39,7 +39,8 @@ constexpr Option kOptions[] = {
     {"--jobs", "-j", "N", takes::number, "simulations in parallel (default: one per core)"},
     {"--max-cycles", "", "N", takes::number, "cycle limit of each mutant's run (default: twice the good run's cycles plus 1,000)"},
     {"--programs", "", "N", takes::number, "random programs every survivor of the image is run on; one none tells apart is 'not distinguished' (default 16; 0: none)"},
-    {"--program-isa", "", "SET", takes::one_of("image all"), "the random programs' instructions: image (those the image uses, default) or all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr)"},
+    {"--program-isa", "", "SET", takes::one_of("image all full"), "the random programs' instructions: image (those the image uses, default), all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr) or full (the whole MIPS-I table: HI/LO, CP0, the unaligned forms, every register, exceptions)"},
+    {"--directed", "", "", takes::nothing, "then the short directed programs of each instruction class, on the survivors no random program told apart"},
     {"--prove", "", "", takes::nothing, "check every survivor and not-distinguished mutant formally in Yosys: proved equivalent, refuted (with a counterexample) or left open"},
     {"--prove-seconds", "", "S", takes::number, "the formal check's budget per mutant (default 60)"},
     {"--batch", "", "K", takes::number, "mutants per netlist and build at most (default 100)"},
@@ -85,6 +86,7 @@ constexpr Opt kCosimInclude = option(kOptions, "--cosim-include");
 constexpr Opt kLdflags = option(kOptions, "--ldflags");
 constexpr Opt kShard = option(kOptions, "--shard");
 constexpr Opt kProve = option(kOptions, "--prove");
+constexpr Opt kDirected = option(kOptions, "--directed");
 constexpr Opt kProveSeconds = option(kOptions, "--prove-seconds");
 constexpr Opt kBatch = option(kOptions, "--batch");
 constexpr Opt kMemory = option(kOptions, "--memory");
@@ -149,8 +151,9 @@ Options parse_options(int argc, char** argv, bool& help) {
   }
   if (p.has(kProgramIsa)) {
     const std::string v = p.get(kProgramIsa);
-    if (v != "image" && v != "all") throw UsageError("--program-isa is image or all, not '" + v + "'");
+    if (v != "image" && v != "all" && v != "full") throw UsageError("--program-isa is image, all or full, not '" + v + "'");
     r.programs_all = v == "all";
+    r.programs_full = v == "full";
   }
   if (p.has(kImageSeed)) o.image_seed = parse_u64(p, kImageSeed);
   o.suite = suite_from(p, kSuite);
@@ -162,6 +165,7 @@ Options parse_options(int argc, char** argv, bool& help) {
   r.cache = p.get(kCache, mutate::default_cache());
   if (r.cache.empty()) throw UsageError("--cache needs a folder's name, not an empty one");
   r.prove = p.has(kProve);
+  r.directed = p.has(kDirected);
   if (p.has(kProveSeconds)) {
     const std::uint64_t v = parse_u64(p, kProveSeconds);
     if (v < 1 || v > 86400) throw UsageError("--prove-seconds must be from 1 to 86400");

@@ -53,11 +53,12 @@ constexpr Command kCommands[] = {
      faults_options, faults_main},
     {"mutate", "[RTL...] [OPTIONS]",
      "mutate a core's RTL and run the image on every mutant: what it kills, where, and what survives",
-     "Mutates the module with Yosys (mutate -list picks the mutations evenly over its netlist), builds every "
-     "mutant behind a select input into one Verilator simulation and runs the image on each under the lock-step "
-     "checker: a killed mutant is placed in the image (test, case, diagnosis of the first wrong commit; caught by "
-     "the board's verdict or by the checker only), a survivor in the RTL (file and line, activated at the core's "
-     "ports or never), and survivors no random program tells from the good core are reported equivalent. "
+     "Mutates the module with Yosys (mutate -list picks the mutations evenly over its netlist), builds the "
+     "mutants in batches behind a select input into Verilator simulations and runs the image on each under the "
+     "lock-step checker: a killed mutant is placed in the image (test, case, diagnosis of the first wrong commit; "
+     "caught by the board's verdict or by the checker only), a survivor in the RTL (file and line, activated at "
+     "the core's ports or never); survivors no random program tells apart are reported as not distinguished, and "
+     "only the formal check of --prove reports a mutant equivalent. "
      "--shard and --merge split the campaign over machines; --json and --html give the same report as data and "
      "as one self-contained page.",
      mutate_options, mutate_main},

@@ -79,6 +79,13 @@ module sbst_lockstep #(
     return "";
   endfunction
 
+  // +sbst_lockstep_result: the check's state as one line of JSON
+  // (sbst_cosim_result), for a program that reads the run: at a mismatch, when
+  // the bench's run ends, and at the simulation's end (the last one read counts).
+  function automatic void tell();
+    if (h != null && $test$plusargs("sbst_lockstep_result")) $display("sbst_lockstep: result %s", sbst_cosim_dpi_result(h));
+  endfunction
+
   always @(posedge clk) begin
     if (unknown_field() != "" && !mismatch && h != null) begin
       mismatch <= 1'b1;
@@ -87,11 +94,15 @@ module sbst_lockstep #(
                pc, valid, rd_we, rd_addr, rd_wdata, mem_we, mem_addr, mem_wdata);
       $display("diagnosis  unknown-value: the core's commit holds x or z bits in %s: a signal left undriven or never reset reaches the retire port",
                unknown_field());
+      if ($test$plusargs("sbst_lockstep_result"))
+        $display("sbst_lockstep: result {\"state\": \"mismatch\", \"agreed\": %0d, \"commit\": %0d, \"test\": 0, \"case\": 0, \"where\": \"\", \"diagnosis\": \"unknown-value\", \"text\": \"the core's commit holds x or z bits in %s\"}",
+                 sbst_cosim_dpi_agreed(h), sbst_cosim_dpi_agreed(h) + 1, unknown_field());
     end else if (valid && !mismatch && h != null) begin
       if (differs() != 0) begin
         mismatch <= 1'b1;
         $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, sbst_cosim_dpi_agreed(h));
         $write("%s", sbst_cosim_dpi_report(h));
+        tell();
       end
     end
   end
@@ -105,17 +116,18 @@ module sbst_lockstep #(
     if (h == null || mismatch) return 1;
     if (sbst_cosim_dpi_finish(h) == 0) begin
       $write("sbst_lockstep: agree: %s", sbst_cosim_dpi_report(h));
+      tell();
       return 0;
     end
     $display("sbst_lockstep: the run ended early");
     $write("%s", sbst_cosim_dpi_report(h));
+    tell();
     return 1;
   endfunction
 
-  // +sbst_lockstep_result: the last line of the run is the check's state as
-  // one line of JSON (sbst_cosim_result), for a program that reads the run.
+  // After a mismatch its own line stands (the reference never saw an unknown value).
   final begin
-    if (h != null && $test$plusargs("sbst_lockstep_result")) $display("sbst_lockstep: result %s", sbst_cosim_dpi_result(h));
+    if (!mismatch) tell();
     if (h != null) sbst_cosim_dpi_close(h);
   end
 endmodule

@@ -20,6 +20,7 @@
 
 #include "mutate/mutate.hpp"
 #include "mutate/process.hpp"
+#include "mutate/programs.hpp"
 #include "mutate/prove.hpp"
 #include "mutate/store.hpp"
 #include "rom/parse.hpp"
@@ -336,10 +337,30 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
     log = obj + "/verilator.log";
     res = run_process(v, "", p.tool, {}, log);
     if (res.status != 0 || !res.failure().empty()) return;
+    // Verilator's run-time objects are the same for every batch: compiled
+    // once for its version and flags, and copied into each build (newer
+    // than their sources, so make takes them as they are).
+    const std::string runtime =
+        p.work + "/../runtime-" + sha(p.build_base.substr(p.build_base.find("\nverilator ")) + (lockstep ? "check" : "plain")).substr(0, 20);
+    static const char* const kRuntime[] = {"verilated.o", "verilated_dpi.o", "verilated_threads.o", "verilated_timing.o"};
+    bool have_runtime = true;
+    for (const char* f : kRuntime) have_runtime = have_runtime && fs::is_regular_file(runtime + "/" + f);
+    if (have_runtime) {
+      std::error_code ec;
+      for (const char* f : kRuntime) fs::copy_file(runtime + "/" + f, obj + "/" + f, fs::copy_options::overwrite_existing, ec);
+    }
     log = obj + "/make.log";
     res = run_process({"make", "-C", obj, "-f", "V" + p.top + ".mk", "-j", std::to_string(make_jobs), "OPT_FAST=-O1",
                        "OPT_SLOW=-O1", "OPT_GLOBAL=-O1"},
                       "", p.tool, {}, log);
+    if (res.status == 0 && res.failure().empty() && !have_runtime) {
+      std::error_code ec;
+      fs::create_directories(runtime, ec);
+      for (const char* f : kRuntime) {
+        const std::string tmp = runtime + "/." + f + "." + std::to_string(getpid()) + "." + name;
+        if (fs::copy_file(obj + "/" + f, tmp, fs::copy_options::overwrite_existing, ec)) fs::rename(tmp, runtime + "/" + f, ec);
+      }
+    }
   };
   ProcessResult rc, rp;
   std::string lc, lp;
@@ -398,8 +419,10 @@ void must_have_run(const Sim& s, const std::string& what, bool checker) {
   if (s.proc.status > 2)
     throw MutateError(kStatusSoftware, what + ": the simulation exited with status " + std::to_string(s.proc.status) +
                                            (last.empty() ? "" : " (" + last.substr(0, 200) + ")"));
-  if (!s.out.wrapper_end)
-    throw MutateError(kStatusSoftware, what + ": the simulation wrote no end line (sbst_mutate: cycles N): it did not run to its end" +
+  // The bench's end line, or the wrapper's (a bench's final block may end
+  // the simulation with its verdict before the wrapper's runs).
+  if (!s.out.wrapper_end && !s.out.bench_end)
+    throw MutateError(kStatusSoftware, what + ": the simulation wrote no end line (NAME: end ..., or sbst_mutate: cycles N): it did not run to its end" +
                                            (last.empty() ? "" : " (its last line: " + last.substr(0, 200) + ")"));
   if (checker && !s.out.result)
     throw MutateError(kStatusSoftware, what + ": the lock-step checker wrote no result line (sbst_lockstep: result {...})");
@@ -816,7 +839,7 @@ Campaign run(const Options& o) {
     {
       const Sim s = simulate(b.check, image_args(p, 0, kFirstCommitCycles), Bounds{3600, p.sim_memory_mb});
       if (!s.out.lockstep_error.empty()) throw MutateError(kStatusBadInput, "the lock-step checker: " + s.out.lockstep_error);
-      if (s.proc.failure().empty() && s.proc.status <= 2 && !s.out.wrapper_end)
+      if (s.proc.failure().empty() && s.proc.status <= 2 && !s.out.wrapper_start)
         throw MutateError(kStatusBadInput, who + ": the bench " + top + " never instantiates " + o.module +
                                                " (the wrapper that takes its place printed nothing): give the module the bench runs");
       must_have_run(s, "the good design", true);
@@ -861,10 +884,17 @@ Campaign run(const Options& o) {
   const Bounds sim_bounds{120 + 50 * good_seconds * (static_cast<double>(c.limit) / static_cast<double>(good_cycles)),
                           p.sim_memory_mb};
   const std::string results_key = base_key + "limit " + std::to_string(c.limit) + "\n";
+  const std::vector<DirectedProgram> directed = o.directed ? directed_programs() : std::vector<DirectedProgram>{};
   c.programs_text = o.programs ? std::to_string(o.programs) + " random programs of " + run::grouped(kProgramInstructions) +
                                      " instructions (seed " + std::to_string(o.program_seed) + ", " +
-                                     (o.programs_all ? "the MIPS-I integer instructions" : "the image's instructions") + ")"
+                                     (o.programs_full  ? "the whole MIPS-I table"
+                                      : o.programs_all ? "the MIPS-I integer instructions"
+                                                       : "the image's instructions") +
+                                     ")"
                                : "";
+  if (!directed.empty())
+    c.programs_text += (c.programs_text.empty() ? "" : " and ") + std::to_string(directed.size()) + " directed programs";
+  const bool any_programs = o.programs || !directed.empty();
   const std::string programs_key = results_key + "programs 3 " + c.programs_text + "\n";
 
   auto image_key = [&](const Result& r) { return sha(results_key + r.mutation.command); };
@@ -876,7 +906,7 @@ Campaign run(const Options& o) {
     Result& r = mine[i];
     bool image_done = false;
     if (auto v = store.get(image_key(r))) image_done = decode_result(*v, r) && (r.status == Status::Killed || r.status == Status::Survived);
-    bool prog_done = image_done && (r.status == Status::Killed || !o.programs);
+    bool prog_done = image_done && (r.status == Status::Killed || !any_programs);
     if (image_done && !prog_done)
       if (auto v = store.get(prog_key(r))) prog_done = decode_programs(*v, r);
     if (image_done && prog_done) {
@@ -900,22 +930,28 @@ Campaign run(const Options& o) {
     // The random programs and the good design's run of each, for the survivors.
     const std::string tmp = work + "/tmp-" + std::to_string(getpid());
     fs::create_directories(tmp);
-    std::vector<std::string> programs;
+    std::vector<std::string> programs, labels;
     std::vector<ProgramRun> good;
     std::once_flag programs_made;
     auto make_programs = [&] {
-      for (unsigned k = 0; k < o.programs; ++k) {
-        const std::string path = work + "/program-v2-" + std::string(o.programs_all ? "all-" : "") +
-                                 std::to_string(o.program_seed) + "-" + std::to_string(k) + ".hex";
-        const std::string text = random_program_hex(o.image_text, o.program_seed * 1000 + k, kProgramInstructions, o.programs_all);
+      auto keep = [&](const std::string& text, const std::string& label) {
+        const std::string path = work + "/program-" + sha(text).substr(0, 16) + ".hex";
         if (binary_digest(path) != sha(text)) util::write_file_atomic(path, text);
         programs.push_back(path);
+        labels.push_back(label);
+      };
+      for (unsigned k = 0; k < o.programs; ++k) {
+        const std::uint64_t seed = o.program_seed * 1000 + k;
+        keep(o.programs_full ? rom_hex(full_program(seed, kProgramInstructions))
+                             : random_program_hex(o.image_text, seed, kProgramInstructions, o.programs_all),
+             "random program " + std::to_string(k + 1) + " of " + std::to_string(o.programs));
       }
+      for (const DirectedProgram& d : directed) keep(rom_hex(d.words), "directed program " + d.name);
       const Build& b = *builds[batch_of(todo.front())];
       good.resize(programs.size());
       for (std::size_t k = 0; k < programs.size(); ++k)
         good[k] = run_program(b, programs[k], 0, tmp + "/g" + std::to_string(k) + ".log", sim_bounds,
-                              "the good design on random program " + std::to_string(k + 1));
+                              "the good design on " + labels[k]);
     };
     const auto t0 = Clock::now();
     std::mutex sum_lock;
@@ -936,18 +972,17 @@ Campaign run(const Options& o) {
           }
           const double d = since(r0);
           double e = 0;
-          if (r.status == Status::Survived && o.programs) {
+          if (r.status == Status::Survived && any_programs) {
             const auto e0 = Clock::now();
             std::call_once(programs_made, make_programs);
             r.told_apart_by.clear();
             r.program_ports.clear();
             for (std::size_t q = 0; q < programs.size(); ++q) {
               const ProgramRun m = run_program(b, programs[q], local, tmp + "/m" + std::to_string(r.id) + ".log", sim_bounds,
-                                               "mutant " + std::to_string(r.id) + " on random program " + std::to_string(q + 1));
-              if (m.differ && r.program_ports.empty())
-                r.program_ports = "random program " + std::to_string(q + 1) + ", cycle " + std::to_string(*m.differ);
+                                               "mutant " + std::to_string(r.id) + " on " + labels[q]);
+              if (m.differ && r.program_ports.empty()) r.program_ports = labels[q] + ", cycle " + std::to_string(*m.differ);
               if (m.end != good[q].end || m.log != good[q].log) {
-                r.told_apart_by = "random program " + std::to_string(q + 1) + " of " + std::to_string(programs.size());
+                r.told_apart_by = labels[q];
                 break;
               }
             }

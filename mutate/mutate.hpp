@@ -175,6 +175,8 @@ struct Options {
   unsigned programs = 16;          // random programs per equivalence check
   std::uint64_t program_seed = 1;
   bool programs_all = false;       // draw from every MIPS-I integer instruction, not only the image's
+  bool programs_full = false;      // the whole MIPS-I table instead (HI/LO, CP0, the unaligned forms, exceptions)
+  bool directed = false;           // then the short directed programs of each instruction class
   // The image: its ELF bytes and its ROM (one 32-bit word per line, as $readmemh reads).
   std::string image_name;
   std::vector<std::uint8_t> image_elf;
@@ -236,7 +238,9 @@ struct SimOutput {
   std::uint64_t agreed = 0, commit = 0;
   int test = 0, case_index = 0;
   std::string where, diagnosis, diagnosis_text;
-  bool wrapper_end = false;  // the wrapper's last line: the run reached its end
+  bool wrapper_end = false;    // the wrapper's last line: the run reached its end
+  bool wrapper_start = false;  // the wrapper's first line: the bench instantiates the module
+  bool bench_end = false;      // the bench's end line ("NAME: end WHY ... cycles N")
   std::optional<std::uint64_t> differ_cycle;
   std::optional<std::uint64_t> changed_cycle;  // the mutated bit first differed from the one it replaces
   std::uint64_t cycles = 0;

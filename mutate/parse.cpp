@@ -54,6 +54,10 @@ void SimOutput::line(const std::string& s) {
     cycles = number_after(s, "cycles ");
     return;
   }
+  if (starts(s, "sbst_mutate: start")) {
+    wrapper_start = true;
+    return;
+  }
   if (starts(s, "sbst_mutate: cycles ")) {
     cycles = number_after(s, "cycles ");
     wrapper_end = true;
@@ -93,6 +97,10 @@ void SimOutput::line(const std::string& s) {
   if (e != std::string::npos && s.find(' ') > e && end.empty()) {
     std::istringstream in(s.substr(e + 6));
     in >> end;
+    bench_end = true;
+    // The wrapper's own count comes at the very end, when the bench's final
+    // blocks let it: until then, the bench's.
+    if (!wrapper_end && s.find(" cycles ") != std::string::npos) cycles = number_after(s, " cycles ");
     return;
   }
 }

@@ -457,7 +457,7 @@ std::string wrapper(const std::string& module, const std::vector<Port>& ports, u
     if (p.name != "mutsel" && p.name != kChangedPort) o += "  " + p.dir + " " + prange(p) + p.name + ";\n";
   o += "  reg [" + W + "-1:0] mutsel;\n  reg [63:0] mut_limit;\n  reg [63:0] mut_cycle = 64'd0;\n  reg mut_seen = 1'b0;\n";
   if (changed) o += "  wire mut_changed, good__mut_changed;\n  reg mut_changed_seen = 1'b0;\n";
-  o += "  initial begin\n    if (!$value$plusargs(\"mutsel=%d\", mutsel)) mutsel = " + W + "'d0;\n"
+  o += "  initial begin\n    $display(\"sbst_mutate: start\");\n    if (!$value$plusargs(\"mutsel=%d\", mutsel)) mutsel = " + W + "'d0;\n"
        "    if (!$value$plusargs(\"sbst_mutate_limit=%d\", mut_limit)) mut_limit = 64'd0;\n  end\n";
   for (const Port* p : outs) o += "  wire " + prange(*p) + "good__" + p->name + ";\n";
   auto inst = [&](const std::string& name, bool good) {

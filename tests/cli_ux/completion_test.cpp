@@ -116,7 +116,7 @@ TEST(BashCompletion, EveryOptionThatTakesAValueCompletesByItsKind) {
       {"mutate --module", none}, {"mutate --bench", file}, {"mutate --top", none}, {"mutate --mutants", none},
       {"mutate --seed", none}, {"mutate --mutations", file}, {"mutate --sim", "choice:verilator"},
       {"mutate --jobs", none}, {"mutate --max-cycles", none}, {"mutate --programs", none},
-      {"mutate --program-isa", "choice:image all"}, {"mutate --image-seed", none}, {"mutate --tests", none},
+      {"mutate --program-isa", "choice:image all full"}, {"mutate --image-seed", none}, {"mutate --tests", none},
       {"mutate --cases", none}, {"mutate --image", file}, {"mutate --cache", file}, {"mutate --kit", file},
       {"mutate --cosim-lib", file}, {"mutate --cosim-include", file}, {"mutate --ldflags", none},
       {"mutate --shard", none}, {"mutate --output", file}, {"mutate --html", file},
