@@ -76,7 +76,7 @@ std::string text(const Campaign& c) {
                  : " (not run: --prove)") + "\n";
   o += "  mutation score     " + rpad(run::percent(s.score()), 7) + "  killed of the " + grouped(s.mutants - s.equivalent) +
        " mutants not proved equivalent\n";
-  o += "  distinguished score" + rpad(run::percent(s.score_distinguished()), 7) + "  killed of the " +
+  o += "  distinguished score " + rpad(run::percent(s.score_distinguished()), 7) + " killed of the " +
        grouped(s.mutants - s.equivalent - s.not_distinguished) + " that some run told apart (not distinguished left out too)\n";
   o += "  good run           " + grouped(c.good_cycles) + " cycles; each mutant's limit " + grouped(c.limit) + " cycles\n";
 
