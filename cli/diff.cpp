@@ -74,6 +74,30 @@ std::string formats_help() {
   return s;
 }
 
+// A divergence at wait_1s's load of skip_delay_reg: the log compared again,
+// to its end, with the board the RTL's seems to have. Agreeing to the run's
+// end, it is that board's log; diverging, not the board's alone; ending
+// early, it cannot tell, and the suspicion stays a suspicion.
+void settle_skip_delay(cosim::DiffEngine& engine, const std::vector<cosim::Observed>& kept, cosim::LogReader& reader,
+                       const run::Program& program, const cosim::DiffOptions& opt) {
+  cosim::DiffOptions other = opt;
+  other.run.skip_delay = engine.skip_delay_zero() ? 0 : 1;
+  cosim::DiffEngine e(program, other);
+  bool bad = false;
+  for (const cosim::Observed& o : kept)
+    if ((bad = e.feed(o) == cosim::DiffEngine::Verdict::Mismatch)) break;
+  cosim::LogRecord r;
+  while (!bad && reader.next(r)) bad = e.feed(r) == cosim::DiffEngine::Verdict::Mismatch;
+  if (bad) {
+    engine.clear_setup_hint();
+    return;
+  }
+  if (e.finish() != cosim::DiffEngine::Verdict::Match) return;
+  engine.blame_setup(cosim::Diagnosis::SkipDelayReg,
+                     engine.setup_hint() + ". With that board the log agrees to its end (" + run::grouped(e.agreed()) +
+                         " commits; " + e.ending() + "): this is the board's set-up, not the core");
+}
+
 // A divergence among the log's first commits that another image explains:
 // the log agrees with another seed's image (of those to try) past the point
 // where it diverges from this one, or its pattern is another image's.
@@ -276,9 +300,11 @@ int diff_main(int argc, char** argv) {
         }
       }
     const cosim::LogRecord last = r;  // the commit read last, for the cut-line note
-    if (diverged && engine.divergence()->rtl && engine.divergence()->rtl_commit <= kept.size() && !from_commit &&
-        !engine.started_late())
-      blame_other_image(engine, kept, reader, image ? nullptr : &other_seeds, opt, seed);
+    // Kept are all the commits read so far: the log from its start can be compared again.
+    const bool whole = diverged && engine.divergence()->rtl && engine.divergence()->rtl_commit <= kept.size() &&
+                       reader.commits() == kept.size() && !from_commit && !engine.started_late();
+    if (whole && engine.suspects_skip_delay()) settle_skip_delay(engine, kept, reader, program, opt);
+    else if (whole) blame_other_image(engine, kept, reader, image ? nullptr : &other_seeds, opt, seed);
     r = last;
     // A log read mostly as lines that are no commit was not read as it was written.
     reader.check_skipped();

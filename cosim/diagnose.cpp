@@ -73,32 +73,34 @@ void DiffEngine::blame_setup(Diagnosis kind, std::string text) {
   if (!div_) return;
   div_->kind = kind;
   div_->diagnosis = std::move(text);
+  setup_hint_.clear();
 }
 
 // wait_1s reads skip_delay_reg once a call: zero runs its counting loop
 // 0x200001 passes, anything else one. A board whose register reads
 // otherwise than the reference's (--skip-delay) shows first in the value that
 // load gets, before the RTL enters the loop the reference skips (or skips the
-// one it enters). A core that branches wrongly after a right value is the
-// core's fault, and is left to the transfer diagnoses.
-bool DiffEngine::explain_skip_delay(const Observed& rtl, const Observed& ref) {
+// one it enters). A load that is itself wrong gives the same commit (the
+// first call's load is the run's first: a core that returns a stale word
+// gives 0 there too), so this is a suspicion, said first; what follows in the
+// log decides it (the CLI runs on with the other --skip-delay).
+bool DiffEngine::suspect_skip_delay(const Observed& rtl, const Observed& ref) {
   if (!same_pc(rtl.pc, ref.pc) || rtl.store || ref.store || rtl.reg != ref.reg) return false;
   const Place p = map_.at(ref.pc);
   if (p.role != Role::Start || !p.label.starts_with("wait_1s")) return false;
   const Retired* ins = retired(ref.ordinal);
   if (!ins || ins->mem != core::Commit::Mem::Load || (ins->addr & ~3u) != image::board::kSkipDelay) return false;
   if ((rtl.value == 0) == (ref.value == 0)) return false;
-  const std::string text =
+  skip_delay_zero_ = rtl.value == 0;
+  setup_hint_ =
       rtl.value == 0
           ? "the board's skip_delay_reg reads 0 on the RTL: run `sbst diff --skip-delay 0` or make it read non-zero. "
             "wait_1s reads it once a call; the RTL loaded 0, where the reference's board gives " +
                 hex32(ref.value) + " (--skip-delay " + std::to_string(opt_.run.skip_delay) +
-                "), and goes on into the 0x200001-pass counting loop that the reference skips. This is the board's "
-                "set-up, not the core"
+                "), and goes on into the 0x200001-pass counting loop that the reference skips"
           : "the board's skip_delay_reg reads non-zero on the RTL (" + hex32(rtl.value) +
                 "), not 0 as --skip-delay 0 says: run `sbst diff` without --skip-delay 0, or make it read 0. The RTL "
-                "skips the counting loop that the reference enters; this is the board's set-up, not the core";
-  diverge(Diagnosis::SkipDelayReg, rtl, &ref, text);
+                "skips the counting loop that the reference enters";
   return true;
 }
 

@@ -154,6 +154,13 @@ class DiffEngine {
   // A divergence that comes from the set-up rather than the core: its
   // diagnosis replaced, the rest kept.
   void blame_setup(Diagnosis kind, std::string text);
+  // A set-up mistake that may explain the divergence, in words ("" when
+  // none): said first in the reports until blame_setup() confirms it.
+  const std::string& setup_hint() const { return setup_hint_; }
+  void clear_setup_hint() { setup_hint_.clear(); }
+  // The hint (skip_delay_reg's, the only one so far): whether the RTL's board reads it as zero.
+  bool suspects_skip_delay() const { return !setup_hint_.empty(); }
+  bool skip_delay_zero() const { return skip_delay_zero_; }
   // Whether the divergence looks like another image's run: it stands at a
   // constant load in the first case of a test, and the RTL's commits in that
   // case (rtl: the log's commits from the divergence on) hold none of the
@@ -232,7 +239,7 @@ class DiffEngine {
   void explain_value(const Observed& rtl, const Observed& ref);
   void explain_pc(const Observed& rtl, const Observed& ref);
   void explain_unknown(const Observed& rtl, const Observed& ref);
-  bool explain_skip_delay(const Observed& rtl, const Observed& ref);
+  bool suspect_skip_delay(const Observed& rtl, const Observed& ref);
   void add_case_notes(const Place& p);
   std::string describe(const Observed& o) const;
   void decide_stores(bool compared);
@@ -267,6 +274,8 @@ class DiffEngine {
     Observed first, expected;  // Nowhere: the log's first commit and the reference's
   };
   Start start_;
+  std::string setup_hint_;
+  bool skip_delay_zero_ = false;
   bool skip_commit(bool rtl_stores);
   void forget_skipped();
 
