@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What a plain `sbst run FILE` of the default image costs beyond starting the
 # process: perf stat's task-clock and page faults over RUNS runs of the run,
-# of the run stopped after one instruction (loading alone) and of
-# `sbst --version` (the process start), and callgrind's instruction counts of
-# the same three when valgrind is installed. Run by hand:
+# of the run stopped after one instruction (loading alone), of
+# `sbst --version` (the process start), of the run with every pause
+# (251,755,049 instructions; sbst_bench --skip 0 puts it beside unicorn) and
+# of the run's trace; and callgrind's instruction counts of the first three
+# when valgrind is installed. Run by hand:
 #
 #   bench/run_cost.sh [SBST] [RUNS]      (default build/sbst, 40)
 #
@@ -31,6 +33,8 @@ echo "perf stat, $runs runs each:"
 measure "run" run "$work/boot.elf"
 measure "run, one instruction" run "$work/boot.elf" --max-instructions 1
 measure "process start (--version)" --version
+measure "run with pauses (skip_delay_reg 0)" run "$work/boot.elf" --skip-delay 0
+measure "trace of the run, to a file" trace "$work/boot.elf" -o "$work/trace.txt"
 
 if command -v valgrind >/dev/null; then
   echo "callgrind, instructions:"

@@ -12,7 +12,8 @@
 #include "campaign/campaign.hpp"
 #include "image/include/frame.hpp"
 #include "run/format.hpp"
-#include "run/html.hpp"
+#include "util/format.hpp"
+#include "util/html.hpp"
 
 namespace sbst::campaign {
 
@@ -20,7 +21,7 @@ namespace {
 
 using run::percent;
 
-std::string esc(const std::string& s) { return run::html_escape(s); }
+std::string esc(const std::string& s) { return util::html_escape(s); }
 
 
 // What a cell means, by its column: the colour says it, the shade says how
@@ -120,8 +121,7 @@ constexpr std::size_t kTipNames = 40;
 }  // namespace
 
 std::string html(const Campaign& c) {
-  std::string o = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>sbst faults: " + esc(c.source) +
-                  "</title>\n<style>" + kStyle + "</style><script>" + kScript + "</script></head><body>\n";
+  std::string o = util::html_page_head("sbst faults: " + c.source, kStyle, kScript);
   o += "<h1>Fault campaign: " + esc(c.source) + ", seed " + std::to_string(c.seed) + "</h1>\n";
   o += "<p class=\"small\">" + run::grouped(c.faults.size()) + " faults (filter " + esc(c.filter) + "); fault-free run " +
        run::grouped(c.baseline_instructions) + " instructions, limit " + run::grouped(c.limit) + " per run; " +
@@ -129,8 +129,7 @@ std::string html(const Campaign& c) {
   const Summary& s = c.summary;
   o += "<h2>Summary</h2>\n<table id=\"summary\"><tbody>\n";
   auto row = [&](const char* id, const char* label, std::size_t n) {
-    o += std::string("<tr data-key=\"") + id + "\" data-value=\"" + std::to_string(n) + "\"><td>" + label +
-         "</td><td class=\"n\">" + run::grouped(n) + "</td></tr>\n";
+    o += util::html_summary_row(id, label, n, util::grouped(n));
   };
   row("run", "faults run", s.run);
   row("failed", "caught with a failed verdict", s.failed);

@@ -45,17 +45,17 @@ std::string_view depth_help() {
 }
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed of the vector tables (default 1); the same seed gives the same bytes"},
+    {"--seed", "", "N", takes::number, "seed of the vector tables (default 1); the same seed gives the same bytes"},
     kTestsOption,
     kCasesOption,
-    {"--output", "-o", "PATH", "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
+    {"--output", "-o", "PATH", takes::output, "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
                                "directory, or a path ending in '/', created if needed) for the ROM files"},
-    {"--format", "", "LIST", {}, true, format_help},
-    {"--endian", "", "ORDER", {}, false, endian_help},
-    {"--rom-words", "", "N", {}, false, depth_help},
-    {"--data-file", "", "", "also write the data segment as data.bin and data.hex (the format 'data')"},
-    {"--quiet", "-q", "", "print nothing on success"},
-    {"--json", "", "", "print the summary as one JSON document"},
+    {"--format", "", "LIST", takes::words("formats-list"), {}, true, format_help},
+    {"--endian", "", "ORDER", takes::words("orders"), {}, false, endian_help},
+    {"--rom-words", "", "N", takes::size, {}, false, depth_help},
+    {"--data-file", "", "", takes::nothing, "also write the data segment as data.bin and data.hex (the format 'data')"},
+    {"--quiet", "-q", "", takes::nothing, "print nothing on success"},
+    {"--json", "", "", takes::nothing, "print the summary as one JSON document"},
 };
 
 // The options as this command looks them up.
@@ -301,28 +301,23 @@ void print_summary(const image::Image& img, const Options& o, const std::vector<
 int build_main(int argc, char** argv) {
   using namespace build_command;
   Options o;
-  try {
-    bool help = false;
-    o = parse_options(argc, argv, help);
-    if (help) {
-      std::string text = help_text("build", "[--seed N] [-o FILE | -o DIR/ [--format LIST] [--endian ORDER] "
-                                   "[--rom-words N] [--data-file]]",
-                                   "Generate the boot image: an ELF file, or with -o DIR the files a hardware flow "
-                                   "loads.", kOptions);
-      text += "\nformats:\n";
-      for (const auto& f : rom::formats()) {
-        char line[256];
-        const std::string files = f.file_names();
-        std::snprintf(line, sizeof line, "  %-6.*s %-18s %.*s\n", static_cast<int>(f.name.size()), f.name.data(),
-                      files.c_str(), static_cast<int>(f.summary.size()), f.summary.data());
-        text += line;
-      }
-      std::fputs(text.c_str(), stdout);
-      return kExitOk;
+  bool help = false;
+  o = parse_options(argc, argv, help);
+  if (help) {
+    std::string text = help_text("build", "[--seed N] [-o FILE | -o DIR/ [--format LIST] [--endian ORDER] "
+                                 "[--rom-words N] [--data-file]]",
+                                 "Generate the boot image: an ELF file, or with -o DIR the files a hardware flow "
+                                 "loads.", kOptions);
+    text += "\nformats:\n";
+    for (const auto& f : rom::formats()) {
+      char line[256];
+      const std::string files = f.file_names();
+      std::snprintf(line, sizeof line, "  %-6.*s %-18s %.*s\n", static_cast<int>(f.name.size()), f.name.data(),
+                    files.c_str(), static_cast<int>(f.summary.size()), f.summary.data());
+      text += line;
     }
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst build: %s\n", e.what());
-    return kExitUsage;
+    std::fputs(text.c_str(), stdout);
+    return kExitOk;
   }
   image::Image img;
   try {
@@ -345,23 +340,18 @@ int build_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst build: %s\n", e.what());
     return kExitUsage;
   }
-  try {
-    if (o.to_dir) {
-      std::error_code ec;
-      std::filesystem::create_directories(o.output, ec);
-      if (ec || !std::filesystem::is_directory(o.output))
-        throw util::OutputError(o.output + ": cannot create the directory: " +
-                                (ec ? ec.message() : std::string("a file of that name exists")));
-      // The whole set or nothing: every temporary is written before any file is replaced.
-      std::vector<util::OutputFile> out;
-      for (const auto& f : files) out.push_back({(std::filesystem::path(o.output) / f.name).string(), f.bytes});
-      util::write_files_atomic(out);
-    } else {
-      util::write_file_atomic(o.output, files.front().bytes);
-    }
-  } catch (const util::OutputError& e) {
-    std::fprintf(stderr, "sbst build: %s\n", e.what());
-    return kExitCantWrite;
+  if (o.to_dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.output, ec);
+    if (ec || !std::filesystem::is_directory(o.output))
+      throw util::OutputError(o.output + ": cannot create the directory: " +
+                              (ec ? ec.message() : std::string("a file of that name exists")));
+    // The whole set or nothing: every temporary is written before any file is replaced.
+    std::vector<util::OutputFile> out;
+    for (const auto& f : files) out.push_back({(std::filesystem::path(o.output) / f.name).string(), f.bytes});
+    util::write_files_atomic(out);
+  } else {
+    util::write_file_atomic(o.output, files.front().bytes);
   }
   if (o.json) print_summary_json(img, o, files);
   else if (!o.quiet) print_summary(img, o, files);

@@ -50,7 +50,7 @@ std::string usage_text();  // cli/help.cpp
 
 // Words the shell completion asks for at the time it completes, so that it
 // follows the fault catalogue, the image's units and the formats as they grow:
-// commands, faults, scopes, units, formats, input-formats, pipelines, orders,
+// commands, faults, scopes, units, formats, input-formats, log-formats, pipelines, orders,
 // shells, kinds, members (the catalogue's), catalogue (its families as globs,
 // then its members). False for an unknown kind.             cli/help.cpp
 bool list_words(std::string_view kind, std::string& out);

@@ -1,6 +1,6 @@
 // Shell completion, written from the command registry and the option tables.
-// What an option's value may be follows from its metavar (FILE completes file
-// names, LIST formats, ...); names that grow with the program (faults, units,
+// What an option's value may be follows from its kind (a file completes file
+// names, a choice its words, ...); names that grow with the program (faults, units,
 // formats) are asked of the sbst being completed, 'sbst help --words KIND',
 // each time, so an installed script never falls behind a newer binary.
 #include <string>
@@ -11,20 +11,22 @@ namespace sbst::cli {
 
 namespace {
 
+// What the completion offers after an option, from its kind of value:
 // "file", a kind that 'sbst help --words' lists, "faults" (NAME[=N][@SCOPE]),
-// "formats-list" (comma-separated), "none" (free text) or "" for a flag.
-std::string_view value_kind(const Option& o) {
-  const std::string_view m = o.metavar;
-  if (m.empty()) return "";
-  if (m == "FILE" || m == "PATH" || m == "TSV" || m == "DIR" || m == "IMAGE") return "file";
-  if (m == "LIST") return "formats-list";
-  if (m == "ORDER") return "orders";
-  if (m == "MODEL") return "pipelines";
-  if (m == "FMT") return "input-formats";
-  if (m == "SHELL") return "shells";
-  if (m == "KIND") return "kinds";
-  if (m.starts_with("NAME")) return "faults";
-  if (m == "GLOB") return "catalogue";
+// "formats-list" (comma-separated), "choice:A B C" (the choices), "none" (a
+// number or free text), or "" for a flag.
+std::string value_kind(const Option& o) {
+  switch (o.kind.value) {
+    case Value::Flag: return "";
+    case Value::File:
+    case Value::Output:
+    case Value::Dir: return "file";
+    case Value::Words: return std::string(o.kind.words);
+    case Value::Choice: return "choice:" + std::string(o.kind.words);
+    case Value::Number:
+    case Value::Size:
+    case Value::Text: break;
+  }
   return "none";
 }
 
@@ -81,11 +83,11 @@ std::string bash_script() {
        "_sbst_value() {\n  case \"$1 $2\" in\n";
   for (const Command& c : commands())
     for (const Option& o : c.options()) {
-      const std::string_view k = value_kind(o);
+      const std::string k = value_kind(o);
       if (k.empty()) continue;
       s += "    '" + std::string(c.name) + " " + std::string(o.name) + "'";
       if (!o.short_name.empty()) s += "|'" + std::string(c.name) + " " + std::string(o.short_name) + "'";
-      s += ") echo " + std::string(k) + " ;;\n";
+      s += ") echo '" + k + "' ;;\n";
     }
   s += "  esac\n}\n\n";
 
@@ -175,6 +177,7 @@ _sbst() {
   local w base
   case $kind in
     none) return 0 ;;
+    choice:*) read -ra words <<<"${kind#choice:}" ;;
     commands) read -ra words <<<"$_sbst_commands" ;;
     file)
       compopt -o filenames 2>/dev/null
@@ -229,6 +232,7 @@ std::string zsh_text(std::string_view text) {
 
 // The action of an option's value, as _arguments calls it.
 std::string zsh_action(std::string_view kind) {
+  if (kind.starts_with("choice:")) return "(" + std::string(kind.substr(7)) + ")";
   if (kind == "file") return "_files";
   if (kind == "faults") return "_sbst_fault";
   if (kind == "formats-list") return "_sbst_format_list";
@@ -241,7 +245,7 @@ std::string zsh_spec(const Option& o, std::string_view name, bool exclusive) {
   if (o.repeatable) s += "*";
   else if (exclusive) s += "(" + std::string(o.short_name) + " " + std::string(o.name) + ")";
   s += name;
-  const bool takes_value = !o.metavar.empty();
+  const bool takes_value = o.takes_value();
   if (takes_value && name.starts_with("--")) s += "=";
   s += "[" + zsh_text(o.text()) + "]";
   if (takes_value) s += ":" + zsh_text(o.metavar) + ":" + zsh_action(value_kind(o));

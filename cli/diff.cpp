@@ -15,10 +15,10 @@
 #include "cli/options.hpp"
 #include "cli/selection.hpp"
 #include "cosim/diff.hpp"
-#include "cosim/load.hpp"
 #include "cosim/rtl_log.hpp"
 #include "image/include/image.hpp"
 #include "run/format.hpp"
+#include "run/load.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
@@ -28,21 +28,21 @@ namespace sbst::cli {
 namespace diff_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N[,M...]", "seed of the built-in image, or of the case records for an ELF (default 1); more "
+    {"--seed", "", "N[,M...]", takes::text, "seed of the built-in image, or of the case records for an ELF (default 1); more "
                                "seeds are tried when the log looks like another image's run"},
     kTestsOption,
     kCasesOption,
-    {"--skip-delay", "", "V", "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
-    {"--context", "", "N", "agreeing commits shown before the divergence (default 8)"},
-    {"--log-format", "", "NAME", "the log's layout (default: detected from its first lines): pc-reg-value, "
+    {"--skip-delay", "", "V", takes::number, "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
+    {"--context", "", "N", takes::number, "agreeing commits shown before the divergence (default 8)"},
+    {"--log-format", "", "NAME", takes::words("log-formats"), "the log's layout (default: detected from its first lines): pc-reg-value, "
                                  "cycle-pc-reg-value, time-pc-reg-value, pc-we-reg-value, ... (sbst diff -h lists them)"},
-    {"--cycle-column", "", "", "every log line starts with a cycle number (decimal): --log-format cycle-pc-reg-value"},
-    {"--from-commit", "", "N", "the log's first commit is the reference's commit N (default: found where the log joins "
+    {"--cycle-column", "", "", takes::nothing, "every log line starts with a cycle number (decimal): --log-format cycle-pc-reg-value"},
+    {"--from-commit", "", "N", takes::number, "the log's first commit is the reference's commit N (default: found where the log joins "
                                 "the reference's commits)"},
-    {"--strict", "", "", "a line that no layout reads as a commit is an error (default: skipped, counted and shown)"},
-    {"--stores", "", "yes|no|auto", "compare the RTL's stores: auto (default) does when the log has a store line by "
+    {"--strict", "", "", takes::nothing, "a line that no layout reads as a commit is an error (default: skipped, counted and shown)"},
+    {"--stores", "", "yes|no|auto", takes::one_of("yes no auto"), "compare the RTL's stores: auto (default) does when the log has a store line by "
                                      "the reference's first store"},
-    {"--json", "", "", "print the result as one JSON document"},
+    {"--json", "", "", takes::nothing, "print the result as one JSON document"},
 };
 
 // The options as this command looks them up.
@@ -118,8 +118,11 @@ void blame_other_image(cosim::DiffEngine& engine, std::vector<cosim::Observed>& 
       tried += (tried.empty() ? "" : ", ") + std::to_string(s);
       run::Program other;
       try {
-        other = cosim::load_program(std::nullopt, s, sel);
-      } catch (const cosim::LoadError&) {
+        run::LoadRequest req;
+        req.seed = s;
+        req.selection = sel;
+        other = run::load(req);
+      } catch (const run::LoadError&) {
         continue;
       }
       cosim::DiffEngine e(other, opt);
@@ -155,98 +158,91 @@ int diff_main(int argc, char** argv) {
   std::uint64_t from_commit = 0;
   const cosim::LogFormat* format = nullptr;
   image::Selection selection;
-  try {
-    const Parsed p = parse(kOptions, argc, argv, 2);
-    if (p.help) {
-      std::fputs(help_text("diff", "RTL_LOG [IMAGE] [OPTIONS]",
-                           "Run the reference core alongside the commit log of an RTL testbench and stop at the first\n"
-                           "commit that differs: where it stands in the image (unit, case, the word's role), the\n"
-                           "case's vector, the last agreeing commits and a diagnosis in words.\n\n"
-                           "The log has one commit per line: PC REG VALUE for a register write (REG 0-31 or a name\n"
-                           "such as $v0, T0, r2, x2; writes to $zero are ignored), PC M ADDR VALUE for a store; hex with\n"
-                           "or without 0x; '#' comments and blank lines are skipped. RTL_LOG - reads standard input.\n"
-                           "A line that no layout reads (a testbench's own message) is skipped, counted and shown in\n"
-                           "the report's first lines (--strict makes it an error).\n"
-                           "Its layout is detected from its first lines (--log-format forces one):\n" +
-                               formats_help() +
-                               "A log that starts late is compared from where its first commits join the reference's\n"
-                               "(--from-commit N gives the place); a board whose skip_delay_reg reads otherwise than\n"
-                               "--skip-delay, and a log of another seed's image, are named before the core is blamed.\n"
-                               "A log with no store line by the reference's first store is compared on register\n"
-                               "writes alone (--stores yes|no decides instead); the report's first line says so.\n\n"
-                               "Exit status: 0 the log agrees to its end, 1 a divergence (or a log that ends early),\n"
-                               "64 a bad command line, 65 a malformed log or an image that cannot be run.",
-                           kOptions)
-                     .c_str(),
-                 stdout);
-      return kExitOk;
-    }
-    if (p.positionals.empty()) throw UsageError("expects the RTL_LOG to compare (- for standard input)");
-    if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + cosim::printable(p.positionals[2]) + "' too");
-    log_path = p.positionals[0];
-    if (p.positionals.size() > 1) image = p.positionals[1];
-    std::vector<std::uint64_t> seeds;
-    if (p.has(kSeed)) {
-      const std::string list = p.get(kSeed);
-      for (std::size_t b = 0;;) {
-        const std::size_t e = list.find(',', b);
-        seeds.push_back(parse_u64(list.substr(b, e == std::string::npos ? std::string::npos : e - b), "--seed"));
-        if (e == std::string::npos) break;
-        b = e + 1;
-      }
-      seed = seeds.front();
-    }
-    if (p.has(kSkipDelay)) opt.run.skip_delay = parse_u32(p, kSkipDelay);
-    if (p.has(kContext)) {
-      const std::uint64_t n = parse_u64(p, kContext);
-      if (n > 10000) throw UsageError("--context takes at most 10000 commits");
-      opt.context = static_cast<unsigned>(n);
-    }
-    json = p.has(kJson);
-    strict = p.has(kStrict);
-    if (p.has(kFromCommit)) {
-      from_commit = parse_u64(p, kFromCommit);
-      if (from_commit == 0) throw UsageError("--from-commit counts from 1 (the reference's first commit)");
-    }
-    if (p.has(kCycleColumn) && p.has(kLogFormat))
-      throw UsageError("--cycle-column is --log-format cycle-pc-reg-value: give one of them");
-    if (p.has(kCycleColumn)) format = cosim::find_log_format("cycle-pc-reg-value");
-    if (p.has(kLogFormat)) {
-      format = cosim::find_log_format(p.get(kLogFormat));
-      if (!format)
-        throw UsageError("--log-format: no layout '" + cosim::printable(p.get(kLogFormat)) + "' (one of " + cosim::log_format_names() +
-                         ")");
-    }
-    if (p.has(kStores)) {
-      const std::string v = p.get(kStores);
-      if (v == "yes") opt.stores = cosim::StoreRule::Yes;
-      else if (v == "no") opt.stores = cosim::StoreRule::No;
-      else if (v == "auto") opt.stores = cosim::StoreRule::Auto;
-      else throw UsageError("--stores takes yes, no or auto, got '" + cosim::printable(v) + "'");
-    }
-    if (image && (p.has(kTests) || p.has(kCases)))
-      throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
-                       " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
-                       "): leave it out; the image's own case records place the commits");
-    selection = selection_from(p, kTests, kCases, seed);
-    // The default seed is always worth a try: an image built with no --seed.
-    if (std::find(seeds.begin(), seeds.end(), image::kDefaultSeed) == seeds.end()) seeds.push_back(image::kDefaultSeed);
-    for (std::uint64_t s : seeds)
-      if (s != seed && std::find_if(other_seeds.begin(), other_seeds.end(), [&](const auto& o) { return o.first == s; }) ==
-                           other_seeds.end())
-        other_seeds.emplace_back(s, selection_from(p, kTests, kCases, s));
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst diff: %s\n", e.what());
-    return kExitUsage;
+  const Parsed p = parse(kOptions, argc, argv, 2);
+  if (p.help) {
+    std::fputs(help_text("diff", "RTL_LOG [IMAGE] [OPTIONS]",
+                         "Run the reference core alongside the commit log of an RTL testbench and stop at the first\n"
+                         "commit that differs: where it stands in the image (unit, case, the word's role), the\n"
+                         "case's vector, the last agreeing commits and a diagnosis in words.\n\n"
+                         "The log has one commit per line: PC REG VALUE for a register write (REG 0-31 or a name\n"
+                         "such as $v0, T0, r2, x2; writes to $zero are ignored), PC M ADDR VALUE for a store; hex with\n"
+                         "or without 0x; '#' comments and blank lines are skipped. RTL_LOG - reads standard input.\n"
+                         "A line that no layout reads (a testbench's own message) is skipped, counted and shown in\n"
+                         "the report's first lines (--strict makes it an error).\n"
+                         "Its layout is detected from its first lines (--log-format forces one):\n" +
+                             formats_help() +
+                             "A log that starts late is compared from where its first commits join the reference's\n"
+                             "(--from-commit N gives the place); a board whose skip_delay_reg reads otherwise than\n"
+                             "--skip-delay, and a log of another seed's image, are named before the core is blamed.\n"
+                             "A log with no store line by the reference's first store is compared on register\n"
+                             "writes alone (--stores yes|no decides instead); the report's first line says so.\n\n"
+                             "Exit status: 0 the log agrees to its end, 1 a divergence (or a log that ends early),\n"
+                             "64 a bad command line, 65 a malformed log or an image that cannot be run.",
+                         kOptions)
+                   .c_str(),
+               stdout);
+    return kExitOk;
   }
+  if (p.positionals.empty()) throw UsageError("expects the RTL_LOG to compare (- for standard input)");
+  if (p.positionals.size() > 2) throw UsageError("expects RTL_LOG and at most one IMAGE, got '" + cosim::printable(p.positionals[2]) + "' too");
+  log_path = p.positionals[0];
+  if (p.positionals.size() > 1) image = p.positionals[1];
+  std::vector<std::uint64_t> seeds;
+  if (p.has(kSeed)) {
+    const std::string list = p.get(kSeed);
+    for (std::size_t b = 0;;) {
+      const std::size_t e = list.find(',', b);
+      seeds.push_back(parse_u64(list.substr(b, e == std::string::npos ? std::string::npos : e - b), "--seed"));
+      if (e == std::string::npos) break;
+      b = e + 1;
+    }
+    seed = seeds.front();
+  }
+  if (p.has(kSkipDelay)) opt.run.skip_delay = parse_u32(p, kSkipDelay);
+  if (p.has(kContext)) {
+    const std::uint64_t n = parse_u64(p, kContext);
+    if (n > 10000) throw UsageError("--context takes at most 10000 commits");
+    opt.context = static_cast<unsigned>(n);
+  }
+  json = p.has(kJson);
+  strict = p.has(kStrict);
+  if (p.has(kFromCommit)) {
+    from_commit = parse_u64(p, kFromCommit);
+    if (from_commit == 0) throw UsageError("--from-commit counts from 1 (the reference's first commit)");
+  }
+  if (p.has(kCycleColumn) && p.has(kLogFormat))
+    throw UsageError("--cycle-column is --log-format cycle-pc-reg-value: give one of them");
+  if (p.has(kCycleColumn)) format = cosim::find_log_format("cycle-pc-reg-value");
+  if (p.has(kLogFormat)) {
+    format = cosim::find_log_format(p.get(kLogFormat));
+    if (!format)
+      throw UsageError("--log-format: no layout '" + cosim::printable(p.get(kLogFormat)) + "' (one of " + cosim::log_format_names() +
+                       ")");
+  }
+  if (p.has(kStores)) {
+    const std::string v = p.get(kStores);
+    if (v == "yes") opt.stores = cosim::StoreRule::Yes;
+    else if (v == "no") opt.stores = cosim::StoreRule::No;
+    else if (v == "auto") opt.stores = cosim::StoreRule::Auto;
+    else throw UsageError("--stores takes yes, no or auto, got '" + cosim::printable(v) + "'");
+  }
+  if (image && (p.has(kTests) || p.has(kCases)))
+    throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
+                     " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
+                     "): leave it out; the image's own case records place the commits");
+  selection = selection_from(p, kTests, kCases, seed);
+  // The default seed is always worth a try: an image built with no --seed.
+  if (std::find(seeds.begin(), seeds.end(), image::kDefaultSeed) == seeds.end()) seeds.push_back(image::kDefaultSeed);
+  for (std::uint64_t s : seeds)
+    if (s != seed && std::find_if(other_seeds.begin(), other_seeds.end(), [&](const auto& o) { return o.first == s; }) ==
+                         other_seeds.end())
+      other_seeds.emplace_back(s, selection_from(p, kTests, kCases, s));
 
-  run::Program program;
-  try {
-    program = cosim::load_program(image, seed, selection);
-  } catch (const cosim::LoadError& e) {
-    std::fprintf(stderr, "sbst diff: %s\n", e.what());
-    return e.status();
-  }
+  run::LoadRequest load;
+  load.path = image;
+  load.seed = seed;
+  load.selection = selection;
+  const run::Program program = run::load(load);
 
   const std::string shown = log_path == "-" ? "standard input" : cosim::printable(log_path, 4096);
   std::FILE* f = log_path == "-" ? stdin : std::fopen(log_path.c_str(), "rb");

@@ -30,15 +30,15 @@ std::string_view input_help() {
 }
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "annotate cases from the image built with this seed, if FILE is that image (default 1)"},
-    {"--cases", "", "TSV", "annotate cases from the cases.tsv that sbst build wrote with FILE's image"},
-    {"--base", "", "ADDR", "address of the first word of a ROM file (default 0xBFC00000)"},
-    {"--endian", "", "ORDER", "byte order of the words in a .bin file: little (default) or big"},
-    {"--input-format", "", "FMT", {}, false, input_help},
-    {"--no-aliases", "", "", "print plain instruction forms (addu $zero, $zero, $zero, not move)"},
-    {"--output", "-o", "FILE", "write the listing to FILE instead of standard output"},
-    {"--start-address", "", "ADDR", "list from the word at ADDR on (as objdump --start-address)"},
-    {"--stop-address", "", "ADDR", "list the words below ADDR only (as objdump --stop-address)"},
+    {"--seed", "", "N", takes::number, "annotate cases from the image built with this seed, if FILE is that image (default 1)"},
+    {"--cases", "", "TSV", takes::file, "annotate cases from the cases.tsv that sbst build wrote with FILE's image"},
+    {"--base", "", "ADDR", takes::number, "address of the first word of a ROM file (default 0xBFC00000)"},
+    {"--endian", "", "ORDER", takes::words("orders"), "byte order of the words in a .bin file: little (default) or big"},
+    {"--input-format", "", "FMT", takes::words("input-formats"), {}, false, input_help},
+    {"--no-aliases", "", "", takes::nothing, "print plain instruction forms (addu $zero, $zero, $zero, not move)"},
+    {"--output", "-o", "FILE", takes::output, "write the listing to FILE instead of standard output"},
+    {"--start-address", "", "ADDR", takes::number, "list from the word at ADDR on (as objdump --start-address)"},
+    {"--stop-address", "", "ADDR", takes::number, "list the words below ADDR only (as objdump --stop-address)"},
 };
 
 // The options as this command looks them up.
@@ -122,46 +122,41 @@ int disasm_main(int argc, char** argv) {
   std::uint64_t seed = image::kDefaultSeed;
   rom::ReadOptions read_options;
   const rom::Format* format = nullptr;
-  try {
-    p = parse(kOptions, argc, argv, 2);
-    if (p.help) {
-      std::fputs(help_text("disasm", "[OPTIONS] FILE",
-                           "List an image with its symbols (ELF) or its words (" +
-                               rom::format_names([](const rom::Format& f) { return f.read && f.rom_words; }) +
-                               "); cases are marked when the image is the one sbst builds for the seed, or from "
-                               "--cases.",
-                           kOptions)
-                     .c_str(),
-                 stdout);
-      return kExitOk;
-    }
-    if (p.positionals.size() != 1) throw UsageError("expects exactly one FILE");
-    if (p.has(kOutput)) {
-      refuse_same_file("FILE", p.positionals.front(), "-o", p.get(kOutput));
-      if (p.has(kCases)) refuse_same_file("--cases", p.get(kCases), "-o", p.get(kOutput));
-    }
-    if (p.has(kSeed)) seed = parse_u64(p, kSeed);
-    if (p.has(kEndian)) {
-      const std::string e = p.get(kEndian);
-      if (e == "big") read_options.endian = rom::Endian::Big;
-      else if (e != "little") throw UsageError("--endian: '" + e + "' is not little or big");
-    }
-    if (p.has(kBase) && (parse_u32(p, kBase) & 3))
-      throw UsageError("--base: " + p.get(kBase) + " is not a word address");
-    for (const Opt opt : {kStartAddress, kStopAddress})
-      if (p.has(opt)) parse_u32(p, opt);
-    if (p.has(kStartAddress) && p.has(kStopAddress) &&
-        parse_u32(p, kStopAddress) <= parse_u32(p, kStartAddress))
-      throw UsageError("--stop-address must lie above --start-address");
-    if (p.has(kInputFormat)) {
-      const std::string name = p.get(kInputFormat);
-      format = rom::find_format(name);
-      if (!format || !format->read)
-        throw UsageError("--input-format: '" + name + "' is not one of " + rom::format_names(readable));
-    }
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst disasm: %s\n", e.what());
-    return kExitUsage;
+  p = parse(kOptions, argc, argv, 2);
+  if (p.help) {
+    std::fputs(help_text("disasm", "[OPTIONS] FILE",
+                         "List an image with its symbols (ELF) or its words (" +
+                             rom::format_names([](const rom::Format& f) { return f.read && f.rom_words; }) +
+                             "); cases are marked when the image is the one sbst builds for the seed, or from "
+                             "--cases.",
+                         kOptions)
+                   .c_str(),
+               stdout);
+    return kExitOk;
+  }
+  if (p.positionals.size() != 1) throw UsageError("expects exactly one FILE");
+  if (p.has(kOutput)) {
+    refuse_same_file("FILE", p.positionals.front(), "-o", p.get(kOutput));
+    if (p.has(kCases)) refuse_same_file("--cases", p.get(kCases), "-o", p.get(kOutput));
+  }
+  if (p.has(kSeed)) seed = parse_u64(p, kSeed);
+  if (p.has(kEndian)) {
+    const std::string e = p.get(kEndian);
+    if (e == "big") read_options.endian = rom::Endian::Big;
+    else if (e != "little") throw UsageError("--endian: '" + e + "' is not little or big");
+  }
+  if (p.has(kBase) && (parse_u32(p, kBase) & 3))
+    throw UsageError("--base: " + p.get(kBase) + " is not a word address");
+  for (const Opt opt : {kStartAddress, kStopAddress})
+    if (p.has(opt)) parse_u32(p, opt);
+  if (p.has(kStartAddress) && p.has(kStopAddress) &&
+      parse_u32(p, kStopAddress) <= parse_u32(p, kStartAddress))
+    throw UsageError("--stop-address must lie above --start-address");
+  if (p.has(kInputFormat)) {
+    const std::string name = p.get(kInputFormat);
+    format = rom::find_format(name);
+    if (!format || !format->read)
+      throw UsageError("--input-format: '" + name + "' is not one of " + rom::format_names(readable));
   }
   const std::string& path = p.positionals.front();
   rom::Contents in;
@@ -208,8 +203,7 @@ int disasm_main(int argc, char** argv) {
   if (have_table) {
     const std::string cases_path = p.get(kCases);
     try {
-      const auto bytes = util::read_file(cases_path);
-      table = rom::read_cases_tsv(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      table = rom::read_cases_tsv(util::read_text(cases_path));
       check_cases_match(table.image, base, in.words, path, matched ? std::optional(seed) : std::nullopt);
     } catch (const util::InputError& e) {
       std::fprintf(stderr, "sbst disasm: %s\n", e.what());
@@ -274,12 +268,7 @@ int disasm_main(int argc, char** argv) {
     text_out += buf;
   }
   if (p.has(kOutput)) {
-    try {
-      util::write_file_atomic(p.get(kOutput), text_out);
-    } catch (const util::OutputError& e) {
-      std::fprintf(stderr, "sbst disasm: %s\n", e.what());
-      return kExitCantWrite;
-    }
+    util::write_file_atomic(p.get(kOutput), text_out);
   } else {
     std::fputs(text_out.c_str(), stdout);
   }

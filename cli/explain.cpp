@@ -11,9 +11,9 @@
 #include "cli/options.hpp"
 #include "cli/selection.hpp"
 #include "cosim/explain.hpp"
-#include "cosim/load.hpp"
 #include "cosim/rtl_log.hpp"
 #include "image/include/image.hpp"
+#include "run/load.hpp"
 
 namespace sbst::cli {
 
@@ -22,7 +22,7 @@ namespace sbst::cli {
 namespace explain_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF (default 1)"},
     kTestsOption,
     kCasesOption,
 };
@@ -68,74 +68,69 @@ int explain_main(int argc, char** argv) {
   bool seeded = false;
   image::Selection selection;
   std::string small;
-  try {
-    const Parsed p = parse(kOptions, argc, argv, 2);
-    if (p.help) {
-      std::fputs(help_text("explain", "ADDRESS|PROGRESS_WORD... [IMAGE] [OPTIONS]",
-                           "For an address of the image: its unit, case, the word's role and instruction and, in a\n"
-                           "case, the vector, the expected value and the comparisons that guard it. For progress words\n"
-                           "read off the board (such as 0x08000007), in the order the board showed them: which tests\n"
-                           "failed, what a single word can and cannot tell, and what to do next to find the case.\n"
-                           "Values are hex, with or without 0x (08000007, as $display(\"%h\") prints it): one from\n"
-                           "0x80000000 up is an address (in the image or not), one below it a progress word; any\n"
-                           "argument that is not hex is the IMAGE, and a hex one that is also a file's name is refused.\n\n"
-                           "Exit status: 0 explained, 64 a bad command line, 65 an image that cannot be read.",
-                           kOptions)
-                     .c_str(),
-                 stdout);
-      return kExitOk;
-    }
-    for (const std::string& a : p.positionals) {
-      if (const auto v = hex_value(a)) {
-        // A hex word that is also a file's name is neither guessed to be the one nor the other.
-        std::error_code ec;
-        if (std::filesystem::exists(a, ec))
-          throw UsageError("'" + cosim::printable(a) + "' is both a hex value and a file: write 0x" + cosim::printable(a) +
-                           " for the value or ./" + cosim::printable(a) + " for the IMAGE");
-        values.push_back(*v);
-        continue;
-      }
-      if (image)
-        throw UsageError("expects hex values (an ADDRESS or PROGRESS_WORDs, as in 0x08000007 or 08000007) and at most "
-                         "one IMAGE, got '" + cosim::printable(*image) + "' and '" + cosim::printable(a) + "'");
-      image = a;
-    }
-    if (values.empty())
-      throw UsageError(image ? "'" + cosim::printable(*image) + "' is not hex: expects an ADDRESS or a PROGRESS_WORD (as in 0x08000007 or 08000007)"
-                             : "expects an ADDRESS or PROGRESS_WORDs (hex, as in 0x08000007 or 08000007)");
-    if (p.has(kSeed)) {
-      seed = parse_u64(p, kSeed);
-      seeded = true;
-    }
-    if (image && (p.has(kTests) || p.has(kCases)))
-      throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
-                       " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
-                       "): leave it out; the image's own case records are used");
-    selection = selection_from(p, kTests, kCases, seed);
-    if (p.has(kTests)) small = "--tests " + p.get(kTests);
-    if (p.has(kCases)) small += " --cases " + p.get(kCases);
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst explain: %s\n", e.what());
-    return kExitUsage;
+  const Parsed p = parse(kOptions, argc, argv, 2);
+  if (p.help) {
+    std::fputs(help_text("explain", "ADDRESS|PROGRESS_WORD... [IMAGE] [OPTIONS]",
+                         "For an address of the image: its unit, case, the word's role and instruction and, in a\n"
+                         "case, the vector, the expected value and the comparisons that guard it. For progress words\n"
+                         "read off the board (such as 0x08000007), in the order the board showed them: which tests\n"
+                         "failed, what a single word can and cannot tell, and what to do next to find the case.\n"
+                         "Values are hex, with or without 0x (08000007, as $display(\"%h\") prints it): one from\n"
+                         "0x80000000 up is an address (one that is no word of the image is placed: a byte inside a\n"
+                         "word, the ROM past the text, RAM, the board), one below it a progress word (a test number\n"
+                         "in bits 31..24); any argument that is not hex is the IMAGE, and a hex one that is also a\n"
+                         "file's name is refused.\n\n"
+                         "Exit status: 0 explained, 64 a bad command line, 65 an image that cannot be read.",
+                         kOptions)
+                   .c_str(),
+               stdout);
+    return kExitOk;
   }
-  run::Program program;
-  try {
-    program = cosim::load_program(image, seed, selection);
-  } catch (const cosim::LoadError& e) {
-    std::fprintf(stderr, "sbst explain: %s\n", e.what());
-    return e.status();
+  for (const std::string& a : p.positionals) {
+    if (const auto v = hex_value(a)) {
+      // A hex word that is also a file's name is neither guessed to be the one nor the other.
+      std::error_code ec;
+      if (std::filesystem::exists(a, ec))
+        throw UsageError("'" + cosim::printable(a) + "' is both a hex value and a file: write 0x" + cosim::printable(a) +
+                         " for the value or ./" + cosim::printable(a) + " for the IMAGE");
+      values.push_back(*v);
+      continue;
+    }
+    if (image)
+      throw UsageError("expects hex values (an ADDRESS or PROGRESS_WORDs, as in 0x08000007 or 08000007) and at most "
+                       "one IMAGE, got '" + cosim::printable(*image) + "' and '" + cosim::printable(a) + "'");
+    image = a;
   }
+  if (values.empty())
+    throw UsageError(image ? "'" + cosim::printable(*image) + "' is not hex: expects an ADDRESS or a PROGRESS_WORD (as in 0x08000007 or 08000007)"
+                           : "expects an ADDRESS or PROGRESS_WORDs (hex, as in 0x08000007 or 08000007)");
+  if (p.has(kSeed)) {
+    seed = parse_u64(p, kSeed);
+    seeded = true;
+  }
+  if (image && (p.has(kTests) || p.has(kCases)))
+    throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
+                     " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
+                     "): leave it out; the image's own case records are used");
+  selection = selection_from(p, kTests, kCases, seed);
+  if (p.has(kTests)) small = "--tests " + p.get(kTests);
+  if (p.has(kCases)) small += " --cases " + p.get(kCases);
+  run::LoadRequest load;
+  load.path = image;
+  load.seed = seed;
+  load.selection = selection;
+  const run::Program program = run::load(load);
   cosim::Advice advice;
   advice.image = image ? *image : std::string();
   if (seeded) advice.image += (advice.image.empty() ? "" : " ") + std::string("--seed ") + std::to_string(seed);
   advice.selection = small;
   advice.tests = selection.tests;
-  // A value in kseg0 or kseg1 (0x80000000 up) is an address, in the image
-  // or not; below it a progress word (its test number, bits 31..24, is at
-  // most 20 on a working core). The two kinds are not mixed in one call.
-  const auto address = [](std::uint32_t v) { return v >= 0x80000000u; };
+  // A value in kseg0 or kseg1 (0x80000000 up), or a word of the image, is an
+  // address, in the image or not; below it a progress word (its test
+  // number, bits 31..24, is at most the image's test count on a working
+  // core). The two kinds are not mixed in one call.
   std::size_t addresses = 0;
-  for (std::uint32_t v : values) addresses += address(v);
+  for (std::uint32_t v : values) addresses += cosim::classify(program, v) != cosim::Subject::Progress;
   if (addresses && addresses < values.size()) {
     std::fprintf(stderr, "sbst explain: expects either ADDRESSes (0x80000000 up) or PROGRESS_WORDs (below), not both: "
                          "give them in two calls\n");
@@ -143,18 +138,10 @@ int explain_main(int argc, char** argv) {
   }
   std::string out;
   if (addresses) {
-    for (std::uint32_t v : values) {
-      out += out.empty() ? "" : "\n";
-      if (cosim::classify(program, v) == cosim::Subject::Address) {
-        out += cosim::explain_address(program, v);
-      } else {
-        char b[160];
-        std::snprintf(b, sizeof b, "0x%08X  outside the image: its ROM words stand at 0xBFC00000-0x%08X%s\n", v,
-                      0xBFC00000u + static_cast<std::uint32_t>(program.rom.size() * 4) - 1u,
-                      small.empty() ? "" : " (the small image of the tests chosen; without --tests, the whole one)");
-        out += b;
-      }
-    }
+    for (std::uint32_t v : values)
+      out += (out.empty() ? "" : "\n") + (cosim::classify(program, v) == cosim::Subject::Address
+                                              ? cosim::explain_address(program, v)
+                                              : cosim::explain_other_address(program, v));
   } else {
     out = cosim::explain_progress(program, values, advice);
   }

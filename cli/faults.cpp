@@ -13,6 +13,7 @@
 #include "faults/listing.hpp"
 #include "image/include/image.hpp"
 #include "run/format.hpp"
+#include "run/load.hpp"
 #include "run/program.hpp"
 #include "util/file.hpp"
 
@@ -23,12 +24,12 @@ namespace sbst::cli {
 namespace faults_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF that is that image (default 1)"},
-    {"--jobs", "-j", "N", "runs in parallel (default: one per core)"},
-    {"--filter", "", "GLOB", "only the faults whose names match (* any text, ? one character, [..] a set)"},
-    {"--json", "", "", "print the report as one JSON document"},
-    {"--html", "", "FILE", "also write the report as one self-contained HTML page"},
-    {"--list", "", "", "list the faults of the catalogue (after --filter) with what each changes, and run nothing"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF that is that image (default 1)"},
+    {"--jobs", "-j", "N", takes::number, "runs in parallel (default: one per core)"},
+    {"--filter", "", "GLOB", takes::words("catalogue"), "only the faults whose names match (* any text, ? one character, [..] a set)"},
+    {"--json", "", "", takes::nothing, "print the report as one JSON document"},
+    {"--html", "", "FILE", takes::output, "also write the report as one self-contained HTML page"},
+    {"--list", "", "", takes::nothing, "list the faults of the catalogue (after --filter) with what each changes, and run nothing"},
 };
 
 // The options as this command looks them up.
@@ -71,43 +72,26 @@ Options parse_options(int argc, char** argv, bool& help) {
   return o;
 }
 
-run::Program load_program(const Options& o) {
-  if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
-  const auto bytes = util::read_file(*o.image);
-  const elf::Program elf = elf::read(bytes);
-  std::optional<image::Image> rebuilt;
-  try {
-    rebuilt = image::build_image(o.seed);
-  } catch (const image::BuildError&) {
-  }
-  return run::Program::from_elf(elf, *o.image, std::move(rebuilt));
-}
-
 }  // namespace faults_command
 
 int faults_main(int argc, char** argv) {
   using namespace faults_command;
   Options o;
-  try {
-    bool help = false;
-    o = parse_options(argc, argv, help);
-    if (help) {
-      std::fputs(help_text("faults", "[IMAGE] [OPTIONS]",
-                           "Run the boot image (the built-in one, or an ELF file) on the reference core once per fault\n"
-                           "of the catalogue, pauses skipped, and report the faults it catches (and at which test), the\n"
-                           "faults that escape and why: never fired, masked before a comparison, or compared and passed.\n\n"
-                           "Exit status: 0 the campaign ran, 64 a bad command line (or a --filter that matches nothing),\n"
-                           "65 an image that cannot be run or does not pass on a working core, 70 memory ran out,\n"
-                           "73 --html or the report cannot be written. With fewer threads or less memory than --jobs\n"
-                           "asks for, the campaign runs on what it gets (one line on stderr says so).",
-                           kOptions)
-                     .c_str(),
-                 stdout);
-      return kExitOk;
-    }
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst faults: %s\n", e.what());
-    return kExitUsage;
+  bool help = false;
+  o = parse_options(argc, argv, help);
+  if (help) {
+    std::fputs(help_text("faults", "[IMAGE] [OPTIONS]",
+                         "Run the boot image (the built-in one, or an ELF file) on the reference core once per fault\n"
+                         "of the catalogue, pauses skipped, and report the faults it catches (and at which test), the\n"
+                         "faults that escape and why: never fired, masked before a comparison, or compared and passed.\n\n"
+                         "Exit status: 0 the campaign ran, 64 a bad command line (or a --filter that matches nothing),\n"
+                         "65 an image that cannot be run or does not pass on a working core, 70 memory ran out,\n"
+                         "73 --html or the report cannot be written. With fewer threads or less memory than --jobs\n"
+                         "asks for, the campaign runs on what it gets (one line on stderr says so).",
+                         kOptions)
+                   .c_str(),
+               stdout);
+    return kExitOk;
   }
   std::vector<std::string> names;
   try {
@@ -121,36 +105,16 @@ int faults_main(int argc, char** argv) {
     return kExitOk;
   }
 
-  run::Program program;
-  try {
-    program = load_program(o);
-  } catch (const util::InputError& e) {
-    std::fprintf(stderr, "sbst faults: %s\n", e.what());
-    return kExitBadInput;
-  } catch (const elf::ElfError& e) {
-    std::fprintf(stderr, "sbst faults: %s: %s\n", util::printable(*o.image).c_str(), e.what());
-    return kExitBadInput;
-  } catch (const run::ProgramError& e) {
-    std::fprintf(stderr, "sbst faults: %s: %s\n", o.image ? util::printable(*o.image).c_str() : "built-in image", e.what());
-    return kExitBadInput;
-  } catch (const image::BuildError& e) {
-    std::fprintf(stderr, "sbst faults: the image could not be built: %s\n", e.what());
-    return kExitSoftware;
-  }
+  run::LoadRequest load;
+  load.path = o.image;
+  load.seed = o.seed;
+  const run::Program program = run::load(load);
   // The page is opened before the campaign: a name that cannot be written is
   // found now, not after every fault has run.
   std::optional<util::OutputStream> page;
   if (o.html) {
-    try {
-      if (o.image) refuse_same_file("the input image", *o.image, "--html", *o.html);
-      page.emplace(*o.html);
-    } catch (const UsageError& e) {
-      std::fprintf(stderr, "sbst faults: %s\n", e.what());
-      return kExitUsage;
-    } catch (const util::OutputError& e) {
-      std::fprintf(stderr, "sbst faults: %s\n", e.what());
-      return kExitCantWrite;
-    }
+    if (o.image) refuse_same_file("the input image", *o.image, "--html", *o.html);
+    page.emplace(*o.html);
   }
   if (!program.has_records())
     std::fprintf(stderr,
@@ -192,14 +156,9 @@ int faults_main(int argc, char** argv) {
   }
   std::fputs((o.json ? campaign::json(c) : campaign::text(c)).c_str(), stdout);
   if (page) {
-    try {
-      const std::string text = campaign::html(c);
-      std::fwrite(text.data(), 1, text.size(), page->file());
-      page->commit();
-    } catch (const util::OutputError& e) {
-      std::fprintf(stderr, "sbst faults: %s\n", e.what());
-      return kExitCantWrite;
-    }
+    const std::string text = campaign::html(c);
+    std::fwrite(text.data(), 1, text.size(), page->file());
+    page->commit();
   }
   return kExitOk;
 }

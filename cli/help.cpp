@@ -7,6 +7,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cosim/rtl_log.hpp"
 #include "faults/catalogue.hpp"
 #include "image/include/image.hpp"
 #include "rom/formats.hpp"
@@ -20,11 +21,11 @@ namespace sbst::cli {
 namespace {
 
 constexpr Option kHelpOptions[] = {
-    {"--man", "", "", "write the man page, sbst.1, made from the same option tables as every --help"},
-    {"--completion", "", "SHELL", "write the completion script for SHELL: bash or zsh"},
-    {"--words", "", "KIND", "list the words a completion offers for KIND: commands, faults, scopes, units, formats, "
-                            "input-formats, pipelines, orders, shells, kinds, members, catalogue"},
-    {"--output", "-o", "FILE", "with --man, --completion or --words: write to FILE (atomically), not to standard "
+    {"--man", "", "", takes::nothing, "write the man page, sbst.1, made from the same option tables as every --help"},
+    {"--completion", "", "SHELL", takes::words("shells"), "write the completion script for SHELL: bash or zsh"},
+    {"--words", "", "KIND", takes::words("kinds"), "list the words a completion offers for KIND: commands, faults, scopes, units, formats, "
+                            "input-formats, log-formats, pipelines, orders, shells, kinds, members, catalogue"},
+    {"--output", "-o", "FILE", takes::output, "with --man, --completion or --words: write to FILE (atomically), not to standard "
                                "output"},
 };
 
@@ -40,8 +41,8 @@ constexpr Opt kOutput = option(kHelpOptions, "--output");
 
 namespace {
 
-constexpr std::string_view kKinds[] = {"catalogue", "commands", "formats", "faults", "input-formats", "kinds",
-                                       "members",   "orders",   "pipelines", "scopes", "shells",     "units"};
+constexpr std::string_view kKinds[] = {"catalogue", "commands", "formats",   "faults", "input-formats", "kinds",
+                                       "log-formats", "members", "orders", "pipelines", "scopes", "shells", "units"};
 constexpr std::string_view kShells[] = {"bash", "zsh"};
 
 void add_line(std::string& out, std::string_view word) {
@@ -98,6 +99,8 @@ bool list_words(std::string_view kind, std::string& out) {
       if (f.read != nullptr) add_line(out, f.name);
   } else if (kind == "pipelines") {
     for (const auto p : {run::Pipeline::NoForwarding, run::Pipeline::Ideal}) add_line(out, run::pipeline_name(p));
+  } else if (kind == "log-formats") {
+    for (const cosim::LogFormat& f : cosim::log_formats()) add_line(out, f.name);
   } else if (kind == "orders") {
     for (std::string_view o : {"little", "big"}) add_line(out, o);
   } else if (kind == "shells") {
@@ -114,63 +117,53 @@ int help_main(int argc, char** argv) {
   using namespace help_command;
   std::string text;
   Parsed p;
-  try {
-    p = parse(kHelpOptions, argc, argv, 2);
-    if (p.help) {
-      const Command* self = find_command("help");
-      std::fputs(help_text("help", "[COMMAND | --man | --completion SHELL | --words KIND] [-o FILE]",
-                           "Describe COMMAND, the same as 'sbst COMMAND --help', or list the commands; write the man "
-                           "page or a shell completion, as in 'source <(sbst help --completion bash)'.",
-                           self->options())
-                     .c_str(),
-                 stdout);
-      return kExitOk;
+  p = parse(kHelpOptions, argc, argv, 2);
+  if (p.help) {
+    const Command* self = find_command("help");
+    std::fputs(help_text("help", "[COMMAND | --man | --completion SHELL | --words KIND] [-o FILE]",
+                         "Describe COMMAND, the same as 'sbst COMMAND --help', or list the commands; write the man "
+                         "page or a shell completion, as in 'source <(sbst help --completion bash)'.",
+                         self->options())
+                   .c_str(),
+               stdout);
+    return kExitOk;
+  }
+  const int modes = (p.positionals.empty() ? 0 : 1) + p.has(kMan) + p.has(kCompletion) + p.has(kWords);
+  if (modes > 1) throw UsageError("give one of COMMAND, --man, --completion and --words");
+  if (p.positionals.size() > 1) throw UsageError("expects at most one COMMAND, got '" + p.positionals[1] + "' too");
+  if (p.has(kOutput) && (modes == 0 || !p.positionals.empty()))
+    throw UsageError("--output goes with --man, --completion or --words");
+  if (!p.positionals.empty()) {
+    const std::string& name = p.positionals.front();
+    const Command* c = find_command(name);
+    if (!c) {
+      std::vector<std::string_view> names;
+      for (const Command& k : commands()) names.push_back(k.name);
+      throw UsageError("unknown command '" + name + "'" + util::did_you_mean(name, names));
     }
-    const int modes = (p.positionals.empty() ? 0 : 1) + p.has(kMan) + p.has(kCompletion) + p.has(kWords);
-    if (modes > 1) throw UsageError("give one of COMMAND, --man, --completion and --words");
-    if (p.positionals.size() > 1) throw UsageError("expects at most one COMMAND, got '" + p.positionals[1] + "' too");
-    if (p.has(kOutput) && (modes == 0 || !p.positionals.empty()))
-      throw UsageError("--output goes with --man, --completion or --words");
-    if (!p.positionals.empty()) {
-      const std::string& name = p.positionals.front();
-      const Command* c = find_command(name);
-      if (!c) {
-        std::vector<std::string_view> names;
-        for (const Command& k : commands()) names.push_back(k.name);
-        throw UsageError("unknown command '" + name + "'" + util::did_you_mean(name, names));
-      }
-      // Exactly what 'sbst COMMAND --help' prints.
-      std::string cmd(c->name), flag("--help");
-      char* args[] = {argv[0], cmd.data(), flag.data(), nullptr};
-      return c->main(3, args);
-    }
-    if (modes == 0) {
-      std::fputs(usage_text().c_str(), stdout);
-      return kExitOk;
-    }
-    if (p.has(kMan)) {
-      text = man_page();
-    } else if (p.has(kCompletion)) {
-      const std::string shell = p.get(kCompletion);
-      text = completion_script(shell);
-      if (text.empty())
-        throw UsageError("--completion: '" + shell + "' is not a shell sbst completes for (bash, zsh)" + util::did_you_mean(shell, kShells));
-    } else {
-      const std::string kind = p.get(kWords);
-      if (!list_words(kind, text))
-        throw UsageError("--words: unknown kind '" + kind + "'" + util::did_you_mean(kind, kKinds));
-    }
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst help: %s\n", e.what());
-    return kExitUsage;
+    // Exactly what 'sbst COMMAND --help' prints.
+    std::string cmd(c->name), flag("--help");
+    char* args[] = {argv[0], cmd.data(), flag.data(), nullptr};
+    return c->main(3, args);
+  }
+  if (modes == 0) {
+    std::fputs(usage_text().c_str(), stdout);
+    return kExitOk;
+  }
+  if (p.has(kMan)) {
+    text = man_page();
+  } else if (p.has(kCompletion)) {
+    const std::string shell = p.get(kCompletion);
+    text = completion_script(shell);
+    if (text.empty())
+      throw UsageError("--completion: '" + shell + "' is not a shell sbst completes for (bash, zsh)" + util::did_you_mean(shell, kShells));
+  } else {
+    const std::string kind = p.get(kWords);
+    if (!list_words(kind, text))
+      throw UsageError("--words: unknown kind '" + kind + "'" + util::did_you_mean(kind, kKinds));
   }
   if (p.has(kOutput)) {
-    try {
-      util::write_file_atomic(p.get(kOutput), text);
-    } catch (const util::OutputError& e) {
-      std::fprintf(stderr, "sbst help: %s\n", e.what());
-      return kExitCantWrite;
-    }
+    util::write_file_atomic(p.get(kOutput), text);
   } else {
     std::fputs(text.c_str(), stdout);
   }

@@ -1,5 +1,7 @@
 // sbst: dispatch to a subcommand. Whatever a subcommand lets escape ends here
 // as one line on stderr and a documented exit code: no input ends in terminate.
+// This is the one place an error's type becomes an exit status
+// (util/exit.hpp); a command catches only what it reports otherwise.
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -9,6 +11,10 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "image/include/image.hpp"
+#include "mutate/mutate.hpp"
+#include "run/faults.hpp"
+#include "run/load.hpp"
 #include "util/file.hpp"
 #include "util/suggest.hpp"
 
@@ -67,6 +73,15 @@ int main(int argc, char** argv) {
     status = dispatch(argc, argv);
   } catch (const UsageError& e) {
     status = fail(e.what(), kExitUsage);
+  } catch (const sbst::run::FaultError& e) {
+    // A fault's name, parameter or scope as the command line gave it.
+    status = fail(e.what(), kExitUsage);
+  } catch (const sbst::run::LoadError& e) {
+    status = fail(e.what(), e.kind() == sbst::run::LoadError::Kind::Build ? kExitSoftware : kExitBadInput);
+  } catch (const sbst::image::BuildError& e) {
+    status = fail(std::string("the image could not be built: ") + e.what(), kExitSoftware);
+  } catch (const sbst::mutate::MutateError& e) {
+    status = fail(e.what(), e.status());
   } catch (const sbst::util::InputError& e) {
     status = fail(e.what(), kExitBadInput);
   } catch (const sbst::util::OutputError& e) {

@@ -37,7 +37,7 @@ void option_entry(std::string& m, const Option& o) {
   m += ".TP\n";
   if (!o.short_name.empty()) m += bold(o.short_name) + ", ";
   m += bold(o.name);
-  if (!o.metavar.empty()) m += " " + italic(o.metavar);
+  if (o.takes_value()) m += " " + italic(o.metavar);
   m += "\n" + esc(o.text());
   if (o.repeatable && o.text().find("repeatable") == std::string_view::npos) m += "; may be given more than once";
   m += "\n";
@@ -98,7 +98,7 @@ std::string man_page() {
     m += ".SS \"sbst " + std::string(c.name) + "\"\n";
     m += ".B sbst " + esc(c.name) + "\n" + esc(c.args) + "\n.PP\n" + esc(c.description) + "\n";
     for (const Option& o : c.options()) option_entry(m, o);
-    option_entry(m, Option{"--help", "-h", "", "show the command's help, as 'sbst help " + std::string(c.name) + "' does"});
+    option_entry(m, Option{"--help", "-h", "", takes::nothing, "show the command's help, as 'sbst help " + std::string(c.name) + "' does"});
     if (c.name == "build") build_extras(m);
     if (c.name == "run") run_extras(m);
   }

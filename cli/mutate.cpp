@@ -15,40 +15,40 @@
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "run/format.hpp"
+#include "run/load.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
 
 namespace mutate_command {
 
-constexpr int kExitUnavailable = 69;  // yosys or verilator is missing
 
 constexpr Option kOptions[] = {
-    {"--module", "", "NAME", "the module to mutate (default sbst_core, the kit's reference core, when no RTL is given)"},
-    {"--bench", "", "FILE", "a file of the bench that instantiates the core with the kit (repeatable; default: the kit's sbst_tb.v)", true},
-    {"--top", "", "NAME", "the bench's top module (default sbst_tb)"},
-    {"--mutants", "-n", "N", "how many mutations Yosys picks over the module's netlist (default 1000)"},
-    {"--seed", "", "N", "seed of Yosys's pick of mutations (default 1)"},
-    {"--mutations", "", "FILE", "run these Yosys mutate lines (as 'mutate -list' writes them) instead of a pick"},
-    {"--sim", "", "NAME", "the simulator: verilator (the only one with the lock-step checker)"},
-    {"--jobs", "-j", "N", "simulations in parallel (default: one per core)"},
-    {"--max-cycles", "", "N", "cycle limit of each mutant's run (default: twice the good run's cycles)"},
-    {"--programs", "", "N", "random programs each survivor the image never activated is checked on (default 16; 0: none)"},
-    {"--program-isa", "", "SET", "the random programs' instructions: image (those the image uses, default) or all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr)"},
-    {"--image-seed", "", "N", "seed of the built-in image (default 1)"},
+    {"--module", "", "NAME", takes::text, "the module to mutate (default sbst_core, the kit's reference core, when no RTL is given)"},
+    {"--bench", "", "FILE", takes::file, "a file of the bench that instantiates the core with the kit (repeatable; default: the kit's sbst_tb.v)", true},
+    {"--top", "", "NAME", takes::text, "the bench's top module (default sbst_tb)"},
+    {"--mutants", "-n", "N", takes::number, "how many mutations Yosys picks over the module's netlist (default 1000)"},
+    {"--seed", "", "N", takes::number, "seed of Yosys's pick of mutations (default 1)"},
+    {"--mutations", "", "FILE", takes::file, "run these Yosys mutate lines (as 'mutate -list' writes them) instead of a pick"},
+    {"--sim", "", "NAME", takes::one_of("verilator"), "the simulator: verilator (the only one with the lock-step checker)"},
+    {"--jobs", "-j", "N", takes::number, "simulations in parallel (default: one per core)"},
+    {"--max-cycles", "", "N", takes::number, "cycle limit of each mutant's run (default: twice the good run's cycles)"},
+    {"--programs", "", "N", takes::number, "random programs each survivor the image never activated is checked on (default 16; 0: none)"},
+    {"--program-isa", "", "SET", takes::one_of("image all"), "the random programs' instructions: image (those the image uses, default) or all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr)"},
+    {"--image-seed", "", "N", takes::number, "seed of the built-in image (default 1)"},
     kTestsOption,
     kCasesOption,
-    {"--image", "", "ELF", "run this image (an ELF file with text at 0xBFC00000) instead of the built-in one"},
-    {"--cache", "", "DIR", "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
-    {"--kit", "", "DIR", "the kit's hdl/ folder (sbst_memsys.v, sbst_lockstep.sv, core/)"},
-    {"--cosim-lib", "", "FILE", "the lock-step library libsbst_cosim.a"},
-    {"--cosim-include", "", "DIR", "the folder of sbst_cosim.svh and dpi.h"},
-    {"--ldflags", "", "FLAGS", "extra link flags for the build with the checker (a library built with sanitizers needs -fsanitize=address,undefined)"},
-    {"--shard", "", "K/N", "run the K-th of N shares of the mutants and write its results to -o FILE"},
-    {"--output", "-o", "FILE", "with --shard: the share's results file"},
-    {"--merge", "", "", "report over the shares' results files given as arguments"},
-    {"--json", "", "", "print the report as one JSON document"},
-    {"--html", "", "FILE", "also write the report as one self-contained HTML page"},
+    {"--image", "", "IMAGE", takes::file, "run this image (an ELF, or a ROM file with the cases.tsv beside it) instead of the built-in one"},
+    {"--cache", "", "DIR", takes::dir, "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
+    {"--kit", "", "DIR", takes::dir, "the kit's hdl/ folder (sbst_memsys.v, sbst_lockstep.sv, core/)"},
+    {"--cosim-lib", "", "FILE", takes::file, "the lock-step library libsbst_cosim.a"},
+    {"--cosim-include", "", "DIR", takes::dir, "the folder of sbst_cosim.svh and dpi.h"},
+    {"--ldflags", "", "FLAGS", takes::text, "extra link flags for the build with the checker (a library built with sanitizers needs -fsanitize=address,undefined)"},
+    {"--shard", "", "K/N", takes::text, "run the K-th of N shares of the mutants and write its results to -o FILE"},
+    {"--output", "-o", "FILE", takes::output, "with --shard: the share's results file"},
+    {"--merge", "", "", takes::nothing, "report over the shares' results files given as arguments"},
+    {"--json", "", "", takes::nothing, "print the report as one JSON document"},
+    {"--html", "", "FILE", takes::output, "also write the report as one self-contained HTML page"},
 };
 
 // The options as this command looks them up.
@@ -148,7 +148,8 @@ Options parse_options(int argc, char** argv, bool& help) {
     if (slash == std::string::npos) throw UsageError("--shard takes K/N, such as 2/8, not '" + s + "'");
     const std::uint64_t k = parse_u64(s.substr(0, slash), "--shard");
     const std::uint64_t n = parse_u64(s.substr(slash + 1), "--shard");
-    if (n < 1 || n > 100000 || k < 1 || k > n) throw UsageError("--shard K/N needs 1 <= K <= N, not '" + s + "'");
+    if (n < 1 || n > 100000 || k < 1 || k > n)
+      throw UsageError("--shard K/N needs 1 <= K <= N <= 100000 (the cap on --mutants), not '" + s + "'");
     r.shard_index = static_cast<unsigned>(k);
     r.shard_count = static_cast<unsigned>(n);
     if (!o.output) throw UsageError("--shard writes the share's results to -o FILE");
@@ -160,30 +161,34 @@ Options parse_options(int argc, char** argv, bool& help) {
 // The image: its ELF bytes, its ROM as $readmemh reads it, its text words.
 void load_image(Options& o) {
   mutate::Options& r = o.run;
-  auto hex_of = [](const std::vector<std::uint32_t>& words) {
-    std::string h;
-    h.reserve(words.size() * 9);
-    char b[16];
-    for (std::uint32_t w : words) {
-      std::snprintf(b, sizeof b, "%08x\n", w);
-      h += b;
-    }
-    return h;
-  };
   if (o.image) {
-    r.image_elf = util::read_file(*o.image);
-    const rom::Contents text = rom::read_elf_text(r.image_elf);
-    if (text.base && *text.base != 0xBFC00000u)
-      throw util::InputError(*o.image + ": its text starts at " + util::hex32(*text.base) + ", not at 0xBFC00000");
-    r.image_text = text.words;
-    r.image_hex = hex_of(text.words);
+    // Loaded as every command loads an image, so that a ROM file with its
+    // cases is refused or taken as sbst run takes it; the checker is given
+    // an ELF, the file's own or the image the words were found to be.
+    run::LoadRequest load;
+    load.path = *o.image;
+    load.seed = o.image_seed;
+    const run::Program program = run::load(load);
+    const std::vector<std::uint8_t> bytes = util::read_file(*o.image);
+    if (run::detect_format(*o.image, bytes).name == "elf") {
+      r.image_elf = bytes;
+      r.image_text = rom::read_elf_text(r.image_elf).words;
+    } else if (program.has_records() && !program.records->symbols.empty()) {
+      r.image_elf = rom::elf_bytes(*program.records);
+      r.image_text = program.records->text;
+    } else {
+      throw util::InputError(*o.image + ": a ROM file whose image is not known (it is not the image of seed " +
+                             std::to_string(o.image_seed) + ", and no cases.tsv beside it names one that can be "
+                             "rebuilt): give the ELF sbst build wrote with it");
+    }
+    r.image_hex = rom::hex_lines(r.image_text);
     r.image_name = *o.image;
     return;
   }
   const image::Image img = image::build_image(o.image_seed, o.selection);
   r.image_elf = rom::elf_bytes(img);
   r.image_text = img.text;
-  r.image_hex = hex_of(img.text);
+  r.image_hex = rom::hex_lines(img.text);
   r.image_name = "built-in image, seed " + std::to_string(o.image_seed) + (o.tests.empty() ? "" : ", tests " + o.tests);
 }
 
@@ -192,29 +197,24 @@ void load_image(Options& o) {
 int mutate_main(int argc, char** argv) {
   using namespace mutate_command;
   Options o;
-  try {
-    bool help = false;
-    o = parse_options(argc, argv, help);
-    if (help) {
-      std::fputs(
-          help_text("mutate", "[RTL...] [OPTIONS]",
-                    "Mutate a core's RTL with Yosys (the kit's reference core when no RTL is given), build every\n"
-                    "mutant into one Verilator simulation behind a select input, run the image on each under the\n"
-                    "lock-step checker and report what it kills (the test, case and diagnosis of the first wrong\n"
-                    "commit; by the board's verdict or by the checker only), what survives (activated at the core's\n"
-                    "ports or never) and what is equivalent (no random program tells it from the good core).\n"
-                    "Results are kept by RTL, mutation and image: a rerun does only what changed.\n\n"
-                    "Exit status: 0 the campaign ran, 64 a bad command line, 65 an input cannot be read or the good\n"
-                    "design does not pass the image, 69 yosys or verilator is missing, 70 a tool failed,\n"
-                    "73 an output cannot be written.",
-                    kOptions)
-              .c_str(),
-          stdout);
-      return kExitOk;
-    }
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
-    return kExitUsage;
+  bool help = false;
+  o = parse_options(argc, argv, help);
+  if (help) {
+    std::fputs(
+        help_text("mutate", "[RTL...] [OPTIONS]",
+                  "Mutate a core's RTL with Yosys (the kit's reference core when no RTL is given), build every\n"
+                  "mutant into one Verilator simulation behind a select input, run the image on each under the\n"
+                  "lock-step checker and report what it kills (the test, case and diagnosis of the first wrong\n"
+                  "commit; by the board's verdict or by the checker only), what survives (activated at the core's\n"
+                  "ports or never) and what is equivalent (no random program tells it from the good core).\n"
+                  "Results are kept by RTL, mutation and image: a rerun does only what changed.\n\n"
+                  "Exit status: 0 the campaign ran, 64 a bad command line, 65 an input cannot be read or the good\n"
+                  "design does not pass the image, 69 yosys or verilator is missing, 70 a tool failed,\n"
+                  "73 an output cannot be written.",
+                  kOptions)
+            .c_str(),
+        stdout);
+    return kExitOk;
   }
 
   mutate::Campaign c;
@@ -253,13 +253,8 @@ int mutate_main(int argc, char** argv) {
     std::fprintf(stderr, "sbst mutate: %s\n", e.what());
     return kExitSoftware;
   }
-  try {
-    if (o.output && !o.merge) util::write_file_atomic(*o.output, mutate::shard_file(c));
-    if (o.html) util::write_file_atomic(*o.html, mutate::html(c));
-  } catch (const util::OutputError& e) {
-    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
-    return kExitCantWrite;
-  }
+  if (o.output && !o.merge) util::write_file_atomic(*o.output, mutate::shard_file(c));
+  if (o.html) util::write_file_atomic(*o.html, mutate::html(c));
   std::fputs((o.json ? mutate::json(c) : mutate::text(c)).c_str(), stdout);
   return kExitOk;
 }

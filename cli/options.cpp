@@ -28,6 +28,51 @@ const std::vector<std::string>& Parsed::all(Opt o) const {
   return v ? *v : none;
 }
 
+namespace {
+
+// The value checked as its option's kind says, when the line is parsed: a
+// mistake is named before any work, whatever the command does with it.
+void check_value(const Option& opt, std::string_view key, const std::string& value) {
+  switch (opt.kind.value) {
+    case Value::Number:
+      parse_u64(value, key);
+      break;
+    case Value::File:
+    case Value::Output:
+    case Value::Dir:
+      // An empty file name would only fail once the work is done.
+      if (value.empty()) throw UsageError("option '" + std::string(key) + "' needs a file name, not an empty one");
+      break;
+    default:
+      break;
+  }
+}
+
+const Option* find_option(std::span<const Option> options, std::string_view key) {
+  for (const Option& o : options)
+    if (o.name == key || (!o.short_name.empty() && o.short_name == key)) return &o;
+  return nullptr;
+}
+
+[[noreturn]] void unknown_option(std::span<const Option> options, std::string_view key) {
+  // One letter is too little to guess from: a mistyped short option gets
+  // no suggestion, a long one is compared with the long names.
+  if (!key.starts_with("--")) throw UsageError("unknown option '" + std::string(key) + "'");
+  std::vector<std::string_view> known;
+  for (const Option& o : options) known.push_back(o.name);
+  known.push_back("--help");
+  throw UsageError("unknown option '" + std::string(key) + "'" + util::did_you_mean(key, known));
+}
+
+void take(Parsed& p, const Option& opt, std::string_view key, std::string value) {
+  check_value(opt, key, value);
+  auto& slot = p.values[std::string(opt.name)];
+  if (!slot.empty() && !opt.repeatable) throw UsageError("option '" + std::string(opt.name) + "' given twice");
+  slot.push_back(std::move(value));
+}
+
+}  // namespace
+
 Parsed parse(std::span<const Option> options, int argc, char** argv, int first) {
   Parsed p;
   p.table = options;
@@ -46,44 +91,44 @@ Parsed parse(std::span<const Option> options, int argc, char** argv, int first) 
       p.help = true;
       continue;
     }
+    auto next_value = [&](std::string_view key, const Option& opt) {
+      if (i + 1 >= argc)
+        throw UsageError("option '" + std::string(key) + "' needs a value (" + std::string(opt.metavar) + ")");
+      return std::string(argv[++i]);
+    };
+    if (!a.starts_with("--")) {
+      // -q, -o FILE, -oFILE, -qo FILE, -j4: letters of flags, then perhaps
+      // one option whose value is the rest of the word or the next word.
+      for (std::size_t at = 1; at < a.size(); ++at) {
+        const std::string key = std::string("-") + a[at];
+        if (key == "-h") {
+          p.help = true;
+          continue;
+        }
+        const Option* opt = find_option(options, key);
+        if (!opt) unknown_option(options, at == 1 ? a.substr(0, 2) : std::string_view(key));
+        if (!opt->takes_value()) {
+          take(p, *opt, key, {});
+          continue;
+        }
+        take(p, *opt, key, at + 1 < a.size() ? std::string(a.substr(at + 1)) : next_value(key, *opt));
+        break;
+      }
+      continue;
+    }
     std::string_view key = a, inline_value;
     bool has_inline = false;
-    if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
+    if (const auto eq = a.find('='); eq != std::string_view::npos) {
       key = a.substr(0, eq);
       inline_value = a.substr(eq + 1);
       has_inline = true;
     }
-    const Option* opt = nullptr;
-    for (const Option& o : options)
-      if (o.name == key || (!o.short_name.empty() && o.short_name == key)) opt = &o;
-    if (!opt) {
-      // One letter is too little to guess from: a mistyped short option gets
-      // no suggestion, a long one is compared with the long names.
-      if (!key.starts_with("--")) throw UsageError("unknown option '" + std::string(key) + "'");
-      std::vector<std::string_view> known;
-      for (const Option& o : options) known.push_back(o.name);
-      known.push_back("--help");
-      throw UsageError("unknown option '" + std::string(key) + "'" + util::did_you_mean(key, known));
-    }
-    const std::string name(opt->name);
+    const Option* opt = find_option(options, key);
+    if (!opt) unknown_option(options, key);
     std::string value;
-    if (!opt->metavar.empty()) {
-      if (has_inline) {
-        value = inline_value;
-      } else {
-        if (i + 1 >= argc) throw UsageError("option '" + std::string(key) + "' needs a value (" +
-                                            std::string(opt->metavar) + ")");
-        value = argv[++i];
-      }
-    } else if (has_inline) {
-      throw UsageError("option '" + std::string(key) + "' takes no value");
-    }
-    // An empty file name would only fail once the work is done.
-    if (value.empty() && (opt->metavar == "FILE" || opt->metavar == "PATH" || opt->metavar == "TSV"))
-      throw UsageError("option '" + std::string(key) + "' needs a file name, not an empty one");
-    auto& slot = p.values[name];
-    if (!slot.empty() && !opt->repeatable) throw UsageError("option '" + name + "' given twice");
-    slot.push_back(value);
+    if (opt->takes_value()) value = has_inline ? std::string(inline_value) : next_value(key, *opt);
+    else if (has_inline) throw UsageError("option '" + std::string(key) + "' takes no value");
+    take(p, *opt, key, std::move(value));
   }
   return p;
 }
@@ -97,7 +142,7 @@ std::string help_text(std::string_view command, std::string_view args, std::stri
     std::string left = "  ";
     if (!o.short_name.empty()) left += std::string(o.short_name) + ", ";
     left += o.name;
-    if (!o.metavar.empty()) left += " " + std::string(o.metavar);
+    if (o.takes_value()) left += " " + std::string(o.metavar);
     if (left.size() < 28) left.resize(28, ' ');
     else left += "  ";
     s += left + std::string(o.text()) + "\n";
@@ -116,7 +161,10 @@ Digits read_number(std::string_view digits, std::uint64_t& v) {
     digits.remove_prefix(2);
     base = 16;
   }
-  if (digits.empty()) return Digits::NotANumber;
+  // '_' only between digits: "_" or "1__0" is no number (it once read as 0).
+  if (digits.empty() || digits.front() == '_' || digits.back() == '_' ||
+      digits.find("__") != std::string_view::npos)
+    return Digits::NotANumber;
   v = 0;
   for (char c : digits) {
     unsigned d;

@@ -10,18 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "util/exit.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cli {
 
-// Exit codes, shared by every subcommand (documented in README.md).
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;     // sbst run: the image ran to a failed verdict
-inline constexpr int kExitNoVerdict = 2;  // sbst run: exception or instruction limit
-inline constexpr int kExitUsage = 64;     // bad command line
-inline constexpr int kExitBadInput = 65;  // an input file is missing, unreadable or malformed
-inline constexpr int kExitSoftware = 70;  // the image could not be built (internal error)
-inline constexpr int kExitCantWrite = 73; // an output file could not be written
+// Exit codes, shared by every subcommand: util/exit.hpp.
+using util::kExitBadInput;
+using util::kExitCantWrite;
+using util::kExitFailed;
+using util::kExitNoVerdict;
+using util::kExitOk;
+using util::kExitSoftware;
+using util::kExitUnavailable;
+using util::kExitUsage;
 
 // What was typed is shown as it can be shown: a control byte in an argument
 // is \xNN in the message (util::printable).
@@ -30,10 +32,47 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& what) : std::runtime_error(util::printable(what)) {}
 };
 
+// What an option's value is. Parsing, the help, the man page and the shell
+// completion all follow from it: a number is read strictly when the line is
+// parsed, a file name may not be empty, an output may be "-" (standard
+// output), and the completion offers file names, the words of a kind that
+// 'sbst help --words KIND' lists, or the choices.
+enum class Value : std::uint8_t {
+  Flag,    // no value
+  Number,  // decimal or 0x-hex, '_' between digits allowed (parse_u64)
+  Size,    // a number with an optional K, M or G (parse_size)
+  File,    // an input file
+  Output,  // a file written, "-" for standard output
+  Dir,     // a folder
+  Words,   // one of the words of a kind (words: "faults", "pipelines", ...)
+  Choice,  // one of a few fixed words (words: "yes no auto")
+  Text,    // anything else: a module's name, K=V, a list of tests
+};
+
+struct ValueKind {
+  Value value = Value::Flag;
+  std::string_view words;  // Words: the kind; Choice: the choices, space-separated
+};
+
+// The kinds, as a row names them: {"--seed", "", "N", takes::number, "..."}.
+namespace takes {
+inline constexpr ValueKind nothing{Value::Flag, {}};
+inline constexpr ValueKind number{Value::Number, {}};
+inline constexpr ValueKind size{Value::Size, {}};
+inline constexpr ValueKind file{Value::File, {}};
+inline constexpr ValueKind output{Value::Output, {}};
+inline constexpr ValueKind dir{Value::Dir, {}};
+inline constexpr ValueKind text{Value::Text, {}};
+constexpr ValueKind words(std::string_view kind) { return {Value::Words, kind}; }
+constexpr ValueKind one_of(std::string_view choices) { return {Value::Choice, choices}; }
+}  // namespace takes
+
+// One row per option: everything about it is here.
 struct Option {
-  std::string_view name;     // "--seed"
+  std::string_view name;        // "--seed"
   std::string_view short_name;  // "-o" or ""
-  std::string_view metavar;  // "N"; empty for a flag
+  std::string_view metavar;     // "N", as the help shows the value; empty for a flag
+  ValueKind kind;
   std::string_view help;
   bool repeatable = false;
   // A help text made when the program runs (one that names the formats of
@@ -41,6 +80,7 @@ struct Option {
   std::string_view (*help_of)() = nullptr;
 
   std::string_view text() const { return help_of ? help_of() : help; }
+  bool takes_value() const { return kind.value != Value::Flag; }
 };
 
 // One option of a table, as the command that owns the table looks it up:
@@ -83,8 +123,11 @@ struct Parsed {
   const std::vector<std::string>* slot(Opt o) const;
 };
 
-// argv[first..argc). "--name=value", "--name value", "-o value"; "--" ends options.
-// "-h"/"--help" set help. Throws UsageError naming the offending argument.
+// argv[first..argc). "--name=value", "--name value", "-o value", "-ovalue",
+// and short options bundled as POSIX has them ("-qo FILE": flags, then at
+// most one option that takes the rest of the word or the next one as its
+// value); "--" ends options. "-h"/"--help" set help. Each value is checked
+// against its option's kind. Throws UsageError naming the offending argument.
 Parsed parse(std::span<const Option> options, int argc, char** argv, int first);
 
 // "usage: sbst CMD ARGS\n\nSUMMARY\n\noptions:\n  ..."

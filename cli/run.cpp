@@ -18,6 +18,7 @@
 #include "run/explain.hpp"
 #include "run/faults.hpp"
 #include "run/json.hpp"
+#include "run/load.hpp"
 #include "run/machine.hpp"
 #include "run/program.hpp"
 #include "run/report.hpp"
@@ -30,16 +31,16 @@ namespace sbst::cli {
 namespace run_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
-    {"--cases", "", "TSV", "the case records of IMAGE from the cases.tsv sbst build wrote with it; refused if it describes another image"},
-    {"--pipeline", "", "MODEL", "no-forwarding (default: a write is seen from the fourth slot on) or ideal"},
-    {"--skip-delay", "", "V", "what skip_delay_reg reads: 0 pauses after every test, non-zero skips (default 1)"},
-    {"--skip-delay-after", "", "K=V", "from the K-th read of skip_delay_reg on (1-based) it reads V; repeatable", true},
-    {"--max-instructions", "", "N", "stop with no verdict after N instructions (default 1,000,000,000)"},
-    {"--ram-size", "", "BYTES", "data RAM size at physical 0, e.g. 65536, 64K, 1M (default 1M)"},
-    {"--fault", "", "NAME[=N][@SCOPE]", "run a faulty core; SCOPE is core, iut, iut:NAME or unit:NAME; repeatable", true},
-    {"--list-faults", "", "", "list the faults, their default scopes and what they change"},
-    {"--json", "", "", "print the report (or, with --list-faults, the list) as one JSON document"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
+    {"--cases", "", "TSV", takes::file, "the case records of IMAGE from the cases.tsv sbst build wrote with it; refused if it describes another image"},
+    {"--pipeline", "", "MODEL", takes::words("pipelines"), "no-forwarding (default: a write is seen from the fourth slot on) or ideal"},
+    {"--skip-delay", "", "V", takes::number, "what skip_delay_reg reads: 0 pauses after every test, non-zero skips (default 1)"},
+    {"--skip-delay-after", "", "K=V", takes::text, "from the K-th read of skip_delay_reg on (1-based) it reads V; repeatable", true},
+    {"--max-instructions", "", "N", takes::number, "stop with no verdict after N instructions (default 1,000,000,000)"},
+    {"--ram-size", "", "BYTES", takes::size, "data RAM size at physical 0, e.g. 65536, 64K, 1M (default 1M)"},
+    {"--fault", "", "NAME[=N][@SCOPE]", takes::words("faults"), "run a faulty core; SCOPE is core, iut, iut:NAME or unit:NAME; repeatable", true},
+    {"--list-faults", "", "", takes::nothing, "list the faults, their default scopes and what they change"},
+    {"--json", "", "", takes::nothing, "print the report (or, with --list-faults, the list) as one JSON document"},
 };
 
 // The options as this command looks them up.
@@ -150,104 +151,15 @@ void list_faults() {
               "or start).\n");
 }
 
-// A file's problem as one line: "FILE:LINE: problem".
-util::InputError parse_error(const std::string& path, const rom::ParseError& e) {
-  return util::InputError((e.line() ? path + ":" + std::to_string(e.line()) : path) + ": " + e.problem());
-}
-
-// The format a file is read with: an ELF by its magic, else by its extension
-// (.bin, .hex, .vmem, .mem, .coe, .mif); any other name is read as raw
-// little-endian words. A file sbst writes without ROM words (cases.tsv,
-// boot.lst, boot.S) is refused.
-const rom::Format& detect(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F')
-    return *rom::find_format("elf");
-  const std::size_t slash = path.rfind('/');
-  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
-    if (const rom::Format* f = rom::format_for_extension(std::string_view(name).substr(dot + 1))) {
-      if (f->name == "elf" || (f->read && f->rom_words)) return *f;
-      throw util::InputError(path + ": a ." + name.substr(dot + 1) + " file holds no ROM words to run: give the ELF or a "
-                             "ROM file (" + rom::format_names([](const rom::Format& g) { return g.read && g.rom_words; }) +
-                             ")");
-    }
-  return *rom::find_format("bin");
-}
-
-// cases.tsv gives each vector field's name and value, not the register the
-// case loads it into. A small image keeps the full image's cases, numbers and
-// vectors, so the full image of the table's seed names the registers, and a
-// failure is reported with its operands as for the image itself.
-void name_registers(rom::CaseTable& table, const image::Image& full) {
-  std::map<std::pair<int, int>, const image::CaseRecord*> by_case;
-  for (const image::CaseRecord& c : full.cases) by_case[{c.test, c.index}] = &c;
-  for (image::CaseRecord& c : table.cases) {
-    const auto it = by_case.find({c.test, c.index});
-    if (it == by_case.end() || it->second->tmpl != c.tmpl) continue;
-    for (image::VectorField& f : c.vector)
-      for (const image::VectorField& g : it->second->vector)
-        if (f.reg <= 0 && g.name == f.name && g.value == f.value) f.reg = g.reg;
-  }
-}
-
-// The image for the seed, if it can be built (a file is run all the same).
-std::optional<image::Image> try_build(std::uint64_t seed) {
-  try {
-    return image::build_image(seed);
-  } catch (const image::BuildError&) {
-    return std::nullopt;
-  }
-}
-
 // The program to run: the built-in image, or an ELF or ROM file with the
-// case records of --cases, or of the image for the seed when its text is
-// that image's.
+// case records of --cases, of the cases.tsv beside it, or of the image for
+// the seed when its text is that image's.
 run::Program load_program(const Options& o) {
-  if (!o.image) return run::Program::from_image(image::build_image(o.seed), "built-in image");
-  // Looked at in place: the ELF's segments are views of it, and the program
-  // keeps it for the case records it decodes when it needs them.
-  const auto file = std::make_shared<const util::InputFile>(*o.image);
-  const std::span<const std::uint8_t> bytes = file->bytes();
-  std::optional<run::CasesFile> cases;
-  if (o.cases) {
-    const auto text = util::read_file(*o.cases);
-    cases.emplace();
-    cases->path = *o.cases;
-    try {
-      cases->table = rom::read_cases_tsv(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-    } catch (const rom::ParseError& e) {
-      throw parse_error(*o.cases, e);
-    }
-    if (cases->table.image.seed != o.seed) cases->rebuilt = try_build(cases->table.image.seed);
-    const std::optional<image::Image> full = cases->rebuilt ? std::nullopt : try_build(cases->table.image.seed);
-    if (const image::Image* f = cases->rebuilt ? &*cases->rebuilt : full ? &*full : nullptr) name_registers(cases->table, *f);
-  }
-  const rom::Format& format = detect(*o.image, bytes);
-  std::optional<elf::Program> elf;
-  if (format.name == "elf") elf = elf::read(bytes);
-  // The image for the seed: to find the records of a file that is that image,
-  // and to name the file's seed when --cases describes another. An ELF that
-  // carries its own records needs it for neither.
-  const bool own_records = elf && elf->find_info(image::kRecordsSection) != nullptr;
-  std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(o.seed);
-  if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
-  if (!elf) {
-    rom::Contents in;
-    try {
-      in = format.read(bytes, rom::ReadOptions{});
-    } catch (const rom::ParseError& e) {
-      throw parse_error(*o.image, e);
-    }
-    return run::Program::from_rom(std::move(in.words), *o.image, std::move(rebuilt), cases ? &*cases : nullptr);
-  }
-  run::Program p = run::Program::from_elf(*elf, *o.image, cases || own_records ? std::nullopt : rebuilt, file);
-  if (cases) {
-    std::size_t text_words = 0;
-    for (const auto& seg : elf->segments)
-      if (seg.vaddr == run::kResetVector) text_words = seg.bytes.size() / 4;
-    p.take_cases(*cases, rebuilt, text_words);
-  }
-  return p;
+  run::LoadRequest r;
+  r.path = o.image;
+  r.seed = o.seed;
+  r.cases = o.cases;
+  return run::load(r);
 }
 
 }  // namespace run_command
@@ -255,70 +167,37 @@ run::Program load_program(const Options& o) {
 int run_main(int argc, char** argv) {
   using namespace run_command;
   Options o;
-  try {
-    bool help = false;
-    o = parse_options(argc, argv, help);
-    if (help) {
-      std::fputs(help_text("run", "[IMAGE] [OPTIONS]",
-                           "Run the boot image (the built-in one, an ELF file, or a ROM file: bin, hex, coe, mif) on the\n"
-                           "reference core and report the progress words, the lamps, the done marker and the\n"
-                           "verdict; a failed test is explained from the image's case records (those of the image\n"
-                           "for --seed when the file holds it, or of --cases). A passing run under --fault says\n"
-                           "that the faults escaped.\n\n"
-                           "Exit status: 0 passed, 1 failed, 2 no verdict (an exception or the instruction limit),\n"
-                           "64 a bad command line, 65 an input file that cannot be run or a --cases table of\n"
-                           "another image.",
-                           kOptions)
-                     .c_str(),
-                 stdout);
-      return kExitOk;
-    }
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst run: %s\n", e.what());
-    return kExitUsage;
+  bool help = false;
+  o = parse_options(argc, argv, help);
+  if (help) {
+    std::fputs(help_text("run", "[IMAGE] [OPTIONS]",
+                         "Run the boot image (the built-in one, an ELF file, or a ROM file: bin, hex, coe, mif) on the\n"
+                         "reference core and report the progress words, the lamps, the done marker and the\n"
+                         "verdict; a failed test is explained from the image's case records (those of the image\n"
+                         "for --seed when the file holds it, or of --cases). A passing run under --fault says\n"
+                         "that the faults escaped.\n\n"
+                         "Exit status: 0 passed, 1 failed, 2 no verdict (an exception or the instruction limit),\n"
+                         "64 a bad command line, 65 an input file that cannot be run or a --cases table of\n"
+                         "another image.",
+                         kOptions)
+                   .c_str(),
+               stdout);
+    return kExitOk;
   }
   if (o.list_faults) {
     // A --fault beside the list is checked as a run would check it: a name
     // that means nothing is refused, not listed past.
     if (!o.faults.empty()) {
-      try {
-        const run::Program program = run::Program::from_image(image::build_image(o.seed), "built-in image");
-        for (const std::string& f : o.faults) run::parse_fault(f, program);
-      } catch (const run::FaultError& e) {
-        std::fprintf(stderr, "sbst run: %s\n", e.what());
-        return kExitUsage;
-      }
+      const run::Program program = run::Program::from_image(image::build_image(o.seed), "built-in image");
+      for (const std::string& f : o.faults) run::parse_fault(f, program);
     }
     if (o.json) list_faults_json();
     else list_faults();
     return kExitOk;
   }
 
-  run::Program program;
-  try {
-    program = load_program(o);
-  } catch (const util::InputError& e) {
-    std::fprintf(stderr, "sbst run: %s\n", e.what());
-    return kExitBadInput;
-  } catch (const elf::ElfError& e) {
-    std::fprintf(stderr, "sbst run: %s: %s\n", util::printable(*o.image).c_str(), e.what());
-    return kExitBadInput;
-  } catch (const run::CasesError& e) {
-    std::fprintf(stderr, "sbst run: %s\n", e.what());
-    return kExitBadInput;
-  } catch (const run::ProgramError& e) {
-    std::fprintf(stderr, "sbst run: %s: %s\n", o.image ? util::printable(*o.image).c_str() : "built-in image", e.what());
-    return kExitBadInput;
-  } catch (const image::BuildError& e) {
-    std::fprintf(stderr, "sbst run: the image could not be built: %s\n", e.what());
-    return kExitSoftware;
-  }
-  try {
-    for (const std::string& f : o.faults) o.run.faults.push_back(run::parse_fault(f, program));
-  } catch (const run::FaultError& e) {
-    std::fprintf(stderr, "sbst run: %s\n", e.what());
-    return kExitUsage;
-  }
+  const run::Program program = load_program(o);
+  for (const std::string& f : o.faults) o.run.faults.push_back(run::parse_fault(f, program));
 
   // A RAM smaller than the image's data would end in a bus error half way
   // through a test; say so before running.

@@ -10,10 +10,10 @@
 
 namespace sbst::cli {
 
-inline constexpr Option kTestsOption{"--tests", "", "LIST",
+inline constexpr Option kTestsOption{"--tests", "", "LIST", takes::text,
                                      "a small image: only these tests hold their cases (\"8\", \"2,8\", \"2-5\"); "
                                      "the others pass at once"};
-inline constexpr Option kCasesOption{"--cases", "", "N-M", "with one test in --tests: only its cases N to M (or N)"};
+inline constexpr Option kCasesOption{"--cases", "", "N-M", takes::text, "with one test in --tests: only its cases N to M (or N)"};
 
 // "8", "2,8", "2-5", "1,3-5,20": test numbers 1..20 in the order given,
 // each once. UsageError names the option and the part that is wrong.

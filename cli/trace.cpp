@@ -10,10 +10,10 @@
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 #include "cli/selection.hpp"
-#include "cosim/load.hpp"
 #include "cosim/trace.hpp"
 #include "cosim/vcd.hpp"
 #include "image/include/image.hpp"
+#include "run/load.hpp"
 #include "run/faults.hpp"
 #include "run/format.hpp"
 #include "util/file.hpp"
@@ -25,18 +25,18 @@ namespace sbst::cli {
 namespace trace_command {
 
 constexpr Option kOptions[] = {
-    {"--output", "-o", "FILE", "write the trace to FILE (atomically) instead of standard output"},
-    {"--seed", "", "N", "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    {"--output", "-o", "FILE", takes::output, "write the trace to FILE (atomically) instead of standard output"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF (default 1)"},
     kTestsOption,
     kCasesOption,
-    {"--skip-delay", "", "V", "what skip_delay_reg reads: 0 pauses after every test (default 1)"},
-    {"--from", "", "N", "first retired instruction to print (ordinal, from 1)"},
-    {"--to", "", "N", "last retired instruction to print"},
-    {"--writes-only", "", "", "only register writes to $1-$31 and stores, as a testbench logs them: PC REG VALUE, PC M ADDR VALUE"},
-    {"--vcd", "", "FILE", "write the run as a waveform (one instruction per clock; --from/--to apply); the text trace then only with -o"},
-    {"--fault", "", "NAME[=N][@SCOPE]", "trace a faulty core, as sbst run --fault; repeatable", true},
-    {"--pipeline", "", "MODEL", "no-forwarding (default) or ideal"},
-    {"--max-instructions", "", "N", "stop after N instructions (default 1,000,000,000)"},
+    {"--skip-delay", "", "V", takes::number, "what skip_delay_reg reads: 0 pauses after every test (default 1)"},
+    {"--from", "", "N", takes::number, "first retired instruction to print (ordinal, from 1)"},
+    {"--to", "", "N", takes::number, "last retired instruction to print"},
+    {"--writes-only", "", "", takes::nothing, "only register writes to $1-$31 and stores, as a testbench logs them: PC REG VALUE, PC M ADDR VALUE"},
+    {"--vcd", "", "FILE", takes::output, "write the run as a waveform (one instruction per clock; --from/--to apply); the text trace then only with -o"},
+    {"--fault", "", "NAME[=N][@SCOPE]", takes::words("faults"), "trace a faulty core, as sbst run --fault; repeatable", true},
+    {"--pipeline", "", "MODEL", takes::words("pipelines"), "no-forwarding (default) or ideal"},
+    {"--max-instructions", "", "N", takes::number, "stop after N instructions (default 1,000,000,000)"},
 };
 
 // The options as this command looks them up.
@@ -63,75 +63,58 @@ int trace_main(int argc, char** argv) {
   cosim::TraceOptions topt;
   std::vector<std::string> faults;
   image::Selection selection;
-  try {
-    const Parsed p = parse(kOptions, argc, argv, 2);
-    if (p.help) {
-      std::fputs(help_text("trace", "[IMAGE] [OPTIONS]",
-                           "Run the image on the reference core and write one line per retired instruction:\n"
-                           "ORDINAL PC WORD DISASSEMBLY WRITE ACCESS, tab-separated (see the README, Debugging a failing core).\n"
-                           "A squashed delay slot retires nothing and has no line.\n\n"
-                           "Exit status: 0 written, 64 a bad command line, 65 an input that cannot be run,\n"
-                           "73 an output (or standard output) that cannot be written. --vcd alone writes the waveform\n"
-                           "alone; with -o the text trace too.",
-                           kOptions)
-                     .c_str(),
-                 stdout);
-      return kExitOk;
-    }
-    if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
-    if (!p.positionals.empty()) image = p.positionals.front();
-    if (p.has(kOutput)) output = p.get(kOutput);
-    if (p.has(kVcd)) vcd = p.get(kVcd);
-    if (p.has(kSeed)) seed = parse_u64(p, kSeed);
-    if (p.has(kSkipDelay)) run.skip_delay = parse_u32(p, kSkipDelay);
-    if (p.has(kFrom)) topt.from = parse_u64(p, kFrom);
-    if (p.has(kTo)) topt.to = parse_u64(p, kTo);
-    if (topt.from == 0) throw UsageError("--from counts retired instructions from 1");
-    if (topt.to < topt.from) throw UsageError("--to must not be below --from");
-    topt.writes_only = p.has(kWritesOnly);
-    if (p.has(kPipeline)) {
-      const auto m = run::parse_pipeline(p.get(kPipeline));
-      if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get(kPipeline) + "'");
-      run.pipeline = *m;
-    }
-    if (p.has(kMaxInstructions)) {
-      run.max_instructions = parse_u64(p, kMaxInstructions);
-      if (run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
-    }
-    faults = p.all(kFault);
-    selection = selection_from(p, kTests, kCases, seed);
-    for (const auto& [opt, name] : {std::pair{"-o", output}, std::pair{"--vcd", vcd}}) {
-      if (!name) continue;
-      if (image) refuse_same_file("the input image", *image, opt, *name);
-    }
-    if (output && vcd) refuse_same_file("-o", *output, "--vcd", *vcd);
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "sbst trace: %s\n", e.what());
-    return kExitUsage;
+  const Parsed p = parse(kOptions, argc, argv, 2);
+  if (p.help) {
+    std::fputs(help_text("trace", "[IMAGE] [OPTIONS]",
+                         "Run the image on the reference core and write one line per retired instruction:\n"
+                         "ORDINAL PC WORD DISASSEMBLY WRITE ACCESS, tab-separated (see the README, Debugging a failing core).\n"
+                         "A squashed delay slot retires nothing and has no line.\n\n"
+                         "Exit status: 0 written, 64 a bad command line, 65 an input that cannot be run,\n"
+                         "73 an output (or standard output) that cannot be written. --vcd alone writes the waveform\n"
+                         "alone; with -o the text trace too.",
+                         kOptions)
+                   .c_str(),
+               stdout);
+    return kExitOk;
   }
+  if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
+  if (!p.positionals.empty()) image = p.positionals.front();
+  if (p.has(kOutput)) output = p.get(kOutput);
+  if (p.has(kVcd)) vcd = p.get(kVcd);
+  if (p.has(kSeed)) seed = parse_u64(p, kSeed);
+  if (p.has(kSkipDelay)) run.skip_delay = parse_u32(p, kSkipDelay);
+  if (p.has(kFrom)) topt.from = parse_u64(p, kFrom);
+  if (p.has(kTo)) topt.to = parse_u64(p, kTo);
+  if (topt.from == 0) throw UsageError("--from counts retired instructions from 1");
+  if (topt.to < topt.from) throw UsageError("--to must not be below --from");
+  topt.writes_only = p.has(kWritesOnly);
+  if (p.has(kPipeline)) {
+    const auto m = run::parse_pipeline(p.get(kPipeline));
+    if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get(kPipeline) + "'");
+    run.pipeline = *m;
+  }
+  if (p.has(kMaxInstructions)) {
+    run.max_instructions = parse_u64(p, kMaxInstructions);
+    if (run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
+  }
+  faults = p.all(kFault);
+  selection = selection_from(p, kTests, kCases, seed);
+  for (const auto& [opt, name] : {std::pair{"-o", output}, std::pair{"--vcd", vcd}}) {
+    if (!name) continue;
+    if (image) refuse_same_file("the input image", *image, opt, *name);
+  }
+  if (output && vcd) refuse_same_file("-o", *output, "--vcd", *vcd);
 
-  run::Program program;
-  try {
-    program = cosim::load_program(image, seed, selection);
-  } catch (const cosim::LoadError& e) {
-    std::fprintf(stderr, "sbst trace: %s\n", e.what());
-    return e.status();
-  }
-  try {
-    for (const std::string& f : faults) run.faults.push_back(run::parse_fault(f, program));
-  } catch (const run::FaultError& e) {
-    std::fprintf(stderr, "sbst trace: %s\n", e.what());
-    return kExitUsage;
-  }
+  run::LoadRequest load;
+  load.path = image;
+  load.seed = seed;
+  load.selection = selection;
+  const run::Program program = run::load(load);
+  for (const std::string& f : faults) run.faults.push_back(run::parse_fault(f, program));
 
   std::optional<util::OutputStream> out, wave;
-  try {
-    if (output) out.emplace(*output);
-    if (vcd) wave.emplace(*vcd);
-  } catch (const util::OutputError& e) {
-    std::fprintf(stderr, "sbst trace: %s\n", e.what());
-    return kExitCantWrite;
-  }
+  if (output) out.emplace(*output);
+  if (vcd) wave.emplace(*vcd);
   cosim::TraceResult res;
   try {
     std::unique_ptr<cosim::VcdWriter> writer;

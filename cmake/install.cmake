@@ -123,6 +123,10 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/hdl/ DESTINATION ${CMAKE_INSTALL_DATADIR}/
 # of sbst_cosim.vpi, for vvp -M).
 file(RELATIVE_PATH SBST_PC_UP /sbst/${CMAKE_INSTALL_LIBDIR}/pkgconfig /sbst)
 file(RELATIVE_PATH SBST_CMAKE_UP /sbst/${CMAKE_INSTALL_LIBDIR}/cmake/sbst /sbst)
+# Some CMake versions end the relative path with a slash: the variables
+# below add their own, and pkg-config would print both ("../..//share").
+string(REGEX REPLACE "/+$" "" SBST_PC_UP "${SBST_PC_UP}")
+string(REGEX REPLACE "/+$" "" SBST_CMAKE_UP "${SBST_CMAKE_UP}")
 string(REPLACE ";" " -l" SBST_PC_LIBS "-lsbst_cosim;${SBST_COSIM_LINK_LIBS}")
 set(SBST_PC_BODY "Name: sbst-cosim
 Description: lock-step checker of a core's commits against the sbst reference core (C API, DPI-C, VPI)
@@ -159,7 +163,7 @@ ${SBST_PC_BODY}")
 
 # CMake: find_package(sbst) gives the imported target sbst::cosim (the
 # archive, its include folder and what it links) and SBST_HDL_DIR,
-# SBST_SVH_DIR, SBST_VPI_DIR.
+# SBST_SVH_DIR, SBST_VPI_DIR, SBST_SIM_SH (the kit's runner, for add_test).
 include(CMakePackageConfigHelpers)
 install(EXPORT sbstTargets NAMESPACE sbst:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/sbst)
 file(WRITE ${CMAKE_BINARY_DIR}/generated/sbstConfig.cmake
@@ -169,6 +173,7 @@ get_filename_component(_sbst_prefix \"\${CMAKE_CURRENT_LIST_DIR}/${SBST_CMAKE_UP
 set(SBST_HDL_DIR \"\${_sbst_prefix}/${CMAKE_INSTALL_DATADIR}/sbst/hdl\")
 set(SBST_SVH_DIR \"\${_sbst_prefix}/${CMAKE_INSTALL_INCLUDEDIR}/sbst\")
 set(SBST_VPI_DIR \"\${_sbst_prefix}/${CMAKE_INSTALL_LIBDIR}/sbst\")
+set(SBST_SIM_SH \"\${SBST_HDL_DIR}/sim.sh\")
 unset(_sbst_prefix)
 ")
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/generated/sbstConfigVersion.cmake

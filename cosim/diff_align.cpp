@@ -131,9 +131,11 @@ const Retired* DiffEngine::retired(std::uint64_t ordinal) const {
 
 // 1 inside the spin loop at test_finish, 2 inside the one at the exception entry.
 int DiffEngine::spin_loop(std::uint32_t pc) const {
-  pc = core::canonical(pc);
-  if (pc - program_.test_finish < 12) return 1;
-  if (pc - core::kExceptionVector < 12) return 2;
+  switch (map_.end_loops().at(pc)) {
+    case run::EndLoops::Which::Finish: return 1;
+    case run::EndLoops::Which::Exception: return 2;
+    case run::EndLoops::Which::None: break;
+  }
   return 0;
 }
 

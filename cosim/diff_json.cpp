@@ -34,6 +34,7 @@ void commit_json(run::Json& j, const Observed& o, bool rtl) {
     j.key("unknown");
     j.open('[');
     if (o.unknown & kUnknownPc) j.value_str("pc");
+    if (o.unknown & kUnknownEnable) j.value_str("enable");
     if (o.unknown & kUnknownReg) j.value_str("reg");
     if (o.unknown & kUnknownAddr) j.value_str("addr");
     if (o.unknown & kUnknownValue) j.value_str("value");

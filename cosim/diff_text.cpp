@@ -15,7 +15,8 @@ using run::reg_text;
 using util::hex32;
 
 // "bfc0039c  $a0   = 00000000", "bfc00400  store 00000001 to bfc00810";
-// what the RTL logged as unknown shows as x ("bfc09f98  $t0   = 12xx00f0").
+// what the RTL logged as unknown shows as x ("bfc09f98  $t0   = 12xx00f0",
+// "... (write enable x)").
 std::string line_of(const Observed& o) {
   char pc[16], value[16], addr[16];
   std::snprintf(pc, sizeof pc, "%08x", o.pc);
@@ -29,7 +30,7 @@ std::string line_of(const Observed& o) {
   char b[64];
   if (o.store) std::snprintf(b, sizeof b, "%s  store %s to %s", pc, value, addr);
   else std::snprintf(b, sizeof b, "%s  %-5s = %s", pc, reg.c_str(), value);
-  return b;
+  return std::string(b) + (o.unknown & kUnknownEnable ? "  (write enable x)" : "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A commit the RTL logged with x or z in it: an unknown value, PC, register
-// number or store address. No value compares with it, so it is a divergence
+// A commit the RTL logged with x or z in it: an unknown value, PC, write
+// enable, register number or store address. No value compares with it, so it is a divergence
 // of its own, named before any pattern of a wrong value is looked for.
 #include <bit>
 #include <string>
@@ -15,6 +15,7 @@ void DiffEngine::explain_unknown(const Observed& rtl, const Observed& ref) {
   std::string what;
   const auto add = [&](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
   if (rtl.unknown & kUnknownPc) add("its PC");
+  if (rtl.unknown & kUnknownEnable) add("its write enable");
   if (rtl.unknown & kUnknownReg) add("its register number");
   if (rtl.unknown & kUnknownAddr) add("its store address");
   if (rtl.unknown & kUnknownValue) {

@@ -42,6 +42,18 @@ int sbst_cosim_dpi_store(void* h, int pc, int addr, int value) {
   return sbst_cosim_store(handle(h), static_cast<uint32_t>(pc), static_cast<uint32_t>(addr), static_cast<uint32_t>(value));
 }
 
+int sbst_cosim_dpi_write_x(void* h, int pc, int rd, int value, int pc_x, int rd_x, int value_x, int enable_x) {
+  const sbst_cosim_unknown x{static_cast<uint32_t>(pc_x), static_cast<uint32_t>(rd_x), 0, static_cast<uint32_t>(value_x),
+                             enable_x != 0};
+  return sbst_cosim_write_x(handle(h), static_cast<uint32_t>(pc), static_cast<unsigned>(rd), static_cast<uint32_t>(value), &x);
+}
+
+int sbst_cosim_dpi_store_x(void* h, int pc, int addr, int value, int pc_x, int addr_x, int value_x, int enable_x) {
+  const sbst_cosim_unknown x{static_cast<uint32_t>(pc_x), 0, static_cast<uint32_t>(addr_x), static_cast<uint32_t>(value_x),
+                             enable_x != 0};
+  return sbst_cosim_store_x(handle(h), static_cast<uint32_t>(pc), static_cast<uint32_t>(addr), static_cast<uint32_t>(value), &x);
+}
+
 int sbst_cosim_dpi_finish(void* h) { return sbst_cosim_finish(handle(h)); }
 
 long long sbst_cosim_dpi_agreed(void* h) { return static_cast<long long>(sbst_cosim_agreed(handle(h))); }

@@ -18,6 +18,11 @@ void sbst_cosim_dpi_close(void* handle);
 /* 0 the commit agrees, 1 it does not (and every call after it), -1 a bad handle or register. */
 int sbst_cosim_dpi_write(void* handle, int pc, int rd, int value);
 int sbst_cosim_dpi_store(void* handle, int pc, int addr, int value);
+/* The same from a 4-state simulation: *_x are the bits held as x or z (1:
+ * unknown), enable_x non-zero when the write enable was; any unknown bit is
+ * a mismatch (unknown-value), as sbst_cosim_write_x() has it. */
+int sbst_cosim_dpi_write_x(void* handle, int pc, int rd, int value, int pc_x, int rd_x, int value_x, int enable_x);
+int sbst_cosim_dpi_store_x(void* handle, int pc, int addr, int value, int pc_x, int addr_x, int value_x, int enable_x);
 int sbst_cosim_dpi_finish(void* handle);
 long long sbst_cosim_dpi_agreed(void* handle);
 /* The text sbst diff prints for what was compared so far. */

@@ -36,7 +36,8 @@ const char* li_part(int k) {
 
 }  // namespace
 
-ImageMap::ImageMap(const run::Program& program) : program_(program), img_(program.records.get()) {}
+ImageMap::ImageMap(const run::Program& program)
+    : program_(program), end_loops_(program.end_loops()), img_(program.records.get()) {}
 
 std::optional<std::uint32_t> ImageMap::word(std::uint32_t addr) const { return program_.word_at(addr); }
 
@@ -132,14 +133,15 @@ Place ImageMap::at(std::uint32_t addr) const {
   p.addr = core::canonical(addr);
   const std::uint32_t a = p.addr;
   const std::uint32_t w = word(a).value_or(0);
-  if (a >= program_.test_finish && a < program_.test_finish + 12) {
+  const run::EndLoops::Which end = end_loops_.at(a);
+  if (end == run::EndLoops::Which::Finish) {
     p.role = Role::SpinFinish;
     p.unit = "start";
     p.label = "test_finish";
     p.text = "the spin loop at test_finish (" + isa::disassemble(w, a) + "): the run is over";
     return p;
   }
-  if (a >= core::kExceptionVector && a < core::kExceptionVector + 12) {
+  if (end == run::EndLoops::Which::Exception) {
     p.role = Role::SpinException;
     p.unit = "start";
     p.label = "exception entry";

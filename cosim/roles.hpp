@@ -54,6 +54,8 @@ class ImageMap {
   explicit ImageMap(const run::Program& program);
   bool has_records() const { return img_ != nullptr; }
   const image::Image* image() const { return img_; }
+  // The loops the run ends in (the program's, found when the map was made).
+  const run::EndLoops& end_loops() const { return end_loops_; }
 
   Place at(std::uint32_t addr) const;
   // "n8_slt case 1 (case_slt): instruction under test", "start: locate+0x14", ...
@@ -67,6 +69,7 @@ class ImageMap {
   std::optional<std::uint32_t> word(std::uint32_t addr) const;
   void case_role(Place& p) const;
   const run::Program& program_;
+  run::EndLoops end_loops_;  // found once, on the program
   const image::Image* img_;
 };
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "isa/isa.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cosim {
 
@@ -114,12 +115,28 @@ std::uint64_t decimal(std::string_view t, std::uint64_t line, std::size_t col, c
 }
 
 // A write enable: one bit, a 4-bit byte mask in hex (%h) or in binary (%b).
-// nullopt when the token is none of these.
-std::optional<bool> write_enable(std::string_view t) {
+// nullopt when the token is none of these; *unknown set when it held x or z
+// (then it reads as enabled: a commit that may have written).
+std::optional<bool> write_enable(std::string_view t, bool* unknown) {
+  const bool four = t.size() == 4 && t.find_first_not_of("01xXzZ") == std::string_view::npos;
+  if ((t.size() == 1 || four) && t.find_first_of("xXzZ") != std::string_view::npos) {
+    *unknown = true;
+    return true;
+  }
   if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
   if (t.size() == 1 && hex_digit(t[0]) >= 0) return hex_digit(t[0]) != 0;
   if (t.size() == 4 && t.find_first_not_of("01") == std::string_view::npos) return t != "0000";
   return std::nullopt;
+}
+
+// Whether a line has as many words as the layout has columns (M and its
+// address for a store).
+bool columns_fit(std::string_view text, const LogFormat& f) {
+  Cursor c{text};
+  std::size_t col = 0, words = 0;
+  bool store = false;
+  for (std::string_view t = c.token(col); !t.empty(); t = c.token(col), ++words) store = store || t == "M" || t == "m";
+  return words == 3u + (f.lead != LogFormat::Lead::None) + f.write_enable + store;
 }
 
 bool looks_like_trace(std::string_view text) {
@@ -173,19 +190,7 @@ std::string log_format_names() {
 }
 
 std::string printable(std::string_view text, std::size_t max) {
-  std::string out;
-  for (const char ch : text.substr(0, max)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    }
-  }
-  if (text.size() > max) out += "...";
-  return out;
+  return util::printable(text.substr(0, max)) + (text.size() > max ? "..." : "");
 }
 
 std::optional<unsigned> log_register(std::string_view t, bool hex) {
@@ -325,7 +330,9 @@ bool slot(Cursor& c, std::string_view t, std::size_t col, std::uint64_t line, co
   bool enabled = true;
   if (format.write_enable && t != "M" && t != "m") {
     if (t.empty()) throw LogError(line, col, "expected the write enable (0 or 1, or a byte mask) after the PC");
-    const auto we = write_enable(t);
+    bool we_unknown = false;
+    const auto we = write_enable(t, &we_unknown);
+    if (we_unknown) r.unknown |= kUnknownEnable;
     if (!we) throw LogError(line, col, "expected the write enable (0 or 1, or a 4-bit byte mask), got " + shown(t));
     enabled = *we;
     t = c.token(col);
@@ -426,7 +433,9 @@ std::size_t key_value(Cursor& c, std::uint64_t line, const LogFormat& format, Lo
     if (&p == pc) continue;
     if (one_of(k, {"t", "time", "cycle", "cyc", "cycles", "clk", "tick", "ts"})) continue;
     if (one_of(k, {"we", "wen", "rf_we", "reg_we", "wr_en", "wb_en", "regwrite", "rf_wen"})) {
-      const auto we = write_enable(p.value);
+      bool we_unknown = false;
+      const auto we = write_enable(p.value, &we_unknown);
+      if (we_unknown) r.unknown |= kUnknownEnable;
       if (!we) throw LogError(line, p.col, "expected the write enable (0 or 1, or a 4-bit byte mask), got " + shown(p.value));
       enabled = *we;
     } else if (one_of(k, {"rd", "reg", "rdst", "dst", "dest", "waddr", "wreg", "rf_waddr", "wb_rd", "rd_addr", "regno",
@@ -718,10 +727,18 @@ bool LogReader::fill() {
 bool LogReader::read_line(Line& out) {
   const char* nl = nullptr;
   for (;;) {
+    // A binary given where the log belongs: said as such, not as a long line.
+    if (line_ == 0 && end_ - pos_ >= 4 && std::memcmp(buf_.data() + pos_, "\x7F" "ELF", 4) == 0)
+      throw LogError(0, 0, "an ELF file (a binary), not a commit log: the log comes first and the image after it "
+                           "(sbst diff RTL_LOG IMAGE)");
     nl = static_cast<const char*>(std::memchr(buf_.data() + pos_, '\n', end_ - pos_));
     if (nl) break;
-    if (end_ - pos_ > kMaxLine)
+    if (end_ - pos_ > kMaxLine) {
+      if (const void* nul = std::memchr(buf_.data() + pos_, '\0', kMaxLine))
+        throw LogError(line_ + 1, static_cast<std::size_t>(static_cast<const char*>(nul) - (buf_.data() + pos_)) + 1,
+                       "a NUL byte: this is not a text log");
       throw LogError(line_ + 1, kMaxLine + 1, "line is longer than " + std::to_string(kMaxLine) + " characters");
+    }
     if (!fill()) break;
   }
   if (!nl && pos_ == end_) return false;
@@ -800,10 +817,11 @@ void LogReader::detect() {
   bool best_hex = false;
   const LogFormat* furthest = &kLogFormats[0];
   std::size_t furthest_n = 0;
+  bool furthest_fits = false;
   LogRecord two[2];
   for (const LogFormat& f : kLogFormats) {
     std::size_t n = 0, records = 0, known = 0, regs = 0;
-    bool ok = true, hex_shape = true, hex_sign = false;
+    bool ok = true, hex_shape = true, hex_sign = false, fits = false;
     for (const Line& s : sample_) {
       if (s.number == header_line_) continue;
       std::size_t commits = 0;
@@ -811,6 +829,7 @@ void LogReader::detect() {
       if (k == LineKind::Malformed) {
         if (!s.terminated) break;  // a cut last line says nothing about the layout
         ok = false;
+        fits = columns_fit(s.text, f);
         break;
       }
       ++n;
@@ -828,9 +847,12 @@ void LogReader::detect() {
       }
     }
     if (!ok) {
-      if (n > furthest_n) {
+      // Of the layouts that read as far, the one with as many columns as the
+      // line that none reads names its fault (a cycle number too large, not a PC).
+      if (n > furthest_n || (n == furthest_n && fits && !furthest_fits)) {
         furthest = &f;
         furthest_n = n;
+        furthest_fits = fits;
       }
       continue;
     }

@@ -28,8 +28,8 @@
 //
 // An unknown value as a 4-state simulator prints it (x or z digits in PC,
 // ADDR or VALUE, xxxxxxxx or 12xz0000; x or z as a decimal REG, xx or 0x in
-// hex) reads: the commit carries which of its columns were unknown, for the
-// diff to report as a divergence there.
+// hex; x or z in WE) reads: the commit carries which of its columns were
+// unknown, for the diff to report as a divergence there.
 //
 // The layout is detected from the log's first commit lines (the layout of
 // the table that reads the most of them and misreads none, preferring PCs
@@ -72,7 +72,7 @@ const LogFormat* find_log_format(std::string_view name);
 // "pc-reg-value, cycle-pc-reg-value, ...", for a usage message.
 std::string log_format_names();
 
-inline constexpr std::uint8_t kUnknownPc = 1, kUnknownReg = 2, kUnknownAddr = 4, kUnknownValue = 8;
+inline constexpr std::uint8_t kUnknownPc = 1, kUnknownReg = 2, kUnknownAddr = 4, kUnknownValue = 8, kUnknownEnable = 16;
 
 struct LogRecord {
   std::uint64_t line = 0;    // 1-based line of the log

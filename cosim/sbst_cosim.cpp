@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "cosim/diff.hpp"
-#include "cosim/load.hpp"
+#include "run/load.hpp"
 #include "core/core.hpp"
 
 struct sbst_cosim {
@@ -22,24 +22,13 @@ struct sbst_cosim {
   std::uint64_t commits = 0;
   std::string report;
   State state = State::Running;
-  // The spin loops that end a run: [begin, end) at test_finish and at the
-  // exception vector.
-  std::pair<std::uint32_t, std::uint32_t> finish_loop{}, exception_loop{};
+  // The spin loops that end a run, as the diff finds them.
+  sbst::run::EndLoops end_loops;
 };
 
 namespace {
 
 using State = sbst_cosim::State;
-
-std::pair<std::uint32_t, std::uint32_t> loop_at(const sbst::run::Program& p, std::uint32_t pc) {
-  if (const auto l = p.spin_loop_at(pc)) return *l;
-  return {pc, pc + 8};  // a transfer to itself and its delay slot
-}
-
-bool inside(std::pair<std::uint32_t, std::uint32_t> loop, std::uint32_t pc) {
-  pc = sbst::core::canonical(pc);
-  return pc >= sbst::core::canonical(loop.first) && pc < sbst::core::canonical(loop.first) + (loop.second - loop.first);
-}
 
 int judged(sbst_cosim* c, sbst::cosim::DiffEngine::Verdict v) {
   if (v == sbst::cosim::DiffEngine::Verdict::Match) return SBST_COSIM_MATCH;
@@ -54,6 +43,44 @@ int settled(const sbst_cosim* c) {
   return -2;
 }
 
+// The hex digits of a word that hold an unknown bit (bit k: the k-th from
+// the right), as a 4-state %h prints them.
+std::uint32_t unknown_digits(std::uint32_t bits) {
+  std::uint32_t d = 0;
+  for (unsigned k = 0; k < 8; ++k) d |= ((bits >> (4 * k)) & 0xFu) ? 1u << k : 0u;
+  return d;
+}
+
+// What a log line of the word reads as: its unknown digits as 0.
+std::uint32_t known_digits(std::uint32_t word, std::uint32_t bits) {
+  for (unsigned k = 0; k < 8; ++k)
+    if ((bits >> (4 * k)) & 0xFu) word &= ~(0xFu << (4 * k));
+  return word;
+}
+
+// The commit as the engine would have it from a log line of it.
+void mark_unknown(sbst::cosim::Observed& o, const sbst_cosim_unknown* x) {
+  if (!x) return;
+  if (x->pc) {
+    o.unknown |= sbst::cosim::kUnknownPc;
+    o.pc = known_digits(o.pc, x->pc);
+  }
+  if (x->enable) o.unknown |= sbst::cosim::kUnknownEnable;
+  if (!o.store && x->rd) {
+    o.unknown |= sbst::cosim::kUnknownReg;
+    o.reg = 0;
+  }
+  if (o.store && x->addr) {
+    o.unknown |= sbst::cosim::kUnknownAddr;
+    o.addr = known_digits(o.addr, x->addr);
+  }
+  if (x->value) {
+    o.unknown |= sbst::cosim::kUnknownValue;
+    o.unknown_digits = unknown_digits(x->value);
+    o.value = known_digits(o.value, x->value);
+  }
+}
+
 void say(char* err, std::size_t n, const std::string& what) {
   if (err && n) std::snprintf(err, n, "%s", what.c_str());
 }
@@ -65,13 +92,15 @@ extern "C" {
 sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_delay, char* err, size_t err_size) {
   try {
     auto c = std::make_unique<sbst_cosim>();
-    c->program = sbst::cosim::load_program(image ? std::optional<std::string>(image) : std::nullopt, seed);
+    sbst::run::LoadRequest load;
+    if (image) load.path = image;
+    load.seed = seed;
+    c->program = sbst::run::load(load);
     sbst::cosim::DiffOptions o;
     o.run.skip_delay = skip_delay;
     o.testbench = true;
     c->engine = std::make_unique<sbst::cosim::DiffEngine>(c->program, o);
-    c->finish_loop = loop_at(c->program, c->program.test_finish);
-    c->exception_loop = loop_at(c->program, sbst::core::kExceptionVector);
+    c->end_loops = c->program.end_loops();
     return c.release();
   } catch (const std::exception& e) {
     say(err, err_size, e.what());
@@ -81,20 +110,22 @@ sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_dela
 
 void sbst_cosim_close(sbst_cosim* c) { delete c; }
 
-int sbst_cosim_write(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value) {
+int sbst_cosim_write_x(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value, const sbst_cosim_unknown* x) {
   if (!c) return SBST_COSIM_ERROR;
   if (const int s = settled(c); s != -2) return s;
-  if (rd > 31) return SBST_COSIM_ERROR;
-  if (rd == 0) return SBST_COSIM_MATCH;  // $zero keeps nothing
+  const std::uint32_t rd_x = x ? x->rd : 0;
+  if ((rd | rd_x) > 31) return SBST_COSIM_ERROR;  // known or not, a register number has five bits
+  if (rd == 0 && rd_x == 0) return SBST_COSIM_MATCH;  // $zero keeps nothing
   sbst::cosim::Observed o;
   o.line = ++c->commits;
   o.pc = pc;
   o.reg = rd;
   o.value = value;
+  mark_unknown(o, x);
   return judged(c, c->engine->feed(o));
 }
 
-int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value) {
+int sbst_cosim_store_x(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, const sbst_cosim_unknown* x) {
   if (!c) return SBST_COSIM_ERROR;
   if (const int s = settled(c); s != -2) return s;
   sbst::cosim::Observed o;
@@ -103,7 +134,16 @@ int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value) 
   o.store = true;
   o.addr = addr;
   o.value = value;
+  mark_unknown(o, x);
   return judged(c, c->engine->feed(o));
+}
+
+int sbst_cosim_write(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value) {
+  return sbst_cosim_write_x(c, pc, rd, value, nullptr);
+}
+
+int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value) {
+  return sbst_cosim_store_x(c, pc, addr, value, nullptr);
 }
 
 int sbst_cosim_finish(sbst_cosim* c) {
@@ -120,7 +160,7 @@ int sbst_cosim_expected(sbst_cosim* c, uint32_t* pc, unsigned* rd, uint32_t* val
   if (c->state != State::Running) return 0;
   const sbst::cosim::Observed* e = c->engine->expected();
   // The spin loops go on for ever: the run has ended once they are reached.
-  if (!e || inside(c->finish_loop, e->pc) || inside(c->exception_loop, e->pc)) return 0;
+  if (!e || c->end_loops.at(e->pc) != sbst::run::EndLoops::Which::None) return 0;
   if (pc) *pc = e->pc;
   if (rd) *rd = e->store ? 0 : e->reg;
   if (value) *value = e->value;

@@ -49,6 +49,23 @@ void sbst_cosim_close(sbst_cosim* c);
  * unless the checker has already returned MISMATCH. */
 int sbst_cosim_write(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value);
 int sbst_cosim_store(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value);
+/* A commit from a 4-state simulation: the bits of each field it held as x or
+ * z (1: unknown), and whether its write enable was x or z (non-zero). A bit
+ * that nothing drove compares with no value: a commit with any unknown bit is
+ * a MISMATCH, diagnosed unknown-value, with the report `sbst diff` gives on a
+ * log that holds the commit as a 4-state %h prints it (an unknown digit where
+ * a bit is unknown, x for a register number with any bit unknown, x in the
+ * write-enable column). A write of which rd is known to be 0 keeps nothing,
+ * whatever else is unknown; rd or its unknown bits above the five of a
+ * register number are an ERROR. x NULL, or all zero, is sbst_cosim_write() and
+ * sbst_cosim_store(). */
+typedef struct sbst_cosim_unknown {
+  uint32_t pc, rd, addr, value;
+  int enable;
+} sbst_cosim_unknown;
+int sbst_cosim_write_x(sbst_cosim* c, uint32_t pc, unsigned rd, uint32_t value, const sbst_cosim_unknown* x);
+int sbst_cosim_store_x(sbst_cosim* c, uint32_t pc, uint32_t addr, uint32_t value, const sbst_cosim_unknown* x);
+
 /* The testbench has stopped: MATCH when the reference's run had ended by then
  * (test_finish or the exception spin loop), MISMATCH when it ends early. */
 int sbst_cosim_finish(sbst_cosim* c);

@@ -22,6 +22,22 @@ import "DPI-C" function void sbst_cosim_dpi_close(input chandle handle);
 import "DPI-C" function int sbst_cosim_dpi_write(input chandle handle, input int pc, input int rd, input int value);
 import "DPI-C" function int sbst_cosim_dpi_store(input chandle handle, input int pc, input int addr, input int value);
 
+// The same from a 4-state simulation: *_x are the bits that were x or z
+// (sbst_cosim_unknown_bits below gives them), enable_x non-zero when the
+// write enable was. Any unknown bit is a mismatch, diagnosed unknown-value.
+import "DPI-C" function int sbst_cosim_dpi_write_x(input chandle handle, input int pc, input int rd, input int value,
+                                                   input int pc_x, input int rd_x, input int value_x, input int enable_x);
+import "DPI-C" function int sbst_cosim_dpi_store_x(input chandle handle, input int pc, input int addr, input int value,
+                                                   input int pc_x, input int addr_x, input int value_x, input int enable_x);
+
+// The bits of v that are x or z, as 1s (a 2-state simulator has none). An
+// int passes only 0 and 1 through DPI-C: x and z would arrive as 0.
+function automatic int sbst_cosim_unknown_bits(input logic [31:0] v);
+  int m = 0;
+  for (int i = 0; i < 32; i++) m[i] = v[i] !== 1'b0 && v[i] !== 1'b1;
+  return m;
+endfunction
+
 // The run is over on the testbench's side: 0 when the reference's run had
 // ended too (test_finish or the exception spin loop), 1 when it goes on.
 import "DPI-C" function int sbst_cosim_dpi_finish(input chandle handle);

@@ -26,20 +26,9 @@ namespace sbst::cosim {
 
 class VcdWriter;
 
-// Disassembly of the words a run retires, made once per address.
-class DisasmCache {
- public:
-  explicit DisasmCache(const run::Program& program);
-  const std::string& at(std::uint32_t pc, std::uint32_t word);
-
- private:
-  std::vector<std::string> rom_;  // by word index from 0xBFC00000
-  std::vector<bool> done_;
-  std::string other_;
-};
-
 // One line of each form, appended to out with its newline.
 void append_trace_line(std::string& out, std::uint64_t ordinal, const core::Commit& c, const std::string& disasm);
+void append_trace_line(std::string& out, std::uint64_t ordinal, const core::Commit& c);  // disassembles c.word
 void append_log_line(std::string& out, const core::Commit& c);
 
 struct TraceOptions {

@@ -4,13 +4,22 @@
 // nothing of the engine; each call passes straight through to sbst_cosim.h.
 //
 //   $sbst_cosim_open(image, seed, skip_delay)   handle (1, 2, ...) or 0; image "" is the built-in image
-//   $sbst_cosim_error                           prints why the last open failed (no line end)
-//   $sbst_cosim_write(h, pc, rd, value)         0 agrees, 1 differs (and every call after), -1 bad handle or register
-//   $sbst_cosim_store(h, pc, addr, value)       the same for a store
+//   $sbst_cosim_error                           prints why the last open or refused call failed (no line end)
+//   $sbst_cosim_write(h, pc, rd, value [, we])  0 agrees, 1 differs (and every call after), -1 bad handle or register
+//   $sbst_cosim_store(h, pc, addr, value [, we]) the same for a store
+//
+// Every argument but the image is a vector (a reg, a net, an integer, a
+// constant or an expression of them); a call given a real, an event or a
+// string there returns -1 (open: 0) and $sbst_cosim_error says which
+// argument. x or z bits in pc, rd, addr, value, or in we (whose known value
+// is not looked at: give it for a commit the enable may have made), make the
+// commit a mismatch diagnosed unknown-value, as sbst diff has a log line of
+// it; x or z in a handle, seed or skip_delay is refused.
 //   $sbst_cosim_finish(h)                       0 when the reference's run had ended too, 1 when it goes on
 //   $sbst_cosim_agreed(h)                       commits that agreed (64 bits)
 //   $sbst_cosim_report(h)                       prints the report, as sbst diff prints it
 //   $sbst_cosim_close(h)                        ends a checker; the rest end with the simulation
+#include <sv_vpi_user.h>
 #include <vpi_user.h>
 
 #include <cstdint>
@@ -42,26 +51,102 @@ std::vector<vpiHandle> arguments() {
   return out;
 }
 
-std::uint64_t number(vpiHandle h) {
+// An argument read as a vector: its bits (up to 64), those that were x or z,
+// or why it cannot be read as one (a real, an event, a string).
+struct Word {
+  std::uint64_t bits = 0, unknown = 0;
+  const char* bad = nullptr;  // "a real", ...; null when it read
+};
+
+Word vector_of(vpiHandle h) {
+  Word w;
+  const PLI_INT32 type = vpi_get(vpiType, h);
+  if (type == vpiRealVar) return w.bad = "a real", w;
+  if (type == vpiNamedEvent) return w.bad = "an event", w;
+  if (type == vpiConstant) {
+    const PLI_INT32 kind = vpi_get(vpiConstType, h);
+    if (kind == vpiRealConst) return w.bad = "a real", w;
+    if (kind == vpiStringConst) return w.bad = "a string", w;
+  }
+  if (type == vpiStringVar) return w.bad = "a string", w;
+  // (vvp stops on a property or a format an object does not have: only a
+  // system function's call has a function type, and $time gives no vector.)
+  if (type == vpiSysFuncCall) {
+    const PLI_INT32 kind = vpi_get(vpiFuncType, h);
+    if (kind == vpiRealFunc) return w.bad = "a real", w;
+    if (kind == vpiStringFunc) return w.bad = "a string", w;
+    if (kind == vpiTimeFunc) {
+      s_vpi_time t{};
+      t.type = vpiSimTime;
+      s_vpi_value v;
+      v.format = vpiTimeVal;
+      v.value.time = &t;
+      vpi_get_value(h, &v);
+      w.bits = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.high)) << 32 | static_cast<std::uint32_t>(t.low);
+      return w;
+    }
+  }
+  const PLI_INT32 bits = vpi_get(vpiSize, h);
+  if (bits < 1) return w.bad = "of another kind", w;
   s_vpi_value v;
   v.format = vpiVectorVal;
+  v.value.vector = nullptr;
   vpi_get_value(h, &v);
-  const int bits = vpi_get(vpiSize, h);
-  std::uint64_t n = static_cast<std::uint32_t>(v.value.vector[0].aval & ~v.value.vector[0].bval);
-  if (bits > 32) n |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(v.value.vector[1].aval & ~v.value.vector[1].bval)) << 32;
-  if (bits < 32) n &= (std::uint64_t{1} << bits) - 1;
-  return n;
+  if (v.format != vpiVectorVal || !v.value.vector) return w.bad = "of another kind", w;
+  const auto low = [](std::int32_t a) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)); };
+  w.bits = low(v.value.vector[0].aval);
+  w.unknown = low(v.value.vector[0].bval);
+  if (bits > 32) {
+    w.bits |= low(v.value.vector[1].aval) << 32;
+    w.unknown |= low(v.value.vector[1].bval) << 32;
+  }
+  if (bits < 64) {
+    const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+    w.bits &= mask;
+    w.unknown &= mask;
+  }
+  w.bits &= ~w.unknown;  // as a log line of it reads: x and z as 0
+  return w;
+}
+
+// The call's arguments read as vectors, or false with last_error() saying
+// which one could not be read and why, or that there are too few or many.
+bool read_all(const char* call, const std::vector<vpiHandle>& a, std::size_t least, std::size_t most, std::vector<Word>& out) {
+  if (a.size() < least || a.size() > most) {
+    last_error() = std::string(call) + " takes " + std::to_string(least) +
+                   (most > least ? " or " + std::to_string(most) : std::string()) + " arguments, not " +
+                   std::to_string(a.size());
+    return false;
+  }
+  out.clear();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    out.push_back(vector_of(a[i]));
+    if (out.back().bad) {
+      last_error() = std::string(call) + ": argument " + std::to_string(i + 1) + " is " + out.back().bad +
+                     ", not a vector";
+      return false;
+    }
+  }
+  return true;
 }
 
 // A string argument: a literal, a string parameter or a reg holding one
-// (the leading zero bytes of a wide reg are no part of it).
-std::string text(vpiHandle h) {
+// (the leading zero bytes of a wide reg are no part of it). false for what
+// holds none (a real, an event).
+bool text(vpiHandle h, std::string& out) {
+  const PLI_INT32 type = vpi_get(vpiType, h);
+  if (type == vpiRealVar || type == vpiNamedEvent) return false;
+  if (type == vpiSysFuncCall && vpi_get(vpiFuncType, h) == vpiRealFunc) return false;
+  if (type == vpiConstant && vpi_get(vpiConstType, h) == vpiRealConst) return false;
   s_vpi_value v;
   v.format = vpiStringVal;
+  v.value.str = nullptr;
   vpi_get_value(h, &v);
+  if (v.format != vpiStringVal) return false;
   std::string s = v.value.str ? v.value.str : "";
   s.erase(0, s.find_first_not_of('\0') == std::string::npos ? s.size() : s.find_first_not_of('\0'));
-  return s;
+  out = s;
+  return true;
 }
 
 void give(std::int64_t r) {
@@ -78,25 +163,35 @@ void give(std::int64_t r) {
   vpi_put_value(call, &v, nullptr, vpiNoDelay);
 }
 
-// The checker a handle argument names, or null.
-sbst_cosim* checker(const std::vector<vpiHandle>& a) {
-  if (a.empty()) return nullptr;
-  const std::uint64_t h = number(a[0]);
-  if (h == 0 || h > checkers().size()) return nullptr;
-  return checkers()[h - 1];
+// The checker a handle names, or null (last_error() says why).
+sbst_cosim* checker(const char* call, const Word& h) {
+  if (h.unknown || h.bits == 0 || h.bits > checkers().size() || !checkers()[h.bits - 1]) {
+    last_error() = std::string(call) + ": not an open checker's handle";
+    return nullptr;
+  }
+  return checkers()[h.bits - 1];
 }
 
 PLI_INT32 open_call(PLI_BYTE8*) {
   const std::vector<vpiHandle> a = arguments();
-  if (a.size() != 3) {
-    last_error() = "$sbst_cosim_open takes (image, seed, skip_delay)";
+  std::string image;
+  const char* usage = "$sbst_cosim_open takes (image, seed, skip_delay): a string and two vectors";
+  if (a.size() != 3 || !text(a[0], image)) {
+    last_error() = usage;
     give(0);
     return 0;
   }
-  const std::string image = text(a[0]);
+  const Word seed = vector_of(a[1]), skip = vector_of(a[2]);
+  const bool seed_bad = seed.bad || seed.unknown;
+  if (seed_bad || skip.bad || skip.unknown) {
+    const Word& w = seed_bad ? seed : skip;
+    last_error() = std::string(usage) + "; the " + (seed_bad ? "seed" : "skip_delay") + " is " + (w.bad ? w.bad : "x or z");
+    give(0);
+    return 0;
+  }
   char err[512] = "";
-  sbst_cosim* c = sbst_cosim_open(image.empty() ? nullptr : image.c_str(), number(a[1]),
-                                  static_cast<std::uint32_t>(number(a[2])), err, sizeof err);
+  sbst_cosim* c = sbst_cosim_open(image.empty() ? nullptr : image.c_str(), seed.bits,
+                                  static_cast<std::uint32_t>(skip.bits), err, sizeof err);
   if (!c) {
     last_error() = err;
     give(0);
@@ -113,53 +208,63 @@ PLI_INT32 error_call(PLI_BYTE8*) {
   return 0;
 }
 
-PLI_INT32 write_call(PLI_BYTE8*) {
+std::uint32_t low32(std::uint64_t v) { return static_cast<std::uint32_t>(v); }
+
+// A write or a store: (h, pc, rd or addr, value [, enable]); the enable's
+// x or z bits make the commit unknown, its known value is not looked at.
+PLI_INT32 commit_call(PLI_BYTE8* name) {
+  const bool store = std::strcmp(name, "$sbst_cosim_store") == 0;
   const std::vector<vpiHandle> a = arguments();
-  sbst_cosim* c = checker(a);
-  if (!c || a.size() != 4) {
+  std::vector<Word> w;
+  sbst_cosim* c = read_all(name, a, 4, 5, w) ? checker(name, w[0]) : nullptr;
+  if (!c) {
     give(SBST_COSIM_ERROR);
     return 0;
   }
-  give(sbst_cosim_write(c, static_cast<std::uint32_t>(number(a[1])), static_cast<unsigned>(number(a[2])),
-                        static_cast<std::uint32_t>(number(a[3]))));
+  sbst_cosim_unknown x{};
+  x.pc = low32(w[1].unknown);
+  (store ? x.addr : x.rd) = low32(w[2].unknown);
+  x.value = low32(w[3].unknown);
+  x.enable = w.size() > 4 && w[4].unknown != 0;
+  const std::uint64_t pc = w[1].bits, target = w[2].bits, value = w[3].bits;
+  if (!store && (target | w[2].unknown) > 31) {  // wider than a register number
+    last_error() = std::string(name) + ": register " + std::to_string(target) + " out of range";
+    give(SBST_COSIM_ERROR);
+    return 0;
+  }
+  give(store ? sbst_cosim_store_x(c, low32(pc), low32(target), low32(value), &x)
+             : sbst_cosim_write_x(c, low32(pc), static_cast<unsigned>(target), low32(value), &x));
   return 0;
 }
 
-PLI_INT32 store_call(PLI_BYTE8*) {
-  const std::vector<vpiHandle> a = arguments();
-  sbst_cosim* c = checker(a);
-  if (!c || a.size() != 4) {
-    give(SBST_COSIM_ERROR);
-    return 0;
-  }
-  give(sbst_cosim_store(c, static_cast<std::uint32_t>(number(a[1])), static_cast<std::uint32_t>(number(a[2])),
-                        static_cast<std::uint32_t>(number(a[3]))));
-  return 0;
+// The calls on a handle alone.
+sbst_cosim* handle_call(const char* name) {
+  std::vector<Word> w;
+  return read_all(name, arguments(), 1, 1, w) ? checker(name, w[0]) : nullptr;
 }
 
 PLI_INT32 finish_call(PLI_BYTE8*) {
-  sbst_cosim* c = checker(arguments());
+  sbst_cosim* c = handle_call("$sbst_cosim_finish");
   give(c ? sbst_cosim_finish(c) : SBST_COSIM_ERROR);
   return 0;
 }
 
 PLI_INT32 agreed_call(PLI_BYTE8*) {
-  sbst_cosim* c = checker(arguments());
+  sbst_cosim* c = handle_call("$sbst_cosim_agreed");
   give(static_cast<std::int64_t>(c ? sbst_cosim_agreed(c) : 0));
   return 0;
 }
 
 PLI_INT32 report_call(PLI_BYTE8*) {
-  sbst_cosim* c = checker(arguments());
-  if (c) vpi_printf(const_cast<PLI_BYTE8*>("%s"), sbst_cosim_report(c));
+  if (sbst_cosim* c = handle_call("$sbst_cosim_report")) vpi_printf(const_cast<PLI_BYTE8*>("%s"), sbst_cosim_report(c));
   return 0;
 }
 
 PLI_INT32 close_call(PLI_BYTE8*) {
-  const std::vector<vpiHandle> a = arguments();
-  if (sbst_cosim* c = checker(a)) {
+  if (sbst_cosim* c = handle_call("$sbst_cosim_close")) {
+    for (sbst_cosim*& k : checkers())
+      if (k == c) k = nullptr;
     sbst_cosim_close(c);
-    checkers()[number(a[0]) - 1] = nullptr;
   }
   return 0;
 }
@@ -176,6 +281,7 @@ PLI_INT32 at_end(p_cb_data) {
 }
 
 void define(const char* name, PLI_INT32 (*call)(PLI_BYTE8*), PLI_INT32 (*size)(PLI_BYTE8*)) {
+  // vvp passes the name back as user_data: one function serves the write and the store.
   s_vpi_systf_data d;
   std::memset(&d, 0, sizeof d);
   d.type = size ? vpiSysFunc : vpiSysTask;
@@ -183,14 +289,15 @@ void define(const char* name, PLI_INT32 (*call)(PLI_BYTE8*), PLI_INT32 (*size)(P
   d.tfname = const_cast<PLI_BYTE8*>(name);
   d.calltf = call;
   d.sizetf = size;
+  d.user_data = const_cast<PLI_BYTE8*>(name);
   vpi_register_systf(&d);
 }
 
 void register_all() {
   define("$sbst_cosim_open", open_call, size_32);
   define("$sbst_cosim_error", error_call, nullptr);
-  define("$sbst_cosim_write", write_call, size_32);
-  define("$sbst_cosim_store", store_call, size_32);
+  define("$sbst_cosim_write", commit_call, size_32);
+  define("$sbst_cosim_store", commit_call, size_32);
   define("$sbst_cosim_finish", finish_call, size_32);
   define("$sbst_cosim_agreed", agreed_call, size_64);
   define("$sbst_cosim_report", report_call, nullptr);

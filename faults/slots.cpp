@@ -1,5 +1,6 @@
 // What the family rows are made of: the instructions and registers the
 // image uses, the usual slots, and the slots' matching of a name's values.
+#include <array>
 #include <cstdlib>
 
 #include "faults/family.hpp"
@@ -10,18 +11,31 @@ using isa::Op;
 
 namespace {
 
-constexpr OpName kOps[] = {
-    {"lui", Op::LUI}, {"addiu", Op::ADDIU}, {"addu", Op::ADDU}, {"or", Op::OR},   {"slt", Op::SLT},
-    {"slti", Op::SLTI}, {"sltiu", Op::SLTIU}, {"sll", Op::SLL}, {"lw", Op::LW},   {"sw", Op::SW},
-    {"beq", Op::BEQ}, {"bne", Op::BNE},   {"j", Op::J},       {"jal", Op::JAL},   {"jr", Op::JR},
-};
+// The instructions by their names in the instruction table, which the
+// fault names use.
+constexpr Op kImageOps[] = {Op::LUI, Op::ADDIU, Op::ADDU, Op::OR,  Op::SLT, Op::SLTI, Op::SLTIU, Op::SLL,
+                            Op::LW,  Op::SW,    Op::BEQ,  Op::BNE, Op::J,   Op::JAL,  Op::JR};
 
-constexpr OpName kOtherOps[] = {
-    {"srl", Op::SRL},   {"sra", Op::SRA},   {"subu", Op::SUBU}, {"and", Op::AND},   {"xor", Op::XOR},
-    {"nor", Op::NOR},   {"sltu", Op::SLTU}, {"andi", Op::ANDI}, {"ori", Op::ORI},   {"xori", Op::XORI},
-    {"sllv", Op::SLLV}, {"srlv", Op::SRLV}, {"srav", Op::SRAV}, {"lb", Op::LB},     {"lbu", Op::LBU},
-    {"lh", Op::LH},     {"lhu", Op::LHU},   {"sb", Op::SB},     {"sh", Op::SH},     {"jalr", Op::JALR},
-};
+constexpr Op kOtherOps[] = {Op::SRL,  Op::SRA,  Op::SUBU, Op::AND, Op::XOR, Op::NOR, Op::SLTU,
+                            Op::ANDI, Op::ORI,  Op::XORI, Op::SLLV, Op::SRLV, Op::SRAV, Op::LB,
+                            Op::LBU,  Op::LH,   Op::LHU,  Op::SB,  Op::SH,  Op::JALR};
+
+template <std::size_t N>
+std::array<OpName, N> named(const Op (&ops)[N]) {
+  std::array<OpName, N> a{};
+  for (std::size_t i = 0; i < N; ++i) a[i] = {isa::info(ops[i]).name, ops[i]};
+  return a;
+}
+
+const auto& image_op_names() {
+  static const auto a = named(kImageOps);
+  return a;
+}
+
+const auto& other_op_names() {
+  static const auto a = named(kOtherOps);
+  return a;
+}
 
 // The registers the image uses (none of $at, $k0, $k1, $gp, $sp, $fp, $s4).
 constexpr unsigned kRegs[] = {isa::v0, isa::v1, isa::a0, isa::a1, isa::a2, isa::a3, isa::t0, isa::t1,
@@ -32,13 +46,13 @@ bool all_digits(const std::string& v) { return !v.empty() && v.find_first_not_of
 
 }  // namespace
 
-std::span<const OpName> image_ops() { return kOps; }
-std::span<const OpName> other_ops() { return kOtherOps; }
+std::span<const OpName> image_ops() { return image_op_names(); }
+std::span<const OpName> other_ops() { return other_op_names(); }
 
 std::optional<Op> op_named(std::string_view n) {
-  for (const auto& o : kOps)
+  for (const auto& o : image_op_names())
     if (o.name == n) return o.op;
-  for (const auto& o : kOtherOps)
+  for (const auto& o : other_op_names())
     if (o.name == n) return o.op;
   return std::nullopt;
 }
@@ -74,7 +88,7 @@ Slot one(std::string_view name, std::initializer_list<std::string_view> values) 
 Slot ops_slot(const std::function<bool(Op)>& keep) {
   Slot s{"op", {}};
   s.open_ops = true;
-  for (const auto& o : kOps)
+  for (const auto& o : image_op_names())
     if (keep(o.op)) s.values.emplace_back(o.name);
   return s;
 }
@@ -89,7 +103,7 @@ bool Slot::accepts(const std::string& v) const {
   for (const auto& x : values)
     if (x == v) return true;
   if (open_ops)
-    for (const auto& o : kOtherOps)
+    for (const auto& o : other_op_names())
       if (o.name == v) return true;
   if (hi >= lo && all_digits(v)) {
     const long n = std::strtol(v.c_str(), nullptr, 10);

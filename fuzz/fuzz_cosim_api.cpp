@@ -4,7 +4,9 @@
 // nothing and the report and the agreed count stay as they were; once
 // finish() has said MATCH a commit is an ERROR and finish() says MATCH
 // again; ERROR otherwise only for a register number out of range; expected()
-// ends (feeding what it names reaches its end within the run's commits).
+// ends (feeding what it names reaches its end within the run's commits); what
+// it names with any bit unknown (sbst_cosim_write_x, _store_x) is a MISMATCH
+// diagnosed unknown-value, and with none agrees.
 //
 // Each input byte picks a call; the calls that take operands read them from
 // the bytes that follow. The checker runs a small image (test 8 alone), so a
@@ -69,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (have != 0 && have != 1) broken("expected() returns 0 or 1 for a handle", have);
     if (have && (mismatched || finished)) broken("expected() gives nothing after a mismatch or a finish", have);
     if (have && (store ? rd != 0 : (rd < 1 || rd > 31))) broken("expected() names a register write to $1-$31", have);
-    const std::uint8_t op = in.u8() % 8;
+    const std::uint8_t op = in.u8() % 9;
     int r = 0;
     bool commit = true, bad_reg = false;
     switch (op) {
@@ -117,6 +119,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         commit = false;
         (void)sbst_cosim_report(c);
         break;
+      case 7: {  // what it expects, with bits unknown: any of them is a MISMATCH
+        if (!have) continue;
+        sbst_cosim_unknown x{};
+        const std::uint8_t which = in.u8();
+        const std::uint32_t bits = in.u32();
+        x.pc = which & 1 ? bits : 0;
+        x.rd = which & 2 ? bits & 0x1F : 0;
+        x.addr = which & 4 ? bits : 0;
+        x.value = which & 8 ? bits : 0;
+        x.enable = which & 16 ? 1 : 0;
+        r = store ? sbst_cosim_store_x(c, pc, addr, value, &x) : sbst_cosim_write_x(c, pc, rd, value, &x);
+        const bool unknown = x.pc || x.value || x.enable || (store ? x.addr : x.rd);
+        if (!mismatched && !finished && unknown && r != SBST_COSIM_MISMATCH) broken("an unknown bit is a MISMATCH", r);
+        if (!mismatched && !finished && !unknown && r != SBST_COSIM_MATCH) broken("no unknown bit: what it expects agrees", r);
+        if (r == SBST_COSIM_MISMATCH && sbst_cosim_report(c) == std::string()) broken("a mismatch has a report", r);
+        if (r == SBST_COSIM_MISMATCH && !mismatched &&
+            std::string(sbst_cosim_report(c)).find("diagnosis  unknown-value: ") == std::string::npos)
+          broken("an unknown bit is diagnosed unknown-value", r);
+        break;
+      }
       default:
         commit = false;
         break;

@@ -83,6 +83,9 @@ printf -- '-q\0-o\0dir/\0--rom-words=0x20000\0image.elf' | seed fuzz_options sho
 printf '\5\4\0\4' | seed fuzz_cosim_api to-the-end
 printf '\0\0\1\1\0\0\0\2\0\0\0\0\0\5\0\0\0\4\6' | seed fuzz_cosim_api wrong-value
 printf '\2\0\0\300\277\44\1\0\0\0\5\4\2\0\0\300\277\1\1\0\0\0' | seed fuzz_cosim_api after-finish
+# What it expects with unknown bits: in the value after three good commits, in everything at once.
+printf '\0\0\0\7\10\1\0\0\0\6' | seed fuzz_cosim_api unknown-value
+printf '\7\37\377\377\377\377\6\4' | seed fuzz_cosim_api unknown-all
 # The commands with a log: the first byte picks diff, explain or trace (0, 1, 2);
 # then the log, "\0\0" and the arguments ("@LOG" the log, "@ELF" a small image).
 "$build/sbst" build -q --tests 3 -o "$made/small.elf"
@@ -92,6 +95,7 @@ printf '\2\0\0\300\277\44\1\0\0\0\5\4\2\0\0\300\277\1\1\0\0\0' | seed fuzz_cosim
 { printf '\0'; sed '50s/ [0-9a-f]*$/ 00000bad/' "$made/small.log"; printf '\0\0--json\0@LOG\0@ELF'; } | seed fuzz_cli_log diff-wrong
 { printf '\1'; printf '\0\0''0x03000002\0@ELF'; } | seed fuzz_cli_log explain-progress
 { printf '\1'; printf '\0\0''0xbfc00100'; } | seed fuzz_cli_log explain-address
+{ printf '\1'; printf '\0\0''0xbfc00102\0''0xfffff010\0''0x80000008\0''0xa0100000\0@ELF'; } | seed fuzz_cli_log explain-other
 { printf '\2'; printf '\0\0@ELF\0--from\00010\0--to\00040\0-o\0t.txt\0--vcd\0t.vcd'; } | seed fuzz_cli_log trace-range
 { printf '\2'; printf '\0\0--writes-only\0--fault\0slt-unsigned\0--tests\08'; } | seed fuzz_cli_log trace-fault
 rm -rf "$made"

@@ -5,15 +5,29 @@
 // The core raises req with we, be, addr and wdata. The kit's port does the
 // access in that cycle (m_req high for it alone, a store at the clock edge
 // that ends it); in the next cycle ack is high for one cycle with rdata and
-// err. A core may drop req after one cycle or hold it, unchanged, until it
-// sees ack: a request held through its ack cycle is the same request, so
-// the access, and the board's log line, happen once. A req high in the
-// cycle after an ack is the next request. So a core that keeps one access
-// outstanding at a time fits (a classic Wishbone master: stb = req); one that
-// issues a new request in the cycle of the previous one's ack does not.
+// err. rdata and err then hold until the next answer.
+//
+// PIPELINED = 0 (a classic Wishbone master: stb = req): one access
+// outstanding at a time. A core may drop req after one cycle or hold it,
+// unchanged, until it sees ack: a request held through its ack cycle is the
+// same request, so the access, and the board's log line, happen once. A req
+// high in the cycle after an ack is the next request. A core that puts a
+// different request (another addr, we, be or wdata) on the port in the ack
+// cycle does not fit: the adapter says so, naming the cycle and the port,
+// and stops the run with no verdict at once:
+//   sbst_ack_adapter: sbst_tb.ibus: cycle 7: a new request (load 0xbfc00008) in the ack cycle of the last ...
+//   sbst_ack_adapter: NO VERDICT: the core's bus does not fit this adapter
+// (Verilator exits 2; Icarus, which cannot exit 2, 1).
+//
+// PIPELINED = 1: every cycle with req high is an access of its own, answered
+// in the next cycle; a core that issues its next request in the ack cycle of
+// the last (and one that keeps a request going back to back) fits, one that
+// holds a request until its ack does not (it would be done twice).
 //
 // Loads are whole-word reads whatever be says; be matters for stores only.
-module sbst_ack_adapter (
+module sbst_ack_adapter #(
+  parameter PIPELINED = 0
+) (
   input  wire        clk,
   input  wire        rst,            // synchronous, active high: no answer pending
   // the core's side
@@ -34,19 +48,44 @@ module sbst_ack_adapter (
   input  wire [31:0] m_rdata,
   input  wire        m_err
 );
-  assign m_req   = req && !ack;
+  reg [68:0] last;                   // the request being answered: {we, be, addr, wdata}
+  reg [63:0] cycle;
+  reg        stopped;
+
+  assign m_req   = PIPELINED != 0 ? req && !rst : req && !ack && !stopped;
   assign m_we    = we;
   assign m_be    = be;
   assign m_addr  = addr;
   assign m_wdata = wdata;
 
+  initial stopped = 1'b0;
+
   always @(posedge clk) begin
     if (rst) begin
-      ack <= 1'b0; err <= 1'b0; rdata <= 32'h0;
+      ack <= 1'b0; err <= 1'b0; rdata <= 32'h0; cycle <= 64'd0;
     end else begin
+      cycle <= cycle + 64'd1;
       ack <= m_req;
       err <= m_req && m_err;
-      if (m_req) rdata <= m_rdata;
+      if (m_req) begin
+        rdata <= m_rdata;
+        last <= {we, be, addr, wdata};
+      end
+      if (PIPELINED == 0 && ack && req && !stopped && {we, be, addr, wdata} != last) begin
+        stopped <= 1'b1;
+        $display("sbst_ack_adapter: %m: cycle %0d: a new request (%0s 0x%08h) in the ack cycle of the last (%0s 0x%08h), while that one was still being answered; this adapter takes one access at a time: for a core that issues in the ack cycle use sbst_ack_adapter #(.PIPELINED(1))",
+                 cycle, we ? "store" : "load", addr, last[68] ? "store" : "load", last[63:32]);
+        $display("sbst_ack_adapter: NO VERDICT: the core's bus does not fit this adapter");
+`ifdef VERILATOR
+        $finish;
+`else
+        $fatal(0, "no verdict: exit status 2; vvp exits 1 for every status but 0");
+`endif
+      end
     end
   end
+
+`ifdef VERILATOR
+  final if (stopped) $c("std::exit(2);");
+`endif
 endmodule

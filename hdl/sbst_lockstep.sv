@@ -10,7 +10,10 @@
 //   sbst_lockstep: mismatch at cycle 52460 after 16971 agreeing commits
 //   divergence at RTL commit 16,972 ...        (the report, as sbst diff prints it)
 // and raises `mismatch`: the test bench ends the run on it a cycle later, so
-// the waveform ends just after the wrong commit. When the test bench's run
+// the waveform ends just after the wrong commit. A commit whose enable,
+// PC, register number, value or store address holds an x or z bit (under a
+// four-state simulator: Verilator has none) is a mismatch too, with the
+// diagnosis unknown-value, as sbst_lockstep.v gives it. When the test bench's run
 // ends otherwise, it calls the function `finish`, which prints
 //   sbst_lockstep: agree: no divergence: 32,038 commits agree; the run reached test_finish ...
 // and returns 0, or, when the reference goes on (the core stopped or hung
@@ -61,8 +64,29 @@ module sbst_lockstep #(
     return 0;
   endfunction
 
+  // The first field of the commit that holds an x or z bit, "" for none.
+  function automatic string unknown_field();
+    if ($isunknown(valid)) return "valid";
+    if (!valid) return "";
+    if ($isunknown(pc)) return "pc";
+    if ($isunknown(rd_we)) return "rd_we";
+    if ($isunknown(mem_we)) return "mem_we";
+    if (rd_we && $isunknown(rd_addr)) return "rd_addr";
+    if (rd_we && rd_addr != 5'd0 && $isunknown(rd_wdata)) return "rd_wdata";
+    if (mem_we && $isunknown(mem_addr)) return "mem_addr";
+    if (mem_we && $isunknown(mem_wdata)) return "mem_wdata";
+    return "";
+  endfunction
+
   always @(posedge clk) begin
-    if (valid && !mismatch && h != null) begin
+    if (unknown_field() != "" && !mismatch && h != null) begin
+      mismatch <= 1'b1;
+      $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, sbst_cosim_dpi_agreed(h));
+      $display("unknown bits in the commit at pc 0x%h: valid %b rd_we %b rd_addr %h rd_wdata %h mem_we %b mem_addr %h mem_wdata %h",
+               pc, valid, rd_we, rd_addr, rd_wdata, mem_we, mem_addr, mem_wdata);
+      $display("diagnosis  unknown-value: the core's commit holds x or z bits in %s: a signal left undriven or never reset reaches the retire port",
+               unknown_field());
+    end else if (valid && !mismatch && h != null) begin
       if (differs() != 0) begin
         mismatch <= 1'b1;
         $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, sbst_cosim_dpi_agreed(h));

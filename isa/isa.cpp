@@ -351,78 +351,140 @@ bool is_control_transfer(std::uint32_t w) {
 
 namespace {
 
-std::string hex(std::uint32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%x", v);
-  return b;
+// The pieces of a line, appended in place: a trace disassembles every word
+// it retires, so no piece makes a string of its own.
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void put_hex(std::string& out, std::uint32_t v) {  // 0x1f: no leading zeros
+  char b[10];
+  int n = 0;
+  do {
+    b[n++] = kHexDigits[v & 15];
+    v >>= 4;
+  } while (v);
+  out += "0x";
+  while (n) out.push_back(b[--n]);
 }
-std::string addr(std::uint32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%08x", v);
-  return b;
+void put_addr(std::string& out, std::uint32_t v) {  // eight digits
+  char b[8];
+  for (int i = 7; i >= 0; --i, v >>= 4) b[i] = kHexDigits[v & 15];
+  out.append(b, 8);
 }
-std::string reg(unsigned r) {
-  std::string s(1, '$');
-  s += reg_name(r);
-  return s;
+void put_dec(std::string& out, std::int32_t v) {
+  char b[12];
+  int n = 0;
+  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  do {
+    b[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) out.push_back('-');
+  while (n) out.push_back(b[--n]);
 }
+void put_reg(std::string& out, unsigned r) {
+  out.push_back('$');
+  out += reg_name(r);
+}
+
+// "name " and the operands, each list separated by ", ".
+struct Line {
+  std::string& out;
+  bool first = true;
+  void sep() {
+    if (first) out.push_back(' ');
+    else out += ", ";
+    first = false;
+  }
+  Line& r(unsigned x) { sep(); put_reg(out, x); return *this; }
+  Line& h(std::uint32_t v) { sep(); put_hex(out, v); return *this; }
+  Line& a(std::uint32_t v) { sep(); put_addr(out, v); return *this; }
+  Line& d(std::int32_t v) { sep(); put_dec(out, v); return *this; }
+};
 
 }  // namespace
 
 std::string disassemble(std::uint32_t w, std::uint32_t pc, Style style) {
+  std::string s;
+  disassemble_into(s, w, pc, style);
+  return s;
+}
+
+void disassemble_into(std::string& out, std::uint32_t w, std::uint32_t pc, Style style) {
   const Op op = decode(w);
-  if (op == Op::INVALID) return ".word " + hex(w);
+  if (op == Op::INVALID) {
+    out += ".word ";
+    put_hex(out, w);
+    return;
+  }
   const OpInfo& r = info(op);
-  std::string name(r.name);
   const unsigned s = rs(w), t = rt(w), d = rd(w);
+  const auto named = [&](std::string_view name) -> Line {
+    out += name;
+    return Line{out};
+  };
 
   if (style == Style::Aliases) {
     // The aliases objdump prints by default; each stands for exactly one form.
-    if (w == kNop) return "nop";
-    if (op == Op::SLL && w == 0x40) return "ssnop";
-    if ((op == Op::ADDU || op == Op::OR) && t == 0) return "move " + reg(d) + ", " + reg(s);
-    if (op == Op::BEQ && s == 0 && t == 0) return "b " + addr(branch_target(pc, w));
-    if (op == Op::BGEZ && s == 0) return "b " + addr(branch_target(pc, w));
-    if (op == Op::BGEZAL && s == 0) return "bal " + addr(branch_target(pc, w));
-    if (op == Op::BEQ && t == 0) return "beqz " + reg(s) + ", " + addr(branch_target(pc, w));
-    if (op == Op::BNE && t == 0) return "bnez " + reg(s) + ", " + addr(branch_target(pc, w));
-    if (op == Op::ADDIU && s == 0) return "li " + reg(t) + ", " + std::to_string(simm16(w));
-    if (op == Op::ORI && s == 0) return "li " + reg(t) + ", " + hex(imm16(w));
-    if (op == Op::NOR && t == 0) return "not " + reg(d) + ", " + reg(s);
+    if (w == kNop) return void(out += "nop");
+    if (op == Op::SLL && w == 0x40) return void(out += "ssnop");
+    if ((op == Op::ADDU || op == Op::OR) && t == 0) return void(named("move").r(d).r(s));
+    if (op == Op::BEQ && s == 0 && t == 0) return void(named("b").a(branch_target(pc, w)));
+    if (op == Op::BGEZ && s == 0) return void(named("b").a(branch_target(pc, w)));
+    if (op == Op::BGEZAL && s == 0) return void(named("bal").a(branch_target(pc, w)));
+    if (op == Op::BEQ && t == 0) return void(named("beqz").r(s).a(branch_target(pc, w)));
+    if (op == Op::BNE && t == 0) return void(named("bnez").r(s).a(branch_target(pc, w)));
+    if (op == Op::ADDIU && s == 0) return void(named("li").r(t).d(simm16(w)));
+    if (op == Op::ORI && s == 0) return void(named("li").r(t).h(imm16(w)));
+    if (op == Op::NOR && t == 0) return void(named("not").r(d).r(s));
   }
   // Printed this way in both styles, as objdump does.
-  if (op == Op::SUBU && s == 0) return "negu " + reg(d) + ", " + reg(t);
-  if (op == Op::SUB && s == 0) return "neg " + reg(d) + ", " + reg(t);
-  if (op == Op::JALR && d == 31) return "jalr " + reg(s);
-  if (op == Op::DIV || op == Op::DIVU) return name + " $zero, " + reg(s) + ", " + reg(t);
+  if (op == Op::SUBU && s == 0) return void(named("negu").r(d).r(t));
+  if (op == Op::SUB && s == 0) return void(named("neg").r(d).r(t));
+  if (op == Op::JALR && d == 31) return void(named("jalr").r(s));
+  if (op == Op::DIV || op == Op::DIVU) return void(named(r.name).r(0).r(s).r(t));
 
+  Line l = named(r.name);
   switch (r.syntax) {
-    case Syntax::None: return name;
+    case Syntax::None: return;
     case Syntax::Code: {
       const std::uint32_t c = code20(w);
-      if (op == Op::SYSCALL) return c ? name + " " + hex(c) : name;
+      if (op == Op::SYSCALL) {
+        if (c) l.h(c);
+        return;
+      }
       const std::uint32_t hi = c >> 10, lo = c & 0x3FF;
-      if (lo) return name + " " + hex(hi) + "," + hex(lo);
-      return hi ? name + " " + hex(hi) : name;
+      if (lo) {
+        // objdump writes the two codes with a bare comma
+        out.push_back(' ');
+        put_hex(out, hi);
+        out.push_back(',');
+        put_hex(out, lo);
+      } else if (hi) {
+        l.h(hi);
+      }
+      return;
     }
-    case Syntax::DST: return name + " " + reg(d) + ", " + reg(s) + ", " + reg(t);
-    case Syntax::DTS: return name + " " + reg(d) + ", " + reg(t) + ", " + reg(s);
-    case Syntax::DTA: return name + " " + reg(d) + ", " + reg(t) + ", " + hex(sa(w));
-    case Syntax::S: return name + " " + reg(s);
-    case Syntax::DS: return name + " " + reg(d) + ", " + reg(s);
-    case Syntax::ST: return name + " " + reg(s) + ", " + reg(t);
-    case Syntax::D: return name + " " + reg(d);
-    case Syntax::TSI: return name + " " + reg(t) + ", " + reg(s) + ", " + std::to_string(simm16(w));
-    case Syntax::TSU: return name + " " + reg(t) + ", " + reg(s) + ", " + hex(imm16(w));
-    case Syntax::TU: return name + " " + reg(t) + ", " + hex(imm16(w));
+    case Syntax::DST: l.r(d).r(s).r(t); return;
+    case Syntax::DTS: l.r(d).r(t).r(s); return;
+    case Syntax::DTA: l.r(d).r(t).h(sa(w)); return;
+    case Syntax::S: l.r(s); return;
+    case Syntax::DS: l.r(d).r(s); return;
+    case Syntax::ST: l.r(s).r(t); return;
+    case Syntax::D: l.r(d); return;
+    case Syntax::TSI: l.r(t).r(s).d(simm16(w)); return;
+    case Syntax::TSU: l.r(t).r(s).h(imm16(w)); return;
+    case Syntax::TU: l.r(t).h(imm16(w)); return;
     case Syntax::TOS:
-      return name + " " + reg(t) + ", " + std::to_string(simm16(w)) + "(" + reg(s) + ")";
-    case Syntax::STB: return name + " " + reg(s) + ", " + reg(t) + ", " + addr(branch_target(pc, w));
-    case Syntax::SB: return name + " " + reg(s) + ", " + addr(branch_target(pc, w));
-    case Syntax::J: return name + " " + addr(jump_target(pc, w));
-    case Syntax::TC0: return name + " " + reg(t) + ", " + cp0_reg_name(d);
+      l.r(t).d(simm16(w));
+      out.push_back('(');
+      put_reg(out, s);
+      out.push_back(')');
+      return;
+    case Syntax::STB: l.r(s).r(t).a(branch_target(pc, w)); return;
+    case Syntax::SB: l.r(s).a(branch_target(pc, w)); return;
+    case Syntax::J: l.a(jump_target(pc, w)); return;
+    case Syntax::TC0: l.r(t); out += ", "; out += cp0_reg_name(d); return;
   }
-  return name;
 }
 
 }  // namespace sbst::isa

@@ -150,5 +150,7 @@ enum class Style : std::uint8_t {
 // One instruction as text: "slt $v0, $t0, $t1". Branch and jump targets are
 // printed as 8-digit hex addresses without 0x, objdump's style.
 std::string disassemble(std::uint32_t w, std::uint32_t pc, Style style = Style::Aliases);
+// The same, appended to out (a trace's line buffer).
+void disassemble_into(std::string& out, std::uint32_t w, std::uint32_t pc, Style style = Style::Aliases);
 
 }  // namespace sbst::isa

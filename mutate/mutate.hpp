@@ -13,22 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "util/exit.hpp"
+#include "util/file.hpp"
+
 namespace sbst::mutate {
 
 // A campaign that cannot go on: a tool missing or failing, the good design
 // failing the image, bad input. status is the exit code it calls for.
 class MutateError : public std::runtime_error {
  public:
-  MutateError(int status, const std::string& what) : std::runtime_error(what), status_(status) {}
+  MutateError(int status, const std::string& what)
+      : std::runtime_error(util::printable(what, util::Breaks::Keep)), status_(status) {}
   int status() const { return status_; }
 
  private:
   int status_;
 };
 
-inline constexpr int kStatusBadInput = 65;  // an input file, or the good design fails the image
-inline constexpr int kStatusTool = 69;      // yosys or verilator missing
-inline constexpr int kStatusSoftware = 70;  // a tool failed on input it should take
+inline constexpr int kStatusBadInput = util::kExitBadInput;  // an input file, or the good design fails the image
+inline constexpr int kStatusTool = util::kExitUnavailable;   // yosys or verilator missing
+inline constexpr int kStatusSoftware = util::kExitSoftware;  // a tool failed on input it should take
 
 // One mutation as Yosys lists it ("mutate -mode inv -module ... -cell ...").
 struct Mutation {

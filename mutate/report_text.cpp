@@ -109,7 +109,8 @@ std::string text(const Campaign& c) {
                 tm.runs ? 1000.0 * tm.run_seconds / static_cast<double>(tm.runs) : 0.0, tm.equivalence, tm.total,
                 grouped(s.cached).c_str());
   o += buf;
-  return o;
+  // Paths and mutate lines come from the user: nothing in them drives the terminal.
+  return util::printable(o, util::Breaks::Keep);
 }
 
 }  // namespace sbst::mutate

@@ -42,21 +42,7 @@ std::vector<std::uint32_t> read_hex(std::string_view t) {
   int line = 1;
   std::size_t i = 0;
   while (i < t.size()) {
-    const char c = t[i];
-    if (c == '\n') {
-      ++line;
-      ++i;
-    } else if (is_space(c)) {
-      ++i;
-    } else if (t.substr(i, 2) == "//") {
-      while (i < t.size() && t[i] != '\n') ++i;
-    } else if (t.substr(i, 2) == "/*") {
-      const int opened = line;
-      i += 2;
-      while (i < t.size() && t.substr(i, 2) != "*/") line += t[i++] == '\n';
-      if (i >= t.size()) throw ParseError(opened, "comment '/*' is never closed");
-      i += 2;
-    } else {
+    if (!parse::skip_blank(t, i, line, "//", "/*", "*/")) {
       std::size_t j = i;
       // A comment may follow a word without a blank.
       while (j < t.size() && !is_space(t[j]) && !(t[j] == '/' && j + 1 < t.size() && (t[j + 1] == '/' || t[j + 1] == '*')))

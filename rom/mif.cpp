@@ -75,19 +75,7 @@ std::vector<Token> mif_tokens(std::string_view t) {
   std::size_t i = 0;
   while (i < t.size()) {
     const char c = t[i];
-    if (c == '\n') {
-      ++line;
-      ++i;
-    } else if (space(c)) {
-      ++i;
-    } else if (t.substr(i, 2) == "--") {
-      while (i < t.size() && t[i] != '\n') ++i;
-    } else if (c == '%') {
-      const int opened = line;
-      ++i;
-      while (i < t.size() && t[i] != '%') line += t[i++] == '\n';
-      if (i >= t.size()) throw ParseError(opened, "comment '%' is never closed");
-      ++i;
+    if (parse::skip_blank(t, i, line, "--", "%", "%")) {
     } else if (t.substr(i, 2) == "..") {
       out.push_back({t.substr(i, 2), line});
       i += 2;

@@ -18,6 +18,28 @@ ParseError::ParseError(int line, const std::string& problem)
 
 namespace sbst::rom::parse {
 
+bool skip_blank(std::string_view t, std::size_t& i, int& line, std::string_view line_comment, std::string_view open,
+                std::string_view close) {
+  const char c = t[i];
+  if (c == '\n') {
+    ++line;
+    ++i;
+  } else if (space(c)) {
+    ++i;
+  } else if (t.substr(i, line_comment.size()) == line_comment) {
+    while (i < t.size() && t[i] != '\n') ++i;
+  } else if (t.substr(i, open.size()) == open) {
+    const int opened = line;
+    i += open.size();
+    while (i < t.size() && t.substr(i, close.size()) != close) line += t[i++] == '\n';
+    if (i >= t.size()) throw ParseError(opened, "comment '" + std::string(open) + "' is never closed");
+    i += close.size();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::string quoted(std::string_view t) {
   constexpr std::size_t kShown = 40;
   std::string out = "'";
@@ -28,14 +50,11 @@ std::string quoted(std::string_view t) {
       out += ch;
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += ch;
     } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      out += ch;
     }
   }
+  out = util::printable(out);
   out += t.size() > kShown ? "...'" : "'";
   return out;
 }

@@ -17,6 +17,14 @@ namespace sbst::rom::parse {
 inline bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 inline bool alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
+// Steps over what a word-list format puts between its words at t[i]: a
+// blank, a newline (counted into line), a comment from line_comment to the
+// end of its line, or one from open to close ("/*" .. "*/", "%" .. "%"),
+// whose end missing is a ParseError on the line it opened. False when t[i]
+// starts none of them (a word or a mark, which the format reads itself).
+bool skip_blank(std::string_view t, std::size_t& i, int& line, std::string_view line_comment, std::string_view open,
+                std::string_view close);
+
 // t between quotes, a tab as \t and other unprintable bytes as \xNN (a NUL
 // byte would end the message on a terminal), cut after 40 bytes of input.
 std::string quoted(std::string_view t);

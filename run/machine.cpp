@@ -33,8 +33,9 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
   core_->set_watched(program_.inst_errors());
   // The loops the program ends in spin on a register they write within
   // three slots; nothing uses the value, so their reads are no hazards.
-  for (const std::uint32_t end : {program_.test_finish, kExceptionVector})
-    if (const auto loop = program_.spin_loop_at(end)) core_->add_hazard_exempt(loop->first, loop->second);
+  const EndLoops ends = program_.end_loops();
+  for (const EndLoops::Loop& loop : {ends.finish, ends.exception})
+    if (loop.found) core_->add_hazard_exempt(loop.begin, loop.end);
 
   board_->on_access([this](const BoardAccess& a) {
     const BranchRecord& br = core_->last_watched_branch();

@@ -105,6 +105,26 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> Program::spin_loop_at(std
   return std::nullopt;
 }
 
+EndLoops Program::end_loops() const {
+  auto loop_at = [&](std::uint32_t pc) {
+    EndLoops::Loop l;
+    pc = canonical(pc);
+    if (const auto found = spin_loop_at(pc)) {
+      l.begin = canonical(found->first);
+      l.end = l.begin + (found->second - found->first);
+      l.found = true;
+    } else {
+      l.begin = pc;
+      l.end = pc + 8;  // a transfer to itself and its delay slot
+    }
+    return l;
+  };
+  EndLoops e;
+  e.finish = loop_at(test_finish);
+  e.exception = loop_at(kExceptionVector);
+  return e;
+}
+
 Program Program::from_image(image::Image img, std::string source) {
   Program p;
   p.source = std::move(source);

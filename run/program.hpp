@@ -82,6 +82,27 @@ class Records {
   std::shared_ptr<State> state_;
 };
 
+// The loops a run ends in: the spin loop at test_finish (the run is over)
+// and the one at the exception entry (an exception ended it), each [begin,
+// end) in kseg1, as spin_loop_at finds them on the program's words; where the
+// words hold no such loop, the two words of a transfer to itself and its
+// delay slot. Program::end_loops() finds them once for whoever follows a run
+// to its end: the machine, the diff, the roles of words, the lock-step checker.
+struct EndLoops {
+  enum class Which : std::uint8_t { None, Finish, Exception };
+  struct Loop {
+    std::uint32_t begin = 0, end = 0;
+    bool found = false;  // the words hold the loop (else the two-word fallback)
+    bool holds(std::uint32_t pc) const { return pc - begin < end - begin; }
+  };
+  Loop finish, exception;
+  // Which loop pc (kseg0 or kseg1) lies in.
+  Which at(std::uint32_t pc) const {
+    pc = canonical(pc);
+    return finish.holds(pc) ? Which::Finish : exception.holds(pc) ? Which::Exception : Which::None;
+  }
+};
+
 struct Program {
   std::string source;                 // "built-in image" or the file's path
   std::uint64_t seed = 0;             // of the image or of the rebuilt case records
@@ -107,6 +128,9 @@ struct Program {
   // words, then a transfer back to pc and its delay slot), if the ROM holds
   // one there: test_finish and the exception vector end the image so.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> spin_loop_at(std::uint32_t pc) const;
+  // The loops at test_finish and the exception entry (a scan of the words:
+  // found once and kept by the caller, not asked per instruction).
+  EndLoops end_loops() const;
 
   // An image we built: its text is the ROM, its records explain failures.
   static Program from_image(image::Image img, std::string source = "built-in image");

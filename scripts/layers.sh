@@ -5,10 +5,19 @@
 #                              each, for the tree at ROOT (default: this one),
 #                              and exits 1 naming any include a folder may not
 #                              make
+#   scripts/layers.sh --rules  prints "FOLDER: FOLDERS IT MAY INCLUDE", one line
+#                              each, bottom first: the layer graph
 #
-# A folder may include only the folders below it (README.md, "Source tree").
-# A folder the table below does not know is neither listed nor checked.
+# The table below is the one statement of the layer graph: README.md's
+# "Source tree" shows what --rules prints, and CMakeLists.txt links each
+# folder's library to the folders it includes and no others (a test checks
+# both). A folder the table does not know is neither listed nor checked.
 set -euo pipefail
+rules=false
+if [ "${1:-}" = --rules ]; then
+  rules=true
+  shift
+fi
 cd "${1:-$(dirname "$0")/..}"
 
 # Each layer and what it may include.
@@ -27,6 +36,11 @@ declare -A may=(
   [cli]="mutate campaign cosim run faults core rom image elf isa util"
 )
 order=(util isa elf core image faults rom run cosim campaign mutate cli)
+
+if $rules; then
+  for d in "${order[@]}"; do echo "$d:${may[$d]:+ ${may[$d]}}"; done
+  exit 0
+fi
 
 status=0
 for d in "${order[@]}"; do

@@ -11,7 +11,7 @@
 // reader never sees half a file and a failed write leaves the old file whole.
 // A set of files is all-or-nothing: every temporary is written first, then all
 // are renamed, and a failure anywhere restores the old set. Targets that are
-// not regular files (character devices, FIFOs, /dev/stdout and the other names
+// not regular files (character devices, FIFOs, "-", /dev/stdout and the other names
 // of an open descriptor) are written directly and checked, never renamed over.
 // A symbolic link is followed: the file it points to is replaced, the link
 // stays. An existing file keeps its permissions. SIGINT, SIGTERM, SIGHUP and
@@ -33,8 +33,12 @@ namespace sbst::util {
 // A message as a terminal may show it: a control byte (a newline, an
 // escape) or a byte that is no part of well-formed UTF-8, which can only have
 // come from a name or a file the user gave, is shown as \xNN; the message
-// stays one line and cannot drive the terminal.
-inline std::string printable(std::string_view s) {
+// stays one line and cannot drive the terminal. The one escaper of every
+// message, report and JSON string: with Breaks::Keep, a text of many lines
+// (a report, a tool's output, a JSON string, which escapes them itself)
+// keeps its newlines and tabs.
+enum class Breaks : bool { Escape, Keep };
+inline std::string printable(std::string_view s, Breaks breaks = Breaks::Escape) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
@@ -44,7 +48,7 @@ inline std::string printable(std::string_view s) {
     for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
     // Overlong forms and the C1 controls (U+0080..U+009F) are no text either.
     if (ok && len == 2) ok = c >= 0xC2 && !(c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0);
-    if (ok && len == 1) ok = c >= 0x20 && c != 0x7F;
+    if (ok && len == 1) ok = (c >= 0x20 && c != 0x7F) || (breaks == Breaks::Keep && (c == '\n' || c == '\t'));
     if (ok) {
       out.append(s.substr(i, len));
       i += len;
@@ -80,6 +84,8 @@ inline constexpr std::size_t kDefaultInputCap = 64 * kMiB;
 // file, a directory ("PATH: is a directory") and anything larger than cap
 // ("PATH: ... more than the 64 MiB an input file may hold").
 std::vector<std::uint8_t> read_file(const std::string& path, std::size_t cap = kDefaultInputCap);
+// The same, as text (a table, a log, a results file).
+std::string read_text(const std::string& path, std::size_t cap = kDefaultInputCap);
 
 // The same checks and errors, for a file read once and looked at in place: a
 // regular file is mapped (its pages come straight from the page cache, read

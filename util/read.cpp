@@ -88,6 +88,11 @@ std::vector<std::uint8_t> read_file(const std::string& path, std::size_t cap) {
   return read_open(path, d.get(), st, cap);
 }
 
+std::string read_text(const std::string& path, std::size_t cap) {
+  const std::vector<std::uint8_t> b = read_file(path, cap);
+  return std::string(b.begin(), b.end());
+}
+
 InputFile::InputFile(const std::string& path, std::size_t cap) {
   struct stat st {};
   const Descriptor d(open_input(path, st));

@@ -1,15 +1,18 @@
 // Writing outputs: each target is first told apart (a regular file to replace,
 // a name to create, a special file to write directly, one of our own open
 // descriptors), then every temporary is written, then the special files, and
-// last, with the termination signals held back, every temporary is swapped
-// into place. A failure in any step puts back what the earlier ones changed.
+// last, with the termination signals held back and the folders locked against
+// another set, every temporary is swapped into place. A failure in any step
+// puts back what the earlier ones changed.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -216,7 +219,7 @@ struct Target {
 };
 
 [[noreturn]] void fail(const OutputFile& f, int e) {
-  throw OutputError(f.path + ": cannot write: " + std::strerror(e));
+  throw OutputError((f.path == "-" ? std::string("standard output") : f.path) + ": cannot write: " + std::strerror(e));
 }
 
 std::string dir_of(const std::string& path) {
@@ -226,8 +229,10 @@ std::string dir_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// "/dev/fd/N", "/proc/self/fd/N" and the like: the names of our descriptor N.
+// "/dev/fd/N", "/proc/self/fd/N" and the like: the names of our descriptor N;
+// "-" is standard output.
 std::optional<int> descriptor_name(const std::string& p) {
+  if (p == "-") return 1;  // every output option's name for standard output
   const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
                                   "/proc/" + std::to_string(::getpid()) + "/fd/"};
   for (const std::string& pre : prefixes) {
@@ -388,6 +393,45 @@ void swap_back(Target& t) {
   }
 }
 
+// The folders of a set's new names, locked (flock on the folder itself, so
+// nothing is left in it) while the set is swapped in: two sets written into
+// one folder at once go in one after the other, and the folder ends with the
+// whole of one of them, never a mix. Taken in the order of their names, so
+// that two sets over the same folders cannot wait on each other. A folder
+// that cannot be opened or locked (a file system without flock) is written
+// unlocked, as before.
+class FoldersLocked {
+ public:
+  explicit FoldersLocked(const std::vector<Target>& targets) {
+    std::vector<std::string> dirs;
+    for (const Target& t : targets)
+      if (t.kind == Kind::Replace || t.kind == Kind::Create) dirs.push_back(dir_of(t.path));
+    if (dirs.size() < 2) return;  // one file: its rename is whole on its own
+    std::sort(dirs.begin(), dirs.end());
+    dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
+    for (const std::string& d : dirs) {
+      const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;
+      int r;
+      while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (r != 0) {
+        ::close(fd);
+        continue;
+      }
+      fds_.push_back(fd);
+    }
+  }
+  ~FoldersLocked() {
+    for (const int fd : fds_) ::close(fd);  // the lock goes with the descriptor
+  }
+  FoldersLocked(const FoldersLocked&) = delete;
+  FoldersLocked& operator=(const FoldersLocked&) = delete;
+
+ private:
+  std::vector<int> fds_;
+};
+
 }  // namespace write_impl
 
 using namespace write_impl;
@@ -411,7 +455,9 @@ void write_files_atomic(std::span<const OutputFile> files) {
     if (t.kind == Kind::Direct || t.kind == Kind::Descriptor) write_direct(t);
   // 3. Every temporary into place, with the termination signals held back so
   // that the set is never seen half swapped by a handler; a signal that came
-  // meanwhile ends the process once the set is whole.
+  // meanwhile ends the process once the set is whole. Another set going into
+  // the same folders waits for this one, or this one for it.
+  const FoldersLocked locked(targets);
   const SignalsHeld held;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     Target& t = targets[i];

@@ -9,7 +9,8 @@
 // `sbst run` counts them. The end is "finished", "exception" (the vector was
 // reached after an exception, which was printed as it was taken),
 // "exception-vector" (reached with no exception), "limit" (pc: the last
-// retired instruction) or "mismatch".
+// retired instruction), "no-retire" (nothing retired in the first
+// +first_retire_cycles) or "mismatch".
 //
 // The last line is the verdict, from the board as the bench saw it: the
 // progress words stored during the run name the tests that failed.
@@ -19,13 +20,26 @@
 //   sbst_tb: NO VERDICT: cycle limit 400000 after test 1 (1 passed)
 // A lock-step disagreement makes it FAILED whatever the board says.
 //
-// Plusargs: +rom=FILE (boot.hex), +skip_delay=HEX (1), +commit_log=FILE
-// (commit.log), +max_cycles=N (2000000).
+// The simulator's exit status is the verdict: 0 PASSED, 1 FAILED (a lock-step
+// mismatch too), 2 NO VERDICT. Verilator exits with it from the bench's final
+// block; Icarus Verilog cannot exit with 2 (vvp exits 0, or 1 after $fatal),
+// so there a run with no verdict exits 1, as a failed one does, and the
+// verdict line tells them apart.
 //
-// The core and its glue to the kit come from an attach_*.vh file: the
-// reference core on the kit's ports (attach_direct.vh), or, with one of the
-// defines SBST_TB_BUS_ACK, SBST_TB_BUS_READY, SBST_TB_STORES_AT_MEM, the same
-// core behind another interface (sbst_core_buses.v) and its adapters.
+// Plusargs: +rom=FILE (boot.hex), +skip_delay=HEX (1), +commit_log=FILE
+// (commit.log), +max_cycles=N (2000000), +first_retire_cycles=N (2000: a run
+// that has retired nothing by then stops with no verdict, naming the likely
+// causes).
+//
+// The core and its glue to the kit come from an attach file: with
+// SBST_ATTACH defined as a quoted file name, found on the include path (for
+// iverilog -DSBST_ATTACH=\"my.vh\", for verilator +define+SBST_ATTACH=\"my.vh\"),
+// a core of one's own (README, "Attaching your core"); otherwise the reference
+// core on the kit's ports (attach_direct.vh), or, with one of the defines
+// SBST_TB_BUS_ACK, SBST_TB_BUS_READY, SBST_TB_STORES_AT_MEM, the same core
+// behind another interface (sbst_core_buses.v) and its adapters. An attach
+// file that defines SBST_NO_EXCEPTIONS before its first line of glue drives
+// none of the exc_* signals: the bench ties them off.
 //
 // Built with SBST_LOCKSTEP (hdl/sbst_lockstep.sv and libsbst_cosim.a for
 // the Verilator build, hdl/sbst_lockstep.v and the VPI module sbst_cosim.vpi
@@ -58,7 +72,9 @@ module sbst_tb;
   wire [4:0]  written;
   wire [63:0] retired;
 
-`ifdef SBST_TB_BUS_ACK
+`ifdef SBST_ATTACH
+`include `SBST_ATTACH
+`elsif SBST_TB_BUS_ACK
 `include "attach_ack.vh"
 `elsif SBST_TB_BUS_READY
 `include "attach_ready.vh"
@@ -66,6 +82,13 @@ module sbst_tb;
 `include "attach_mem_stores.vh"
 `else
 `include "attach_direct.vh"
+`endif
+`ifdef SBST_NO_EXCEPTIONS
+  assign exc_taken = 1'b0;
+  assign exc_bd = 1'b0;
+  assign exc_code = 5'd0;
+  assign exc_epc = 32'h0;
+  assign exc_badvaddr = 32'h0;
 `endif
 
   // The run ends before the instruction at test_finish or the vector retires,
@@ -83,7 +106,7 @@ module sbst_tb;
 
 `ifdef SBST_LOCKSTEP
   sbst_lockstep check (
-    .clk(clk), .cycle(cycles), .valid(ret_valid && !at_end && !ended), .pc(ret_pc),
+    .clk(clk), .cycle(cycles), .valid(!rst && ret_valid && !at_end && !ended), .pc(ret_pc),
     .rd_we(ret_rd_we), .rd_addr(ret_rd_addr), .rd_wdata(ret_rd_wdata),
     .mem_we(ret_mem_we), .mem_addr(ret_mem_addr), .mem_wdata(ret_mem_wdata),
     .mismatch(lockstep_mismatch)
@@ -92,8 +115,12 @@ module sbst_tb;
   assign lockstep_mismatch = 1'b0;
 `endif
 
+  reg [63:0] first_retire_cycles;
+  reg        retired_any = 1'b0;
+  integer    exit_status = 2;
   initial begin
     if (!$value$plusargs("max_cycles=%d", max_cycles)) max_cycles = 64'd2000000;
+    if (!$value$plusargs("first_retire_cycles=%d", first_retire_cycles)) first_retire_cycles = 64'd2000;
   end
 
   initial forever #5 clk = !clk;
@@ -132,6 +159,9 @@ module sbst_tb;
     end
   endtask
 
+  // The verdict's status is set where the verdict is told and read at once
+  // by the stop that follows: a blocking assignment on purpose.
+  /* verilator lint_off BLKSEQ */
   task tell_verdict;
     input [8*16-1:0] why;
     input lockstep_agrees;
@@ -142,16 +172,22 @@ module sbst_tb;
                mismatch_pc);
         tell_progress;
         $write("\n");
+        exit_status = 1;
       end else if (written[4] && done == 32'h000000FF) begin
-        if (ind_a == 32'd1 && ind_b == 32'd1 && mask == 32'h0000FFFF && failed == 64'd0 && lockstep_agrees)
+        if (ind_a == 32'd1 && ind_b == 32'd1 && mask == 32'h0000FFFF && failed == 64'd0 && lockstep_agrees) begin
           $display("sbst_tb: PASSED: %0d of %0d tests", progress[23:0], progress[31:24]);
-        else begin
+          exit_status = 0;
+        end else begin
+          exit_status = 1;
           $write("sbst_tb: FAILED:");
           shown = 0;
           for (n = 1; n < 64; n = n + 1)
             if (failed[n]) begin
-              if (shown < 8) $write("%0s test %0d (%0s)", shown != 0 ? "," : "", n, test_name(n[7:0]));
-              else if (shown == 8) $write(", ...");
+              // Two $writes, not a "," : "" operand: Verilator prints an
+              // empty string operand as a space.
+              if (shown != 0 && shown <= 8) $write(",");
+              if (shown < 8) $write(" test %0d (%0s)", n, test_name(n[7:0]));
+              else if (shown == 8) $write(" ...");
               shown = shown + 1;
             end
           if (shown == 0 && !lockstep_agrees) $write(" the board passed, but the lock-step checker disagrees");
@@ -162,12 +198,21 @@ module sbst_tb;
         if (why == "limit") $write("sbst_tb: NO VERDICT: cycle limit %0d", max_cycles);
         else if (why == "exception") $write("sbst_tb: NO VERDICT: exception code %0d at pc 0x%08h", exc_first, exc_pc);
         else if (why == "finished") $write("sbst_tb: NO VERDICT: test_finish reached with no done_reg store");
+        else if (why == "no-retire")
+          $write("sbst_tb: NO VERDICT: nothing retired in the first %0d cycles (reset held: its polarity? no fetch on the instruction bus? a bus that never answers? ret_valid not driven?)",
+                 first_retire_cycles);
+`ifdef SBST_NO_EXCEPTIONS
+        else $write("sbst_tb: NO VERDICT: the exception vector reached (the core reports no exceptions)");
+`else
         else $write("sbst_tb: NO VERDICT: the exception vector reached with no exception");
+`endif
         tell_progress;
         $write("\n");
       end
     end
   endtask
+
+  /* verilator lint_on BLKSEQ */
 
   task finish_run;
     input [8*16-1:0] why;
@@ -188,15 +233,34 @@ module sbst_tb;
                mask, ind_a, ind_b, progress, done, written, skip);
       tell_verdict(why, agrees);
       log.close;
-      $finish;
+      stop_with_status;
     end
   endtask
+
+  task stop_with_status;
+    begin
+`ifdef VERILATOR
+      $finish;
+`else
+      if (exit_status == 0) $finish;
+      else $fatal(0, "the verdict's exit status is %0d; vvp exits 1 for every status but 0", exit_status);
+`endif
+    end
+  endtask
+
+`ifdef VERILATOR
+  // A $finish ends the run with status 0; the verdict's status is set here.
+  // A run ended by something else ($finish of a module of the core's, say)
+  // never reached a verdict: 2.
+  final if (exit_status != 0) $c("std::exit(", exit_status, ");");
+`endif
 
   always @(posedge clk) begin
     cycles <= cycles + 64'd1;
     if (cycles == 64'd3) rst <= 1'b0;
     if (!rst && !ended) begin
       if (ret_valid && !lockstep_mismatch) mismatch_pc <= ret_pc;
+      if (ret_valid) retired_any <= 1'b1;
       // CP0 is written at the edge that takes the exception: report it a cycle later.
       exc_report <= exc_taken;
       if (exc_taken) had_exception <= 1'b1;
@@ -213,6 +277,7 @@ module sbst_tb;
       else if (at_end && ret_pc == TEST_FINISH) finish_run("finished", ret_pc);
       else if (at_end) finish_run(had_exception ? "exception" : "exception-vector", ret_pc);
       else if (cycles >= max_cycles) finish_run("limit", ret_pc);
+      else if (!retired_any && !ret_valid && cycles >= first_retire_cycles) finish_run("no-retire", 32'h0);
     end
   end
 endmodule

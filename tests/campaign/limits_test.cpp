@@ -38,7 +38,9 @@ struct Outcome {
 // Runs sbst with args in a child that first calls `limit` (which returns ""
 // or why it could not); standard output and error go to files opened before
 // the limit, so that a child that drops its privileges still writes them.
-Outcome run_limited(const std::vector<std::string>& args, const std::function<std::string()>& limit) {
+// program: the sbst to run (a copy where the unprivileged user can reach it).
+Outcome run_limited(const std::vector<std::string>& args, const std::function<std::string()>& limit,
+                    const std::string& program = kSbstPath) {
   TempDir d;
   const std::string out = d.file("out"), err = d.file("err"), why = d.file("why");
   const pid_t pid = ::fork();
@@ -54,10 +56,10 @@ Outcome run_limited(const std::vector<std::string>& args, const std::function<st
     ::dup2(o, 1);
     ::dup2(e, 2);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(kSbstPath.c_str()));
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(kSbstPath.c_str(), argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   int raw = 0;
@@ -157,12 +159,19 @@ TEST(FaultsLimits, AnHtmlPageThatCannotBeWrittenIsFoundBeforeTheCampaign) {
     EXPECT_EQ(r.err, "sbst faults: " + row.says + "\n");
     EXPECT_EQ(r.out, "") << "the campaign ran first";
   }
-  // A folder an unprivileged user may not write into.
+  // A folder an unprivileged user may not write into. The user runs a copy
+  // of sbst in the temporary folder: the build's own may lie where only root
+  // can enter (a clone in root's 0700 home).
   std::filesystem::create_directory(d.file("ro"));
   ::chmod(d.path().c_str(), 0755);
   ::chmod(d.file("ro").c_str(), 0555);
-  const Outcome r = run_limited({"faults", "--filter", "as:*", "--html", d.file("ro/p.html")}, unprivileged);
+  const std::string sbst = d.file("sbst");
+  std::filesystem::copy_file(kSbstPath, sbst);
+  ::chmod(sbst.c_str(), 0755);
+  const Outcome r = run_limited({"faults", "--filter", "as:*", "--html", d.file("ro/p.html")}, unprivileged, sbst);
   if (!r.skip.empty()) GTEST_SKIP() << "the read-only folder needs an unprivileged user: " << r.skip;
+  if (r.exited && r.status == 127)
+    GTEST_SKIP() << "the unprivileged user nobody cannot run " << sbst << " (a temporary folder it cannot enter)";
   EXPECT_EQ(r.status, 73) << r.err;
   EXPECT_EQ(r.err, "sbst faults: " + d.file("ro/p.html") + ": cannot write: Permission denied\n");
   EXPECT_EQ(r.out, "");

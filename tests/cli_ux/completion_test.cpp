@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
+#include <map>
 
 #include "cli_ux.hpp"
 #include "support/tools.hpp"
@@ -82,6 +85,69 @@ TEST(BashCompletion, OffersEveryOptionOfEveryCommand) {
     const auto got = complete_here("sbst " + c + " -");
     EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << c;
   }
+}
+
+// What follows each option that takes a value, as the option's kind of value
+// has it: file names for a file, the words of its kind, the choices, or
+// nothing for a number or free text. Every such option of every command has
+// its row here, so an option added without one, or a kind that offers the
+// wrong words (fault names after --log-format), fails.
+TEST(BashCompletion, EveryOptionThatTakesAValueCompletesByItsKind) {
+  if (run("command -v bash").status != 0) GTEST_SKIP() << sbst::tools::needs("bash");
+  const std::string none = "none", file = "file";
+  const std::map<std::string, std::string> rows = {
+      {"build --seed", none}, {"build --tests", none}, {"build --cases", none}, {"build --output", file},
+      {"build --format", "formats-list"}, {"build --endian", "orders"}, {"build --rom-words", none},
+      {"run --seed", none}, {"run --cases", file}, {"run --pipeline", "pipelines"}, {"run --skip-delay", none},
+      {"run --skip-delay-after", none}, {"run --max-instructions", none}, {"run --ram-size", none},
+      {"run --fault", "faults"},
+      {"disasm --seed", none}, {"disasm --cases", file}, {"disasm --base", none}, {"disasm --endian", "orders"},
+      {"disasm --input-format", "input-formats"}, {"disasm --output", file}, {"disasm --start-address", none},
+      {"disasm --stop-address", none},
+      {"help --completion", "shells"}, {"help --words", "kinds"}, {"help --output", file},
+      {"trace --output", file}, {"trace --seed", none}, {"trace --tests", none}, {"trace --cases", none},
+      {"trace --skip-delay", none}, {"trace --from", none}, {"trace --to", none}, {"trace --vcd", file},
+      {"trace --fault", "faults"}, {"trace --pipeline", "pipelines"}, {"trace --max-instructions", none},
+      {"diff --seed", none}, {"diff --tests", none}, {"diff --cases", none}, {"diff --skip-delay", none},
+      {"diff --context", none}, {"diff --log-format", "log-formats"}, {"diff --stores", "choice:yes no auto"},
+      {"diff --from-commit", none},
+      {"explain --seed", none}, {"explain --tests", none}, {"explain --cases", none},
+      {"faults --seed", none}, {"faults --jobs", none}, {"faults --filter", "catalogue"}, {"faults --html", file},
+      {"mutate --module", none}, {"mutate --bench", file}, {"mutate --top", none}, {"mutate --mutants", none},
+      {"mutate --seed", none}, {"mutate --mutations", file}, {"mutate --sim", "choice:verilator"},
+      {"mutate --jobs", none}, {"mutate --max-cycles", none}, {"mutate --programs", none},
+      {"mutate --program-isa", "choice:image all"}, {"mutate --image-seed", none}, {"mutate --tests", none},
+      {"mutate --cases", none}, {"mutate --image", file}, {"mutate --cache", file}, {"mutate --kit", file},
+      {"mutate --cosim-lib", file}, {"mutate --cosim-include", file}, {"mutate --ldflags", none},
+      {"mutate --shard", none}, {"mutate --output", file}, {"mutate --html", file},
+  };
+  // The options that take a value, as each command's help shows them ("  --seed N  ...").
+  std::set<std::string> valued;
+  for (const std::string& c : lines_of(run(kSbst + " help --words commands").out))
+    for (const std::string& line : lines_of(run(kSbst + " " + c + " --help").out)) {
+      const std::size_t at = line.find("--");
+      if (!line.starts_with("  ") || at == std::string::npos || at > 6) continue;
+      const std::size_t end = line.find(' ', at);
+      if (end != std::string::npos && end + 1 < line.size() && line[end + 1] != ' ')
+        valued.insert(c + " " + line.substr(at, end - at));
+    }
+  std::set<std::string> listed;
+  for (const auto& [option, kind] : rows) listed.insert(option);
+  EXPECT_EQ(valued, listed) << "an option that takes a value without its row here, or a row of no such option";
+  sbst::testutil::TempDir d;
+  std::ofstream(d.file("ask.sh")) << "source \"$1\" || exit 9\nshift\nfor a; do _sbst_value ${a% *} ${a#* }; done\n";
+  std::string args;
+  for (const auto& [option, kind] : rows) args += " '" + option + "'";
+  const auto r = run("bash --norc --noprofile " + d.file("ask.sh") + " '" + kScript + "'" + args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto got = lines_of(r.out);
+  ASSERT_EQ(got.size(), rows.size()) << r.out;
+  std::size_t i = 0;
+  for (const auto& [option, kind] : rows) EXPECT_EQ(got[i++], kind) << option;
+  // and what a choice offers
+  EXPECT_EQ(sorted(complete_here("sbst diff --stores ")), sorted({"auto", "no", "yes"}));
+  EXPECT_EQ(complete_here("sbst diff --log-format pc-r"), std::vector<std::string>{"pc-reg-value"});
+  EXPECT_EQ(complete_here("sbst mutate --module sl"), std::vector<std::string>{});
 }
 
 TEST(BashCompletion, CompletesFileNames) {

@@ -145,3 +145,37 @@ TEST(Main, AnUnexpectedFailureIsOneLineAndExit70) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every output option takes "-" for standard output, written in place of a
+// file of that name; a number is read strictly whatever the command.
+TEST(Main, DashIsStandardOutputForEveryOutputOptionAndNumbersAreStrict) {
+  sbst::testutil::TempDir d;
+  const std::string elf = d.file("boot.elf");
+  ASSERT_EQ(run(kSbst + " build -qo " + elf).status, 0);
+  struct Row {
+    std::string args;  // run in d
+    std::string starts;
+  };
+  const std::vector<Row> rows = {
+      {"disasm -o - boot.elf", "; sbst listing: "},
+      {"trace boot.elf --to 1 -o -", "1\tbfc00000\t"},
+      {"help --man -o -", ".\\\" Made by 'sbst help --man'"},
+      {"help --words=shells --output=-", "bash\n"},
+  };
+  for (const Row& r : rows) {
+    const auto got = run("cd " + d.path().string() + " && " + kSbst + " " + r.args);
+    EXPECT_EQ(got.status, 0) << r.args << ": " << got.err;
+    EXPECT_EQ(got.out.substr(0, r.starts.size()), r.starts) << r.args;
+    EXPECT_FALSE(std::filesystem::exists(d.file("-"))) << r.args << " wrote a file named '-'";
+  }
+  for (const char* args : {"run --seed _", "build --seed 1__2 -o x.elf", "trace --from _1", "faults --jobs 4_"}) {
+    const auto got = run("cd " + d.path().string() + " && " + kSbst + " " + args);
+    EXPECT_EQ(got.status, 64) << args << ": " << got.err;
+    EXPECT_NE(got.err.find("is not a number"), std::string::npos) << args << ": " << got.err;
+    EXPECT_TRUE(got.out.empty()) << args;
+  }
+}
+
+}  // namespace

@@ -16,20 +16,22 @@
 
 namespace {
 
+namespace takes = sbst::cli::takes;
+
 using sbst::cli::Opt;
 using sbst::cli::Option;
 using sbst::cli::option;
 
 constexpr Option kTable[] = {
-    {"--seed", "", "N", "seed"},
-    {"--json", "", "", "as JSON"},
-    {"--fault", "", "NAME", "a fault", true},
+    {"--seed", "", "N", takes::number, "seed"},
+    {"--json", "", "", takes::nothing, "as JSON"},
+    {"--fault", "", "NAME", takes::words("faults"), "a fault", true},
 };
 constexpr Opt kSeed = option(kTable, "--seed");
 constexpr Opt kJson = option(kTable, "--json");
 constexpr Opt kFault = option(kTable, "--fault");
 
-constexpr Option kOtherTable[] = {{"--seed", "", "N", "another command's seed"}};
+constexpr Option kOtherTable[] = {{"--seed", "", "N", takes::number, "another command's seed"}};
 constexpr Opt kOtherSeed = option(kOtherTable, "--seed");
 
 sbst::cli::Parsed parsed(std::vector<std::string> args) {
@@ -72,7 +74,7 @@ TEST(OptionHandles, ANameTheTableLacksDoesNotCompile) {
   auto attempt = [&](const std::string& name) {
     const std::string src = dir.file(name.substr(2) + ".cpp");
     std::ofstream(src) << "#include \"cli/options.hpp\"\n"
-                          "constexpr sbst::cli::Option kTable[] = {{\"--seed\", \"\", \"N\", \"seed\"}};\n"
+                          "constexpr sbst::cli::Option kTable[] = {{\"--seed\", \"\", \"N\", sbst::cli::takes::number, \"seed\"}};\n"
                           "constexpr sbst::cli::Opt kSeed = sbst::cli::option(kTable, \""
                        << name << "\");\n";
     return sbst::testutil::run(std::string(SBST_CXX) + " -std=c++20 -fsyntax-only -I " + root.string() + " " + src);

@@ -1,5 +1,5 @@
-// The shared option parser: sizes as users write them, and the hint for an
-// unknown option.
+// The shared option parser: sizes as users write them, the hint for an
+// unknown option, short options bundled, values checked by their kind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include "cli/options.hpp"
 
 namespace {
+
+namespace takes = sbst::cli::takes;
 
 using sbst::cli::parse_size;
 using sbst::cli::UsageError;
@@ -84,9 +86,9 @@ std::vector<char*> argv_of(std::vector<std::string>& words) {
 
 TEST(Parse, AnUnknownOptionNamesTheClosestKnownOne) {
   constexpr sbst::cli::Option options[] = {
-      {"--seed", "", "N", "seed"},
-      {"--output", "-o", "FILE", "where"},
-      {"--fault", "", "NAME", "a fault", true},
+      {"--seed", "", "N", takes::number, "seed"},
+      {"--output", "-o", "FILE", takes::output, "where"},
+      {"--fault", "", "NAME", takes::words("faults"), "a fault", true},
   };
   struct Row {
     std::vector<std::string> args;
@@ -113,6 +115,56 @@ TEST(Parse, AnUnknownOptionNamesTheClosestKnownOne) {
       ADD_FAILURE() << r.args[2] << " was accepted";
     } catch (const UsageError& e) {
       EXPECT_EQ(std::string(e.what()), r.says);
+    }
+  }
+}
+
+// Short options bundle as POSIX has them, a value is checked as its
+// option's kind says when the line is parsed, and "-" is a value.
+TEST(Parse, ShortOptionsBundleAndEachValueIsCheckedByItsKind) {
+  constexpr sbst::cli::Option options[] = {
+      {"--quiet", "-q", "", takes::nothing, "quiet"},
+      {"--output", "-o", "FILE", takes::output, "where"},
+      {"--jobs", "-j", "N", takes::number, "how many"},
+  };
+  struct Row {
+    std::vector<std::string> args;
+    std::string quiet, output, jobs;  // "-": not given
+    std::string says = {};            // the UsageError, if refused
+  };
+  const std::vector<Row> rows = {
+      {{"-qo", "F"}, "", "F", "-"},
+      {{"-qoF"}, "", "F", "-"},
+      {{"-oq"}, "-", "q", "-"},  // the rest of the word is the value
+      {{"-j4", "-q"}, "", "-", "4"},
+      {{"-qj", "0x10"}, "", "-", "0x10"},
+      {{"-o", "-"}, "-", "-", "-"},
+      {{"--output=-"}, "-", "-", "-"},
+      {{"--jobs", "1_000"}, "-", "-", "1_000"},
+      {{"--jobs", "_"}, "", "", "", "option '--jobs': '_' is not a number"},
+      {{"-j", "1__0"}, "", "", "", "option '-j': '1__0' is not a number"},
+      {{"-j", "4_"}, "", "", "", "option '-j': '4_' is not a number"},
+      {{"-qj"}, "", "", "", "option '-j' needs a value (N)"},
+      {{"-qx"}, "", "", "", "unknown option '-x'"},
+      {{"-qq"}, "", "", "", "option '--quiet' given twice"},
+      {{"--output="}, "", "", "", "option '--output' needs a file name, not an empty one"},
+  };
+  for (Row r : rows) {
+    const std::string shown = r.args[0];
+    r.args.insert(r.args.begin(), {"sbst", "run"});
+    auto argv = argv_of(r.args);
+    try {
+      const auto p = sbst::cli::parse(options, static_cast<int>(r.args.size()), argv.data(), 2);
+      EXPECT_TRUE(r.says.empty()) << shown << " was accepted";
+      auto got = [&](const char* name) {
+        const auto it = p.values.find(name);
+        return it == p.values.end() ? std::string("-") : it->second.back();
+      };
+      EXPECT_EQ(got("--quiet"), r.quiet) << shown;
+      EXPECT_EQ(got("--output"), r.output) << shown;
+      EXPECT_EQ(got("--jobs"), r.jobs) << shown;
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()), r.says) << shown;
     }
   }
 }

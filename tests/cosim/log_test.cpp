@@ -190,7 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownRow{"   120: BFC09F98 0x 00000001", "time-pc-xreg-value", cosim::kUnknownReg, 0, 1, 0},
                       UnknownRow{"BFC09F98 1 xx xxxxxxxx", "pc-we-xreg-value",
                                  static_cast<std::uint8_t>(cosim::kUnknownReg | cosim::kUnknownValue), 0xFF, 0, 0},
-                      UnknownRow{"bfc000a0 M xxxxxxxx 01000001", "pc-reg-value", cosim::kUnknownAddr, 0, 0x01000001, 0}));
+                      UnknownRow{"bfc000a0 M xxxxxxxx 01000001", "pc-reg-value", cosim::kUnknownAddr, 0, 0x01000001, 0},
+                      // A write enable of x, or a byte mask with an x bit: a commit that may have written.
+                      UnknownRow{"bfc09f98 x 8 00000001", "pc-we-reg-value", cosim::kUnknownEnable, 0, 1, 8},
+                      UnknownRow{"bfc09f98 Z 8 00000001", "pc-we-reg-value", cosim::kUnknownEnable, 0, 1, 8},
+                      UnknownRow{"bfc09f98 1x11 M fffff000 00000001", "pc-we-reg-value", cosim::kUnknownEnable, 0, 1, 0},
+                      UnknownRow{"bfc09f98 z 08 xxxxxxxx", "pc-we-xreg-value",
+                                 static_cast<std::uint8_t>(cosim::kUnknownEnable | cosim::kUnknownValue), 0xFF, 0, 8}));
 
 TEST(LogReader, DetectsTheLayoutOfALogWithUnknownValues) {
   testutil::TempDir dir;

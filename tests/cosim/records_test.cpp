@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "cosim/diff.hpp"
-#include "cosim/load.hpp"
+#include "run/load.hpp"
 #include "cosim_support.hpp"
 #include "support/tools.hpp"
 #include "elf/elf.hpp"
@@ -197,7 +197,10 @@ TEST(SmallImage, OneTestPassesQuicklyAndDiffsToTheSameCase) {
   testutil::TempDir dir;
   const std::string path = dir.file("t8.elf");
   util::write_file_atomic(path, rom::elf_bytes(small_image({8})));
-  const run::Program prog = cosim::load_program(path, 77);  // any seed: the file carries its records
+  run::LoadRequest load;
+  load.path = path;
+  load.seed = 77;  // any seed: the file carries its records
+  const run::Program prog = run::load(load);
   ASSERT_TRUE(prog.has_records());
   const run::RunResult r = run::run_program(prog, {});
   EXPECT_EQ(r.end, run::End::Finished);

@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Explain, EveryValueIsExplainedAndOnlyABadNumberIsAUsageError) {
   EXPECT_EQ(cosim::classify(program(), 0x12345678), cosim::Subject::Progress);
   EXPECT_EQ(cosim::classify(program(), 0xBFC00100), cosim::Subject::Address);
+  EXPECT_EQ(cosim::classify(program(), 0xBFC00102), cosim::Subject::OtherAddress);
+  EXPECT_EQ(cosim::classify(program(), 0x80000000), cosim::Subject::OtherAddress);
+  EXPECT_EQ(cosim::classify(program(), 0x7FFFFFFF), cosim::Subject::Progress);
   struct Row {
     const char* args;
     int status;
@@ -153,6 +156,19 @@ TEST(Explain, EveryValueIsExplainedAndOnlyABadNumberIsAUsageError) {
       {"0x07000007 08000007", 0, "failing    test 8 (slt)"},
       {"bfc00100", 0, "0xBFC00100"},
       {"0xBFC4E4F8 0xBFC4E4FC", 0, "\n\n0xBFC4E4FC  slt $v0, $t0, $t1"},
+      // From 0x80000000 up a value is an address, of the image's text or not.
+      {"0xBFC00102", 0, "byte 2 of the word at 0xBFC00100: an instruction fetch from it is an address error (AdEL); "
+                        "the word:\n0xBFC00100  addiu $t0, $t0, 1"},
+      {"0x9FC4E4FB", 0, "byte 3 of the word at 0xBFC4E4F8"},
+      {"0xBFC70000", 0, "the boot ROM (kseg1, physical 0x1FC70000) past the image's text"},
+      {"0x80000008", 0, "RAM (kseg0, physical 0x00000008), in the image's data segment, 0x80000000-0x8000000F"},
+      {"0xA0018EE0", 0, "RAM (kseg1, physical 0x00018EE0), in the bytes the cases of "},
+      {"0xA0100000", 0, "RAM (kseg1, physical 0x00100000), which neither the image's data nor its cases use"},
+      {"0xFFFFF010", 0, "the board register progress_reg"},
+      {"0xFFFFF0F0", 0, "the board's page, at no register of it"},
+      {"0xC0000000", 0, "kseg2 or kseg3"},
+      {"0xBFC00102 0xFFFFF010", 0, "\n\naddress 0xFFFFF010: no word of the image's text"},
+      {"0x7F000000", 0, "progress word 0x7F000000: not a word this image writes"},
       {"0xZZ", 64, "sbst explain: '0xZZ' is not a hex number"},
       {"123456789", 64, "does not fit in 32 bits"},
       {"", 64, "expects an ADDRESS or PROGRESS_WORDs"},

@@ -464,6 +464,25 @@ TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
       {"--sim verilator --lockstep /nonexistent/boot.elf " + boot_hex(), 65, "/nonexistent/boot.elf: cannot read the image"},
       {"--sim verilator --lockstep " + boot_elf() + " --cosim-lib /nonexistent/lib.a " + boot_hex(), 65,
        "/nonexistent/lib.a: no lock-step library"},
+      // Every number is checked before anything runs: no simulator warning, no run without a limit.
+      {"--max-cycles abc " + boot_hex(), 64, "--max-cycles wants a whole number of cycles, 1 or more (decimal digits), not 'abc'"},
+      {"--max-cycles 1e9 " + boot_hex(), 64, "--max-cycles wants a whole number of cycles, 1 or more (decimal digits), not '1e9'"},
+      {"--max-cycles ' 5' " + boot_hex(), 64, "--max-cycles wants a whole number of cycles, 1 or more (decimal digits), not ' 5'"},
+      {"--max-cycles -1 " + boot_hex(), 64, "--max-cycles wants a whole number of cycles, 1 or more (decimal digits), not '-1'"},
+      {"--max-cycles '' " + boot_hex(), 64, "--max-cycles wants a whole number of cycles, 1 or more (decimal digits), not ''"},
+      {"--max-cycles 000 " + boot_hex(), 64, "--max-cycles wants a whole number of cycles, 1 or more, not '000'"},
+      {"--max-cycles 9223372036854775808 " + boot_hex(), 64, "--max-cycles 9223372036854775808 is too large"},
+      {"--first-retire 12x " + boot_hex(), 64, "--first-retire wants a whole number of cycles"},
+      {"--skip 0x1 " + boot_hex(), 64, "--skip wants 1 to 8 hex digits, not '0x1'"},
+      {"--skip 123456789 " + boot_hex(), 64, "--skip wants 1 to 8 hex digits, not '123456789'"},
+      {"--skip '' " + boot_hex(), 64, "--skip wants 1 to 8 hex digits, not ''"},
+      // A log that cannot be written is found before the run.
+      {"--log / " + boot_hex(), 73, "/: is a folder; --log wants a file"},
+      {"--log /nonexistent/c.log " + boot_hex(), 73, "/nonexistent/c.log: cannot write the commit log: no folder /nonexistent"},
+      {"--rtl x.v " + boot_hex(), 64, "--rtl, --incdir and --top go with --attach FILE"},
+      {"--attach /nonexistent/a.vh " + boot_hex(), 64, "--attach needs the core's files (--rtl FILE)"},
+      {"--attach /nonexistent/a.vh --rtl x.v " + boot_hex(), 65, "/nonexistent/a.vh: cannot read the core's file"},
+      {"--attach /nonexistent/a.vh --rtl x.v --bus ack " + boot_hex(), 64, "--bus is for the reference core"},
   };
   for (const Case& c : cases) {
     const sbst::testutil::Result r = sbst::testutil::run(script + " " + c.args);
@@ -471,6 +490,19 @@ TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     EXPECT_TRUE(r.out.empty()) << c.args;
   }
+}
+
+// A log onto a device that takes no byte (a /dev/full made in a temporary
+// folder) is refused before the run, not lost after a PASSED.
+TEST(HdlScript, ALogThatCannotBeWrittenIsAnErrorBeforeTheRun) {
+  sbst::testutil::TempDir dir;
+  const std::string full = dir.file("full");
+  if (sbst::testutil::run("mknod " + full + " c 1 7").status != 0) GTEST_SKIP() << "cannot make a device node here (mknod needs root)";
+  const std::string script = (sbst::hdltest::repo_root() / "hdl" / "sim.sh").string();
+  const sbst::testutil::Result r = sbst::testutil::run(script + " --build " + dir.file("b") + " --log " + full + " " + boot_hex());
+  EXPECT_EQ(r.status, 73) << r.out << r.err;
+  EXPECT_NE(r.err.find(full + ": cannot write the commit log"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("sbst_tb:"), std::string::npos) << "a simulation ran: " << r.out;
 }
 
 // A build that fails (here the link of a lock-step build, given an archive

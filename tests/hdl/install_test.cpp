@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/hdl/hdl_fixture.hpp"
@@ -153,12 +154,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Where{"icarus_build_tree", "icarus", "iverilog -o my_tb.vvp", false}),
     [](const ::testing::TestParamInfo<Where>& i) { return std::string(i.param.name); });
 
+// README's own-core commands (section "Attaching your core"), as written, in
+// a folder with a copy of the reference core and of its direct glue: from
+// the build tree and from an install, plain and in lock-step under both
+// simulators, each run's verdict PASSED and its log in the folder.
+class HdlReadmeOwnCore : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HdlReadmeOwnCore, RunAsWritten) {
+  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_SIM("verilator");
+  SBST_REQUIRE_PKG_CONFIG();
+  SBST_REQUIRE_PLAIN_BUILD();
+  if (!fs::exists(hdltest::cosim_vpi())) GTEST_SKIP() << "no VPI module built (needs iverilog's vpi_user.h)";
+  const std::string block = readme_block("--attach my_attach.vh --rtl my_core.v --top sbst_core --build sim-icarus ");
+  ASSERT_FALSE(block.empty()) << "README has no own-core commands";
+  testutil::TempDir dir;
+  user_folder(dir, false);
+  fs::copy_file(hdltest::repo_root() / "hdl" / "core" / "attach_direct.vh", dir.path() / "my_attach.vh");
+  const fs::path pc = GetParam() ? installed() / "lib" / "pkgconfig" : hdltest::build_dir() / "lib" / "pkgconfig";
+  const testutil::Result r = run_block(dir, block, pc);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::size_t passed = 0;
+  for (std::size_t at = r.out.find("sbst_tb: PASSED: 20 of 20 tests"); at != std::string::npos;
+       at = r.out.find("sbst_tb: PASSED: 20 of 20 tests", at + 1))
+    ++passed;
+  EXPECT_EQ(passed, 3u) << r.out;
+  EXPECT_NE(r.out.find("sbst_lockstep: agree: no divergence"), std::string::npos) << r.out;
+  const testutil::Result diff = testutil::run(std::string(SBST_BINARY) + " diff " + dir.file("commit.log") + " " + dir.file("boot.elf"));
+  EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HdlReadmeOwnCore, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "install" : "build_tree"; });
+
 // The installed files: the HDL kit as it is in the tree, and sim.sh run from
 // the install finds the installed checker by itself.
 TEST(HdlInstalledKit, HoldsTheKitAndItsSimShRunsLockStepFromThere) {
   const fs::path hdl = installed() / "share" / "sbst" / "hdl";
   for (const char* f : {"sbst_memsys.v", "sbst_board.v", "sbst_commit_log.v", "sbst_ack_adapter.v", "sbst_ready_adapter.v",
-                        "sbst_store_queue.v", "sbst_lockstep.sv", "sbst_lockstep.v", "sim.sh", "core/sbst_core.v",
+                        "sbst_store_queue.v", "sbst_retire_shadow.v", "sbst_lockstep.sv", "sbst_lockstep.v", "sim.sh", "core/sbst_core.v",
                         "core/sbst_tb.v", "core/attach_ack.vh"}) {
     SCOPED_TRACE(f);
     ASSERT_TRUE(fs::exists(hdl / f));
@@ -227,20 +261,40 @@ int main(int argc, char** argv) {
 
 // A test binary run by hand from another folder writes nothing there and
 // nothing into the source tree: here this binary itself, on tests that
-// build and run the simulators.
+// build and run the simulators. The tests' own build folder may sit inside
+// the tree under a name .gitignore does not cover (cmake -B b), where the
+// tests running beside this one write: what is under it is not the tree's.
+std::string tree_status(const std::string& git) {
+  const testutil::Result r = testutil::run(git);
+  if (r.status != 0) return {};
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(hdltest::repo_root(), ec);
+  const fs::path build = fs::weakly_canonical(hdltest::build_dir(), ec);
+  std::string rel = build.lexically_relative(root).generic_string();
+  const bool inside = !rel.empty() && rel != "." && rel.rfind("..", 0) != 0;
+  std::istringstream in(r.out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    const std::string path = line.size() > 3 ? line.substr(3) : line;
+    if (inside && (path == rel || path.rfind(rel + "/", 0) == 0)) continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 TEST(HdlCleanTree, ATestBinaryRunFromAnotherFolderLeavesItAndTheTreeAsTheyWere) {
   SBST_REQUIRE_SIM("icarus");
   const std::string git = "git -C " + hdltest::repo_root().string() + " status --porcelain --untracked-files=all";
-  const testutil::Result before = testutil::run(git);
+  const testutil::Result probe = testutil::run(git);
+  const std::string before = tree_status(git);
   testutil::TempDir dir;
   const testutil::Result r = testutil::run("cd " + dir.path().string() + " && " + fs::read_symlink("/proc/self/exe").string() +
                                            " --gtest_filter='*HdlBus.*:HdlScript.*:HdlVerdict.ARom*:Cores/HdlVerdict.*/GOOD'");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_empty(dir.path())) << "the test wrote into the folder it ran from";
-  if (before.status == 0) {
-    const testutil::Result after = testutil::run(git);
-    EXPECT_EQ(after.out, before.out) << "the source tree changed";
+  if (probe.status == 0) {
+    EXPECT_EQ(tree_status(git), before) << "the source tree changed";
   }
 }
 

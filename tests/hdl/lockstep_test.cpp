@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -240,10 +241,14 @@ TEST_P(HdlLockstepOpen, AnUnreadableImageStopsTheRunBeforeItStarts) {
   } else {
     SBST_REQUIRE_LOCKSTEP_VPI();
   }
-  const SimRun rtl = lockstep_run({}, boot_hex(), GetParam());  // a hex file, no ELF
+  // An ELF cut off after its magic: a ROM file would be read as the words it holds.
+  testutil::TempDir dir;
+  const std::string damaged = dir.file("damaged.elf");
+  std::ofstream(damaged, std::ios::binary) << "\x7f" "ELF\x01\x01";
+  const SimRun rtl = lockstep_run({}, damaged, GetParam());
   ASSERT_EQ(rtl.status, 2) << "no run, no verdict: " << rtl.out << rtl.err;
   EXPECT_NE(rtl.err.find("the simulation ended without a verdict"), std::string::npos) << rtl.err;
-  EXPECT_NE(rtl.lockstep_said.find(boot_hex()), std::string::npos) << rtl.out;
+  EXPECT_NE(rtl.lockstep_said.find(damaged), std::string::npos) << rtl.out;
   EXPECT_EQ(rtl.lockstep_said.find('\n'), std::string::npos) << "one line";
   EXPECT_TRUE(rtl.board.empty());
   EXPECT_TRUE(rtl.end.empty()) << rtl.out;

@@ -449,7 +449,8 @@ TEST(MutateCampaign, BadInputAndMissingToolsAreOneLineWithTheirStatus) {
   };
   const std::string cache = " --cache " + d.file("cache");
   const Row rows[] = {
-      {sbst_mutate("--shard 3/2 -o x"), 64, "--shard K/N needs 1 <= K <= N"},
+      {sbst_mutate("--shard 3/2 -o x"), 64, "--shard K/N needs 1 <= K <= N <= 100000"},
+      {sbst_mutate("--shard 1/1000000 -o x"), 64, "--shard K/N needs 1 <= K <= N <= 100000 (the cap on --mutants), not '1/1000000'"},
       {sbst_mutate("--shard 1/2"), 64, "--shard writes the share's results to -o FILE"},
       {sbst_mutate("--sim icarus"), 64, "only verilator runs the lock-step checker"},
       {sbst_mutate("--merge"), 64, "--merge needs the shares' results files"},

@@ -4,6 +4,7 @@
 // programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -17,6 +18,7 @@ namespace {
 
 using namespace sbst::mutate;
 using sbst::testutil::TempDir;
+namespace util = sbst::util;
 
 // As Yosys 0.23 lists them (mutate -list ... -ctrl mutsel 11 0).
 constexpr const char* kDffLine =
@@ -62,6 +64,15 @@ TEST(MutationLine, RefusesWhatIsNoMutateCommand) {
     } catch (const MutateError& e) {
       EXPECT_EQ(e.status(), kStatusBadInput);
     }
+  }
+  // The line quoted back shows what would drive a terminal as \xNN.
+  try {
+    parse_mutation("mutate -mode inv \x1B]0;title\x07 -x\xFF");
+    ADD_FAILURE() << "accepted";
+  } catch (const MutateError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("\\x1B]0;title\\x07 -x\\xFF"), std::string::npos) << what;
+    EXPECT_EQ(util::printable(what), what);
   }
 }
 
@@ -339,6 +350,23 @@ TEST(Shards, TheMergeOfAllSharesIsTheWholeCampaign) {
   whole.shard.clear();
   auto no_time = [](std::string s) { return s.substr(0, s.find("\ntime:")); };
   EXPECT_EQ(no_time(text(all)), no_time(text(whole)));
+}
+
+// The paths and the mutations file a campaign names come from the user: the
+// text report and the JSON show their control bytes and their bytes that are
+// no UTF-8 as \xNN, and keep their own line ends.
+TEST(Reports, WhatTheUserNamedCannotDriveTheTerminalOrBreakTheJson) {
+  Campaign c = share(1, 1, 4);
+  c.shard.clear();
+  c.mutations = "muts\xFF\x1B[2J.txt";
+  c.rtl = {"core\x1B[31m.v"};
+  const std::string t = text(c), j = json(c);
+  EXPECT_EQ(util::printable(t, util::Breaks::Keep), t) << t;
+  EXPECT_NE(t.find("muts\\xFF\\x1B[2J.txt"), std::string::npos) << t;
+  EXPECT_GT(std::count(t.begin(), t.end(), '\n'), 5) << "the report keeps its lines";
+  EXPECT_EQ(util::printable(j, util::Breaks::Keep), j) << j;
+  EXPECT_NE(j.find("muts\\\\xFF\\\\x1B[2J.txt"), std::string::npos) << j;
+  EXPECT_NE(j.find("core\\\\x1B[31m.v"), std::string::npos) << j;
 }
 
 TEST(Shards, AMissingForeignOrUnreadableShareIsRefusedByName) {

@@ -245,7 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"hex_byte_order_mark", kHex, "\xEF\xBB\xBF" "0BF000E3\n", 1,
             "the file begins with the bytes EF BB BF, a UTF-8 byte-order mark, which $readmemh does not skip"},
         Bad{"hex_nul_byte", kHex, std::string("0\n12\0" "34\n", 7), 2, "'12\\x0034' is not a hex word"},
-        Bad{"hex_bytes_above_ascii", kHex, "0\n\xC3\xA9" "0\n", 2, "'\\xC3\\xA90' is not a hex word"},
+        // UTF-8 is text, as every message has it; a byte that is none is shown.
+        Bad{"hex_utf8_letter", kHex, "0\n\xC3\xA9" "0\n", 2, "'\xC3\xA9" "0' is not a hex word"},
+        Bad{"hex_bytes_that_are_no_utf8", kHex, "0\n\xFF\xC3" "0\n", 2, "'\\xFF\\xC3" "0' is not a hex word"},
+        Bad{"hex_escape_sequence", kHex, "0\n\x1B[2J0\n", 2, "'\\x1B[2J0' is not a hex word"},
         Bad{"hex_long_word_of_other_bytes", kHex, "0\nabcdefgh0\n", 2, "'abcdefgh0' is not a hex word"},
         Bad{"hex_beyond_the_largest_rom", kHex, "@FFFFFF 0", 1,
             "word index 16777215 (@FFFFFF) lies beyond the largest boot ROM, 1048576 words (4 MiB)"},

@@ -3,6 +3,7 @@
 // operands, as for the ELF that carries the records.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/process.hpp"
@@ -33,15 +34,23 @@ TEST(SmallImageRom, AFailureSaysWhichTableNamesTheCaseAndTheTableGivesTheOperand
   ASSERT_NE(named.find("failed at case 1: slt $v0, $t0, $t1 at "), std::string::npos) << named;
   ASSERT_NE(named.find(" with $t0 = 0x"), std::string::npos) << named;
 
+  // A copy of the ROM files away from their table has no records; beside
+  // it, the table is found; named, it is taken from anywhere.
+  const std::string apart = d.file("apart");
+  std::filesystem::create_directory(apart);
   for (const char* rom : {"boot.bin", "boot.hex"}) {
-    const std::string file = dir + "/" + rom;
+    const std::string file = apart + "/" + rom;
+    std::filesystem::copy_file(dir + "/" + rom, file);
     const auto bare = run(kSbst + " run " + file + fault);
     EXPECT_EQ(bare.status, 1) << rom << ": " << bare.err;
     EXPECT_EQ(why_test_8_failed(bare.out),
               "         test 8 (slt) failed; " + file +
-                  " has no case records to name the case (it is not the image of seed 1): pass --cases " + dir +
+                  " has no case records to name the case (it is not the image of seed 1): pass --cases " + apart +
                   "/cases.tsv, the table sbst build wrote with it")
         << rom;
+    const auto beside = run(kSbst + " run " + dir + "/" + rom + fault);
+    EXPECT_EQ(beside.status, 1) << rom << ": " << beside.err;
+    EXPECT_EQ(why_test_8_failed(beside.out), named) << rom << ": the table beside it, found";
     const auto with = run(kSbst + " run " + file + " --cases " + dir + "/cases.tsv" + fault);
     EXPECT_EQ(with.status, 1) << rom << ": " << with.err;
     EXPECT_EQ(why_test_8_failed(with.out), named) << rom << ": the same words as for the ELF";

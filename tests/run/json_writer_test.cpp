@@ -17,6 +17,7 @@ struct Escape {
   const char* what;
   std::string text;
   std::string written;  // as the document holds it, quotes included
+  const char* read_back = nullptr;  // what a reader gets, when not the text: its bytes as \xNN
 };
 
 void PrintTo(const Escape& e, std::ostream* os) { *os << e.what; }
@@ -30,7 +31,7 @@ TEST_P(Strings, AreEscapedAndReadBackAsWritten) {
   j.kv("s", e.text);
   j.close('}');
   EXPECT_EQ(j.out, "{\"s\": " + e.written + "}");
-  EXPECT_EQ(sbst::testutil::parse_json(j.out)["s"].s, e.text);
+  EXPECT_EQ(sbst::testutil::parse_json(j.out)["s"].s, e.read_back ? std::string(e.read_back) : e.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,9 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Escape{"quote", "say \"hi\"", "\"say \\\"hi\\\"\""},
                       Escape{"backslash", "a\\b", "\"a\\\\b\""},
                       Escape{"newline and tab by name", "a\nb\tc", "\"a\\nb\\tc\""},
-                      Escape{"other control characters as \\u00XX", std::string("\x01\x1f\r", 3),
-                             "\"\\u0001\\u001f\\u000d\""},
-                      Escape{"delete and UTF-8 as they are", "\x7f\xc3\xa9", "\"\x7f\xc3\xa9\""},
+                      // What is no text is written as every message shows it, \xNN, and
+                      // the document stays valid UTF-8.
+                      Escape{"other control bytes as \\xNN", std::string("\x01\x1f\r", 3),
+                             "\"\\\\x01\\\\x1F\\\\x0D\"", "\\x01\\x1F\\x0D"},
+                      Escape{"an escape sequence", "\x1b[31mred", "\"\\\\x1B[31mred\"", "\\x1B[31mred"},
+                      Escape{"delete escaped, UTF-8 as it is", "\x7f\xc3\xa9", "\"\\\\x7F\xc3\xa9\"", "\\x7F\xc3\xa9"},
+                      Escape{"bytes that are no UTF-8", "boot\xff.elf \xc3", "\"boot\\\\xFF.elf \\\\xC3\"",
+                             "boot\\xFF.elf \\xC3"},
+                      Escape{"a C1 control in UTF-8", "\xc2\x9b" "1m", "\"\\\\xC2\\\\x9B1m\"", "\\xC2\\x9B1m"},
                       Escape{"empty", "", "\"\""}));
 
 TEST(JsonLayout, InlineContainersSeparateMembersWithCommaSpace) {

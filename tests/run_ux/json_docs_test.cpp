@@ -12,6 +12,7 @@
 
 #include "json_paths.hpp"
 #include "support/process.hpp"
+#include "util/file.hpp"
 
 namespace {
 
@@ -161,5 +162,38 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return s;
     });
+
+}  // namespace
+
+namespace {
+
+// A file name is bytes: one holding 0xFF, an escape sequence and a newline
+// gives JSON that is valid UTF-8 and holds no control byte but its line
+// ends, the name's bytes written as \xNN text, as every message shows them
+// (the newline as JSON writes it, \n).
+TEST(JsonDocsBytes, AFileNameThatIsNoUtf8IsEscapedInEveryDocument) {
+  TempDir dir;
+  const std::string odd = "b\xFF\x1B[31m\n";  // 0xFF, ESC [31m, a newline
+  const std::string shown = "b\\\\xFF\\\\x1B[31m\\n";  // as the document holds it: the newline by name
+  struct Row {
+    std::string setup, command;
+  };
+  const std::string d = dir.path().string() + "/";
+  const Row rows[] = {
+      {"", "build --json -o '" + d + odd + ".elf'"},
+      {"", "build --json -o '" + d + odd + "/' --format elf,hex"},
+      {"build -q -o '" + d + odd + "run.elf'", "run --json '" + d + odd + "run.elf'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    if (!row.setup.empty()) {
+      ASSERT_EQ(sbst::testutil::run(std::string(SBST_BINARY) + " " + row.setup).status, 0) << row.setup;
+    }
+    const auto r = sbst::testutil::run(std::string(SBST_BINARY) + " " + row.command);
+    ASSERT_FALSE(r.out.empty()) << r.err;
+    EXPECT_EQ(sbst::util::printable(r.out, sbst::util::Breaks::Keep), r.out) << "not UTF-8 text alone: " << r.out;
+    EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
+  }
+}
 
 }  // namespace

@@ -76,15 +76,28 @@ TEST_F(RomRun, AFaultInARomFileIsExplainedFromTheRecordsOfTheSeed) {
   EXPECT_EQ(body(table.out), body(elf.out));
 }
 
-TEST_F(RomRun, ARomFileOfAnotherSeedRunsWithoutCaseRecords) {
-  const Result r = in_dir("run s2/boot.bin --json");
-  EXPECT_EQ(r.status, 0) << r.err;
-  runux::JsonPaths doc(r.out);
-  EXPECT_EQ(doc.values("image.case_records"), std::vector<std::string>{"false"});
+// The words of seed 2 run with the seed's default of 1: the cases.tsv beside
+// them gives their records; away from it, or beside the table of another
+// build, they run without.
+TEST_F(RomRun, ARomFileOfAnotherSeedRunsWithTheTableBesideItOrWithoutCaseRecords) {
+  std::filesystem::create_directories(file("bare"));
+  std::filesystem::create_directories(file("mixed"));
+  std::filesystem::copy_file(file("s2/boot.bin"), file("bare/boot.bin"), std::filesystem::copy_options::skip_existing);
+  std::filesystem::copy_file(file("s2/boot.bin"), file("mixed/boot.bin"), std::filesystem::copy_options::skip_existing);
+  std::filesystem::copy_file(file("s1/cases.tsv"), file("mixed/cases.tsv"), std::filesystem::copy_options::skip_existing);
+  const struct {
+    const char* file;
+    const char* records;
+  } rows[] = {{"s2/boot.bin", "true"}, {"bare/boot.bin", "false"}, {"mixed/boot.bin", "false"}};
+  for (const auto& row : rows) {
+    const Result r = in_dir(std::string("run ") + row.file + " --json");
+    EXPECT_EQ(r.status, 0) << row.file << ": " << r.err;
+    EXPECT_EQ(runux::JsonPaths(r.out).values("image.case_records"), std::vector<std::string>{row.records}) << row.file;
+  }
   // and a fault that needs the records is refused as a usage error, naming the file
-  const Result f = in_dir("run s2/boot.bin --fault slt-unsigned@iut");
+  const Result f = in_dir("run bare/boot.bin --fault slt-unsigned@iut");
   EXPECT_EQ(f.status, 64);
-  EXPECT_NE(f.err.find("s2/boot.bin has none"), std::string::npos) << f.err;
+  EXPECT_NE(f.err.find("bare/boot.bin has none"), std::string::npos) << f.err;
 }
 
 // A table of an image the words are not: exit 65, one line that names the
@@ -126,9 +139,12 @@ TEST_F(RomRun, CasesThatDoNotDescribeTheWordsAreRefused) {
 // An image of --tests is not the one sbst builds for the seed: only its
 // cases.tsv tells what its words are, and it explains a failure as well.
 TEST_F(RomRun, CasesGiveTheRecordsOfAnImageTheSeedDoesNotRebuild) {
-  const Result none = in_dir("run small/boot.bin --json");
+  std::filesystem::create_directories(file("small-bare"));
+  std::filesystem::copy_file(file("small/boot.bin"), file("small-bare/boot.bin"),
+                             std::filesystem::copy_options::skip_existing);
+  const Result none = in_dir("run small-bare/boot.bin --json");
   EXPECT_EQ(runux::JsonPaths(none.out).values("image.case_records"), std::vector<std::string>{"false"});
-  const Result r = in_dir("run small/boot.bin --cases small/cases.tsv --json --fault beq-unequal-taken@iut:4");
+  const Result r = in_dir("run small-bare/boot.bin --cases small/cases.tsv --json --fault beq-unequal-taken@iut:4");
   EXPECT_EQ(r.status, 1) << r.err;
   runux::JsonPaths doc(r.out);
   EXPECT_EQ(doc.values("image.case_records"), std::vector<std::string>{"true"});
@@ -141,6 +157,30 @@ TEST_F(RomRun, CasesGiveTheRecordsOfAnImageTheSeedDoesNotRebuild) {
   const Result elf = in_dir("run small/boot.elf --json --fault beq-unequal-taken@iut:4");
   EXPECT_EQ(runux::JsonPaths(elf.out).values("progress[].explanation.iut_pc"),
             doc.values("progress[].explanation.iut_pc"));
+}
+
+// Every command that takes an IMAGE loads it one way: the hex file of a small
+// image, whose cases.tsv lies beside it, gives the reports the ELF gives
+// (the small image rebuilt from the seed and the tests its table holds).
+TEST_F(RomRun, EveryCommandReportsOnARomFileWithItsTableAsOnTheElf) {
+  const Result log = in_dir("trace --writes-only small/boot.elf --fault beq-unequal-taken@iut:4 -o small/fault.log");
+  ASSERT_EQ(log.status, 0) << log.err;
+  for (const char* args : {"explain 0xBFC00500 F", "explain 0xBFC00C68 F", "diff small/fault.log F",
+                           "faults F --filter operand:beq:rs:*", "trace F --fault beq-unequal-taken@iut:4"}) {
+    auto with = [&](const std::string& image) {
+      std::string a = args;
+      a.replace(a.find(" F") + 1, 1, image);
+      Result r = in_dir(a);
+      for (std::size_t at; (at = r.out.find(image)) != std::string::npos;) r.out.replace(at, image.size(), "IMAGE");
+      for (std::size_t at; (at = r.err.find(image)) != std::string::npos;) r.err.replace(at, image.size(), "IMAGE");
+      return r;
+    };
+    const Result elf = with("small/boot.elf"), hex = with("small/boot.hex");
+    EXPECT_EQ(hex.status, elf.status) << args << ": " << hex.err;
+    EXPECT_EQ(hex.out, elf.out) << args;
+    EXPECT_EQ(hex.err, elf.err) << args;
+    EXPECT_FALSE(elf.out.empty()) << args;
+  }
 }
 
 }  // namespace

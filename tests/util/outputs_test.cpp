@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,6 +300,41 @@ TEST_F(Outputs, AnOutputThatIsAnInputIsRefused) {
   // Two outputs to a device harm nothing.
   if (const auto null = testutil::char_device(d, "null", 1, 3)) {
     EXPECT_EQ(sbst("trace --tests 1 -o " + *null + " --vcd " + *null).status, 0);
+  }
+}
+
+}  // namespace
+}  // namespace sbst
+
+namespace sbst {
+namespace {
+
+// Two builds of different seeds into one folder at once: the folder ends
+// with the whole set of one of them, every file of it, never some files of
+// each (the sets go in one after the other). Many pairs, as a mix shows in a
+// few of them at most.
+TEST(OutputSets, TwoBuildsIntoOneFolderAtOnceLeaveOneWholeSet) {
+  TempDir dir;
+  const std::string build = SBST_BINARY + std::string(" build -q --tests 8 --format elf,bin,hex,coe,mif,lst ");
+  std::vector<std::map<std::string, std::string>> sets;
+  for (const char* seed : {"1", "2"}) {
+    const std::string ref = dir.file(std::string("ref") + seed + "/");
+    ASSERT_EQ(run(build + "--seed " + seed + " -o " + ref).status, 0);
+    std::map<std::string, std::string> files;
+    for (const auto& n : names_in(ref)) files[n] = slurp(ref + n);
+    sets.push_back(std::move(files));
+  }
+  ASSERT_TRUE(sets[0]["boot.hex"] != sets[1]["boot.hex"]) << "the seeds give other words";
+  for (int pair = 0; pair < 40; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    const std::string out = dir.file("out/");
+    const auto r = run("(" + build + "--seed 1 -o " + out + " & " + build + "--seed 2 -o " + out + " & wait)");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> got;
+    for (const auto& n : names_in(out)) got[n] = slurp(out + n);
+    EXPECT_TRUE(got == sets[0] || got == sets[1]) << "a mixed set: boot.elf of seed "
+                                                  << (got["boot.elf"] == sets[0]["boot.elf"] ? 1 : 2) << ", boot.hex of seed "
+                                                  << (got["boot.hex"] == sets[0]["boot.hex"] ? 1 : 2);
   }
 }
 

@@ -184,6 +184,8 @@ TEST(Printable, ControlBytesAndBrokenUtf8AreShownEscaped) {
       {"back\\slash", "back\\slash"},
   };
   for (const auto& [in, want] : rows) EXPECT_EQ(util::printable(in), want) << in;
+  // A text of many lines (a report) keeps its line ends and tabs, and no more.
+  EXPECT_EQ(util::printable("a\nb\tc\rd\x1B[2J\xFF", util::Breaks::Keep), "a\nb\tc\\x0Dd\\x1B[2J\\xFF");
   EXPECT_STREQ(util::InputError("x\ny: bad").what(), "x\\x0Ay: bad");
   EXPECT_STREQ(util::OutputError("x\x1B: full").what(), "x\\x1B: full");
 }

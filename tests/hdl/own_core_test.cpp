@@ -1,0 +1,373 @@
+// Cores of one's own on the kit's bench, attached as README's "Attaching your
+// core" says (hdl/sim.sh --attach FILE --rtl FILE, nothing shadowed): p5_cpu
+// (tests/hdl/other_core: a five-stage pipeline, request/ack buses, a
+// writeback port without the instruction word, no exception port) and m4_cpu
+// (tests/hdl/m4_core: multi-cycle, valid/ready buses read a cycle after
+// ready, reset active low, a `timescale, no retire port: the kit's shadow
+// stage and taps). Each passes under both simulators and in lock-step, and
+// its bug variants end with exit 1 or 2 from the simulator itself. Then the
+// cores that do not fit: a bus that issues in the ack cycle, a core that
+// never retires; two runs on one build folder at once; the x and z bits the
+// Icarus checker is given.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/hdl/hdl_fixture.hpp"
+
+namespace sbst {
+namespace hdl_own_core_test {
+
+namespace fs = std::filesystem;
+using hdltest::boot_elf;
+using hdltest::boot_hex;
+using hdltest::SimRun;
+
+std::string sim_sh() { return (hdltest::repo_root() / "hdl" / "sim.sh").string(); }
+
+struct Core {
+  const char* name;
+  const char* attach;  // under tests/hdl
+  const char* rtl;
+  const char* top;
+};
+const Core kP5{"p5", "other_core/attach_p5.vh", "other_core/p5_cpu.v", "p5_cpu"};
+const Core kM4{"m4", "m4_core/attach_m4.vh", "m4_core/m4_cpu.v", "m4_cpu"};
+
+std::string tests_hdl(const std::string& f) { return (hdltest::repo_root() / "tests" / "hdl" / f).string(); }
+
+std::string lockstep_args(const std::string& sim) {
+  std::string a = " --lockstep " + boot_elf() + " --cosim-lib " + hdltest::cosim_library().string() + " --vpi " +
+                  hdltest::cosim_vpi().string();
+  if (*hdltest::kSanitizerFlags) {
+    a += std::string(" --ldflags ") + hdltest::kSanitizerFlags;
+    if (sim == "icarus") a += " --preload '" + hdltest::sanitizer_preload() + "'";
+  }
+  return a;
+}
+
+// sim.sh on a core, its build shared by the tests of this process and the
+// next (one build per core, simulator, define and lock-step).
+struct Built {
+  SimRun run;
+  fs::path build;
+};
+Built attach_run(const Core& c, const std::string& sim, const std::string& define, bool lockstep,
+                 const testutil::TempDir& dir) {
+  const fs::path build = hdltest::sim_build_root() / ("own-" + std::string(c.name) + "-" + sim + (define.empty() ? "" : "-" + define) +
+                                                      (lockstep ? "-lockstep" : ""));
+  const std::string log = dir.file(std::string(c.name) + ".log");
+  std::string args = " --sim " + sim + " --attach " + tests_hdl(c.attach) + " --rtl " + tests_hdl(c.rtl) + " --top " + c.top +
+                     " --build " + build.string() + " --log " + log + " --max-cycles 1000000";
+  if (!define.empty()) args += " --define " + define;
+  if (lockstep) args += lockstep_args(sim);
+  return {hdltest::parse_run(testutil::run(sim_sh() + args + " " + boot_hex()), log), build};
+}
+
+// The simulator run as a user's own flow would run it, on a build sim.sh made.
+testutil::Result simulator_itself(const std::string& sim, const fs::path& build, const testutil::TempDir& dir,
+                                  bool lockstep = false) {
+  std::string plus = " +rom=" + boot_hex() + " +commit_log=" + dir.file("own.log") + " +max_cycles=1000000";
+  if (lockstep) plus += " +sbst_image=" + boot_elf();
+  if (sim == "verilator") return testutil::run((build / "obj" / "Vsbst_tb").string() + plus);
+  const std::string preload = hdltest::sanitizer_preload();
+  const std::string vpi = lockstep ? " -M " + hdltest::cosim_vpi().parent_path().string() + " -m sbst_cosim" : "";
+  // vvp itself leaks what LeakSanitizer would report once the sanitized module is preloaded into it.
+  return testutil::run((preload.empty() || !lockstep ? "" : "env LD_PRELOAD='" + preload + "' ASAN_OPTIONS=detect_leaks=0 ") +
+                       "vvp -n" + vpi + " " +
+                       (build / "sbst_tb.vvp").string() + plus);
+}
+
+struct GoodCase {
+  const Core* core;
+  const char* sim;
+};
+void PrintTo(const GoodCase& g, std::ostream* os) { *os << g.core->name << " " << g.sim; }
+class HdlOwnCore : public ::testing::TestWithParam<GoodCase> {};
+
+// In lock-step, the commit log of the same run diffing clean too; the
+// simulator's own exit status is 0.
+TEST_P(HdlOwnCore, PassesInLockStepWithACleanLogAndExitsZeroOnItsOwn) {
+  const GoodCase& g = GetParam();
+  SBST_REQUIRE_SIM(g.sim);
+  if (std::string(g.sim) == "verilator" && !fs::exists(hdltest::cosim_library())) GTEST_SKIP() << "no lock-step library built";
+  if (std::string(g.sim) == "icarus" && !fs::exists(hdltest::cosim_vpi())) GTEST_SKIP() << "no VPI module built";
+  testutil::TempDir dir;
+  const Built b = attach_run(*g.core, g.sim, "", true, dir);
+  EXPECT_EQ(b.run.status, 0) << b.run.out << b.run.err;
+  EXPECT_EQ(b.run.verdict, "PASSED: 20 of 20 tests") << b.run.out;
+  EXPECT_EQ(b.run.lockstep_verdict, "agrees") << b.run.out;
+  EXPECT_EQ(b.run.end, "finished");
+  EXPECT_EQ(b.run.instructions, 96789u);
+  const testutil::Result d = testutil::run(std::string(SBST_BINARY) + " diff " + b.run.log_path + " " + boot_elf());
+  EXPECT_EQ(d.status, 0) << d.out << d.err;
+  EXPECT_NE(d.out.find("no divergence"), std::string::npos) << d.out;
+  // (sim.sh checks the simulator's own status against the verdict line on
+  // every run; Verilator, being quick, runs again here as a flow of one's own would.)
+  if (std::string(g.sim) == "verilator") {
+    const testutil::Result own = simulator_itself(g.sim, b.build, dir, true);
+    EXPECT_EQ(own.status, 0) << own.out << own.err;
+    EXPECT_NE(own.out.find("sbst_tb: PASSED: 20 of 20 tests"), std::string::npos) << own.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, HdlOwnCore,
+                         ::testing::Values(GoodCase{&kP5, "icarus"}, GoodCase{&kP5, "verilator"}, GoodCase{&kM4, "icarus"},
+                                           GoodCase{&kM4, "verilator"}),
+                         [](const ::testing::TestParamInfo<GoodCase>& i) {
+                           return std::string(i.param.core->name) + "_" + i.param.sim;
+                         });
+
+struct BugCase {
+  const Core* core;
+  const char* define;
+  int status;           // the verdict's, from Verilator itself and from sim.sh
+  const char* verdict;  // how it starts
+};
+void PrintTo(const BugCase& b, std::ostream* os) { *os << b.define; }
+class HdlOwnCoreBugs : public ::testing::TestWithParam<BugCase> {};
+
+// Under Verilator the simulator's status is the verdict's; vvp, which cannot
+// exit with 2, exits 1 for both (sim.sh tells them apart by the verdict line).
+TEST_P(HdlOwnCoreBugs, EndWithTheVerdictsExitStatusFromTheSimulatorItself) {
+  const BugCase& c = GetParam();
+  testutil::TempDir dir;
+  for (const char* sim : {"verilator", "icarus"}) {
+    SCOPED_TRACE(sim);
+    if (!hdltest::have(std::string(sim) == "icarus" ? "vvp" : "verilator")) continue;
+    // Icarus runs m4 (half a million cycles) for seconds: its variants run under Verilator alone.
+    if (std::string(sim) == "icarus" && c.core == &kM4) continue;
+    const Built b = attach_run(*c.core, sim, c.define, false, dir);
+    EXPECT_EQ(b.run.status, c.status) << b.run.out << b.run.err;
+    EXPECT_EQ(b.run.verdict.rfind(c.verdict, 0), 0u) << b.run.verdict;
+    const testutil::Result own = simulator_itself(sim, b.build, dir);
+    EXPECT_EQ(own.status, std::string(sim) == "verilator" ? c.status : 1) << own.out;
+    EXPECT_NE(own.out.find(std::string("sbst_tb: ") + c.verdict), std::string::npos) << own.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, HdlOwnCoreBugs,
+    ::testing::Values(BugCase{&kP5, "P5_BUG_SLT_UNSIGNED", 1, "FAILED: test 8 (slt): 19 of 20 tests passed"},
+                      BugCase{&kM4, "M4_BUG_SLT_UNSIGNED", 1, "FAILED: test 8 (slt): 19 of 20 tests passed"},
+                      BugCase{&kM4, "M4_BUG_JR_TRAPS", 2,
+                              "NO VERDICT: the exception vector reached (the core reports no exceptions) after test 1"}),
+    [](const ::testing::TestParamInfo<BugCase>& i) { return std::string(i.param.define); });
+
+TEST(HdlOwnCoreAttach, EachAttachFileIsAtMostThirtyLines) {
+  for (const Core* c : {&kP5, &kM4}) {
+    std::ifstream in(tests_hdl(c->attach));
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) ++lines;
+    EXPECT_GT(lines, 0) << c->attach;
+    EXPECT_LE(lines, 30) << c->attach;
+  }
+}
+
+// ---------------------------------------------------------------- cores that do not fit
+
+// What sim.sh says on a core of a few lines, written here.
+SimRun misfit(const testutil::TempDir& dir, const std::string& name, const std::string& core, const std::string& attach,
+              const std::string& sim, const std::string& extra = "") {
+  std::ofstream(dir.file(name + ".v")) << core;
+  std::ofstream(dir.file(name + ".vh")) << attach;
+  const std::string log = dir.file(name + ".log");
+  const fs::path build = hdltest::sim_build_root() / ("misfit-" + name + "-" + sim);
+  return hdltest::parse_run(testutil::run(sim_sh() + " --sim " + sim + " --attach " + dir.file(name + ".vh") + " --rtl " +
+                                          dir.file(name + ".v") + " --build " + build.string() + " --log " + log + extra +
+                                          " " + boot_hex()),
+                            log);
+}
+
+// A fetch unit that puts its next request on the bus in the cycle of the
+// last one's ack (a pipelined bus): the ack adapter stops the run at the
+// first such request, naming the cycle, the port and what to use instead.
+const char* kBurst = R"(module burst (input wire clk, input wire rst, output reg req, output reg [31:0] addr, input wire ack);
+  always @(posedge clk)
+    if (rst) begin req <= 1'b0; addr <= 32'hBFC00000; end
+    else begin req <= 1'b1; if (req) addr <= addr + 32'd4; end
+endmodule
+)";
+const char* kBurstAttach = R"(`define SBST_NO_EXCEPTIONS
+  wire ireq, iack, i_req, i_err, d_err;
+  wire [31:0] iadr, irdata, i_addr, i_rdata, d_rdata;
+  burst core (.clk(clk), .rst(rst), .req(ireq), .addr(iadr), .ack(iack));
+  sbst_ack_adapter ibus (.clk(clk), .rst(rst), .req(ireq), .we(1'b0), .be(4'b1111), .addr(iadr), .wdata(32'h0),
+    .ack(iack), .rdata(irdata), .err(), .m_req(i_req), .m_we(), .m_be(), .m_addr(i_addr), .m_wdata(),
+    .m_rdata(i_rdata), .m_err(i_err));
+  sbst_memsys mem (.clk(clk), .rst(rst), .i_req(i_req), .i_addr(i_addr), .i_rdata(i_rdata), .i_err(i_err),
+    .d_req(1'b0), .d_we(1'b0), .d_be(4'b0), .d_addr(32'h0), .d_wdata(32'h0), .d_rdata(d_rdata), .d_err(d_err),
+    .indicator_mask(mask), .indicator_a(ind_a), .indicator_b(ind_b), .progress(progress), .done(done),
+    .written(written), .skip_delay(skip));
+  assign {ret_valid, ret_pc, ret_insn, ret_rd_we, ret_rd_addr, ret_rd_wdata, ret_mem_we, ret_mem_addr, ret_mem_wdata} = 0;
+)";
+
+// The reference core with its reset the wrong way round: held in reset, it
+// never fetches.
+const char* kHeldAttach = R"(  wire i_req, i_err, d_req, d_we, d_err;
+  wire [31:0] i_addr, i_rdata, d_addr, d_wdata, d_rdata;
+  wire [3:0]  d_be;
+  sbst_core core (.clk(clk), .rst(!rst),
+    .i_req(i_req), .i_addr(i_addr), .i_rdata(i_rdata), .i_err(i_err),
+    .d_req(d_req), .d_we(d_we), .d_be(d_be), .d_addr(d_addr), .d_wdata(d_wdata), .d_rdata(d_rdata), .d_err(d_err),
+    .ret_valid(ret_valid), .ret_pc(ret_pc), .ret_insn(ret_insn), .ret_rd_we(ret_rd_we), .ret_rd_addr(ret_rd_addr),
+    .ret_rd_wdata(ret_rd_wdata), .ret_mem_we(ret_mem_we), .ret_mem_addr(ret_mem_addr), .ret_mem_wdata(ret_mem_wdata),
+    .exc_taken(exc_taken), .exc_code(exc_code), .exc_epc(exc_epc), .exc_bd(exc_bd), .exc_badvaddr(exc_badvaddr));
+  sbst_memsys mem (.clk(clk), .rst(rst), .i_req(i_req), .i_addr(i_addr), .i_rdata(i_rdata), .i_err(i_err),
+    .d_req(d_req), .d_we(d_we), .d_be(d_be), .d_addr(d_addr), .d_wdata(d_wdata), .d_rdata(d_rdata), .d_err(d_err),
+    .indicator_mask(mask), .indicator_a(ind_a), .indicator_b(ind_b), .progress(progress), .done(done),
+    .written(written), .skip_delay(skip));
+)";
+
+class HdlMisfit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HdlMisfit, AnAckBusThatIssuesInTheAckCycleStopsAtOnceNamingTheFix) {
+  SBST_REQUIRE_SIM(GetParam());
+  testutil::TempDir dir;
+  const SimRun r = misfit(dir, "burst", kBurst, kBurstAttach, GetParam());
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.out.find("sbst_ack_adapter: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("sbst_tb.ibus: cycle 2: a new request (load 0xbfc00004) in the ack cycle of the last (load 0xbfc00000)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("use sbst_ack_adapter #(.PIPELINED(1))"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("sbst_ack_adapter: NO VERDICT: the core's bus does not fit this adapter"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.end.empty()) << "ran on to the end: " << r.out;
+  // What it names fits: the same bus behind the pipelined adapter fetches on
+  // (and, this core retiring nothing, stops as such a core does).
+  std::string pipelined = kBurstAttach;
+  pipelined.replace(pipelined.find("sbst_ack_adapter ibus"), 21, "sbst_ack_adapter #(.PIPELINED(1)) ibus");
+  const SimRun p = misfit(dir, "burst_pipelined", kBurst, pipelined, GetParam(), " --first-retire 300");
+  EXPECT_EQ(p.out.find("sbst_ack_adapter: "), std::string::npos) << p.out;
+  EXPECT_EQ(p.end, "no-retire") << p.out;
+}
+
+TEST_P(HdlMisfit, ACoreThatRetiresNothingStopsAfterTheFirstCyclesNamingTheLikelyCauses) {
+  SBST_REQUIRE_SIM(GetParam());
+  testutil::TempDir dir;
+  const SimRun r = misfit(dir, "held", "", kHeldAttach, GetParam(), " --rtl " + (hdltest::repo_root() / "hdl" / "core" / "sbst_core.v").string() +
+                                                                        " --first-retire 500");
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.end, "no-retire") << r.out;
+  EXPECT_LE(r.cycles, 501u);
+  EXPECT_EQ(r.verdict,
+            "NO VERDICT: nothing retired in the first 500 cycles (reset held: its polarity? no fetch on the instruction bus? "
+            "a bus that never answers? ret_valid not driven?) before the first test")
+      << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulators, HdlMisfit, ::testing::Values("icarus", "verilator"));
+
+// ---------------------------------------------------------------- two runs, one folder
+
+// Two runs started together on one build folder: with their own logs both
+// pass and both logs diff clean; with the folder's default log, one runs and
+// the other is refused with the line that says what to do.
+TEST(HdlTwoRuns, OnOneFolderGetTheirOwnLogsOrOneIsRefused) {
+  SBST_REQUIRE_SIM("icarus");
+  testutil::TempDir dir;
+  const std::string build = (hdltest::sim_build_root() / "icarus").string();
+  // Built once first, so that both runs start their simulations together.
+  hdltest::SimOptions o;
+  (void)hdltest::simulate(boot_hex(), o);
+  auto both = [&](const std::string& log1, const std::string& log2) {
+    testutil::Result r1, r2;
+    std::thread t([&] { r1 = testutil::run(sim_sh() + " --build " + build + log1 + " " + boot_hex()); });
+    r2 = testutil::run(sim_sh() + " --build " + build + log2 + " " + boot_hex());
+    t.join();
+    return std::pair{r1, r2};
+  };
+  {
+    const auto [r1, r2] = both(" --log " + dir.file("one.log"), " --log " + dir.file("two.log"));
+    for (const auto& [r, log] : {std::pair{r1, dir.file("one.log")}, std::pair{r2, dir.file("two.log")}}) {
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      const testutil::Result d = testutil::run(std::string(SBST_BINARY) + " diff " + log + " " + boot_elf());
+      EXPECT_EQ(d.status, 0) << log << ": " << d.out << d.err;
+    }
+  }
+  {
+    const auto [r1, r2] = both("", "");
+    const bool first = r1.status == 0;
+    const testutil::Result& ran = first ? r1 : r2;
+    const testutil::Result& refused = first ? r2 : r1;
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_EQ(refused.status, 75) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("another run is writing this commit log; give this run a log of its own (--log FILE)"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+  }
+}
+
+// ---------------------------------------------------------------- x and z in a commit
+
+// The Icarus checker given the image's first commits as the reference makes
+// them, then one with x or z bits in one field: a mismatch at that commit,
+// unknown-value, never dropped nor taken as 0.
+struct UnknownCase {
+  const char* name;
+  const char* field;       // as the diagnosis names it
+  const char* assignment;  // the commit's fields, the bad one among them
+};
+class HdlLockstepUnknown : public ::testing::TestWithParam<UnknownCase> {};
+
+TEST_P(HdlLockstepUnknown, AnXOrZInTheCommitIsAMismatchNamingTheField) {
+  SBST_REQUIRE_SIM("icarus");
+  if (!fs::exists(hdltest::cosim_vpi())) GTEST_SKIP() << "no VPI module built";
+  const UnknownCase& c = GetParam();
+  testutil::TempDir dir;
+  // The image's first commit writes a register (lui at 0xbfc00400 after the reset jump): taken from the good log.
+  hdltest::SimOptions o;
+  const SimRun good = hdltest::simulate(boot_hex(), o);
+  ASSERT_FALSE(good.log.empty());
+  std::istringstream first(good.log[0]);
+  std::string pc, reg, value;
+  first >> pc >> reg >> value;
+  const std::string bench = dir.file("x_tb.v");
+  std::ofstream(bench) << "module x_tb;\n  reg clk = 0, valid = 0, rd_we = 0, mem_we = 0;\n"
+                          "  reg [31:0] pc = 0, rd_wdata = 0, mem_addr = 0, mem_wdata = 0;\n  reg [4:0] rd_addr = 0;\n"
+                          "  wire mismatch;\n"
+                          "  sbst_lockstep check (.clk(clk), .cycle(64'd9), .valid(valid), .pc(pc), .rd_we(rd_we), .rd_addr(rd_addr),\n"
+                          "    .rd_wdata(rd_wdata), .mem_we(mem_we), .mem_addr(mem_addr), .mem_wdata(mem_wdata), .mismatch(mismatch));\n"
+                          "  initial begin\n"
+                          "    #1 valid = 1; pc = 32'h"
+                       << pc << "; rd_we = 1; rd_addr = " << reg << "; rd_wdata = 32'h" << value
+                       << ";\n    #1 clk = 1; #1 clk = 0;\n"
+                          "    valid = 1; pc = 32'h"
+                       << pc << "; rd_we = 1; rd_addr = " << reg << "; rd_wdata = 32'h" << value << "; mem_we = 0; "
+                       << c.assignment
+                       << ";\n    #1 clk = 1; #1 clk = 0; #1 clk = 1; #1;\n"
+                          "    $display(\"x_tb: mismatch %b\", mismatch);\n    $finish;\n  end\nendmodule\n";
+  const std::string vvp = dir.file("x.vvp");
+  const testutil::Result b = testutil::run("iverilog -g2001 -o " + vvp + " " + bench + " " +
+                                           (hdltest::repo_root() / "hdl" / "sbst_lockstep.v").string());
+  ASSERT_EQ(b.status, 0) << b.err;
+  const std::string preload = hdltest::sanitizer_preload();
+  const testutil::Result r = testutil::run((preload.empty() ? "" : "env LD_PRELOAD='" + preload + "' ") + "vvp -n -M " +
+                                           hdltest::cosim_vpi().parent_path().string() + " -m sbst_cosim " + vvp +
+                                           " +sbst_image=" + boot_elf());
+  EXPECT_NE(r.out.find("sbst_lockstep: mismatch at cycle 9 after 1 agreeing commits"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find(std::string("diagnosis  unknown-value: the core's commit holds x or z bits in ") + c.field + ":"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("x_tb: mismatch 1"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HdlLockstepUnknown,
+    ::testing::Values(UnknownCase{"ValidX", "valid", "valid = 1'bx"}, UnknownCase{"ValidZ", "valid", "valid = 1'bz"},
+                      UnknownCase{"PcX", "pc", "pc[7] = 1'bx"}, UnknownCase{"RdWeX", "rd_we", "rd_we = 1'bx"},
+                      UnknownCase{"RegisterAllX", "rd_addr", "rd_addr = 5'bxxxxx"},
+                      UnknownCase{"RegisterOneZ", "rd_addr", "rd_addr[0] = 1'bz"},
+                      UnknownCase{"ValueX", "rd_wdata", "rd_wdata[31] = 1'bx"},
+                      UnknownCase{"MemWeX", "mem_we", "rd_we = 0; mem_we = 1'bx"},
+                      UnknownCase{"StoreAddressX", "mem_addr", "rd_we = 0; mem_we = 1; mem_addr = 32'hfffff01x"},
+                      UnknownCase{"StoreValueZ", "mem_wdata", "rd_we = 0; mem_we = 1; mem_addr = 32'hfffff010; mem_wdata = 32'hz"}),
+    [](const ::testing::TestParamInfo<UnknownCase>& i) { return std::string(i.param.name); });
+
+}  // namespace hdl_own_core_test
+}  // namespace sbst
