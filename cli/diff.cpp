@@ -76,8 +76,8 @@ std::string formats_help() {
 
 // A divergence at wait_1s's load of skip_delay_reg: the log compared again,
 // to its end, with the board the RTL's seems to have. Agreeing to the run's
-// end, it is that board's log; diverging, not the board's alone; ending
-// early, it cannot tell, and the suspicion stays a suspicion.
+// end, it is that board's log; diverging, not the board's; ending early, it
+// cannot tell, and the diagnosis says so.
 void settle_skip_delay(cosim::DiffEngine& engine, const std::vector<cosim::Observed>& kept, cosim::LogReader& reader,
                        const run::Program& program, const cosim::DiffOptions& opt) {
   cosim::DiffOptions other = opt;
@@ -88,14 +88,15 @@ void settle_skip_delay(cosim::DiffEngine& engine, const std::vector<cosim::Obser
     if ((bad = e.feed(o) == cosim::DiffEngine::Verdict::Mismatch)) break;
   cosim::LogRecord r;
   while (!bad && reader.next(r)) bad = e.feed(r) == cosim::DiffEngine::Verdict::Mismatch;
+  const std::string board = "--skip-delay " + std::to_string(other.run.skip_delay);
   if (bad) {
-    engine.clear_setup_hint();
-    return;
+    const cosim::Divergence& d = *e.divergence();
+    engine.settle_skip_delay(false, "with " + board + " the log diverges too, at RTL commit " + run::grouped(d.rtl_commit) +
+                                        " (" + std::string(cosim::diagnosis_name(d.kind)) + ")");
+  } else if (e.finish() == cosim::DiffEngine::Verdict::Match) {
+    engine.settle_skip_delay(true, "With " + board + " the log agrees to its end (" + run::grouped(e.agreed()) +
+                                       " commits; " + e.ending() + ")");
   }
-  if (e.finish() != cosim::DiffEngine::Verdict::Match) return;
-  engine.blame_setup(cosim::Diagnosis::SkipDelayReg,
-                     engine.setup_hint() + ". With that board the log agrees to its end (" + run::grouped(e.agreed()) +
-                         " commits; " + e.ending() + "): this is the board's set-up, not the core");
 }
 
 // A divergence among the log's first commits that another image explains:

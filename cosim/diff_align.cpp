@@ -229,10 +229,10 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   fill(kLookahead);
   const Observed ref = ahead_.front();
   ++ref_logged_;
-  if (!rtl.unknown) suspect_skip_delay(rtl, ref);
   if (rtl.unknown) explain_unknown(rtl, ref);
   else if (same_pc(rtl.pc, ref.pc)) explain_value(rtl, ref);
   else explain_pc(rtl, ref);
+  if (!rtl.unknown) suspect_skip_delay(rtl, ref);
   return Verdict::Mismatch;
 }
 

@@ -101,7 +101,6 @@ std::string DiffEngine::report_json() const {
     j.open_block('{');
     j.kv("diagnosis", std::string(diagnosis_name(d.kind)));
     j.kv("text", d.diagnosis);
-    if (!setup_hint_.empty()) j.kv("set_up", setup_hint_);
     j.kn("rtl_commit", d.rtl_commit);
     j.kn("ref_commit", d.ref_commit);
     j.key("rtl");

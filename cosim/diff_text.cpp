@@ -94,7 +94,6 @@ std::string DiffEngine::report_text() const {
   // A set-up mistake is the news: said before the divergence it explains.
   const bool setup = d.kind == Diagnosis::SkipDelayReg || d.kind == Diagnosis::AnotherImage;
   if (setup) s = "set-up     " + d.diagnosis + "\n" + s;
-  else if (!setup_hint_.empty()) s = "set-up?    " + setup_hint_ + "; or the core is wrong, as below\n" + s;
   if (d.rtl) {
     // A checker given no stores has no log to point into: its commits are the testbench's.
     const bool bench = opt_.testbench && stores_decided_ && !stores_compared_;

@@ -826,7 +826,8 @@ void LogReader::detect() {
       if (s.number == header_line_) continue;
       std::size_t commits = 0;
       const LineKind k = classify(s.text, s.number, f, known_pc_, two, commits);
-      if (k == LineKind::Malformed) {
+      // Strict, a line that is no commit is as wrong as a malformed one.
+      if (k == LineKind::Malformed || (strict_ && k == LineKind::Other)) {
         if (!s.terminated) break;  // a cut last line says nothing about the layout
         ok = false;
         fits = columns_fit(s.text, f);
@@ -868,7 +869,8 @@ void LogReader::detect() {
     }
   }
   format_ = best ? best : furthest;
-  if (!best && readable == 0 && !sample_.empty()) {
+  // Strict: the layout that read furthest names the fault of the line it stops at.
+  if (!best && readable == 0 && !sample_.empty() && !strict_) {
     std::size_t content = 0;
     for (const Line& s : sample_) {
       Cursor c{s.text};

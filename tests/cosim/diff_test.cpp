@@ -548,14 +548,17 @@ TEST(DiffCliInputs, BadBytesBomDirectoriesClosedInputAndIgnoredOptionsAreNamed) 
       {"--tests 8 " + log + " " + elf, 64, "--tests chooses the built-in image, and an IMAGE is given"},
       {"--cases 1-3 --tests 8 " + log + " " + elf, 64, "chooses the built-in image"},
       {"--stores maybe " + log, 64, "--stores takes yes, no or auto, got 'maybe'"},
-      // The image where the log belongs, a binary, a cycle number beyond 64 bits.
+      // The image where the log belongs, a binary, a cycle number beyond 64 bits
+      // (a line that no layout reads is skipped unless --strict: these say why).
       {elf, 65, "boot.elf: an ELF file (a binary), not a commit log: the log comes first and the image after it"},
       {file("zero.bin", std::string(5000, '\0')), 65, "zero.bin:1:1: a NUL byte: this is not a text log"},
-      {file("big.log", "99999999999999999999999 bfc0038c 4 00000000\n"), 65,
+      {"--strict " + file("big.log", "99999999999999999999999 bfc0038c 4 00000000\n"), 65,
        "big.log:1:1: the cycle number '99999999999999999999999' is too large"},
-      {file("big2.log", "1 " + good[0] + "\n18446744073709551616 " + good[1] + "\n"), 65,
+      {"--strict " + file("big2.log", "1 " + good[0] + "\n18446744073709551616 " + good[1] + "\n"), 65,
        "big2.log:2:1: the cycle number '18446744073709551616' is too large"},
-      {file("wide.log", "1bfc0038c0 4 00000000\n"), 65, "wide.log:1:1: the PC '1bfc0038c0' does not fit in 32 bits"},
+      {"--strict " + file("wide.log", "1bfc0038c0 4 00000000\n"), 65, "wide.log:1:1: the PC '1bfc0038c0' does not fit in 32 bits"},
+      {file("big3.log", "99999999999999999999999 bfc0038c 4 00000000\n"), 65,
+       "big3.log: no line of the first 1 reads as a commit in any layout"},
   };
   for (const Row& row : rows) {
     const auto r = testutil::run("(" + testutil::sbst() + " diff " + row.args + ")");

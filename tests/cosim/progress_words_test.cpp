@@ -99,8 +99,9 @@ TEST(ExplainArguments, KindsAreNeverGuessedAcrossEachOther) {
   testutil::TempDir dir;
   auto r = testutil::run(testutil::sbst() + " explain 0xBFC4E4F8 --tests 8");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("0xBFC4E4F8  outside the image: its ROM words stand at 0xBFC00000-0x", 0), 0u) << r.out;
-  EXPECT_EQ(r.out.find("progress word"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.rfind("address 0xBFC4E4F8: no word of the image's text (0xBFC00000-0x", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("past the image's text"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("progress word 0x"), std::string::npos) << r.out;
   r = testutil::run(testutil::sbst() + " explain 0xBFC4E4F8");
   EXPECT_NE(r.out.find("n8_slt"), std::string::npos) << r.out;
   util::write_file_atomic(dir.file("cafe"), "not an image");

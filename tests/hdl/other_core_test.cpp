@@ -391,7 +391,11 @@ INSTANTIATE_TEST_SUITE_P(
         Bug{"SLL_ROTATE", "sll-rotate@core", "plain", "wrong-value-under-test", {"sll $v0, $t0, 0xa"}},
         Bug{"ADDIU_ZEXT", "imm-zext:addiu@core", "we", "wrong-value", {"not under test", "addiu $a0, $a0, -4088"}},
         Bug{"SLOT_STORE_LOST", "delay-slot-store-lost@core", "cycle", "", {}},
-        Bug{"LOAD_STALE", "stale-load", "xreg", "wrong-value", {"lw $t2, 0($t1)"}},
+        // lw returns the previous load's word: the first load is wait_1s's of
+        // skip_delay_reg, which gets 0 as from a board that reads 0, so the
+        // report names both causes.
+        Bug{"LOAD_STALE", "stale-load", "xreg", "skip-delay-reg",
+            {"skip_delay_reg reads 0 on the RTL", "the fault lies in the load"}},
         // The branch lands one word early, on the word after its delay slot
         // here: the same commits as a branch not taken, and the report says
         // it may be either.
@@ -551,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Full{"SLL_ROTATE", "wrong-value-under-test", {}}, Full{"ADDIU_ZEXT", "wrong-value", {}},
                       // The image cannot see the store in a delay slot that is lost; a log with stores can.
                       Full{"SLOT_STORE_LOST", "missing-write", {"missing stores"}},
-                      Full{"LOAD_STALE", "wrong-value", {}}, Full{"BRANCH_FROM_PC", "pc-went-elsewhere", {}},
+                      Full{"LOAD_STALE", "skip-delay-reg", {}}, Full{"BRANCH_FROM_PC", "pc-went-elsewhere", {}},
                       Full{"STORE_BEHIND_STORE", "missing-write", {"missing stores", "sw $t2, 0($a1) at 0xBFC00420"}},
                       Full{"T3_LATE", "register-read-too-soon", {}},
                       // Given the register writes alone, the checker follows sbst diff's rule for such logs.
