@@ -24,7 +24,7 @@ namespace sbst::cli {
 namespace diff_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file (default 1)"},
     kTestsOption,
     kCasesOption,
     {"--skip-delay", "", "V", takes::number, "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
