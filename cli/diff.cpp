@@ -28,8 +28,8 @@ namespace sbst::cli {
 namespace diff_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N[,M...]", takes::text, "seed of the built-in image, or of the case records for an ELF (default 1); more "
-                               "seeds are tried when the log looks like another image's run"},
+    {"--seed", "", "N[,M...]", takes::text, "seed of the built-in image, or of the case records for an ELF or ROM file "
+                               "(default 1); more seeds are tried when the log looks like another image's run"},
     kTestsOption,
     kCasesOption,
     {"--skip-delay", "", "V", takes::number, "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},

@@ -234,24 +234,8 @@ int mutate_main(int argc, char** argv) {
       c = mutate::run(o.run);
       if (tty) std::fputs("\n", stderr);
     }
-  } catch (const mutate::MutateError& e) {
-    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
-    return e.status() == mutate::kStatusTool ? kExitUnavailable : e.status();
-  } catch (const util::InputError& e) {
-    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
-    return kExitBadInput;
   } catch (const elf::ElfError& e) {
-    std::fprintf(stderr, "sbst mutate: %s: %s\n", o.image ? util::printable(*o.image).c_str() : "image", e.what());
-    return kExitBadInput;
-  } catch (const image::BuildError& e) {
-    std::fprintf(stderr, "sbst mutate: the image could not be built: %s\n", e.what());
-    return kExitSoftware;
-  } catch (const util::OutputError& e) {
-    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
-    return kExitCantWrite;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "sbst mutate: %s\n", e.what());
-    return kExitSoftware;
+    throw util::InputError((o.image ? *o.image : std::string("image")) + ": " + e.what());
   }
   if (o.output && !o.merge) util::write_file_atomic(*o.output, mutate::shard_file(c));
   if (o.html) util::write_file_atomic(*o.html, mutate::html(c));

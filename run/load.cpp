@@ -83,8 +83,10 @@ CasesFile read_cases(const std::string& path, std::uint64_t seed) {
   return cases;
 }
 
+// beside: cases_path is the table found beside the file, taken only when the
+// file has no records of its own.
 Program load_file(const std::string& path, const std::optional<std::string>& cases_path, std::uint64_t seed,
-                  const image::Selection& selection) {
+                  const image::Selection& selection, bool beside = false) {
   // Looked at in place: the ELF's segments are views of it, and the program
   // keeps it for the case records it decodes when it needs them.
   const auto file = std::make_shared<const util::InputFile>(path);
@@ -104,6 +106,7 @@ Program load_file(const std::string& path, const std::optional<std::string>& cas
   // and to name the file's seed when the cases describe another. An ELF that
   // carries its own records needs it for neither.
   const bool own_records = elf && elf->find_info(image::kRecordsSection) != nullptr;
+  if (beside && own_records) cases.reset();
   std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(seed, selection);
   if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
   if (!elf) {
@@ -150,21 +153,22 @@ Program load(const LoadRequest& r) {
   const std::string source = r.path ? *r.path : "built-in image";
   try {
     if (!r.path) return Program::from_image(image::build_image(r.seed, r.selection), source);
-    Program p = load_file(*r.path, r.cases, r.seed, r.selection);
-    if (p.has_records() || r.cases || !r.cases_beside) return p;
     // The table sbst build wrote beside the file, when it is the table of
     // these words; any other (a build of another seed, a table that cannot be
-    // read) leaves the program as it was.
-    const std::string beside = cases_beside(*r.path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(beside, ec)) return p;
-    try {
-      return load_file(*r.path, beside, r.seed, r.selection);
-    } catch (const ProgramError&) {
-    } catch (const LoadError&) {
-    } catch (const util::InputError&) {
+    // read) leaves the program as the file alone gives it.
+    if (!r.cases && r.cases_beside) {
+      const std::string table = cases_beside(*r.path);
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(table, ec)) {
+        try {
+          return load_file(*r.path, table, r.seed, r.selection, true);
+        } catch (const CasesError&) {
+        } catch (const LoadError&) {  // the table cannot be read, or the file: tried alone below
+        } catch (const util::InputError&) {
+        }
+      }
     }
-    return p;
+    return load_file(*r.path, r.cases, r.seed, r.selection);
   } catch (const util::InputError& e) {
     throw LoadError(Kind::BadInput, e.what());
   } catch (const CasesError& e) {

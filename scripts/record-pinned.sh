@@ -3,9 +3,16 @@
 # runs the commands of tests/data/pinned/roms.tsv and reports.tsv with the
 # given sbst, each in an empty temporary folder, and writes into OUT_DIR the
 # sums of the files the builds write (roms.sha256) and each report (the
-# command's standard output, under the name its row gives).
+# command's standard output, under the name its row gives). Then the test
+# itself, run with SBST_RECORD_PINNED, records what it computes: the words of
+# each file of words in blocks (roms.words), by which a file that no longer
+# hashes to its sum names the first word that differs, and the sums of the
+# ELF written without its records section (elf_without_records.sha256).
 #
-#   scripts/record-pinned.sh SBST OUT_DIR
+#   scripts/record-pinned.sh SBST OUT_DIR [TEST_RUN]
+#
+# TEST_RUN is the test binary of tests/run (default: tests/test_run beside
+# SBST, as the build folder has it).
 #
 # To re-record after a change that alters what users see on purpose:
 #   scripts/record-pinned.sh build/sbst tests/data/pinned && git diff tests/data/pinned
@@ -14,12 +21,15 @@
 # with nothing written; so does any command that fails.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: scripts/record-pinned.sh SBST OUT_DIR" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+  echo "usage: scripts/record-pinned.sh SBST OUT_DIR [TEST_RUN]" >&2
   exit 64
 fi
 sbst=$(realpath "$1")
 out=$2
+test_run=${3:-$(dirname "$sbst")/tests/test_run}
+[ -x "$test_run" ] || { echo "record-pinned: $test_run: not an executable (give the tests/run test binary)" >&2; exit 66; }
+test_run=$(realpath "$test_run")
 tables=$(cd "$(dirname "$0")/.." && pwd)/tests/data/pinned
 [ -x "$sbst" ] || { echo "record-pinned: $1: not an executable" >&2; exit 66; }
 
@@ -58,6 +68,13 @@ while IFS=$'\t' read -r file status args; do
     exit 1
   fi
 done < <(rows "$tables/reports.tsv")
+
+# What the test computes itself, with the sbst it was built with.
+if ! SBST_RECORD_PINNED=$work/out "$test_run" --gtest_filter='*PinnedRoms*:*PinnedElf*' >"$work/test.log" 2>&1; then
+  cat "$work/test.log" >&2
+  echo "record-pinned: $test_run failed to record" >&2
+  exit 1
+fi
 
 mkdir -p "$out"
 cp "$work"/out/* "$out"/

@@ -501,6 +501,9 @@ struct OutputStream::Impl {
     Impl& s = *static_cast<Impl*>(cookie);
     if (s.dropping) return static_cast<ssize_t>(n);
     if (s.error) return 0;
+    // What stdio holds for the same descriptor goes first ("--html -" after
+    // a report already printed).
+    if (s.target.kind == Kind::Descriptor && s.target.descriptor == 1) std::fflush(stdout);
     if (const int e = write_all(s.fd, std::string_view(buf, n))) {
       s.error = e;
       return 0;

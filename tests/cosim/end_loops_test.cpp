@@ -16,6 +16,7 @@
 #include "util/file.hpp"
 
 namespace sbst {
+namespace end_loops_test {
 namespace {
 
 using isa::Op;
@@ -91,4 +92,5 @@ TEST(EndLoops, TheDiffAndTheLockStepCheckerAgreeWhereTheRunIsOver) {
 }
 
 }  // namespace
+}  // namespace end_loops_test
 }  // namespace sbst

@@ -14,6 +14,7 @@
 
 #include "tests/support/process.hpp"
 
+namespace layers_test {
 namespace {
 
 const std::filesystem::path kRoot = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
@@ -96,3 +97,4 @@ TEST(Layers, EachLibraryLinksTheFoldersItIncludesAndNoOthers) {
 }
 
 }  // namespace
+}  // namespace layers_test

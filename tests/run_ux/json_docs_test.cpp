@@ -1,6 +1,8 @@
 // docs/json.md describes every --json document: each carries "schema" as its
 // first member, every member the page lists turns up in real output, and no
-// member turns up that the page does not list.
+// member turns up that the page does not list. Each document is read by
+// Python's json module too, where python3 is installed: a reader that is
+// not our own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "json_paths.hpp"
 #include "support/process.hpp"
+#include "support/tools.hpp"
 #include "util/file.hpp"
 
 namespace {
@@ -114,9 +117,17 @@ TEST_P(JsonDocs, ListEveryMemberOfRealOutputAndNothingElse) {
       if (n > 1000) late << line << "\n";
   }
   std::set<std::string> seen;
+  const auto python = sbst::tools::find("python3");
   for (const std::string& c : k.commands) {
     const auto r = sbst::testutil::run("cd " + dir.path().string() + " && " + SBST_BINARY + " " + c);
     ASSERT_TRUE(r.status >= 0 && r.status <= 2) << c << ": " << r.err;
+    if (python) {
+      std::ofstream(dir.file("doc.json"), std::ios::binary) << r.out;
+      const auto py = sbst::testutil::run(*python + " -c 'import json, sys; d = json.load(open(sys.argv[1])); "
+                                          "print(next(iter(d)), d[\"schema\"])' " + dir.file("doc.json"));
+      EXPECT_EQ(py.status, 0) << c << ": Python's json does not read it: " << py.err;
+      EXPECT_EQ(py.out, std::string("schema ") + k.schema + "\n") << c;
+    }
     runux::JsonPaths doc(r.out);
     EXPECT_EQ(doc.first_key(), "schema") << c;
     EXPECT_EQ(doc.values("schema"), std::vector<std::string>{k.schema}) << c;
