@@ -276,10 +276,15 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
                 (expect.empty() ? "" : "; the case expects " + expect) + "; the RTL " + got + bits);
     return;
   }
+  // Without case records nothing says which words are under test.
+  const std::string whose =
+      map_.has_records() ? ". This instruction is not under test here, so the fault lies in " +
+                               std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it"
+                         : ". The image's case records are not at hand (a ROM file needs the cases.tsv sbst build wrote "
+                           "beside it), so whether this word is under test is not known";
   diverge(rtl.store ? Diagnosis::WrongStore : Diagnosis::WrongValue, rtl, &ref,
           "a wrong value from " + p.text + ": " + insn + sources + " gives " + hex32(ref.value) + load + "; the RTL " +
-              got + ". This instruction is not under test here, so the fault lies in " +
-              std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it" + bits);
+              got + whose + bits);
 }
 
 // For a load that read a wrong value: the word it got stands at an address a
