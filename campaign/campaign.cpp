@@ -48,9 +48,11 @@ std::string Place::text() const {
   return s + ")";
 }
 
-std::vector<std::string> select(const std::string& filter) {
+bool is_suite(const run::Program& program) { return program.test_count > image::kTestCount; }
+
+std::vector<std::string> select(const std::string& filter, bool suite) {
   std::vector<std::string> v;
-  for (const auto& n : faults::catalogue_names())
+  for (const auto& n : (suite ? faults::Catalogue::suite() : faults::Catalogue::standard()).names())
     if (faults::glob_match(filter, n)) v.push_back(n);
   if (v.empty())
     throw CampaignError("--filter '" + filter + "' matches no fault of the catalogue (sbst faults --list names them)");
@@ -209,7 +211,7 @@ struct Runner {
     const std::uint32_t at = r.exception ? r.exception->pc : r.pc;
     int running = 0;
     if (const run::UnitRange* u = program.unit_at(at)) running = u->test;
-    if (!running && rep.last_test < image::kTestCount) running = rep.last_test + 1;
+    if (!running && rep.last_test < program.test_count) running = rep.last_test + 1;
     if (!f.first_test) f.first_test = running;
     if (running && std::find(f.tests_failed.begin(), f.tests_failed.end(), running) == f.tests_failed.end()) {
       f.tests_failed.push_back(running);
@@ -270,7 +272,7 @@ struct Runner {
 }  // namespace
 
 Campaign run(const run::Program& program, const Options& options) {
-  const std::vector<std::string> names = options.names.empty() ? select(options.filter) : options.names;
+  const std::vector<std::string> names = options.names.empty() ? select(options.filter, is_suite(program)) : options.names;
   for (const auto& n : names)
     if (!faults::find_member(n)) throw CampaignError("no fault of the catalogue is named '" + n + "'");
   Campaign c;
@@ -278,6 +280,7 @@ Campaign run(const run::Program& program, const Options& options) {
   c.seed = program.seed;
   c.records = program.has_records();
   c.filter = options.filter;
+  c.tests = program.test_count;
 
   // The fault-free run: it must pass, and it sets the limit.
   run::RunOptions plain;
@@ -382,13 +385,13 @@ Campaign run(const run::Program& program, const Options& options) {
     for (auto& r : c.matrix)
       if (r.family == f.member.family) row = &r;
     if (!row) {
-      c.matrix.push_back({f.member.family, 0, std::vector<std::size_t>(image::kTestCount, 0), 0, 0, 0, 0, 0});
+      c.matrix.push_back({f.member.family, 0, std::vector<std::size_t>(static_cast<std::size_t>(c.tests), 0), 0, 0, 0, 0, 0});
       row = &c.matrix.back();
     }
     ++row->faults;
     switch (f.outcome) {
       case Outcome::Failed:
-        if (f.first_test >= 1 && f.first_test <= image::kTestCount) ++row->by_test[f.first_test - 1];
+        if (f.first_test >= 1 && f.first_test <= c.tests) ++row->by_test[static_cast<std::size_t>(f.first_test - 1)];
         else ++row->no_test;
         break;
       case Outcome::Exception: ++row->exception; break;

@@ -107,11 +107,15 @@ struct Campaign {
   std::vector<FaultResult> faults;  // in catalogue order
   Summary summary;
   std::vector<MatrixRow> matrix;    // in family order, families with faults only
+  int tests = 20;                   // the image's tests (the full suite's 73)
 };
 
 // The members of the default catalogue that match the glob, in catalogue
 // order; CampaignError when none does.
-std::vector<std::string> select(const std::string& filter);
+// suite: of the full suite's catalogue (every MIPS-I instruction and register).
+std::vector<std::string> select(const std::string& filter, bool suite = false);
+// Whether a program is a full-suite image, whose campaign takes the full suite's catalogue.
+bool is_suite(const run::Program& program);
 
 // Runs the campaign. CampaignError when the fault-free run does not pass
 // (the image is not one that passes on a working core).

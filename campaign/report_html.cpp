@@ -146,35 +146,35 @@ std::string html(const Campaign& c) {
 
   // The heat map: one row per family, one column per test and per outcome
   // without a test. Each cell's faults by name, for its tooltip.
-  const int cols = image::kTestCount + 5;
-  auto col_name = [](int i) -> std::string {
-    if (i < image::kTestCount) return std::to_string(i + 1);
+  const int cols = c.tests + 5;
+  auto col_name = [&c](int i) -> std::string {
+    if (i < c.tests) return std::to_string(i + 1);
     static const char* extra[] = {"none", "exc", "lim", "esc", "never"};
-    return extra[i - image::kTestCount];
+    return extra[i - c.tests];
   };
-  auto col_meaning = [](int i) {
-    if (i <= image::kTestCount) return Meaning::Verdict;
-    if (i <= image::kTestCount + 2) return Meaning::NoVerdict;
-    return i == image::kTestCount + 3 ? Meaning::Escaped : Meaning::NeverFired;
+  auto col_meaning = [&c](int i) {
+    if (i <= c.tests) return Meaning::Verdict;
+    if (i <= c.tests + 2) return Meaning::NoVerdict;
+    return i == c.tests + 3 ? Meaning::Escaped : Meaning::NeverFired;
   };
-  auto col_of = [](const FaultResult& f) {
+  auto col_of = [&c](const FaultResult& f) {
     switch (f.outcome) {
       case Outcome::Failed:
-        return f.first_test >= 1 && f.first_test <= image::kTestCount ? f.first_test - 1 : image::kTestCount;
-      case Outcome::Exception: return image::kTestCount + 1;
-      case Outcome::Limit: return image::kTestCount + 2;
+        return f.first_test >= 1 && f.first_test <= c.tests ? f.first_test - 1 : c.tests;
+      case Outcome::Exception: return c.tests + 1;
+      case Outcome::Limit: return c.tests + 2;
       case Outcome::Escaped: break;
     }
-    return f.triage == Triage::NeverFired ? image::kTestCount + 4 : image::kTestCount + 3;
+    return f.triage == Triage::NeverFired ? c.tests + 4 : c.tests + 3;
   };
   std::map<std::pair<std::string, int>, std::vector<const std::string*>> names;
   for (const FaultResult& f : c.faults) names[{f.member.family, col_of(f)}].push_back(&f.member.name);
   auto count = [&](const MatrixRow& r, int i) -> std::size_t {
-    if (i < image::kTestCount) return r.by_test[static_cast<std::size_t>(i)];
-    if (i == image::kTestCount) return r.no_test;
-    if (i == image::kTestCount + 1) return r.exception;
-    if (i == image::kTestCount + 2) return r.limit;
-    if (i == image::kTestCount + 3) return r.escaped;
+    if (i < c.tests) return r.by_test[static_cast<std::size_t>(i)];
+    if (i == c.tests) return r.no_test;
+    if (i == c.tests + 1) return r.exception;
+    if (i == c.tests + 2) return r.limit;
+    if (i == c.tests + 3) return r.escaped;
     return r.never_fired;
   };
   std::size_t most = 1;
@@ -208,7 +208,7 @@ std::string html(const Campaign& c) {
       const Meaning m = col_meaning(i);
       const int x = label_w + i * cw;
       std::string tip = esc(r.family) + ", " +
-                        (i < image::kTestCount ? "test " + col_name(i) : col_name(i)) + ": " + std::to_string(n) +
+                        (i < c.tests ? "test " + col_name(i) : col_name(i)) + ": " + std::to_string(n) +
                         (n == 1 ? " fault" : " faults");
       if (n) {
         tip += " " + std::string(style(m).label);

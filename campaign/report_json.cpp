@@ -40,7 +40,7 @@ std::string json(const Campaign& c) {
   j.newline();
   j.key("tests");
   j.open('[');
-  for (int t = 1; t <= image::kTestCount; ++t) j.value_str(std::string(image::mnemonic(t)));
+  for (int t = 1; t <= c.tests; ++t) j.value_str(std::string(image::mnemonic(t)));
   j.close(']');
   j.newline();
   j.key("matrix");

@@ -42,13 +42,13 @@ std::string text(const Campaign& c) {
   o += line("caught by progress words alone, lamps passed", s.lamps_passed);
 
   o += "\nfamily x test: how many faults of the family each test catches first (none: a failed verdict whose progress\n"
-       "words name no failed test from 1 to 20; exc, lim: no verdict; esc: escaped after firing;\n"
+       "words name no failed test from 1 to " + std::to_string(c.tests) + "; exc, lim: no verdict; esc: escaped after firing;\n"
        "never: never fired; a dot: no fault)\n";
   char b[64];
   std::string head;
   std::snprintf(b, sizeof b, "  %-14s %6s", "family", "faults");
   head = b;
-  for (int t = 1; t <= image::kTestCount; ++t) {
+  for (int t = 1; t <= c.tests; ++t) {
     std::snprintf(b, sizeof b, " %4d", t);
     head += b;
   }

@@ -46,6 +46,9 @@ std::string_view depth_help() {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", takes::number, "seed of the vector tables (default 1); the same seed gives the same bytes"},
+    kSuiteOption,
+    {"--muldiv-distance", "", "N", takes::number, "with --suite full: slots from each mult or div to its mfhi and mflo (default 36, "
+                                   "for a serial divider of up to 33 cycles and no interlock; 4 to 1000)"},
     kTestsOption,
     kCasesOption,
     {"--output", "-o", "PATH", takes::output, "where to write: a FILE for the ELF alone (default boot.elf), or a DIR (an existing "
@@ -61,6 +64,8 @@ constexpr Option kOptions[] = {
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
 constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
+constexpr Opt kMuldiv = option(kOptions, "--muldiv-distance");
 constexpr Opt kCases = option(kOptions, kCasesOption.name);
 constexpr Opt kOutput = option(kOptions, "--output");
 constexpr Opt kFormat = option(kOptions, "--format");
@@ -75,6 +80,8 @@ constexpr Opt kRomOptions[] = {kFormat, kEndian, kRomWords, kDataFile};
 
 struct Options {
   std::uint64_t seed = image::kDefaultSeed;
+  image::Suite suite = image::Suite::Seed;
+  int muldiv_distance = image::kDefaultMuldivDistance;
   std::string output = "boot.elf";
   bool to_dir = false;
   std::vector<const rom::Format*> formats;  // with to_dir
@@ -124,7 +131,12 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (!p.positionals.empty()) throw UsageError("unexpected argument '" + p.positionals.front() + "'");
   Options o;
   if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
-  o.selection = selection_from(p, kTests, kCases, o.seed);
+  o.suite = suite_from(p, kSuite);
+  if (p.has(kMuldiv)) {
+    if (o.suite != image::Suite::Full) throw UsageError("--muldiv-distance goes with --suite full");
+    o.muldiv_distance = static_cast<int>(parse_size(p, kMuldiv, image::kMinMuldivDistance, image::kMaxMuldivDistance));
+  }
+  o.selection = selection_from(p, kTests, kCases, o.seed, o.suite);
   o.quiet = p.has(kQuiet);
   o.json = p.has(kJson);
   if (o.quiet && o.json) throw UsageError("--quiet and --json: give one of them");
@@ -191,6 +203,7 @@ void print_summary_json(const image::Image& img, const Options& o, const std::ve
   j.open('{');
   j.kv("schema", run::kBuildSchema);
   j.kn("seed", o.seed);
+  j.kv("suite", std::string(image::suite_name(o.suite)));
   j.kv("output", o.output);
   j.key("units");
   j.open('[');
@@ -218,7 +231,7 @@ void print_summary_json(const image::Image& img, const Options& o, const std::ve
   j.kn("bytes", img.data.size() * 4);
   j.close('}');
   j.kn("cases", img.cases.size());
-  j.kn("tests", static_cast<std::uint64_t>(image::kTestCount));
+  j.kn("tests", static_cast<std::uint64_t>(img.test_count()));
   const auto [lo, hi] = ram_touched(img);
   j.key("ram_touched");
   if (lo <= hi) {
@@ -275,7 +288,7 @@ void print_summary(const image::Image& img, const Options& o, const std::vector<
   std::printf("  data: %s..%s, %zu bytes (loaded after the text)\n", util::hex32(img.data_base).c_str(),
               util::hex32(img.data_base + static_cast<std::uint32_t>(img.data.size() * 4) - 1).c_str(),
               img.data.size() * 4);
-  std::printf("  cases: %zu in %d tests\n", img.cases.size(), image::kTestCount);
+  std::printf("  cases: %zu in %d tests\n", img.cases.size(), img.test_count());
   const auto [lo, hi] = ram_touched(img);
   if (lo <= hi) std::printf("  data RAM the tests touch: %s..%s\n", util::hex32(lo).c_str(), util::hex32(hi).c_str());
 
@@ -304,7 +317,7 @@ int build_main(int argc, char** argv) {
   bool help = false;
   o = parse_options(argc, argv, help);
   if (help) {
-    std::string text = help_text("build", "[--seed N] [-o FILE | -o DIR/ [--format LIST] [--endian ORDER] "
+    std::string text = help_text("build", "[--seed N] [--suite seed|full] [-o FILE | -o DIR/ [--format LIST] [--endian ORDER] "
                                  "[--rom-words N] [--data-file]]",
                                  "Generate the boot image: an ELF file, or with -o DIR the files a hardware flow "
                                  "loads.", kOptions);
@@ -321,7 +334,7 @@ int build_main(int argc, char** argv) {
   }
   image::Image img;
   try {
-    img = image::build_image(o.seed, o.selection);
+    img = image::build_suite(o.seed, o.selection, o.suite, o.muldiv_distance);
   } catch (const image::BuildError& e) {
     std::fprintf(stderr, "sbst build: %s\n", e.what());
     return kExitSoftware;

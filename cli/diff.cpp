@@ -31,6 +31,7 @@ constexpr Option kOptions[] = {
     {"--seed", "", "N[,M...]", takes::text, "seed of the built-in image, or of the case records for an ELF or ROM file "
                                "(default 1); more seeds are tried when the log looks like another image's run"},
     kTestsOption,
+    kSuiteOption,
     kCasesOption,
     {"--skip-delay", "", "V", takes::number, "what skip_delay_reg read on the RTL's board: 0 pauses after every test (default 1)"},
     {"--context", "", "N", takes::number, "agreeing commits shown before the divergence (default 8)"},
@@ -48,6 +49,7 @@ constexpr Option kOptions[] = {
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
 constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kCases = option(kOptions, kCasesOption.name);
 constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
 constexpr Opt kContext = option(kOptions, "--context");
@@ -231,7 +233,8 @@ int diff_main(int argc, char** argv) {
     throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
                      " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
                      "): leave it out; the image's own case records place the commits");
-  selection = selection_from(p, kTests, kCases, seed);
+  const image::Suite suite = suite_from(p, kSuite);
+  selection = selection_from(p, kTests, kCases, seed, suite);
   // The default seed is always worth a try: an image built with no --seed.
   if (std::find(seeds.begin(), seeds.end(), image::kDefaultSeed) == seeds.end()) seeds.push_back(image::kDefaultSeed);
   for (std::uint64_t s : seeds)
@@ -243,6 +246,8 @@ int diff_main(int argc, char** argv) {
   load.path = image;
   load.seed = seed;
   load.selection = selection;
+  load.suite = suite;
+  load.suite_given = p.has(kSuite);
   const run::Program program = run::load(load);
 
   const std::string shown = log_path == "-" ? "standard input" : cosim::printable(log_path, 4096);

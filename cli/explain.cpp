@@ -24,12 +24,14 @@ namespace explain_command {
 constexpr Option kOptions[] = {
     {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file (default 1)"},
     kTestsOption,
+    kSuiteOption,
     kCasesOption,
 };
 
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
 constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kCases = option(kOptions, kCasesOption.name);
 
 }  // namespace explain_command
@@ -112,13 +114,16 @@ int explain_main(int argc, char** argv) {
     throw UsageError(std::string(p.has(kTests) ? "--tests" : "--cases") +
                      " chooses the built-in image, and an IMAGE is given (" + cosim::printable(*image) +
                      "): leave it out; the image's own case records are used");
-  selection = selection_from(p, kTests, kCases, seed);
+  const image::Suite suite = suite_from(p, kSuite);
+  selection = selection_from(p, kTests, kCases, seed, suite);
   if (p.has(kTests)) small = "--tests " + p.get(kTests);
   if (p.has(kCases)) small += " --cases " + p.get(kCases);
   run::LoadRequest load;
   load.path = image;
   load.seed = seed;
   load.selection = selection;
+  load.suite = suite;
+  load.suite_given = p.has(kSuite);
   const run::Program program = run::load(load);
   cosim::Advice advice;
   advice.image = image ? *image : std::string();

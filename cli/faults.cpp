@@ -9,6 +9,7 @@
 #include "campaign/campaign.hpp"
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/selection.hpp"
 #include "elf/elf.hpp"
 #include "faults/listing.hpp"
 #include "image/include/image.hpp"
@@ -25,6 +26,7 @@ namespace faults_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
+    kSuiteOption,
     {"--jobs", "-j", "N", takes::number, "runs in parallel (default: one per core)"},
     {"--filter", "", "GLOB", takes::words("catalogue"), "only the faults whose names match (* any text, ? one character, [..] a set)"},
     {"--json", "", "", takes::nothing, "print the report as one JSON document"},
@@ -34,6 +36,7 @@ constexpr Option kOptions[] = {
 
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kJobs = option(kOptions, "--jobs");
 constexpr Opt kFilter = option(kOptions, "--filter");
 constexpr Opt kJson = option(kOptions, "--json");
@@ -43,6 +46,8 @@ constexpr Opt kList = option(kOptions, "--list");
 struct Options {
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
+  image::Suite suite = image::Suite::Seed;
+  bool suite_given = false;
   unsigned jobs = 0;
   std::string filter = "*";
   bool json = false;
@@ -57,6 +62,8 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
   if (!p.positionals.empty()) o.image = p.positionals.front();
   if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
+  o.suite = suite_from(p, kSuite);
+  o.suite_given = p.has(kSuite);
   if (p.has(kJobs)) {
     const std::uint64_t j = parse_u64(p, kJobs);
     if (j < 1 || j > 1024) throw UsageError("--jobs must be from 1 to 1024, not '" + p.get(kJobs) + "'");
@@ -94,21 +101,24 @@ int faults_main(int argc, char** argv) {
                stdout);
     return kExitOk;
   }
+  const bool full = o.suite == image::Suite::Full;
   std::vector<std::string> names;
   try {
-    names = campaign::select(o.filter);
+    names = campaign::select(o.filter, full);
   } catch (const campaign::CampaignError& e) {
     std::fprintf(stderr, "sbst faults: %s\n", e.what());
     return kExitUsage;
   }
   if (o.list) {
-    std::fputs(faults::list_text(faults::Catalogue::standard(), names).c_str(), stdout);
+    std::fputs(faults::list_text(full ? faults::Catalogue::suite() : faults::Catalogue::standard(), names).c_str(), stdout);
     return kExitOk;
   }
 
   run::LoadRequest load;
   load.path = o.image;
   load.seed = o.seed;
+  load.suite = o.suite;
+  load.suite_given = o.suite_given;
   const run::Program program = run::load(load);
   // The page is opened before the campaign: a name that cannot be written is
   // found now, not after every fault has run.
@@ -125,6 +135,16 @@ int faults_main(int argc, char** argv) {
 
   campaign::Options co;
   co.filter = o.filter;
+  // The image's own suite decides the catalogue; a --filter that matched in
+  // the other one must match in it too.
+  if (campaign::is_suite(program) != full) {
+    try {
+      campaign::select(o.filter, campaign::is_suite(program));
+    } catch (const campaign::CampaignError& e) {
+      std::fprintf(stderr, "sbst faults: %s\n", e.what());
+      return kExitUsage;
+    }
+  }
   co.jobs = o.jobs;
   const auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };

@@ -12,11 +12,16 @@
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
 #include "mutate/mutate.hpp"
+#include "mutate/process.hpp"
 #include "rom/readers.hpp"
 #include "rom/rom.hpp"
 #include "run/format.hpp"
 #include "run/load.hpp"
 #include "util/file.hpp"
+
+#ifndef SBST_VERSION
+#define SBST_VERSION "0.0.0"
+#endif
 
 namespace sbst::cli {
 
@@ -32,11 +37,16 @@ constexpr Option kOptions[] = {
     {"--mutations", "", "FILE", takes::file, "run these Yosys mutate lines (as 'mutate -list' writes them) instead of a pick"},
     {"--sim", "", "NAME", takes::one_of("verilator"), "the simulator: verilator (the only one with the lock-step checker)"},
     {"--jobs", "-j", "N", takes::number, "simulations in parallel (default: one per core)"},
-    {"--max-cycles", "", "N", takes::number, "cycle limit of each mutant's run (default: twice the good run's cycles)"},
-    {"--programs", "", "N", takes::number, "random programs each survivor the image never activated is checked on (default 16; 0: none)"},
+    {"--max-cycles", "", "N", takes::number, "cycle limit of each mutant's run (default: twice the good run's cycles plus 1,000)"},
+    {"--programs", "", "N", takes::number, "random programs every survivor of the image is run on; one none tells apart is 'not distinguished' (default 16; 0: none)"},
     {"--program-isa", "", "SET", takes::one_of("image all"), "the random programs' instructions: image (those the image uses, default) or all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr)"},
+    {"--prove", "", "", takes::nothing, "check every survivor and not-distinguished mutant formally in Yosys: proved equivalent, refuted (with a counterexample) or left open"},
+    {"--prove-seconds", "", "S", takes::number, "the formal check's budget per mutant (default 60)"},
+    {"--batch", "", "K", takes::number, "mutants per netlist and build at most (default 100)"},
+    {"--memory", "", "MB", takes::number, "address space of each Yosys, Verilator and simulation process (default 8192)"},
     {"--image-seed", "", "N", takes::number, "seed of the built-in image (default 1)"},
     kTestsOption,
+    kSuiteOption,
     kCasesOption,
     {"--image", "", "IMAGE", takes::file, "run this image (an ELF, or a ROM file with the cases.tsv beside it) instead of the built-in one"},
     {"--cache", "", "DIR", takes::dir, "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
@@ -65,6 +75,7 @@ constexpr Opt kPrograms = option(kOptions, "--programs");
 constexpr Opt kProgramIsa = option(kOptions, "--program-isa");
 constexpr Opt kImageSeed = option(kOptions, "--image-seed");
 constexpr Opt kTests = option(kOptions, "--tests");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kCases = option(kOptions, "--cases");
 constexpr Opt kImage = option(kOptions, "--image");
 constexpr Opt kCache = option(kOptions, "--cache");
@@ -73,6 +84,10 @@ constexpr Opt kCosimLib = option(kOptions, "--cosim-lib");
 constexpr Opt kCosimInclude = option(kOptions, "--cosim-include");
 constexpr Opt kLdflags = option(kOptions, "--ldflags");
 constexpr Opt kShard = option(kOptions, "--shard");
+constexpr Opt kProve = option(kOptions, "--prove");
+constexpr Opt kProveSeconds = option(kOptions, "--prove-seconds");
+constexpr Opt kBatch = option(kOptions, "--batch");
+constexpr Opt kMemory = option(kOptions, "--memory");
 constexpr Opt kOutput = option(kOptions, "--output");
 constexpr Opt kMerge = option(kOptions, "--merge");
 constexpr Opt kJson = option(kOptions, "--json");
@@ -85,6 +100,8 @@ struct Options {
   std::optional<std::string> html, output;
   std::uint64_t image_seed = image::kDefaultSeed;
   image::Selection selection;
+  image::Suite suite = image::Suite::Seed;
+  bool suite_given = false;
   std::optional<std::string> image;
   std::string tests;
 };
@@ -104,8 +121,12 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (!o.merge) r.rtl = p.positionals;
   r.module = p.get(kModule, r.rtl.empty() ? "sbst_core" : "");
   if (!r.rtl.empty() && r.module.empty()) throw UsageError("--module names the module to mutate in the RTL given");
+  if (!o.merge && !mutate::plain_identifier(r.module))
+    throw UsageError("--module: '" + util::printable(r.module) + "' is not a plain Verilog module name (letters, digits, _ and $)");
   if (p.has(kBench)) r.bench = p.all(kBench);
   r.top = p.get(kTop, "sbst_tb");
+  if (!mutate::plain_identifier(r.top))
+    throw UsageError("--top: '" + util::printable(r.top) + "' is not a plain Verilog module name (letters, digits, _ and $)");
   if (p.has(kMutants)) {
     r.mutants = parse_u64(p, kMutants);
     if (r.mutants < 1 || r.mutants > 100000) throw UsageError("--mutants must be from 1 to 100000");
@@ -132,11 +153,30 @@ Options parse_options(int argc, char** argv, bool& help) {
     r.programs_all = v == "all";
   }
   if (p.has(kImageSeed)) o.image_seed = parse_u64(p, kImageSeed);
-  o.selection = selection_from(p, kTests, kCases, o.image_seed);
+  o.suite = suite_from(p, kSuite);
+  o.suite_given = p.has(kSuite);
+  o.selection = selection_from(p, kTests, kCases, o.image_seed, o.suite);
   if (p.has(kTests)) o.tests = p.get(kTests);
   if (p.has(kImage)) o.image = p.get(kImage);
   if (o.image && p.has(kTests)) throw UsageError("--tests makes a built-in image; it does not go with --image");
   r.cache = p.get(kCache, mutate::default_cache());
+  if (r.cache.empty()) throw UsageError("--cache needs a folder's name, not an empty one");
+  r.prove = p.has(kProve);
+  if (p.has(kProveSeconds)) {
+    const std::uint64_t v = parse_u64(p, kProveSeconds);
+    if (v < 1 || v > 86400) throw UsageError("--prove-seconds must be from 1 to 86400");
+    r.prove_seconds = static_cast<double>(v);
+  }
+  if (p.has(kBatch)) {
+    const std::uint64_t v = parse_u64(p, kBatch);
+    if (v < 1 || v > mutate::kMaxMutants) throw UsageError("--batch must be from 1 to 100000");
+    r.batch = v;
+  }
+  if (p.has(kMemory)) {
+    const std::uint64_t v = parse_u64(p, kMemory);
+    if (v < 256 || v > (1u << 22)) throw UsageError("--memory must be from 256 to 4194304 (MB)");
+    r.memory_mb = v;
+  }
   r.kit = p.get(kKit, mutate::default_kit());
   r.cosim_lib = p.get(kCosimLib, mutate::default_cosim_lib());
   r.cosim_include = p.get(kCosimInclude, mutate::default_cosim_include());
@@ -148,13 +188,26 @@ Options parse_options(int argc, char** argv, bool& help) {
     if (slash == std::string::npos) throw UsageError("--shard takes K/N, such as 2/8, not '" + s + "'");
     const std::uint64_t k = parse_u64(s.substr(0, slash), "--shard");
     const std::uint64_t n = parse_u64(s.substr(slash + 1), "--shard");
-    if (n < 1 || n > 100000 || k < 1 || k > n)
-      throw UsageError("--shard K/N needs 1 <= K <= N <= 100000 (the cap on --mutants), not '" + s + "'");
+    if (n > mutate::kMaxMutants)
+      throw UsageError("--shard K/N: N is at most 100,000 (the cap on --mutants: a share a mutant), not '" + s + "'");
+    if (n < 1 || k < 1 || k > n) throw UsageError("--shard K/N needs 1 <= K <= N, not '" + s + "'");
     r.shard_index = static_cast<unsigned>(k);
     r.shard_count = static_cast<unsigned>(n);
     if (!o.output) throw UsageError("--shard writes the share's results to -o FILE");
   }
   if (o.merge && o.positionals.empty()) throw UsageError("--merge needs the shares' results files");
+  if (o.output && !p.has(kShard)) throw UsageError("-o FILE is the share's results file: it goes with --shard K/N");
+  // No output may be an input or the other output.
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const std::string& f : o.positionals) inputs.push_back({o.merge ? "a share's results" : "the RTL", f});
+  for (const std::string& f : r.bench) inputs.push_back({"the bench", f});
+  if (o.image) inputs.push_back({"the image", *o.image});
+  if (r.mutations) inputs.push_back({"--mutations", *r.mutations});
+  for (const auto& [what, f] : inputs) {
+    if (o.output) refuse_same_file(what, f, "-o", *o.output);
+    if (o.html) refuse_same_file(what, f, "--html", *o.html);
+  }
+  if (o.output && o.html) refuse_same_file("the -o file", *o.output, "--html", *o.html);
   return o;
 }
 
@@ -168,6 +221,8 @@ void load_image(Options& o) {
     run::LoadRequest load;
     load.path = *o.image;
     load.seed = o.image_seed;
+    load.suite = o.suite;
+    load.suite_given = o.suite_given;
     const run::Program program = run::load(load);
     const std::vector<std::uint8_t> bytes = util::read_file(*o.image);
     if (run::detect_format(*o.image, bytes).name == "elf") {
@@ -185,7 +240,7 @@ void load_image(Options& o) {
     r.image_name = *o.image;
     return;
   }
-  const image::Image img = image::build_image(o.image_seed, o.selection);
+  const image::Image img = image::build_suite(o.image_seed, o.selection, o.suite);
   r.image_elf = rom::elf_bytes(img);
   r.image_text = img.text;
   r.image_hex = rom::hex_lines(img.text);
@@ -202,15 +257,19 @@ int mutate_main(int argc, char** argv) {
   if (help) {
     std::fputs(
         help_text("mutate", "[RTL...] [OPTIONS]",
-                  "Mutate a core's RTL with Yosys (the kit's reference core when no RTL is given), build every\n"
-                  "mutant into one Verilator simulation behind a select input, run the image on each under the\n"
-                  "lock-step checker and report what it kills (the test, case and diagnosis of the first wrong\n"
-                  "commit; by the board's verdict or by the checker only), what survives (activated at the core's\n"
-                  "ports or never) and what is equivalent (no random program tells it from the good core).\n"
-                  "Results are kept by RTL, mutation and image: a rerun does only what changed.\n\n"
-                  "Exit status: 0 the campaign ran, 64 a bad command line, 65 an input cannot be read or the good\n"
-                  "design does not pass the image, 69 yosys or verilator is missing, 70 a tool failed,\n"
-                  "73 an output cannot be written.",
+                  "Mutate a core's RTL with Yosys (the kit's reference core when no RTL is given), build the\n"
+                  "mutants in batches into Verilator simulations behind a select input, run the image on each\n"
+                  "under the lock-step checker and report what it kills (the test, case and diagnosis of the first\n"
+                  "wrong commit; by the board's verdict or by the checker only), what survives (activated at the\n"
+                  "core's ports or never; told apart by a random program or not distinguished by any) and, with\n"
+                  "--prove, what the formal check proves equivalent. Only a proof makes a mutant equivalent.\n"
+                  "Every result is kept as it comes, by everything that decides it: a rerun, or one after an\n"
+                  "interrupt, does only what is missing.\n\n"
+                  "Exit status: 0 the campaign ran, 64 a bad command line, 65 an input cannot be read, the good\n"
+                  "design does not pass the image or retires nothing, 69 yosys or verilator is missing, 70 a tool\n"
+                  "or a simulation failed (nothing of that run is kept), 73 an output cannot be written, 130\n"
+                  "interrupted by SIGINT (143 SIGTERM, 129 SIGHUP): the results so far are kept and counted on\n"
+                  "standard error.",
                   kOptions)
             .c_str(),
         stdout);
@@ -231,6 +290,10 @@ int mutate_main(int argc, char** argv) {
           std::fflush(stderr);
         };
       }
+      static std::atomic<std::uint64_t> kept{0};
+      o.run.kept = &kept;
+      o.run.version = SBST_VERSION;
+      mutate::interrupt_on_signals(o.run.cache, &kept);
       c = mutate::run(o.run);
       if (tty) std::fputs("\n", stderr);
     }

@@ -1,14 +1,17 @@
 // sbst run: run an image on the reference core and report what the board showed.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <utility>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/selection.hpp"
 #include "elf/elf.hpp"
 #include "image/include/image.hpp"
 #include "image/include/records.hpp"
@@ -32,6 +35,7 @@ namespace run_command {
 
 constexpr Option kOptions[] = {
     {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
+    kSuiteOption,
     {"--cases", "", "TSV", takes::file, "the case records of IMAGE from the cases.tsv sbst build wrote with it (default: the one beside IMAGE, if it is the table of its words); refused if it describes another image"},
     {"--pipeline", "", "MODEL", takes::words("pipelines"), "no-forwarding (default: a write is seen from the fourth slot on) or ideal"},
     {"--skip-delay", "", "V", takes::number, "what skip_delay_reg reads: 0 pauses after every test, non-zero skips (default 1)"},
@@ -45,6 +49,7 @@ constexpr Option kOptions[] = {
 
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kCases = option(kOptions, "--cases");
 constexpr Opt kPipeline = option(kOptions, "--pipeline");
 constexpr Opt kSkipDelay = option(kOptions, "--skip-delay");
@@ -59,6 +64,8 @@ struct Options {
   std::optional<std::string> image;
   std::optional<std::string> cases;
   std::uint64_t seed = image::kDefaultSeed;
+  image::Suite suite = image::Suite::Seed;
+  bool suite_given = false;
   run::RunOptions run;
   std::vector<std::string> faults;
   bool list_faults = false;
@@ -72,6 +79,8 @@ Options parse_options(int argc, char** argv, bool& help) {
   if (p.positionals.size() > 1) throw UsageError("expects at most one IMAGE, got '" + p.positionals[1] + "' too");
   if (!p.positionals.empty()) o.image = p.positionals.front();
   if (p.has(kSeed)) o.seed = parse_u64(p, kSeed);
+  o.suite = suite_from(p, kSuite);
+  o.suite_given = p.has(kSuite);
   if (p.has(kCases)) {
     if (!o.image) throw UsageError("--cases describes an IMAGE file: give the ELF or ROM file it was written with");
     o.cases = p.get(kCases);
@@ -105,9 +114,21 @@ Options parse_options(int argc, char** argv, bool& help) {
 }
 
 // The named faults in the order the list shows them: under their members.
+// The members the list shows: the default catalogue's, then those of the
+// named faults only the full suite's catalogue enumerates.
+std::vector<std::string> listed_members() {
+  std::vector<std::string> v = faults::catalogue_names();
+  const std::set<std::string> seed(v.begin(), v.end());
+  for (const auto& k : faults::aliases()) {
+    const std::string m = k.member_name(k.default_param);
+    if (!seed.count(m) && std::find(v.begin(), v.end(), m) == v.end()) v.push_back(m);
+  }
+  return v;
+}
+
 std::vector<const faults::Alias*> listed_aliases() {
   std::vector<const faults::Alias*> v;
-  for (const auto& n : faults::catalogue_names())
+  for (const auto& n : listed_members())
     for (const faults::Alias* a : faults::Catalogue::standard().aliases_of(n)) v.push_back(a);
   return v;
 }
@@ -144,6 +165,12 @@ void list_faults_json() {
 // The list sbst faults --list prints too, then the scopes.
 void list_faults() {
   std::fputs(faults::list_text(faults::Catalogue::standard(), faults::catalogue_names()).c_str(), stdout);
+  const std::vector<std::string> all = listed_members();
+  const std::vector<std::string> suite_only(all.begin() + static_cast<std::ptrdiff_t>(faults::catalogue_names().size()), all.end());
+  if (!suite_only.empty())
+    std::printf("\nThe named faults of the instructions only the full suite runs (sbst faults --suite full --list\n"
+                "lists its whole catalogue):\n%s",
+                faults::list_text(faults::Catalogue::suite(), suite_only).c_str());
   std::printf("\nA named fault is an alias of the member above it, applied at its own scope (alias, iut: the words\n"
               "under test) unless NAME@SCOPE says otherwise; a member applies at core scope.\n"
               "Scopes: core (every word), iut (the words the case records mark as under test),\n"
@@ -158,6 +185,8 @@ run::Program load_program(const Options& o) {
   run::LoadRequest r;
   r.path = o.image;
   r.seed = o.seed;
+  r.suite = o.suite;
+  r.suite_given = o.suite_given;
   r.cases = o.cases;
   return run::load(r);
 }

@@ -34,18 +34,28 @@ std::optional<std::pair<int, int>> span(std::string_view s, int lo, int hi) {
 
 }  // namespace
 
-std::vector<int> parse_test_list(std::string_view text) {
-  const std::string count = std::to_string(image::kTestCount);
+std::vector<int> parse_test_list(std::string_view text, image::Suite suite) {
+  const image::TestTable table = image::suite_table(suite);
+  const int n_tests = static_cast<int>(table.size());
+  const std::string count = std::to_string(n_tests);
   if (text.empty()) throw UsageError("--tests needs a list of tests, as in 8, 2,8 or 2-5");
   std::vector<int> tests;
   std::size_t from = 0;
   for (;;) {
     const std::size_t comma = text.find(',', from);
     const std::string_view part = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
-    const auto r = span(part, 1, image::kTestCount);
-    if (!r)
-      throw UsageError("--tests: '" + std::string(part) + "' is not a test number from 1 to " + count +
-                       " or a range N-M of them");
+    auto r = span(part, 1, n_tests);
+    for (const auto& t : table)
+      if (!r && !part.empty() && t.mnemonic == part) r = std::pair{t.number, t.number};
+    if (!r) {
+      std::string why = "--tests: '" + std::string(part) + "' is not a test number from 1 to " + count +
+                        ", a range N-M of them or a test's name";
+      if (suite == image::Suite::Seed)
+        for (const auto& t : image::kSuiteTests)
+          if (t.mnemonic == part || (number(part, 1, 255) && *number(part, 1, 255) == t.number))
+            why += " (test " + std::to_string(t.number) + ", " + std::string(t.mnemonic) + ", is in --suite full)";
+      throw UsageError(why);
+    }
     for (int t = r->first; t <= r->second; ++t) {
       if (std::find(tests.begin(), tests.end(), t) != tests.end())
         throw UsageError("--tests: test " + std::to_string(t) + " is listed twice");
@@ -63,14 +73,21 @@ std::pair<int, int> parse_case_range(std::string_view text) {
   return *r;
 }
 
+image::Suite suite_from(const Parsed& p, Opt suite) {
+  if (!p.has(suite)) return image::Suite::Seed;
+  const std::string name = p.get(suite);
+  if (const auto s = image::parse_suite(name)) return *s;
+  throw UsageError("--suite: '" + name + "' is not seed or full");
+}
+
 image::Selection parse_selection(std::optional<std::string_view> tests, std::optional<std::string_view> cases,
-                                 std::uint64_t seed) {
+                                 std::uint64_t seed, image::Suite suite) {
   image::Selection s;
   if (!tests) {
     if (cases) throw UsageError("--cases goes with --tests naming one test");
     return s;
   }
-  s.tests = parse_test_list(*tests);
+  s.tests = parse_test_list(*tests, suite);
   if (!cases) return s;
   if (s.tests.size() != 1) throw UsageError("--cases goes with --tests naming one test, not " + std::to_string(s.tests.size()));
   const auto [first, last] = parse_case_range(*cases);
@@ -84,12 +101,13 @@ image::Selection parse_selection(std::optional<std::string_view> tests, std::opt
   return s;
 }
 
-image::Selection selection_from(const Parsed& p, Opt tests_option, Opt cases_option, std::uint64_t seed) {
+image::Selection selection_from(const Parsed& p, Opt tests_option, Opt cases_option, std::uint64_t seed,
+                                image::Suite suite) {
   std::optional<std::string> tests, cases;
   if (p.has(tests_option)) tests = p.get(tests_option);
   if (p.has(cases_option)) cases = p.get(cases_option);
   return parse_selection(tests ? std::optional<std::string_view>(*tests) : std::nullopt,
-                         cases ? std::optional<std::string_view>(*cases) : std::nullopt, seed);
+                         cases ? std::optional<std::string_view>(*cases) : std::nullopt, seed, suite);
 }
 
 }  // namespace sbst::cli

@@ -28,6 +28,7 @@ constexpr Option kOptions[] = {
     {"--output", "-o", "FILE", takes::output, "write the trace to FILE (atomically) instead of standard output"},
     {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file (default 1)"},
     kTestsOption,
+    kSuiteOption,
     kCasesOption,
     {"--skip-delay", "", "V", takes::number, "what skip_delay_reg reads: 0 pauses after every test (default 1)"},
     {"--from", "", "N", takes::number, "first retired instruction to print (ordinal, from 1)"},
@@ -42,6 +43,7 @@ constexpr Option kOptions[] = {
 // The options as this command looks them up.
 constexpr Opt kSeed = option(kOptions, "--seed");
 constexpr Opt kTests = option(kOptions, kTestsOption.name);
+constexpr Opt kSuite = option(kOptions, kSuiteOption.name);
 constexpr Opt kCases = option(kOptions, kCasesOption.name);
 constexpr Opt kOutput = option(kOptions, "--output");
 constexpr Opt kVcd = option(kOptions, "--vcd");
@@ -98,7 +100,8 @@ int trace_main(int argc, char** argv) {
     if (run.max_instructions == 0) throw UsageError("--max-instructions must be at least 1");
   }
   faults = p.all(kFault);
-  selection = selection_from(p, kTests, kCases, seed);
+  const image::Suite suite = suite_from(p, kSuite);
+  selection = selection_from(p, kTests, kCases, seed, suite);
   for (const auto& [opt, name] : {std::pair{"-o", output}, std::pair{"--vcd", vcd}}) {
     if (!name) continue;
     if (image) refuse_same_file("the input image", *image, opt, *name);
@@ -109,6 +112,8 @@ int trace_main(int argc, char** argv) {
   load.path = image;
   load.seed = seed;
   load.selection = selection;
+  load.suite = suite;
+  load.suite_given = p.has(kSuite);
   const run::Program program = run::load(load);
   for (const std::string& f : faults) run.faults.push_back(run::parse_fault(f, program));
 

@@ -163,7 +163,9 @@ ${SBST_PC_BODY}")
 
 # CMake: find_package(sbst) gives the imported target sbst::cosim (the
 # archive, its include folder and what it links) and SBST_HDL_DIR,
-# SBST_SVH_DIR, SBST_VPI_DIR, SBST_SIM_SH (the kit's runner, for add_test).
+# SBST_SVH_DIR, SBST_VPI_DIR, SBST_SIM_SH (the kit's runner), and the
+# function sbst_add_core_test (cmake/sbstCoreTest.cmake): a ctest test of a
+# core of one's own on the kit's bench.
 include(CMakePackageConfigHelpers)
 install(EXPORT sbstTargets NAMESPACE sbst:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/sbst)
 file(WRITE ${CMAKE_BINARY_DIR}/generated/sbstConfig.cmake
@@ -175,10 +177,12 @@ set(SBST_SVH_DIR \"\${_sbst_prefix}/${CMAKE_INSTALL_INCLUDEDIR}/sbst\")
 set(SBST_VPI_DIR \"\${_sbst_prefix}/${CMAKE_INSTALL_LIBDIR}/sbst\")
 set(SBST_SIM_SH \"\${SBST_HDL_DIR}/sim.sh\")
 unset(_sbst_prefix)
+include(\"\${CMAKE_CURRENT_LIST_DIR}/sbstCoreTest.cmake\")
 ")
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/generated/sbstConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/generated/sbstConfig.cmake ${CMAKE_BINARY_DIR}/generated/sbstConfigVersion.cmake
+              ${CMAKE_SOURCE_DIR}/cmake/sbstCoreTest.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/sbst)
 
 # Everything a testbench outside the tree uses, built by one target (make kit):

@@ -60,11 +60,14 @@ void Core::set_hook(const FaultHook* faults) {
   pipeline_fault_ = PipelineFault::None;
   pc_fault_ = false;
   pipeline_fault_id_ = pc_fault_id_ = kNoFault;
+  exception_fault_ = ExceptionFault::None;
+  exception_fault_id_ = kNoFault;
   cfg_.exact_only = exact_only_;
   win_.tail_slots = 3;
   if (!faults_) return;
   pipeline_fault_ = faults_->pipeline(pipeline_fault_id_);
   pc_fault_ = faults_->pc_increment(pc_increment_, pc_fault_id_);
+  exception_fault_ = faults_->exception(exception_fault_id_);
   // A pipeline fault is a matter of distances between blocks too: every
   // block runs on the exact path, with four slots of writes carried over
   // for a late write-back.
@@ -159,12 +162,20 @@ Core::Block* Core::enter_exception(ExceptionInfo e) {
   arch_.status = (arch_.status & ~0x3Fu) | ((arch_.status << 2) & 0x3Cu);
   arch_.cause = (arch_.cause & 0x0000FF00u) | (e.code << 2) | (e.bd ? cp0::kCauseBd : 0u);
   arch_.epc = e.epc;
+  if (exception_fault_ == ExceptionFault::EpcPlus4) [[unlikely]] {
+    arch_.epc += 4;
+    fire(exception_fault_id_, e.pc, arch_.slot + 1);
+  } else if (exception_fault_ == ExceptionFault::NoBd && e.bd) [[unlikely]] {
+    arch_.cause &= ~cp0::kCauseBd;
+    fire(exception_fault_id_, e.pc, arch_.slot + 1);
+  }
   if (e.code == exc::kAdEL || e.code == exc::kAdES) arch_.badvaddr = e.address;
   e.status = arch_.status;
   e.cause = arch_.cause;
   e.badvaddr = arch_.badvaddr;
   ++rec_.exception_count;
   if (rec_.exceptions.size() < kExceptionsKept) rec_.exceptions.push_back(e);
+  rec_.last_exception = e;
   // The exception empties the pipeline: every earlier write is visible.
   win_.tail = 0;
   win_.tail_src = nullptr;

@@ -177,6 +177,7 @@ class Core {
 
   std::uint64_t exception_count() const { return rec_.exception_count; }
   const std::vector<ExceptionInfo>& exceptions() const { return rec_.exceptions; }  // the first few
+  const ExceptionInfo& last_exception() const { return rec_.last_exception; }      // valid if exception_count()
   std::uint64_t hazard_count() const { return rec_.hazard_count; }
   const std::vector<Hazard>& hazards() const { return rec_.hazards; }  // the first hazards_kept
   const BranchRecord& last_watched_branch() const { return rec_.last_branch; }
@@ -398,6 +399,7 @@ class Core {
   struct Records {
     std::uint64_t exception_count = 0;
     std::vector<ExceptionInfo> exceptions;
+    ExceptionInfo last_exception;
     std::uint64_t hazard_count = 0;
     std::vector<Hazard> hazards;
     std::uint64_t last_hazard_at = UINT64_MAX;
@@ -419,6 +421,8 @@ class Core {
   std::vector<Firing> firings_;
   PipelineFault pipeline_fault_ = PipelineFault::None;
   std::uint16_t pipeline_fault_id_ = kNoFault;
+  ExceptionFault exception_fault_ = ExceptionFault::None;
+  std::uint16_t exception_fault_id_ = kNoFault;
   bool pc_fault_ = false;
   Bits pc_increment_;
   std::uint16_t pc_fault_id_ = kNoFault;

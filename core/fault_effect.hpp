@@ -39,6 +39,13 @@ enum class PipelineFault : std::uint8_t {
   WrongStage,     // a read within three slots of a write sees the write before last
 };
 
+// A core whose exception entry sets CP0 wrongly.
+enum class ExceptionFault : std::uint8_t {
+  None,
+  EpcPlus4,  // EPC is the address after the one it should be
+  NoBd,      // Cause.BD stays clear for an exception in a delay slot (EPC is still the branch's)
+};
+
 inline constexpr std::uint16_t kNoFault = 0xFFFF;
 
 struct FaultEffect {

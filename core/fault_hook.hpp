@@ -23,6 +23,11 @@ class FaultHook {
     fault = kNoFault;
     return PipelineFault::None;
   }
+  // A fault in how the core enters an exception, and its counter.
+  virtual ExceptionFault exception(std::uint16_t& fault) const {
+    fault = kNoFault;
+    return ExceptionFault::None;
+  }
   // A fault in the PC incrementer: the address fetched after pc (outside a
   // delay slot) is increment(pc + 4); false when the incrementer works.
   virtual bool pc_increment(Bits& increment, std::uint16_t& fault) const {

@@ -196,7 +196,8 @@ constexpr KindInfo info_of(K k) {
     case K::Nop: return {true, true, false, true};
     case K::Add: case K::Sub: return {true, true, true, false};
     case K::Addi: return {true, false, true, false};
-    case K::Mult: case K::Multu: case K::Div: case K::Divu: return {true, true, false, false};
+    case K::Mult: case K::Multu: case K::Div: case K::Divu: case K::DivSwapped: case K::DivuSwapped:
+      return {true, true, false, false};
     case K::Mfhi: case K::Mflo: case K::Mfc0: return {false, false, true, true};
     case K::Mthi: case K::Mtlo: return {true, false, false, false};
     case K::Mtc0: return {false, true, false, false};

@@ -96,6 +96,19 @@ template <class Regs>
       arch_.regs[kHi] = q ? n % q : n;
       break;
     }
+    case K::DivSwapped: {
+      const I n = static_cast<I>(R(u->s)), q = static_cast<I>(R(u->t));
+      const bool wraps = n == INT32_MIN && q == -1;
+      arch_.regs[kHi] = q == 0 ? 0xFFFFFFFFu : wraps ? static_cast<U>(n) : static_cast<U>(n / q);
+      arch_.regs[kLo] = q == 0 || wraps ? (q == 0 ? static_cast<U>(n) : 0u) : static_cast<U>(n % q);
+      break;
+    }
+    case K::DivuSwapped: {
+      const U n = R(u->s), q = R(u->t);
+      arch_.regs[kHi] = q ? n / q : 0xFFFFFFFFu;
+      arch_.regs[kLo] = q ? n % q : n;
+      break;
+    }
     case K::Mfhi: W(u->d, arch_.regs[kHi]); break;
     case K::Mflo: W(u->d, arch_.regs[kLo]); break;
     case K::Mthi: arch_.regs[kHi] = R(u->s); break;

@@ -54,6 +54,7 @@ enum class K : std::uint8_t {
   // Not transfers.
   Rotl,          // a shifter that rotates
   AddiuNoCarry,  // an adder that drops the carry out of bit 15
+  DivSwapped, DivuSwapped,  // a divider that puts the quotient into HI and the remainder into LO
   OrImmAfter,    // d |= imm, after the instruction's own write
   MemFaulty,     // a load or store with broken behaviour: imm2 = MemFault flags | (original kind << 16)
 

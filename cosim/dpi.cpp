@@ -60,6 +60,8 @@ long long sbst_cosim_dpi_agreed(void* h) { return static_cast<long long>(sbst_co
 
 const char* sbst_cosim_dpi_report(void* h) { return sbst_cosim_report(handle(h)); }
 
+const char* sbst_cosim_dpi_result(void* h) { return sbst_cosim_result(handle(h)); }
+
 const char* sbst_cosim_dpi_error(void) { return last_error().c_str(); }
 
 }  // extern "C"

@@ -27,6 +27,8 @@ int sbst_cosim_dpi_finish(void* handle);
 long long sbst_cosim_dpi_agreed(void* handle);
 /* The text sbst diff prints for what was compared so far. */
 const char* sbst_cosim_dpi_report(void* handle);
+/* Where the check stands, as one line of JSON (sbst_cosim_result). */
+const char* sbst_cosim_dpi_result(void* handle);
 const char* sbst_cosim_dpi_error(void);
 
 #ifdef __cplusplus

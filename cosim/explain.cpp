@@ -26,8 +26,8 @@ std::string row(const char* key, const std::string& value) {
 }
 
 std::string test_name(const run::Program& program, int test) {
-  if (test >= 1 && test <= image::kTestCount) return std::string(image::mnemonic(test));
-  (void)program;
+  // The full suite's table names the boot image's twenty tests too.
+  if (test >= 1 && test <= program.test_count && test <= image::kSuiteTestCount) return std::string(image::mnemonic(test));
   return "?";
 }
 
@@ -138,9 +138,9 @@ struct Word {
   std::uint32_t count = 0;
 };
 
-bool well_formed(std::uint32_t w) {
+bool well_formed(std::uint32_t w, int tests) {
   const std::uint32_t test = w >> 24, count = w & 0xFFFFFFu;
-  return w == 0 || (test >= 1 && test <= static_cast<std::uint32_t>(image::kTestCount) && count <= test);
+  return w == 0 || (test >= 1 && test <= static_cast<std::uint32_t>(tests) && count <= test);
 }
 
 std::string word_text(std::uint32_t w) {
@@ -162,11 +162,11 @@ std::string step_text(const run::Program& program, std::uint32_t w, const Word* 
   const int t = static_cast<int>(w >> 24);
   const std::uint32_t c = w & 0xFFFFFFu;
   if (w == 0) return "written by locate at the start; no test has finished yet";
-  if (!well_formed(w)) {
+  if (!well_formed(w, program.test_count)) {
     std::string s = "not a word this image writes: bits 31..24 hold test " + std::to_string(t) + " and bits 23..0 a count of " +
                     std::to_string(c);
     if (t == 0) s += " (test 0 is locate's word, whose count is 0)";
-    else if (t > image::kTestCount) s += " (the image has " + std::to_string(image::kTestCount) + " tests)";
+    else if (t > program.test_count) s += " (the image has " + std::to_string(program.test_count) + " tests)";
     else s += " (more passes than tests)";
     return s + ". A working core never writes it: the core built the word wrongly (the image makes it with li_spaced "
                "and addiu; a register read too soon after its write, a write that lands late or a wrong ALU result "
@@ -202,7 +202,7 @@ std::string step_text(const run::Program& program, std::uint32_t w, const Word* 
 
 }  // namespace
 
-ProgressReading read_progress(const std::vector<std::uint32_t>& words, const std::vector<int>& tests) {
+ProgressReading read_progress(const std::vector<std::uint32_t>& words, const std::vector<int>& tests, int tests_in_image) {
   auto can_fail = [&](int t) { return tests.empty() || std::find(tests.begin(), tests.end(), t) != tests.end(); };
   ProgressReading r;
   std::optional<Word> prev;
@@ -214,7 +214,7 @@ ProgressReading read_progress(const std::vector<std::uint32_t>& words, const std
     }
     const int t = static_cast<int>(w >> 24);
     const std::uint32_t c = w & 0xFFFFFFu;
-    if (!well_formed(w)) {
+    if (!well_formed(w, tests_in_image)) {
       r.malformed.push_back(i);
       continue;
     }
@@ -249,8 +249,8 @@ std::string explain_progress(const run::Program& program, const std::vector<std:
       return s + "If the board stays here, the core hangs or takes an exception in test 1 (" + test_name(program, 1) +
              ") or in the first pause: sbst diff on a commit log shows where.\n";
     const std::uint32_t t = w >> 24, c = w & 0xFFFFFFu;
-    if (well_formed(w) && c == t && t == static_cast<std::uint32_t>(image::kTestCount)) s += "All tests passed.\n";
-    if (well_formed(w) && c != 0 && c < t && read_progress(words, advice.tests).failed.empty())
+    if (well_formed(w, program.test_count) && c == t && t == static_cast<std::uint32_t>(program.test_count)) s += "All tests passed.\n";
+    if (well_formed(w, program.test_count) && c != 0 && c < t && read_progress(words, advice.tests, program.test_count).failed.empty())
       s += "A word's count is the passes so far, and a failing test writes the count of the word before it: the "
            "words in the order the board showed them name the failing tests (sbst explain 0x01000001 0x02000001 ...; "
            "with skip_delay_reg reading 0 the board pauses on each), and so does sbst diff on a commit log.\n";
@@ -262,12 +262,12 @@ std::string explain_progress(const run::Program& program, const std::vector<std:
       s += "  " + word_text(w) + "  " + step_text(program, w, p, advice.tests) + "\n";
       const int t = static_cast<int>(w >> 24);
       const std::uint32_t c = w & 0xFFFFFFu;
-      const bool follows = well_formed(w) && (w == 0 || !p || (t > p->test && c >= p->count &&
+      const bool follows = well_formed(w, program.test_count) && (w == 0 || !p || (t > p->test && c >= p->count &&
                                                                  c - p->count <= static_cast<std::uint32_t>(t - p->test)));
       if (follows) prev = Word{w == 0 ? 0 : t, w == 0 ? 0 : c};
     }
   }
-  const ProgressReading r = read_progress(words, advice.tests);
+  const ProgressReading r = read_progress(words, advice.tests, program.test_count);
   if (words.size() > 1 || !r.failed.empty()) {
     std::string failing;
     for (int t : r.failed) failing += (failing.empty() ? "" : ", ") + title(program, t);

@@ -51,7 +51,9 @@ struct ProgressReading {
   std::vector<std::size_t> malformed;  // indices of words no run of the image writes
 };
 // tests: those that can fail (a small image's; empty: every test).
-ProgressReading read_progress(const std::vector<std::uint32_t>& words, const std::vector<int>& tests = {});
+// tests_in_image: the image's tests (20 for the boot image, more for the full suite).
+ProgressReading read_progress(const std::vector<std::uint32_t>& words, const std::vector<int>& tests = {},
+                              int tests_in_image = 20);
 
 // Which tests failed (or that all passed so far), what a single word can and
 // cannot tell, and what to do next to find the failing case.

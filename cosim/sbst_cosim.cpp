@@ -11,6 +11,7 @@
 #include "cosim/diff.hpp"
 #include "run/load.hpp"
 #include "core/core.hpp"
+#include "run/json.hpp"
 
 struct sbst_cosim {
   // What the header promises, kept here rather than trusted to the engine:
@@ -20,7 +21,7 @@ struct sbst_cosim {
   sbst::run::Program program;
   std::unique_ptr<sbst::cosim::DiffEngine> engine;
   std::uint64_t commits = 0;
-  std::string report;
+  std::string report, result;
   State state = State::Running;
   // The spin loops that end a run, as the diff finds them.
   sbst::run::EndLoops end_loops;
@@ -175,6 +176,29 @@ const char* sbst_cosim_report(sbst_cosim* c) {
   if (!c) return "";
   c->report = c->engine->report_text();
   return c->report.c_str();
+}
+
+const char* sbst_cosim_result(sbst_cosim* c) {
+  if (!c) return "";
+  const sbst::cosim::Divergence* d = c->engine->divergence();
+  sbst::run::Json j;
+  j.open('{');
+  j.kv("state", c->state == State::Finished ? "agree"
+                : c->state == State::Running ? "running"
+                : d && d->rtl                ? "mismatch"
+                                             : "ended-early");
+  j.kn("agreed", c->engine->agreed());
+  j.kn("commit", d && d->rtl ? d->rtl_commit : 0);
+  j.key("test");
+  j.value_int(d ? d->place.test : 0);
+  j.key("case");
+  j.value_int(d && d->place.kase ? d->place.kase->index : 0);
+  j.kv("where", d ? c->engine->map().where(d->ref ? d->ref->pc : d->rtl ? d->rtl->pc : 0) : std::string());
+  j.kv("diagnosis", d ? std::string(sbst::cosim::diagnosis_name(d->kind)) : std::string());
+  j.kv("text", d ? d->diagnosis : std::string());
+  j.close('}');
+  c->result = j.out;
+  return c->result.c_str();
 }
 
 }  // extern "C"

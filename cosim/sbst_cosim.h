@@ -83,6 +83,12 @@ int sbst_cosim_expected(sbst_cosim* c, uint32_t* pc, unsigned* rd, uint32_t* val
 uint64_t sbst_cosim_agreed(const sbst_cosim* c);
 /* The report, as `sbst diff` prints it; valid until the next call on c. */
 const char* sbst_cosim_report(sbst_cosim* c);
+/* Where the check stands, as one line of JSON for a program to read:
+ *   {"state": "running"|"agree"|"mismatch"|"ended-early", "agreed": N,
+ *    "commit": N, "test": N, "case": N, "where": "...", "diagnosis": "...", "text": "..."}
+ * commit is the 1-based RTL commit that differed (0: none, or the log ended
+ * early); test and case are 0 outside them. Valid until the next call on c. */
+const char* sbst_cosim_result(sbst_cosim* c);
 
 #ifdef __cplusplus
 }

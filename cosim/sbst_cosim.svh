@@ -45,5 +45,7 @@ import "DPI-C" function int sbst_cosim_dpi_finish(input chandle handle);
 // Commits that agreed so far, and the report as sbst diff prints it.
 import "DPI-C" function longint sbst_cosim_dpi_agreed(input chandle handle);
 import "DPI-C" function string sbst_cosim_dpi_report(input chandle handle);
+// Where the check stands, as one line of JSON for a program to read.
+import "DPI-C" function string sbst_cosim_dpi_result(input chandle handle);
 
 `endif

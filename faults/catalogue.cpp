@@ -8,7 +8,7 @@ namespace sbst::faults {
 namespace {
 
 // Every combination of a family's slot values, in slot order.
-void enumerate(const Family& fam, std::size_t i, Args& a, std::vector<std::string>& out) {
+void enumerate(const Family& fam, std::size_t i, Args& a, std::vector<std::string>& out, bool suite) {
   if (i == fam.slots.size()) {
     if (!fam.valid(a)) return;
     std::string n(fam.info.id);
@@ -23,9 +23,15 @@ void enumerate(const Family& fam, std::size_t i, Args& a, std::vector<std::strin
   }
   for (const auto& v : fam.slots[i].values) {
     a.v.push_back(v);
-    enumerate(fam, i + 1, a, out);
+    enumerate(fam, i + 1, a, out, suite);
     a.v.pop_back();
   }
+  if (suite)
+    for (const auto& v : fam.slots[i].suite_values) {
+      a.v.push_back(v);
+      enumerate(fam, i + 1, a, out, suite);
+      a.v.pop_back();
+    }
 }
 
 std::vector<std::string> split(std::string_view s, char c) {
@@ -67,8 +73,8 @@ std::string Alias::member_name(int param) const {
   return m;
 }
 
-Catalogue::Catalogue(std::vector<Family> families, std::vector<Alias> aliases)
-    : families_(std::move(families)), aliases_(std::move(aliases)) {
+Catalogue::Catalogue(std::vector<Family> families, std::vector<Alias> aliases, bool suite)
+    : families_(std::move(families)), aliases_(std::move(aliases)), suite_(suite) {
   for (const auto& f : families_) infos_.push_back(f.info);
 }
 
@@ -77,11 +83,17 @@ const Catalogue& Catalogue::standard() {
   return c;
 }
 
+const Catalogue& Catalogue::suite() {
+  static const Catalogue c(standard_families(), standard_aliases(), true);
+  return c;
+}
+
 const std::vector<std::string>& Catalogue::names() const {
   std::call_once(enumerated_, [this] {
     for (const auto& f : families_) {
+      if (f.suite_only && !suite_) continue;
       Args a;
-      enumerate(f, 0, a, names_);
+      enumerate(f, 0, a, names_, suite_);
     }
   });
   return names_;

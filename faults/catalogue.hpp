@@ -39,9 +39,13 @@ struct Alias {
 
 class Catalogue {
  public:
-  Catalogue(std::vector<Family> families, std::vector<Alias> aliases);
+  // suite: enumerate the values only the full suite's instructions have too.
+  Catalogue(std::vector<Family> families, std::vector<Alias> aliases, bool suite = false);
   // The families of faults/families.cpp and the named faults of faults/aliases.cpp.
   static const Catalogue& standard();
+  // The same, enumerating members for every MIPS-I instruction and register:
+  // the catalogue of a full-suite image. Names mean the same in both.
+  static const Catalogue& suite();
 
   const std::vector<FamilyInfo>& families() const { return infos_; }
   // Every member the families enumerate, family by family.
@@ -59,6 +63,7 @@ class Catalogue {
   std::vector<Family> families_;
   std::vector<FamilyInfo> infos_;
   std::vector<Alias> aliases_;
+  bool suite_ = false;
   mutable std::once_flag enumerated_;
   mutable std::vector<std::string> names_;
 };

@@ -23,6 +23,40 @@ namespace {
 
 bool every_op(Op) { return true; }
 
+// Whether a bit of an operand can change what the instruction does at all:
+// the variable shifts read five bits of rs, bltz and its kin its sign, sb
+// and sh the low byte and half of rt, andi the low half of rs (the
+// immediate clears the rest). A stuck bit anywhere else is the working
+// instruction by construction, so no member names one.
+bool operand_bit_matters(Op op, bool rs, long bit) {
+  switch (op) {
+    case Op::SLLV: case Op::SRLV: case Op::SRAV: return !rs || bit < 5;
+    case Op::BLTZ: case Op::BGEZ: case Op::BLTZAL: case Op::BGEZAL: return !rs || bit == 31;
+    case Op::SB: return rs || bit < 8;
+    case Op::SH: return rs || bit < 16;
+    case Op::ANDI: return !rs || bit < 16;
+    default: return true;
+  }
+}
+
+// Whether a result bit stuck at v can differ from what the instruction
+// writes: lbu, lhu and sltu write zeros above their byte, half or bit 0.
+bool result_bit_matters(Op op, long bit, long v) {
+  switch (op) {
+    // No register result: HI and LO, CP0 and the exceptions have their own faults.
+    case Op::MULT: case Op::MULTU: case Op::DIV: case Op::DIVU: case Op::MTHI: case Op::MTLO: case Op::MTC0:
+    case Op::SYSCALL: case Op::BREAK: case Op::RFE: return false;
+    default: break;
+  }
+  if (v != 0) return true;
+  switch (op) {
+    case Op::LBU: return bit < 8;
+    case Op::LHU: return bit < 16;
+    case Op::SLTU: return bit < 1;
+    default: return true;
+  }
+}
+
 // One instruction executing as another of the same format: as:OP:OTHER.
 struct As {
   std::string_view op, as;
@@ -35,9 +69,24 @@ constexpr As kAs[] = {
     {"slti", "sltiu", K::Sltiu}, {"sltiu", "slti", K::Slti}, {"addiu", "addi", K::Addi}, {"addiu", "slti", K::Slti},
     {"lui", "ori", K::Ori},
 };
+// The confusions of the instructions only the full suite runs.
+constexpr As kSuiteAs[] = {
+    {"and", "or", K::Or},       {"and", "xor", K::Xor},     {"and", "nor", K::Nor},     {"xor", "or", K::Or},
+    {"xor", "and", K::And},     {"nor", "or", K::Or},       {"nor", "xor", K::Xor},     {"subu", "addu", K::Addu},
+    {"sltu", "slt", K::Slt},    {"srl", "sra", K::Sra},     {"sra", "srl", K::Srl},     {"sllv", "srlv", K::Srlv},
+    {"srlv", "srav", K::Srav},  {"srav", "srlv", K::Srlv},  {"andi", "ori", K::Ori},    {"ori", "xori", K::Xori},
+    {"xori", "ori", K::Ori},    {"andi", "xori", K::Xori},  {"add", "addu", K::Addu},   {"addi", "addiu", K::Addiu},
+    {"sub", "subu", K::Subu},   {"sub", "add", K::Add},     {"lb", "lbu", K::Lbu},      {"lbu", "lb", K::Lb},
+    {"lh", "lhu", K::Lhu},      {"lhu", "lh", K::Lh},       {"lh", "lw", K::Lw},        {"lb", "lh", K::Lh},
+    {"lwl", "lwr", K::Lwr},     {"lwr", "lwl", K::Lwl},     {"swl", "swr", K::Swr},     {"swr", "swl", K::Swl},
+    {"sb", "sh", K::Sh},        {"sh", "sw", K::Sw},        {"sb", "sw", K::Sw},        {"mult", "multu", K::Multu},
+    {"multu", "mult", K::Mult}, {"div", "divu", K::Divu},   {"divu", "div", K::Div},    {"mfhi", "mflo", K::Mflo},
+    {"mflo", "mfhi", K::Mfhi},  {"mthi", "mtlo", K::Mtlo},  {"mtlo", "mthi", K::Mthi},
+};
 Slot as_pairs() {
   Slot s{"pair", {}};
   for (const auto& p : kAs) s.values.push_back(std::string(p.op) + ":" + std::string(p.as));
+  for (const auto& p : kSuiteAs) s.suite_values.push_back(std::string(p.op) + ":" + std::string(p.as));
   return s;
 }
 
@@ -92,14 +141,14 @@ const std::vector<Family>& standard_families() {
                   "a bit of an instruction's result stuck (lw: the loaded data; jal: the link; sw: the stored data; "
                   "branches and jumps: the target)"},
                  {ops_slot(every_op), bits(0, 31), value01()},
-                 any_args,
+                 [](const Args& a) { return operand_bit_matters(a.op(0), false, a.n(1)) && result_bit_matters(a.op(0), a.n(1), a.n(2)); },
                  [](const Args& a, Member& m) {
                    const Op op = a.op(0);
                    m.klass = a.s(0);
                    FaultSpec& s = m.spec;
                    s.ops = op_bit(op);
                    std::string what = "result";
-                   if (op == Op::SW) {
+                   if (is_store(op)) {
                      s.effect.op_t = stuck(a, 1, 2);
                      what = "stored data";
                    } else if (is_branch(op) || op == Op::J || op == Op::JR) {
@@ -107,15 +156,20 @@ const std::vector<Family>& standard_families() {
                      what = "target address";
                    } else {
                      s.effect.result = stuck(a, 1, 2);
-                     if (op == Op::LW) what = "loaded data";
-                     if (op == Op::JAL) what = "link";
+                     if (op == Op::LW || op == Op::LB || op == Op::LBU || op == Op::LH || op == Op::LHU ||
+                         op == Op::LWL || op == Op::LWR)
+                       what = "loaded data";
+                     if (op == Op::JAL || op == Op::JALR) what = "link";
                    }
                    m.description = a.s(0) + ": " + stuck_text(a, 1, 2) + " in its " + what;
                  }},
     {{"operand", "operand:OP:rs|rt:BIT:V", "operand",
                   "a bit of the rs or rt operand stuck as the instruction's unit sees it"},
                  {ops_slot(every_op), one("operand", {"rs", "rt"}), bits(0, 31), value01()},
-                 [](const Args& a) { return a.s(1) == "rs" ? reads_rs(a.op(0)) : reads_rt(a.op(0)); },
+                 [](const Args& a) {
+                   const bool rs = a.s(1) == "rs";
+                   return (rs ? reads_rs(a.op(0)) : reads_rt(a.op(0))) && operand_bit_matters(a.op(0), rs, a.n(2));
+                 },
                  [](const Args& a, Member& m) {
                    m.klass = a.s(0);
                    m.spec.ops = op_bit(a.op(0));
@@ -165,6 +219,8 @@ const std::vector<Family>& standard_families() {
                    const auto colon = a.s(0).find(':');
                    const std::string op = a.s(0).substr(0, colon), other = a.s(0).substr(colon + 1);
                    for (const auto& p : kAs)
+                     if (p.op == op && p.as == other) m.spec.as = p.kind;
+                   for (const auto& p : kSuiteAs)
                      if (p.op == op && p.as == other) m.spec.as = p.kind;
                    m.spec.ops = op_bit(*op_named(op));
                    m.klass = op;
@@ -224,7 +280,9 @@ const std::vector<Family>& standard_families() {
     // ---------------- control
     {{"cond", "cond:OP:taken|not-taken|inverted", "branch condition",
                   "a branch's condition stuck taken, stuck not taken or inverted; a jump that is not taken"},
-                 {one("op", {"beq", "bne", "j", "jal", "jr"}), one("how", {"taken", "not-taken", "inverted"})},
+                 {with_suite(one("op", {"beq", "bne", "j", "jal", "jr"}),
+                             {"blez", "bgtz", "bltz", "bgez", "bltzal", "bgezal", "jalr"}),
+                  one("how", {"taken", "not-taken", "inverted"})},
                  [](const Args& a) { return is_branch(a.op(0)) || a.s(1) == "not-taken"; },
                  [](const Args& a, Member& m) {
                    const Op op = a.op(0);
@@ -265,9 +323,10 @@ const std::vector<Family>& standard_families() {
     word_bit({"jump-target", "jump-target:OP:BIT:V", "jump target", "a bit of a jump's 26-bit target stuck"},
              one("op", {"j", "jal"}), 25, "target field"),
     {{"link", "link:jal:+4|+12|-4|none", "link", "a link of PC + 4, + 12 or - 4 instead of PC + 8, or none"},
-                 {one("op", {"jal"}), open_slot(one("link", {"+4", "+12", "-4", "none"}))},
+                 {with_suite(one("op", {"jal"}), {"jalr", "bltzal", "bgezal"}),
+                  open_slot(one("link", {"+4", "+12", "-4", "none"}))},
                  [](const Args& a) {
-                   if (a.s(1) == "none") return true;
+                   if (a.s(1) == "none") return a.s(0) == "jal";
                    const std::string& t = a.s(1);
                    if (t.size() < 2 || (t[0] != '+' && t[0] != '-')) return false;
                    char* end = nullptr;
@@ -276,21 +335,21 @@ const std::vector<Family>& standard_families() {
                  },
                  [](const Args& a, Member& m) {
                    m.spec.on = FaultSpec::On::Transfers;
-                   m.spec.ops = op_bit(Op::JAL);
-                   m.klass = "jal";
+                   m.spec.ops = op_bit(a.op(0));
+                   m.klass = a.s(0);
                    if (a.s(1) == "none") {
                      m.spec.no_link = true;
                      m.description = "jal jumps without writing its link into $ra";
                    } else {
                      m.spec.link = true;
                      m.spec.link_offset = static_cast<int>(std::strtol(a.s(1).c_str(), nullptr, 10));
-                     m.description = "jal links PC " + std::string(m.spec.link_offset < 0 ? "- " : "+ ") +
+                     m.description = a.s(0) + " links PC " + std::string(m.spec.link_offset < 0 ? "- " : "+ ") +
                                      std::to_string(std::abs(m.spec.link_offset)) + " instead of PC + 8";
                    }
                  }},
     {{"ds-squash", "ds-squash:taken|not-taken|j|jal|jr", "delay slot",
                   "the delay slot squashed after taken transfers, branches not taken, j, jal or jr"},
-                 {one("after", {"taken", "not-taken", "j", "jal", "jr"})},
+                 {with_suite(one("after", {"taken", "not-taken", "j", "jal", "jr"}), {"jalr"})},
                  any_args,
                  [](const Args& a, Member& m) {
                    FaultSpec& s = m.spec;
@@ -299,8 +358,9 @@ const std::vector<Family>& standard_families() {
                    const std::string& w = a.s(0);
                    if (w == "not-taken") s.annul_not_taken = true;
                    else s.annul_taken = true;
-                   if (w == "j" || w == "jal" || w == "jr") s.ops = op_bit(*op_named(w));
+                   if (w == "j" || w == "jal" || w == "jr" || w == "jalr") s.ops = op_bit(*op_named(w));
                    m.klass = w == "taken" ? "transfers" : w == "not-taken" ? "branches" : w;
+                   if (w == "jalr") s.annul_taken = true;
                    m.description = w == "taken" ? "the delay slot of a taken branch or jump is squashed: it has no effect "
                                                   "(its slot passes as a bubble)"
                                    : w == "not-taken" ? "the delay slot of a branch that is not taken is squashed: it has no "
@@ -403,6 +463,53 @@ const std::vector<Family>& standard_families() {
                    m.klass = "sw";
                    m.description = "a store to a board control register raises a Bus Error exception";
                  }},
+
+    // ---------------- what only the full suite runs
+    {{"imm-sext", "imm-sext:OP", "decode", "a logical immediate sign- instead of zero-extended"},
+     {one("op", {"andi", "ori", "xori"})},
+     any_args,
+     [](const Args& a, Member& m) {
+       m.spec.ops = op_bit(a.op(0));
+       m.spec.imm_sext = true;
+       m.klass = a.s(0);
+       m.description = a.s(0) + " sign-extends its immediate instead of zero-extending it";
+     },
+     true},
+    {{"divider", "divider:div|divu:swapped", "result", "a divider that swaps quotient and remainder"},
+     {one("op", {"div", "divu"}), one("how", {"swapped"})},
+     any_args,
+     [](const Args& a, Member& m) {
+       m.spec.ops = op_bit(a.op(0));
+       m.spec.as = a.s(0) == "div" ? K::DivSwapped : K::DivuSwapped;
+       m.klass = a.s(0);
+       m.description = a.s(0) + " puts the quotient into HI and the remainder into LO";
+     },
+     true},
+    {{"exception", "exception:epc-plus-4|no-bd", "exception entry", "EPC off by 4, or Cause.BD not set in a delay slot"},
+     {one("what", {"epc-plus-4", "no-bd"})},
+     any_args,
+     [](const Args& a, Member& m) {
+       m.spec.on = FaultSpec::On::Nothing;
+       m.klass = "exceptions";
+       if (a.s(0) == "epc-plus-4") {
+         m.spec.exception = core::ExceptionFault::EpcPlus4;
+         m.description = "EPC holds the address after the one that raised the exception (or after the branch)";
+       } else {
+         m.spec.exception = core::ExceptionFault::NoBd;
+         m.description = "Cause.BD stays clear when the exception is taken in a delay slot (EPC is still the branch)";
+       }
+     },
+     true},
+    {{"rfe", "rfe:no-pop", "coprocessor 0", "rfe leaves the KU/IE stack as it is"},
+     {one("what", {"no-pop"})},
+     any_args,
+     [](const Args&, Member& m) {
+       m.spec.ops = op_bit(Op::RFE);
+       m.spec.as_nop = true;
+       m.klass = "rfe";
+       m.description = "rfe does not pop the KU/IE stack of Status";
+     },
+     true},
 
     // ---------------- pipeline
     {{"pipeline", "pipeline:late-writeback|late-writeback-zero|stale-zero|wrong-stage", "write visibility",

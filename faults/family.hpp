@@ -47,6 +47,7 @@ struct Slot {
   std::optional<std::string> implied = std::nullopt;
   std::function<bool(const Args&)> implied_if = nullptr;
   bool unnamed = false;
+  std::vector<std::string> suite_values = {};  // what the full suite's catalogue enumerates besides (names take them too)
 
   bool accepts(const std::string& v) const;
   // Whether a name of these values (this slot's the last) may leave it out.
@@ -60,6 +61,7 @@ struct Family {
   std::function<bool(const Args&)> valid;
   // The member: its class, description and FaultSpec (name, family, hook, params are filled in).
   std::function<void(const Args&, Member&)> build;
+  bool suite_only = false;  // enumerated by the full suite's catalogue only (names take it always)
 };
 
 // The rows of the catalogue, in the order it lists their members.
@@ -80,7 +82,8 @@ std::optional<isa::Op> op_named(std::string_view name);
 
 bool reads_rs(isa::Op op);
 bool reads_rt(isa::Op op);
-bool is_branch(isa::Op op);  // beq, bne
+bool is_branch(isa::Op op);  // the conditional branches: beq, bne, blez, bgtz, bltz, bgez, bltzal, bgezal
+bool is_store(isa::Op op);   // sw, sb, sh, swl, swr
 bool has_field(isa::Op op, std::string_view field);  // "rs", "rt", "rd", "sa", "imm"
 
 std::vector<std::string> names_of(std::initializer_list<std::string_view> l);
@@ -90,6 +93,8 @@ Slot value01();              // "value": 0, 1
 Slot ops_slot(const std::function<bool(isa::Op)>& keep);  // "op": the image's instructions that keep holds for
 Slot regs_slot();            // "reg": the registers the image uses
 Slot one(std::string_view name, std::initializer_list<std::string_view> values);
+// s with more values that only the full suite's catalogue enumerates.
+Slot with_suite(Slot s, std::initializer_list<std::string_view> more);
 
 bool any_args(const Args&);
 std::string stuck_text(const Args& a, std::size_t bit_i, std::size_t v_i);  // "bit 5 stuck at 1"

@@ -93,6 +93,16 @@ core::PipelineFault FaultSet::pipeline(std::uint16_t& fault) const {
   return core::PipelineFault::None;
 }
 
+core::ExceptionFault FaultSet::exception(std::uint16_t& fault) const {
+  for (std::size_t i = 0; i < faults_.size(); ++i)
+    if (faults_[i].member->spec.exception != core::ExceptionFault::None) {
+      fault = static_cast<std::uint16_t>(i);
+      return faults_[i].member->spec.exception;
+    }
+  fault = core::kNoFault;
+  return core::ExceptionFault::None;
+}
+
 bool FaultSet::pc_increment(core::Bits& increment, std::uint16_t& fault) const {
   for (std::size_t i = 0; i < faults_.size(); ++i)
     if (faults_[i].member->spec.pc) {

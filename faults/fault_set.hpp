@@ -50,6 +50,7 @@ class FaultSet : public core::FaultHook {
   bool apply(core::Insn& insn, const core::Site& site) const override;
   std::size_t fault_count() const override { return faults_.size(); }
   core::PipelineFault pipeline(std::uint16_t& fault) const override;
+  core::ExceptionFault exception(std::uint16_t& fault) const override;
   bool pc_increment(core::Bits& increment, std::uint16_t& fault) const override;
   // How many of the given words (at base, consecutive) a fault bears on.
   std::size_t words_changed(const Fault& f, std::uint32_t base, const std::vector<std::uint32_t>& words) const;

@@ -123,6 +123,12 @@ bool FaultSpec::apply(std::uint16_t id, core::Insn& in, const core::Site& s) con
     if (bad.kind == K::Lw || bad.kind == K::Sw) e.fires_always = true;
     else e.compare = true;
   }
+  if (imm_sext) {
+    const std::uint32_t x = isa::imm16_sext(s.word);
+    if (x == bad.imm) return false;
+    bad.imm = x;
+    e.compare = true;
+  }
   if (target_from_branch) bad.imm -= 4;
   if (link) {
     bad.imm2 = s.pc + static_cast<std::uint32_t>(link_offset);

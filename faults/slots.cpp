@@ -18,7 +18,12 @@ constexpr Op kImageOps[] = {Op::LUI, Op::ADDIU, Op::ADDU, Op::OR,  Op::SLT, Op::
 
 constexpr Op kOtherOps[] = {Op::SRL,  Op::SRA,  Op::SUBU, Op::AND, Op::XOR, Op::NOR, Op::SLTU,
                             Op::ANDI, Op::ORI,  Op::XORI, Op::SLLV, Op::SRLV, Op::SRAV, Op::LB,
-                            Op::LBU,  Op::LH,   Op::LHU,  Op::SB,  Op::SH,  Op::JALR};
+                            Op::LBU,  Op::LH,   Op::LHU,  Op::SB,  Op::SH,  Op::JALR,
+                            // The rest of MIPS-I, which only the full suite runs.
+                            Op::ADD,  Op::ADDI, Op::SUB,  Op::LWL, Op::LWR, Op::SWL, Op::SWR,
+                            Op::MULT, Op::MULTU, Op::DIV, Op::DIVU, Op::MFHI, Op::MFLO, Op::MTHI,
+                            Op::MTLO, Op::BLEZ, Op::BGTZ, Op::BLTZ, Op::BGEZ, Op::BLTZAL, Op::BGEZAL,
+                            Op::SYSCALL, Op::BREAK, Op::MFC0, Op::MTC0, Op::RFE};
 
 template <std::size_t N>
 std::array<OpName, N> named(const Op (&ops)[N]) {
@@ -36,6 +41,9 @@ const auto& other_op_names() {
   static const auto a = named(kOtherOps);
   return a;
 }
+
+// The registers only the full suite uses.
+constexpr unsigned kSuiteRegs[] = {isa::at, isa::s4, isa::k0, isa::k1, isa::gp, isa::sp, isa::fp};
 
 // The registers the image uses (none of $at, $k0, $k1, $gp, $sp, $fp, $s4).
 constexpr unsigned kRegs[] = {isa::v0, isa::v1, isa::a0, isa::a1, isa::a2, isa::a3, isa::t0, isa::t1,
@@ -63,7 +71,14 @@ unsigned Args::reg(std::size_t i) const { return *isa::reg_number(v[i]); }
 
 bool reads_rs(Op op) { return isa::info(op).flags & isa::kReadsRs; }
 bool reads_rt(Op op) { return isa::info(op).flags & isa::kReadsRt; }
-bool is_branch(Op op) { return op == Op::BEQ || op == Op::BNE; }
+bool is_branch(Op op) {
+  switch (op) {
+    case Op::BEQ: case Op::BNE: case Op::BLEZ: case Op::BGTZ: case Op::BLTZ: case Op::BGEZ: case Op::BLTZAL:
+    case Op::BGEZAL: return true;
+    default: return false;
+  }
+}
+bool is_store(Op op) { return op == Op::SW || op == Op::SB || op == Op::SH || op == Op::SWL || op == Op::SWR; }
 bool has_field(Op op, std::string_view f) {
   const auto p = isa::info(op).pattern;
   const char c = f == "rs" ? 's' : f == "rt" ? 't' : f == "rd" ? 'd' : f == "sa" ? 'a' : f == "imm" ? 'i' : '?';
@@ -90,17 +105,26 @@ Slot ops_slot(const std::function<bool(Op)>& keep) {
   s.open_ops = true;
   for (const auto& o : image_op_names())
     if (keep(o.op)) s.values.emplace_back(o.name);
+  for (const auto& o : other_op_names())
+    if (keep(o.op)) s.suite_values.emplace_back(o.name);
   return s;
 }
 Slot regs_slot() {
   Slot s{"reg", {}};
   for (unsigned r : kRegs) s.values.emplace_back(isa::reg_name(r));
+  for (unsigned r : kSuiteRegs) s.suite_values.emplace_back(isa::reg_name(r));
+  return s;
+}
+Slot with_suite(Slot s, std::initializer_list<std::string_view> more) {
+  for (auto v : more) s.suite_values.emplace_back(v);
   return s;
 }
 
 bool Slot::accepts(const std::string& v) const {
   if (open) return true;
   for (const auto& x : values)
+    if (x == v) return true;
+  for (const auto& x : suite_values)
     if (x == v) return true;
   if (open_ops)
     for (const auto& o : other_op_names())

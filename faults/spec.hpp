@@ -48,6 +48,7 @@ struct FaultSpec {
   // Edits of what executes.
   core::K as = core::K::Count;     // executes as this kind
   bool imm_zext = false;           // the immediate zero-extended
+  bool imm_sext = false;           // the immediate sign-extended (andi, ori, xori)
   bool target_from_branch = false; // the target counted from the branch, not its delay slot
   bool link = false;               // the link is pc + link_offset
   int link_offset = 8;
@@ -57,6 +58,7 @@ struct FaultSpec {
   bool annul_taken = false, annul_not_taken = false;
   // Faults of the whole core.
   core::PipelineFault pipeline = core::PipelineFault::None;
+  core::ExceptionFault exception = core::ExceptionFault::None;
   bool pc = false;
   core::Bits pc_bits;
 

@@ -86,6 +86,8 @@ module sbst_ack_adapter #(
   end
 
 `ifdef VERILATOR
+`ifndef SBST_EXIT_ZERO
   final if (stopped) $c("std::exit(2);");
+`endif
 `endif
 endmodule

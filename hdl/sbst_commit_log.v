@@ -13,8 +13,10 @@
 // for a byte or halfword store give that byte address and the value stored
 // (the low 8 or 16 bits). A core that stores before its retire stage pairs
 // each store with its retire through sbst_store_queue. Lines starting with '#' are
-// comments: a header, and the count of retired instructions written by
-// close (the test bench calls it when the run ends):
+// comments, written by close (the test bench calls it when the run ends): the
+// layout and the count of retired instructions. None comes first, so line N
+// of the file is the core's commit N, as the lock-step checker counts them.
+//   # sbst commit log: PC REG VALUE | PC M ADDR VALUE
 //   # retired 96789
 //
 // The file is the parameter FILE, or +commit_log=PATH.
@@ -44,7 +46,6 @@ module sbst_commit_log #(
       $display("sbst_commit_log: cannot open the commit log for writing");
       $finish;
     end
-    $fdisplay(fd, "# sbst commit log: PC REG VALUE | PC M ADDR VALUE");
   end
 
   always @(posedge clk) begin
@@ -58,6 +59,7 @@ module sbst_commit_log #(
   // Ends the log with the retired count and closes the file.
   task close;
     begin
+      $fdisplay(fd, "# sbst commit log: PC REG VALUE | PC M ADDR VALUE");
       $fdisplay(fd, "# retired %0d", retired);
       $fclose(fd);
     end

@@ -111,5 +111,10 @@ module sbst_lockstep #(
     return 1;
   endfunction
 
-  final if (h != null) sbst_cosim_dpi_close(h);
+  // +sbst_lockstep_result: the last line of the run is the check's state as
+  // one line of JSON (sbst_cosim_result), for a program that reads the run.
+  final begin
+    if (h != null && $test$plusargs("sbst_lockstep_result")) $display("sbst_lockstep: result %s", sbst_cosim_dpi_result(h));
+    if (h != null) sbst_cosim_dpi_close(h);
+  end
 endmodule

@@ -384,11 +384,13 @@ if [ "$verdict" = 3 ]; then
 fi
 # The simulator's own status says the same (vvp: 0, or 1 for either other
 # verdict); one that does not, a crash after the verdict say, is no verdict.
+# Not under --preload: the sanitizers loaded into vvp find vvp's own leaks
+# and make its status theirs.
 case "$sim-$verdict" in
   icarus-0|verilator-*) want=$verdict ;;
   *) want=1 ;;
 esac
-if [ "${statuses[0]}" != "$want" ]; then
+if [ "${statuses[0]}" != "$want" ] && { [ "$sim" = verilator ] || [ -z "$preload" ]; }; then
   echo "hdl/sim.sh: the simulator exited with ${statuses[0]} after the verdict line (status $verdict)" >&2
   verdict=2
 fi

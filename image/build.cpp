@@ -33,20 +33,34 @@ Unit make_test_unit(const UnitRequest& r) {
 Unit make_test_unit(int test, std::uint64_t seed) { return make_test_unit(full_request(test, seed)); }
 
 Image build_image(std::uint64_t seed, const Selection& selection, TestTable table) {
+  return build_image(seed, selection, table, BuildOptions{});
+}
+
+Image build_suite(std::uint64_t seed, const Selection& selection, Suite suite, int muldiv_distance) {
+  BuildOptions o;
+  o.exception_handler = suite == Suite::Full;
+  o.muldiv_distance = muldiv_distance;
+  return build_image(seed, selection, suite_table(suite), o);
+}
+
+Image build_image(std::uint64_t seed, const Selection& selection, TestTable table, const BuildOptions& options) {
+  if (options.muldiv_distance < kMinMuldivDistance || options.muldiv_distance > kMaxMuldivDistance)
+    throw BuildError("the mult/div distance " + std::to_string(options.muldiv_distance) + " is outside " +
+                     std::to_string(kMinMuldivDistance) + " to " + std::to_string(kMaxMuldivDistance));
   if (!well_formed(table)) throw BuildError("the table of tests is not numbered 1..N with distinct places");
   for (const TestDescriptor& t : table)
     if (t.make == nullptr) throw BuildError("test " + std::to_string(t.number) + " has no unit maker");
   check_selection(selection, table);
   std::vector<Unit> units;
   units.reserve(table.size() + 1);
-  units.push_back(make_start_unit(table));
+  units.push_back(make_start_unit(table, options.exception_handler));
   for (int n : placement_order(table)) {
     const TestDescriptor& t = descriptor(n, table);
     if (!selection.holds(n)) {
       units.push_back(frame_only_unit(t));
       continue;
     }
-    units.push_back(make_test_unit(UnitRequest{t, seed, selection.first_case, selection.last_case}));
+    units.push_back(make_test_unit(UnitRequest{t, seed, selection.first_case, selection.last_case, options.muldiv_distance}));
     if (units.back().cases().empty() && selection.ranged())
       throw BuildError(t.unit_name() + " has no case in " + std::to_string(selection.first_case) + "-" +
                        std::to_string(selection.last_case) + " (it has " +

@@ -4,7 +4,7 @@ namespace sbst::image {
 
 using isa::Op;
 
-UnitRequest full_request(int test, std::uint64_t seed) { return UnitRequest{descriptor(test), seed}; }
+UnitRequest full_request(int test, std::uint64_t seed) { return UnitRequest{descriptor(test, kSuiteTests), seed}; }
 
 Unit begin_test_unit(const TestDescriptor& test) {
   Unit u(test.unit_name(), test.number);
@@ -14,7 +14,7 @@ Unit begin_test_unit(const TestDescriptor& test) {
   return u;
 }
 
-Unit begin_test_unit(int test) { return begin_test_unit(descriptor(test)); }
+Unit begin_test_unit(int test) { return begin_test_unit(descriptor(test, kSuiteTests)); }
 
 void end_test_unit(Unit& u) {
   const Label err = u.inst_error();

@@ -68,7 +68,11 @@ Image link(std::vector<Unit> units, std::uint64_t seed, std::uint32_t base) {
         target = ub + u.label_index(f.local) * 4;
         tname = u.label_name(f.local);
       }
-      if (f.kind == Fixup::Kind::Pc16) {
+      if (f.kind == Fixup::Kind::Hi16 || f.kind == Fixup::Kind::Lo16) {
+        const std::uint32_t v = target + static_cast<std::uint32_t>(f.addend);
+        const std::uint32_t half = f.kind == Fixup::Kind::Hi16 ? li_hi(v) : li_lo(v);
+        words[f.index] = (words[f.index] & 0xFFFF0000u) | half;
+      } else if (f.kind == Fixup::Kind::Pc16) {
         // Offset in words from the delay slot; never wrapped.
         const std::int64_t off = (static_cast<std::int64_t>(target) - (static_cast<std::int64_t>(pc) + 4)) / 4;
         if (off < -32768 || off > 32767)

@@ -27,9 +27,11 @@ static_assert(kLocate == kException + 3 * 4);
 struct Layout {
   std::uint32_t inst_test, test_end, wait, end;
 };
-constexpr Layout layout_for(std::size_t tests) {
+// With the full suite's handler, locate clears its resume word in nine more.
+constexpr std::uint32_t kLocateWords = 40, kArmClearWords = 9;
+constexpr Layout layout_for(std::size_t tests, bool handler = false) {
   Layout l{};
-  l.inst_test = kLocate + 40 * 4;
+  l.inst_test = kLocate + (kLocateWords + (handler ? kArmClearWords : 0)) * 4;
   l.test_end = l.inst_test + static_cast<std::uint32_t>(tests) * 4 * 4;
   l.wait = l.test_end + 72 * 4;
   l.end = l.wait + 30 * 4;
@@ -73,10 +75,66 @@ void spin_loop(Unit& u, const char* name) {
   u.b(self);
 }
 
+// The full suite's exception handler (the protocol: image/include/board.hpp).
+// It uses $k0, $k1 and $at only, and reads each of them four slots or more
+// after writing it; what the case did before the exception it never reads.
+void exception_handler(Unit& u) {
+  u.global("exception_handler", /*function=*/true);
+  Label spin = u.label("exception_spin");
+  Label resume = u.label("exception_handler.resume");
+  Label fail = u.label("exception_handler.fail");
+  const auto mfc0 = [&](unsigned rt, unsigned rd) { u.emit(encode(Op::MFC0, Fields{.rt = rt, .rd = rd})); };
+  const unsigned base = arm::kBase, got = arm::kGot, want = arm::kWant;
+  const auto at_arm = [](std::uint32_t off) { return static_cast<std::int32_t>(off); };
+  u.li_spaced(base, arm::kBlock);
+  u.li_spaced(want, arm::kCauseMask);
+  mfc0(got, 13);  // Cause
+  u.spacer(3);
+  u.emit(r_type(Op::AND, got, got, want));  // BD and ExcCode: the interrupt bits are not the case's
+  u.emit(mem(Op::LW, want, at_arm(arm::kResume), base));
+  u.spacer(3);
+  u.beq(want, zero, spin);  // no case expects an exception
+  u.emit(mem(Op::LW, want, at_arm(arm::kCause), base));
+  u.spacer(3);
+  u.bne(got, want, fail);
+  mfc0(got, 14);  // EPC
+  u.emit(mem(Op::LW, want, at_arm(arm::kEpc), base));
+  u.spacer(3);
+  u.bne(got, want, fail);
+  mfc0(got, 8);  // BadVAddr
+  u.emit(mem(Op::LW, want, at_arm(arm::kCheckBadVAddr), base));
+  u.spacer(3);
+  u.beq(want, zero, resume);
+  u.emit(mem(Op::LW, want, at_arm(arm::kBadVAddr), base));
+  u.spacer(3);
+  u.bne(got, want, fail);
+  // Both exits disarm first, so that an exception nobody expects spins.
+  const std::uint32_t rfe = encode(Op::RFE, Fields{});
+  u.bind(resume);
+  u.local_symbol("exception_handler.resume");
+  u.emit(mem(Op::LW, got, at_arm(arm::kResume), base));
+  u.emit(mem(Op::SW, zero, at_arm(arm::kResume), base));
+  u.spacer(2);
+  u.jr(got, slot(rfe));
+  u.bind(fail);
+  u.local_symbol("exception_handler.fail");
+  u.emit(mem(Op::LW, got, at_arm(arm::kFail), base));
+  u.emit(mem(Op::SW, zero, at_arm(arm::kResume), base));
+  u.spacer(2);
+  u.jr(got, slot(rfe));
+  u.set_symbol_size("exception_handler", u.here());
+  // An exception no case armed ends here, as the boot image's entry loop does.
+  u.bind(spin);
+  u.global("exception_spin");
+  u.emit(i_type(Op::ADDIU, t0, t0, 1));
+  u.b(spin);
+  u.touches_ram(arm::kBlock, arm::kBlock + arm::kWords * 4 - 1);
+}
+
 }  // namespace
 
-Unit make_start_unit(TestTable tests) {
-  const Layout at = layout_for(tests.size());
+Unit make_start_unit(TestTable tests, bool handler) {
+  const Layout at = layout_for(tests.size(), handler);
   Unit u("start");
   Label locate = u.label("locate");
   Label finish = u.label("test_finish");
@@ -102,7 +160,14 @@ Unit make_start_unit(TestTable tests) {
 
   // Exception entry: the same loop at its own address, forever.
   pad_to(u, kException);
-  spin_loop(u, "exception_entry");
+  if (handler) {
+    // Three words, as the loop it replaces: locate's place stays.
+    u.local_symbol("exception_entry");
+    u.j(std::string("exception_handler"));
+    u.nop();
+  } else {
+    spin_loop(u, "exception_entry");
+  }
 
   // locate: board registers to the running state, pass counter to 0.
   expect_at(u, kLocate, "the exception entry");
@@ -121,6 +186,12 @@ Unit make_start_unit(TestTable tests) {
   u.emit(mem(Op::SW, t2, 0, a1));
   u.emit(mem(Op::SW, t3, 0, a2));
   u.emit(mem(Op::SW, role::kPassCount, 0, role::kProgressAddr));
+  if (handler) {
+    // RAM holds anything at reset: no case expects an exception yet.
+    u.li_spaced(arm::kBase, arm::kBlock);
+    u.spacer(3);
+    u.emit(mem(Op::SW, zero, static_cast<std::int32_t>(arm::kResume), arm::kBase));
+  }
 
   // inst_test: twenty calls, each followed by the pause.
   expect_at(u, at.inst_test, "locate");
@@ -188,6 +259,7 @@ Unit make_start_unit(TestTable tests) {
   u.jr(ra);
   u.set_symbol_size("wait_1s", u.here());
   expect_at(u, at.end, "wait_1s");
+  if (handler) exception_handler(u);
   return u;
 }
 

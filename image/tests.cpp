@@ -14,9 +14,19 @@ const TestDescriptor& descriptor(int test, TestTable table) {
   return table[static_cast<std::size_t>(test - 1)];
 }
 
-std::string_view mnemonic(int test) { return descriptor(test).mnemonic; }
-std::string unit_name(int test) { return descriptor(test).unit_name(); }
-std::string procedure_name(int test) { return descriptor(test).procedure_name(); }
+// The suite's first twenty rows are the boot image's, so its table names every test.
+std::string_view mnemonic(int test) { return descriptor(test, kSuiteTests).mnemonic; }
+std::string unit_name(int test) { return descriptor(test, kSuiteTests).unit_name(); }
+std::string procedure_name(int test) { return descriptor(test, kSuiteTests).procedure_name(); }
+
+TestTable suite_table(Suite s) { return s == Suite::Full ? TestTable(kSuiteTests) : TestTable(kTests); }
+std::string_view suite_name(Suite s) { return s == Suite::Full ? "full" : "seed"; }
+std::optional<Suite> parse_suite(std::string_view name) {
+  if (name == "seed") return Suite::Seed;
+  if (name == "full") return Suite::Full;
+  return std::nullopt;
+}
+Suite suite_of_test_count(int tests) { return tests > kTestCount ? Suite::Full : Suite::Seed; }
 
 std::vector<int> placement_order(TestTable table) {
   std::vector<int> order(table.size());

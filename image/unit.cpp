@@ -35,6 +35,14 @@ void Unit::li_spaced(unsigned r, std::uint32_t v) {
   emit(isa::i_type(Op::ADDIU, r, r, li_lo(v)));
 }
 
+void Unit::li_label(unsigned r, Label target, std::int32_t addend) {
+  fixups_.push_back({Fixup::Kind::Hi16, here(), target, {}, addend});
+  emit(isa::i_type(Op::LUI, r, 0, 0));
+  spacer(3);
+  fixups_.push_back({Fixup::Kind::Lo16, here(), target, {}, addend});
+  emit(isa::i_type(Op::ADDIU, r, r, 0));
+}
+
 Label Unit::label(std::string name) {
   labels_.push_back({std::move(name), UINT32_MAX});
   return Label{static_cast<std::uint32_t>(labels_.size() - 1)};
@@ -124,6 +132,11 @@ void Unit::branch_iut(Op op, unsigned s, unsigned t, Label target, Slot delay) {
 }
 
 void Unit::jump_iut(Op op, Label target, Slot delay) { abs26(op, target, {}, delay, true); }
+
+void Unit::register_jump_iut(std::uint32_t word, Slot delay) {
+  if (!isa::is_control_transfer(word)) throw BuildError(name_ + ": a register jump under test that is no jump");
+  control(word, delay, true);
+}
 
 void Unit::begin_case(std::string tmpl, std::vector<VectorField> vector) {
   if (in_case_) throw BuildError(name_ + ": case begun inside a case");

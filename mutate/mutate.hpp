@@ -1,11 +1,13 @@
 // A mutation campaign on a core's RTL: Yosys picks mutations evenly over the
-// module's netlist and puts every one of them behind a select input, one
-// Verilator build runs the image on each mutant under the lock-step checker,
-// and each mutant is killed (where, by which check), survives (and whether the
-// image ever made it show at the core's ports) or proves equivalent to the
-// good core.
+// module's netlist and puts them, a batch at a time, behind a select input;
+// a Verilator build of each batch runs the image on each mutant under the
+// lock-step checker, and each mutant is killed (where, by which check),
+// survives (and whether the image ever made it show at the core's ports), is
+// not told apart from the good core by any program run, or is proved
+// equivalent to it by the formal stage (and only by it).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +36,13 @@ inline constexpr int kStatusBadInput = util::kExitBadInput;  // an input file, o
 inline constexpr int kStatusTool = util::kExitUnavailable;   // yosys or verilator missing
 inline constexpr int kStatusSoftware = util::kExitSoftware;  // a tool failed on input it should take
 
+// Mutants per netlist: more make every run of the batch dearer, fewer make
+// more builds (measured on the kit's core: bench/mutate_campaign.sh).
+inline constexpr std::size_t kDefaultBatch = 100;
+inline constexpr std::size_t kMaxMutants = 100000;
+// A good design that retires nothing in its first this many cycles stops the campaign.
+inline constexpr std::uint64_t kFirstCommitCycles = 20000;
+
 // One mutation as Yosys lists it ("mutate -mode inv -module ... -cell ...").
 struct Mutation {
   std::string command;  // the line Yosys listed, without its -ctrl part
@@ -41,19 +50,26 @@ struct Mutation {
   std::string module, cell, port, wire;
   int portbit = -1, ctrlbit = -1, wirebit = -1;
   std::vector<std::string> src;  // "file:line.col-line.col", as listed
-  std::string file;              // the first src with a line: where the mutation stands
-  unsigned line = 0;
+  std::string file;              // where the mutated cell stands: its file (a submodule's, through the flattening)
+  unsigned line = 0;             // and line
+  std::string instance;          // the instance path of a submodule's cell ("u_pipe.u_rf"); empty at the top
 };
 
 // "mutate -mode inv -module m -cell c ..." into its fields; MutateError for a
 // line that is not such a command.
 Mutation parse_mutation(const std::string& line);
+// A flattened submodule's cell placed at its instance's line (one of its src
+// places) is placed at its own logic's line instead: the sources are read.
+void refine_places(std::vector<Mutation>& ms);
 // "sbst_core.v:291" (the file's name without its folder); "?" without a line.
 std::string place(const Mutation& m);
 
-// What a run of the image on a mutant showed.
-enum class Status : std::uint8_t { Killed, Survived, Equivalent };
-std::string_view status_name(Status s);  // "killed", "survived", "equivalent"
+// What the runs of a mutant showed. Killed: the image told it apart.
+// Survived: the image did not (a random program may have). NotDistinguished:
+// neither the image nor any random program run told it apart; nothing says it
+// cannot be. Equivalent: the formal stage proved it so; nothing else sets it.
+enum class Status : std::uint8_t { Killed, Survived, NotDistinguished, Equivalent };
+std::string_view status_name(Status s);  // "killed", "survived", "not-distinguished", "equivalent"
 
 struct Result {
   std::size_t id = 0;  // 1-based, as the select input chooses it
@@ -77,8 +93,20 @@ struct Result {
   // which the mutant's ports differed from a good copy's fed the same inputs.
   std::optional<std::uint64_t> activated_cycle;
   std::optional<std::uint64_t> ports_cycle;
-  // Equivalent: by which check ("random programs: 16 programs, 24,000 instructions").
-  std::string equivalence;
+  // A survivor the image did not kill, run on the random programs: the
+  // first program that told it apart ("random program 3 of 16", or the formal
+  // check's counterexample), or for one not distinguished, which programs
+  // were run and agreed.
+  std::string told_apart_by;
+  std::string programs_run;
+  // The first random program during which the mutant's ports differed from
+  // the good copy's ("random program 3, cycle 120"); empty: none did.
+  std::string program_ports;
+  // The formal stage: "proved", "refuted", "open", "error"; empty: not run.
+  std::string proof;
+  std::string proof_detail;
+  std::string counterexample;
+  double proof_seconds = 0;
   bool cached = false;
 
   bool by_verdict() const { return status == Status::Killed && verdict != "passed"; }
@@ -86,16 +114,25 @@ struct Result {
 
 struct Summary {
   std::size_t mutants = 0, killed = 0, killed_failed = 0, killed_none = 0, killed_lockstep = 0;
-  std::size_t survived = 0, never_activated = 0, activated = 0, equivalent = 0, cached = 0;
-  // Killed over the mutants that are not equivalent.
+  std::size_t survived = 0, never_activated = 0, activated = 0, told_apart = 0;
+  std::size_t not_distinguished = 0, equivalent = 0, cached = 0;
+  std::size_t proved = 0, refuted = 0, open = 0, proof_errors = 0;
+  // Killed over every mutant not proved equivalent: what was shown.
   double score() const {
     const std::size_t n = mutants - equivalent;
+    return n ? static_cast<double>(killed) / static_cast<double>(n) : 1.0;
+  }
+  // Killed over the mutants some run told apart (the not-distinguished left
+  // out too): an upper bound, were every one of them equivalent.
+  double score_distinguished() const {
+    const std::size_t n = mutants - equivalent - not_distinguished;
     return n ? static_cast<double>(killed) / static_cast<double>(n) : 1.0;
   }
 };
 
 struct Timing {
-  double yosys = 0, build = 0, good = 0, mutants = 0, equivalence = 0, total = 0;
+  double yosys = 0, build = 0, good = 0, mutants = 0, equivalence = 0, prove = 0, total = 0;
+  std::size_t batches = 0;  // netlists built now
   std::size_t runs = 0;  // simulator runs of mutants (cached ones not counted)
   double run_seconds = 0;  // the mutants' runs added up, as if one job ran them all
 };
@@ -114,6 +151,9 @@ struct Campaign {
   unsigned programs = 0;     // random programs per equivalence check
   bool programs_all = false; // ... over every MIPS-I integer instruction
   std::string shard;         // "2/4" for one share's file; empty for a whole campaign
+  std::size_t total = 0;     // mutants of the whole campaign (every share's)
+  std::string programs_text; // "16 random programs of 1,500 instructions (seed 1, the image's instructions)"
+  bool proved = false;       // the formal stage ran
   std::vector<Result> results;  // by id
   Summary summary;
   Timing timing;
@@ -146,6 +186,15 @@ struct Options {
   std::string cosim_lib;           // libsbst_cosim.a
   std::string ldflags;             // extra link flags of the build with the checker (a library with sanitizers in)
   unsigned shard_index = 1, shard_count = 1;
+  std::size_t batch = 0;           // mutants per netlist at most; 0: the measured default (kDefaultBatch)
+  std::size_t memory_mb = 8192;    // address space of each tool and simulation
+  double tool_seconds = 3600;      // wall clock of each Yosys and Verilator run
+  std::string version;             // of sbst: part of every key
+  bool prove = false;              // the formal stage on every survivor and not-distinguished mutant
+  double prove_seconds = 60;       // its budget per mutant
+  // Results kept in the cache so far (cached or stored by this run), for the
+  // line an interrupt prints; may be null.
+  std::atomic<std::uint64_t>* kept = nullptr;
   std::function<void(const std::string&)> note;                // a line of progress (may be empty)
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
@@ -170,7 +219,7 @@ std::string shard_file(const Campaign& c);
 Campaign merge(const std::vector<std::string>& paths);
 
 // The reports. The JSON document's schema:
-inline constexpr const char* kMutateSchema = "sbst-mutate/1";
+inline constexpr const char* kMutateSchema = "sbst-mutate/2";
 std::string text(const Campaign& c);
 std::string json(const Campaign& c);
 std::string html(const Campaign& c);
@@ -182,7 +231,12 @@ struct SimOutput {
   std::string end;  // finished, exception, exception-vector, limit, mismatch; empty: none printed
   std::string lockstep;  // mismatch, agree, ended-early, or empty
   std::string lockstep_error;  // the checker could not open its image
-  std::string report;    // the checker's report lines
+  // The checker's result line (its JSON, read): written at the end of every run.
+  bool result = false;
+  std::uint64_t agreed = 0, commit = 0;
+  int test = 0, case_index = 0;
+  std::string where, diagnosis, diagnosis_text;
+  bool wrapper_end = false;  // the wrapper's last line: the run reached its end
   std::optional<std::uint64_t> differ_cycle;
   std::optional<std::uint64_t> changed_cycle;  // the mutated bit first differed from the one it replaces
   std::uint64_t cycles = 0;
@@ -195,8 +249,17 @@ struct SimOutput {
 // "failed" or "none", and its reason.
 std::pair<std::string, std::string> verdict(const SimOutput& s, std::uint64_t limit);
 
-// From the checker's report: the test, case, place, diagnosis and commit.
-void read_report(const std::string& report, Result& r);
+// The members of one line of JSON that holds an object of strings, numbers,
+// booleans and nulls (as text; a string unescaped); false for anything else.
+bool read_flat_json(const std::string& line, std::vector<std::pair<std::string, std::string>>& out);
+
+// Whether a name is a plain Verilog identifier (letters, digits, _ and $, not
+// a digit or $ first): what a module, a top or a parameter may be called here.
+bool plain_identifier(const std::string& s);
+// A file's name as a Yosys script takes it: absolute, in double quotes.
+// MutateError (65) for a name Yosys cannot be given safely (a double quote,
+// a control character: a newline would end the command).
+std::string yosys_path(const std::string& path);
 
 // Random programs over the instruction set of the text words: the ROM as
 // $readmemh reads it, from 0xBFC00000, ending at test_finish (0xBFC00100).
@@ -214,13 +277,27 @@ struct Port {
   std::string name;
 };
 std::vector<Port> netlist_ports(const std::string& verilog, const std::string& module);
-std::string wrapper(const std::string& module, const std::vector<Port>& ports, unsigned select_width);
-// The module's clock: its input clk, clock or clk_i, else its first one-bit input.
-std::string clock_of(const std::vector<Port>& ports);
+// taps: hierarchical names the bench reaches into the module by (see taps_for).
+struct Tap {
+  std::string path;   // "u_issue.valid", as the bench names it below the module's instance
+  std::string wire;   // the netlist's wire: "\\u_issue.valid " (escaped) or "valid"
+  int msb = 0, lsb = 0;
+  bool vector = false;
+};
+std::string wrapper(const std::string& module, const std::vector<Port>& ports, unsigned select_width,
+                    const std::string& clock, const std::vector<Tap>& taps = {});
+// The module's clock: the input that clocks its flip-flops in the netlist
+// (clk, clock or clk_i when several do); empty for a module with none.
+std::string clock_of(const std::string& netlist, const std::string& module, const std::vector<Port>& ports);
+// The names a bench reaches into the module by: every dotted name in the
+// bench's text whose part after its first name is a wire of the flattened
+// netlist (a submodule's "u_issue.valid", or the module's own "wb_pc").
+std::vector<Tap> taps_for(const std::string& bench_text, const std::string& netlist, const std::string& module);
 // The netlist with one more output, high while the selected mutation's bit
 // differs from the bit it replaces (the mutation changed its signal); found
 // counts the mutations it watches (0: the layout was not Yosys's, nothing added).
 inline constexpr const char* kChangedPort = "mut_changed";
-std::string add_changed_output(const std::string& netlist, const std::string& module, std::size_t& found);
+std::string add_changed_output(const std::string& netlist, const std::string& module, const std::string& clock,
+                               std::size_t& found);
 
 }  // namespace sbst::mutate

@@ -22,13 +22,6 @@ std::uint64_t number_after(const std::string& s, const std::string& key) {
   return v;
 }
 
-// "1,234" and "1234" alike.
-std::uint64_t grouped_number(const std::string& s, std::size_t at) {
-  std::uint64_t v = 0;
-  for (std::size_t i = at; i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ','); ++i)
-    if (s[i] != ',') v = v * 10 + (s[i] - '0');
-  return v;
-}
 
 }  // namespace
 
@@ -63,22 +56,34 @@ void SimOutput::line(const std::string& s) {
   }
   if (starts(s, "sbst_mutate: cycles ")) {
     cycles = number_after(s, "cycles ");
+    wrapper_end = true;
     return;
   }
-  if (starts(s, "sbst_lockstep: mismatch")) {
-    lockstep = "mismatch";
-    report.clear();
+  if (starts(s, "sbst_lockstep: result ")) {
+    // The checker's own reading of the run, as JSON: what the campaign keeps.
+    std::vector<std::pair<std::string, std::string>> m;
+    if (!read_flat_json(s.substr(22), m)) return;
+    result = true;
+    for (const auto& [k, v] : m) {
+      try {
+        if (k == "state") lockstep = v == "running" ? "ended-early" : v;
+        else if (k == "agreed") agreed = std::stoull(v);
+        else if (k == "commit") commit = std::stoull(v);
+        else if (k == "test") test = std::stoi(v);
+        else if (k == "case") case_index = std::stoi(v);
+        else if (k == "where") where = v;
+        else if (k == "diagnosis") diagnosis = v;
+        else if (k == "text") diagnosis_text = v;
+      } catch (const std::exception&) {
+        result = false;
+      }
+    }
+    if (lockstep != "agree" && lockstep != "mismatch" && lockstep != "ended-early") result = false;
     return;
   }
-  if (starts(s, "sbst_lockstep: agree")) {
-    lockstep = "agree";
+  if (starts(s, "sbst_lockstep: mismatch") || starts(s, "sbst_lockstep: agree") ||
+      starts(s, "sbst_lockstep: the run ended early"))
     return;
-  }
-  if (starts(s, "sbst_lockstep: the run ended early")) {
-    lockstep = "ended-early";
-    report.clear();
-    return;
-  }
   if (starts(s, "sbst_lockstep: ")) {
     lockstep_error = s.substr(15);
     return;
@@ -90,11 +95,6 @@ void SimOutput::line(const std::string& s) {
     in >> end;
     return;
   }
-  // The checker's report: everything it prints after its own line, up to
-  // the bench's next line.
-  if ((lockstep == "mismatch" || lockstep == "ended-early") && !starts(s, "sbst_") && !starts(s, "- ") &&
-      report.size() < 64 * 1024)
-    report += s + "\n";
 }
 
 std::pair<std::string, std::string> verdict(const SimOutput& s, std::uint64_t limit) {
@@ -124,30 +124,77 @@ std::pair<std::string, std::string> verdict(const SimOutput& s, std::uint64_t li
   return {std::string(run::verdict_name(j.verdict)), j.reason};
 }
 
-void read_report(const std::string& report, Result& r) {
-  std::istringstream in(report);
-  std::string l;
-  while (std::getline(in, l)) {
-    if (starts(l, "divergence at RTL commit ")) {
-      r.commit = grouped_number(l, 25);
-    } else if (starts(l, "  case     test ")) {
-      // "  case     test 8 case 1 (case_slt), 0xBFC4E418-0xBFC4E468"
-      std::istringstream ls(l.substr(16));
-      std::string word;
-      ls >> r.test >> word >> r.case_index;
-      if (word != "case") r.case_index = 0;
-    } else if (starts(l, "  where      ") && r.where.empty()) {
-      r.where = l.substr(13);
-    } else if (starts(l, "diagnosis  ") && r.diagnosis.empty()) {
-      const std::size_t colon = l.find(':', 11);
-      r.diagnosis = l.substr(11, colon == std::string::npos ? std::string::npos : colon - 11);
-      r.diagnosis_text = colon == std::string::npos ? "" : l.substr(colon + 2);
+bool read_flat_json(const std::string& line, std::vector<std::pair<std::string, std::string>>& out) {
+  out.clear();
+  std::size_t i = 0;
+  auto ws = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+  };
+  auto str = [&](std::string& v) {
+    if (i >= line.size() || line[i] != '"') return false;
+    for (++i; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] != '\\') {
+        v += line[i];
+        continue;
+      }
+      if (++i >= line.size()) return false;
+      const char c = line[i];
+      if (c == 'n') v += '\n';
+      else if (c == 't') v += '\t';
+      else if (c == 'r') v += '\r';
+      else if (c == 'b') v += '\b';
+      else if (c == 'f') v += '\f';
+      else if (c == 'u') {
+        if (i + 4 >= line.size()) return false;
+        const unsigned cp = static_cast<unsigned>(std::stoul(line.substr(i + 1, 4), nullptr, 16));
+        i += 4;
+        if (cp < 0x80) v += static_cast<char>(cp);
+        else if (cp < 0x800) v += static_cast<char>(0xC0 | (cp >> 6)), v += static_cast<char>(0x80 | (cp & 0x3F));
+        else
+          v += static_cast<char>(0xE0 | (cp >> 12)), v += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+              v += static_cast<char>(0x80 | (cp & 0x3F));
+      } else v += c;
     }
-  }
-  // Outside a case the place still names the unit: "n8_slt ..." is test 8.
-  if (!r.test && r.where.size() > 2 && r.where[0] == 'n' && std::isdigit(static_cast<unsigned char>(r.where[1]))) {
-    r.test = std::stoi(r.where.substr(1));
-    if (r.test > image::kTestCount) r.test = 0;
+    if (i >= line.size()) return false;
+    ++i;
+    return true;
+  };
+  try {
+    ws();
+    if (i >= line.size() || line[i++] != '{') return false;
+    ws();
+    if (i < line.size() && line[i] == '}') return true;
+    for (;;) {
+      ws();
+      std::string k, v;
+      if (!str(k)) return false;
+      ws();
+      if (i >= line.size() || line[i++] != ':') return false;
+      ws();
+      if (i < line.size() && line[i] == '"') {
+        if (!str(v)) return false;
+      } else {
+        const std::size_t b = i;
+        while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-' || line[i] == '.' ||
+                                   line[i] == '+'))
+          ++i;
+        if (b == i) return false;
+        v = line.substr(b, i - b);
+      }
+      out.emplace_back(std::move(k), std::move(v));
+      ws();
+      if (i < line.size() && line[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (i < line.size() && line[i] == '}') break;
+      return false;
+    }
+    ++i;
+    ws();
+    return i == line.size();
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

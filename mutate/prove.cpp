@@ -89,7 +89,7 @@ std::string read_all(const std::string& path) {
 
 // Yosys under a wall-clock limit (killed at it), a CPU-time and an
 // address-space limit the kernel holds it to even if this process is gone,
-// in a session and process group of its own.
+// in a process group of its own (run_process).
 // It runs in `cwd` (by default the folder of its files, dir).
 Run run_yosys(const std::string& dir, const std::string& name, const std::string& script, double seconds,
               std::size_t memory_mb, const std::optional<std::string>& cwd = std::nullopt) {
@@ -101,16 +101,16 @@ Run run_yosys(const std::string& dir, const std::string& name, const std::string
   const std::size_t bytes = std::max<std::size_t>(memory_mb, 64) * 1024 * 1024;
   const long cpu = static_cast<long>(std::ceil(std::max(seconds, 1.0))) + 5;
   const std::vector<std::string> argv = {"prlimit", "--as=" + std::to_string(bytes), "--cpu=" + std::to_string(cpu),
-                                         "--", "setsid", "yosys", "-q", "-l", log, "-s", ys};
+                                         "--", "yosys", "-q", "-l", log, "-s", ys};
   const auto t0 = Clock::now();
-  const ProcessResult p = run_process(argv, cwd ? *cwd : dir, std::max(seconds, 0.5));
+  const ProcessResult p = run_process(argv, cwd ? *cwd : dir, Bounds{std::max(seconds, 0.5), 0});
   r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   r.ran = p.spawned;
   r.timed_out = p.timed_out;
   r.status = p.status;
   r.log = read_all(log);
   if (!p.spawned) {
-    r.error = p.tail;
+    r.error = p.error;
     return r;
   }
   std::istringstream in(p.tail);

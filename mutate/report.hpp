@@ -14,11 +14,13 @@ namespace sbst::mutate {
 struct TestKills {
   std::size_t killed = 0, by_verdict = 0, lockstep_only = 0;
 };
-using KillTable = std::array<TestKills, image::kTestCount + 1>;
+using KillTable = std::array<TestKills, image::kSuiteTestCount + 1>;  // the full suite's tests too
 KillTable kill_table(const Campaign& c);
 
 // "start" or "8 slt".
 std::string test_label(int test);
+// The tests a kill table shows: the boot image's twenty, or the full suite's when one of its tests killed.
+int tests_shown(const KillTable& t);
 // "$lt$sbst_core.v:291$98 A[31]": the cell, its folder dropped, and the port bit.
 std::string cell_text(const Mutation& m);
 // "never-activated", "activated" for a survivor.

@@ -3,10 +3,14 @@
 // survivors and the equivalent mutants as sortable tables. Rows carry data-
 // attributes, so scripts (and the tests) read the numbers the JSON has.
 #include <cstdio>
+#include <map>
+#include <sstream>
+#include <vector>
 
 #include "mutate/report.hpp"
 #include "run/format.hpp"
 #include "run/html.hpp"
+#include "util/file.hpp"
 
 namespace sbst::mutate {
 
@@ -18,7 +22,7 @@ constexpr const char* kStyle = R"(body{font:14px/1.4 system-ui,sans-serif;margin
 h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}
 table{border-collapse:collapse}td,th{padding:2px 8px;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}
 th{background:#eee;cursor:pointer;user-select:none}td.n{text-align:right;font-variant-numeric:tabular-nums}
-svg text{font:11px system-ui,sans-serif}.small{color:#666})";
+svg text{font:11px system-ui,sans-serif}.small{color:#666}pre.src{margin:0;font-size:12px}pre.src b{background:#fde2a7})";
 
 constexpr const char* kScript = R"(function sortBy(th){var t=th.closest('table'),b=t.tBodies[0],i=th.cellIndex;
 var rows=Array.from(b.rows),up=th.dataset.dir!=='up';th.dataset.dir=up?'up':'down';
@@ -51,11 +55,17 @@ std::string html(const Campaign& c) {
   row("survived", "survived", s.survived);
   row("never_activated", "&nbsp;&nbsp;never activated: the mutated bit never differed from the bit it replaces", s.never_activated);
   row("activated", "&nbsp;&nbsp;activated, not caught", s.activated);
-  row("equivalent", "equivalent (random programs)", s.equivalent);
+  row("not_distinguished", "not distinguished: no run told them apart (not shown equivalent)", s.not_distinguished);
+  row("equivalent", "equivalent, proved by the formal stage", s.equivalent);
   char b[32];
   std::snprintf(b, sizeof b, "%.4f", s.score());
-  o += std::string("<tr data-key=\"score\" data-value=\"") + b + "\"><td>mutation score</td><td class=\"n\">" +
-       run::percent(s.score()) + "</td></tr>\n";
+  o += std::string("<tr data-key=\"score\" data-value=\"") + b +
+       "\"><td>mutation score: killed of the mutants not proved equivalent</td><td class=\"n\">" + run::percent(s.score()) +
+       "</td></tr>\n";
+  std::snprintf(b, sizeof b, "%.4f", s.score_distinguished());
+  o += std::string("<tr data-key=\"score_distinguished\" data-value=\"") + b +
+       "\"><td>distinguished score: killed of the mutants some run told apart</td><td class=\"n\">" +
+       run::percent(s.score_distinguished()) + "</td></tr>\n";
   o += "</tbody></table>\n";
 
   // Kills by test: one bar per test, split into kills by the verdict and by the checker only.
@@ -63,11 +73,12 @@ std::string html(const Campaign& c) {
   std::size_t most = 1;
   for (const auto& r : t) most = std::max(most, r.killed);
   const int label_w = 90, bar_w = 420, rh = 18, top = 8;
-  const int h = top + (image::kTestCount + 1) * rh + 8;
+  const int shown = tests_shown(t);
+  const int h = top + (shown + 1) * rh + 8;
   o += "<h2>Kills by test (the test of the first wrong commit)</h2>\n";
   o += "<svg id=\"by-test\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(label_w + bar_w + 80) +
        "\" height=\"" + std::to_string(h) + "\">\n";
-  for (int k = 0; k <= image::kTestCount; ++k) {
+  for (int k = 0; k <= shown; ++k) {
     const TestKills& r = t[static_cast<std::size_t>(k)];
     const int y = top + k * rh;
     const int wv = static_cast<int>(bar_w * r.by_verdict / most), wl = static_cast<int>(bar_w * r.lockstep_only / most);
@@ -86,23 +97,52 @@ std::string html(const Campaign& c) {
   }
   o += "</svg>\n<p class=\"small\">red: caught by the board's verdict; orange: caught by the lock-step checker only.</p>\n";
 
+  // The source around each listed mutant's line, read once per file.
+  std::map<std::string, std::vector<std::string>> sources;
+  auto source = [&](const Mutation& m) {
+    std::string out;
+    if (!m.line) return out;
+    auto it = sources.find(m.file);
+    if (it == sources.end()) {
+      std::vector<std::string> lines;
+      try {
+        const auto bytes = util::read_file(m.file);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+      } catch (const std::exception&) {
+      }
+      it = sources.emplace(m.file, std::move(lines)).first;
+    }
+    const auto& lines = it->second;
+    if (m.line > lines.size()) return out;
+    out = "<pre class=\"src\">";
+    for (unsigned n = m.line > 2 ? m.line - 2 : 1; n <= std::min<std::size_t>(lines.size(), m.line + 2); ++n)
+      out += std::string(n == m.line ? "<b>" : "") + std::to_string(n) + "  " + esc(lines[n - 1]) + (n == m.line ? "</b>" : "") + "\n";
+    return out + "</pre>";
+  };
   auto table = [&](const char* id, const char* title, Status want) {
     o += std::string("<h2>") + title + " (click a heading to sort)</h2>\n<table id=\"" + id + "\"><thead><tr>" +
          "<th onclick=\"sortBy(this)\">id</th><th onclick=\"sortBy(this)\">place</th>"
          "<th onclick=\"sortBy(this)\">mode</th><th onclick=\"sortBy(this)\">class</th>"
-         "<th onclick=\"sortBy(this)\">cell</th></tr></thead><tbody>\n";
+         "<th onclick=\"sortBy(this)\">cell</th><th>source</th></tr></thead><tbody>\n";
     for (const Result& r : c.results) {
       if (r.status != want) continue;
-      const std::string cls = want == Status::Survived ? survivor_class(r) : r.equivalence;
-      o += "<tr class=\"mutant\" data-id=\"" + std::to_string(r.id) + "\" data-class=\"" +
-           esc(want == Status::Survived ? cls : std::string("equivalent")) + "\"><td class=\"n\">" +
-           std::to_string(r.id) + "</td><td>" + esc(place(r.mutation)) + "</td><td>" + esc(r.mutation.mode) +
-           "</td><td>" + esc(cls) + "</td><td>" + esc(cell_text(r.mutation)) + "</td></tr>\n";
+      const std::string cls = want == Status::Survived ? survivor_class(r) : std::string(status_name(want));
+      std::string what = esc(cls);
+      if (!r.told_apart_by.empty()) what += "<br><span class=\"small\">told apart by " + esc(r.told_apart_by) + "</span>";
+      if (!r.proof.empty()) what += "<br><span class=\"small\">proof: " + esc(r.proof) + (r.proof_detail.empty() ? "" : ": " + esc(r.proof_detail)) + "</span>";
+      if (!r.counterexample.empty()) what += "<br><span class=\"small\">counterexample: " + esc(r.counterexample) + "</span>";
+      o += "<tr class=\"mutant\" data-id=\"" + std::to_string(r.id) + "\" data-class=\"" + esc(cls) + "\"><td class=\"n\">" +
+           std::to_string(r.id) + "</td><td>" + esc(place(r.mutation)) +
+           (r.mutation.instance.empty() ? "" : "<br><span class=\"small\">in " + esc(r.mutation.instance) + "</span>") +
+           "</td><td>" + esc(r.mutation.mode) + "</td><td>" + what + "</td><td>" + esc(cell_text(r.mutation)) + "</td><td>" +
+           source(r.mutation) + "</td></tr>\n";
     }
     o += "</tbody></table>\n";
   };
   table("survivors", "Survivors", Status::Survived);
-  table("equivalent", "Equivalent mutants", Status::Equivalent);
+  table("not-distinguished", "Not distinguished (no run told them apart; not shown equivalent)", Status::NotDistinguished);
+  table("equivalent", "Equivalent mutants (proved)", Status::Equivalent);
   o += "</body></html>\n";
   return o;
 }

@@ -19,6 +19,7 @@ void mutation_json(run::Json& j, const Mutation& m) {
   j.key("ctrlbit");
   j.value_int(m.ctrlbit);
   j.kv("wire", m.wire);
+  j.kv("instance", m.instance);
   j.key("file");
   if (m.line) j.value_str(m.file);
   else j.value_null();
@@ -61,6 +62,8 @@ std::string json(const Campaign& c) {
   j.kn("good_cycles", c.good_cycles);
   j.kn("limit", c.limit);
   j.kn("programs", c.programs);
+  j.kv("programs_text", c.programs_text);
+  j.kb("proved", c.proved);
   j.key("summary");
   j.open('{');
   j.kn("mutants", s.mutants);
@@ -71,19 +74,28 @@ std::string json(const Campaign& c) {
   j.kn("survived", s.survived);
   j.kn("never_activated", s.never_activated);
   j.kn("activated", s.activated);
+  j.kn("told_apart", s.told_apart);
+  j.kn("not_distinguished", s.not_distinguished);
   j.kn("equivalent", s.equivalent);
+  j.kn("proved", s.proved);
+  j.kn("refuted", s.refuted);
+  j.kn("open", s.open);
+  j.kn("proof_errors", s.proof_errors);
   char b[32];
   std::snprintf(b, sizeof b, "%.4f", s.score());
   j.key("score");
+  j.value_raw(b);
+  std::snprintf(b, sizeof b, "%.4f", s.score_distinguished());
+  j.key("score_distinguished");
   j.value_raw(b);
   j.close('}');
   j.key("by_test");
   j.open('[');
   const KillTable t = kill_table(c);
-  for (int k = 0; k <= image::kTestCount; ++k) {
+  for (int k = 0; k <= tests_shown(t); ++k) {
     j.open('{');
     j.kn("test", static_cast<std::uint64_t>(k));
-    j.kv("name", k ? std::string(image::kTests[static_cast<std::size_t>(k - 1)].mnemonic) : std::string("start"));
+    j.kv("name", k ? std::string(image::kSuiteTests[static_cast<std::size_t>(k - 1)].mnemonic) : std::string("start"));
     j.kn("killed", t[static_cast<std::size_t>(k)].killed);
     j.kn("by_verdict", t[static_cast<std::size_t>(k)].by_verdict);
     j.kn("lockstep_only", t[static_cast<std::size_t>(k)].lockstep_only);
@@ -124,9 +136,20 @@ std::string json(const Campaign& c) {
     j.key("ports_cycle");
     if (r.ports_cycle) j.value_num(*r.ports_cycle);
     else j.value_null();
-    j.key("equivalence");
-    if (r.status == Status::Equivalent) j.value_str(r.equivalence);
-    else j.value_null();
+    j.kv("told_apart_by", r.told_apart_by);
+    j.kv("programs_run", r.programs_run);
+    j.kv("program_ports", r.program_ports);
+    j.key("proof");
+    if (r.proof.empty()) {
+      j.value_null();
+    } else {
+      j.open('{');
+      j.kv("verdict", r.proof);
+      j.kv("detail", r.proof_detail);
+      j.kv("counterexample", r.counterexample);
+      seconds(j, "seconds", r.proof_seconds);
+      j.close('}');
+    }
     j.close('}');
   }
   j.close(']');
@@ -137,9 +160,11 @@ std::string json(const Campaign& c) {
   seconds(j, "good", c.timing.good);
   seconds(j, "mutants", c.timing.mutants);
   seconds(j, "equivalence", c.timing.equivalence);
+  seconds(j, "prove", c.timing.prove);
   seconds(j, "total", c.timing.total);
   seconds(j, "run_seconds", c.timing.run_seconds);
   j.kn("runs", c.timing.runs);
+  j.kn("batches", c.timing.batches);
   j.kn("cached", s.cached);
   j.close('}');
   j.close('}');

@@ -21,6 +21,9 @@ class Store {
   std::string path(const std::string& key) const;
 };
 
+// SHA-256 of the bytes, in hex.
+std::string digest(const std::string& s);
+
 // The fields of a result after its id and mutation (the mutation is what
 // the key is made of), and back; false for a line of another layout.
 std::string encode_result(const Result& r);

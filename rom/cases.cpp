@@ -181,7 +181,7 @@ CaseTable read_cases_tsv(std::string_view text) {
     if (f.size() < 6 || f.size() > 8)
       throw ParseError(line, "expected 6 to 8 tab-separated fields, found " + std::to_string(f.size()));
     image::CaseRecord c;
-    c.test = tsv_int(f[0], line, "test", 1, image::kTestCount);
+    c.test = tsv_int(f[0], line, "test", 1, image::kSuiteTestCount);  // the full suite's tests too
     c.index = tsv_int(f[1], line, "case", 1, 1 << 20);
     if (f[2].empty() || f[2].find(' ') != std::string_view::npos)
       throw ParseError(line, "template " + quoted(f[2]) + " is not a name");

@@ -15,7 +15,7 @@ using util::hex32;
 
 std::string test_title(int test) {
 
-  if (test >= 1 && test <= image::kTestCount)
+  if (test >= 1 && test <= image::kSuiteTestCount)
     return "test " + std::to_string(test) + " (" + std::string(image::mnemonic(test)) + ")";
   return "test " + std::to_string(test);
 }
@@ -302,7 +302,7 @@ ProgressLine describe_progress(const Program& p, const BoardAccess& store, const
   l.passes = store.value & 0x00FFFFFFu;
   l.at = store.at;
   l.pc = store.pc;
-  if (l.test >= 1 && l.test <= image::kTestCount) l.name = std::string(image::mnemonic(l.test));
+  if (l.test >= 1 && l.test <= image::kSuiteTestCount) l.name = std::string(image::mnemonic(l.test));
   const std::uint32_t prev_passes = prev ? prev->passes : 0;
   const int prev_test = prev ? prev->test : 0;
   if (l.test == 0) {

@@ -38,15 +38,16 @@ void name_registers(rom::CaseTable& table, const image::Image& full) {
 }
 
 // The image for the seed, if it can be built (a file is run all the same).
-std::optional<image::Image> try_build(std::uint64_t seed, const image::Selection& selection = image::Selection::all()) {
+std::optional<image::Image> try_build(std::uint64_t seed, const image::Selection& selection = image::Selection::all(),
+                                      image::Suite suite = image::Suite::Seed) {
   try {
-    return image::build_image(seed, selection);
+    return image::build_suite(seed, selection, suite);
   } catch (const image::BuildError&) {
     return std::nullopt;
   }
 }
 
-CasesFile read_cases(const std::string& path, std::uint64_t seed) {
+CasesFile read_cases(const std::string& path, std::uint64_t seed, image::Suite& suite, bool suite_given) {
   const std::string text = util::read_text(path);
   CasesFile cases;
   cases.path = path;
@@ -56,8 +57,13 @@ CasesFile read_cases(const std::string& path, std::uint64_t seed) {
     throw parse_error(path, e);
   }
   const rom::CasesImage& ci = cases.table.image;
-  if (ci.seed != seed) cases.rebuilt = try_build(ci.seed);
-  const std::optional<image::Image> full = cases.rebuilt ? std::nullopt : try_build(ci.seed);
+  // Without --suite, a table that lists tests beyond the boot image's twenty
+  // describes the full suite.
+  if (!suite_given)
+    for (const auto& c : cases.table.cases)
+      if (c.test > image::kTestCount) suite = image::Suite::Full;
+  if (ci.seed != seed) cases.rebuilt = try_build(ci.seed, image::Selection::all(), suite);
+  const std::optional<image::Image> full = cases.rebuilt ? std::nullopt : try_build(ci.seed, image::Selection::all(), suite);
   if (const image::Image* f = cases.rebuilt ? &*cases.rebuilt : full ? &*full : nullptr) name_registers(cases.table, *f);
   // A small image (sbst build --tests) is the image of its seed and of the
   // tests its rows hold: rebuilt so, it gives the records the rows leave out
@@ -73,7 +79,7 @@ CasesFile read_cases(const std::string& path, std::uint64_t seed) {
     }
     for (const image::Selection& pick : {tests, range}) {
       if (pick.tests.empty()) break;
-      std::optional<image::Image> img = try_build(ci.seed, pick);
+      std::optional<image::Image> img = try_build(ci.seed, pick, suite);
       if (img && img->text.size() == ci.words && rom::text_sha256(img->text) == ci.sha256) {
         cases.rebuilt = std::move(img);
         break;
@@ -86,13 +92,13 @@ CasesFile read_cases(const std::string& path, std::uint64_t seed) {
 // beside: cases_path is the table found beside the file, taken only when the
 // file has no records of its own.
 Program load_file(const std::string& path, const std::optional<std::string>& cases_path, std::uint64_t seed,
-                  const image::Selection& selection, bool beside = false) {
+                  const image::Selection& selection, image::Suite suite, bool suite_given, bool beside = false) {
   // Looked at in place: the ELF's segments are views of it, and the program
   // keeps it for the case records it decodes when it needs them.
   const auto file = std::make_shared<const util::InputFile>(path);
   const std::span<const std::uint8_t> bytes = file->bytes();
   std::optional<CasesFile> cases;
-  if (cases_path) cases = read_cases(*cases_path, seed);
+  if (cases_path) cases = read_cases(*cases_path, seed, suite, suite_given);
   const rom::Format& format = detect_format(path, bytes);
   std::optional<elf::Program> elf;
   if (format.name == "elf") {
@@ -107,7 +113,7 @@ Program load_file(const std::string& path, const std::optional<std::string>& cas
   // carries its own records needs it for neither.
   const bool own_records = elf && elf->find_info(image::kRecordsSection) != nullptr;
   if (beside && own_records) cases.reset();
-  std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(seed, selection);
+  std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(seed, selection, suite);
   if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
   if (!elf) {
     rom::Contents in;
@@ -116,7 +122,16 @@ Program load_file(const std::string& path, const std::optional<std::string>& cas
     } catch (const rom::ParseError& e) {
       throw parse_error(path, e);
     }
-    return Program::from_rom(std::move(in.words), path, std::move(rebuilt), cases ? &*cases : nullptr);
+    // A bare ROM of the full suite is found so too, when --suite did not say.
+    std::optional<std::vector<std::uint32_t>> again;
+    if (!cases && !suite_given && suite == image::Suite::Seed) again = in.words;
+    Program p = Program::from_rom(std::move(in.words), path, std::move(rebuilt), cases ? &*cases : nullptr);
+    if (again && !p.has_records())
+      if (auto full = try_build(seed, selection, image::Suite::Full)) {
+        Program q = Program::from_rom(std::move(*again), path, std::move(full));
+        if (q.has_records()) return q;
+      }
+    return p;
   }
   Program p = Program::from_elf(*elf, path, cases || own_records ? std::nullopt : rebuilt, file);
   if (cases) {
@@ -152,7 +167,7 @@ const rom::Format& detect_format(const std::string& path, std::span<const std::u
 Program load(const LoadRequest& r) {
   const std::string source = r.path ? *r.path : "built-in image";
   try {
-    if (!r.path) return Program::from_image(image::build_image(r.seed, r.selection), source);
+    if (!r.path) return Program::from_image(image::build_suite(r.seed, r.selection, r.suite), source);
     // The table sbst build wrote beside the file, when it is the table of
     // these words; any other (a build of another seed, a table that cannot be
     // read) leaves the program as the file alone gives it.
@@ -161,14 +176,14 @@ Program load(const LoadRequest& r) {
       std::error_code ec;
       if (std::filesystem::is_regular_file(table, ec)) {
         try {
-          return load_file(*r.path, table, r.seed, r.selection, true);
+          return load_file(*r.path, table, r.seed, r.selection, r.suite, r.suite_given, true);
         } catch (const CasesError&) {
         } catch (const LoadError&) {  // the table cannot be read, or the file: tried alone below
         } catch (const util::InputError&) {
         }
       }
     }
-    return load_file(*r.path, r.cases, r.seed, r.selection);
+    return load_file(*r.path, r.cases, r.seed, r.selection, r.suite, r.suite_given);
   } catch (const util::InputError& e) {
     throw LoadError(Kind::BadInput, e.what());
   } catch (const CasesError& e) {

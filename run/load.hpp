@@ -38,6 +38,11 @@ struct LoadRequest {
   // The tests of a small image (sbst build --tests): the built-in image, or
   // the one a file without records of its own is matched against.
   image::Selection selection = image::Selection::all();
+  // The tests of the built-in image, and of the image a file without
+  // records is matched against. suite_given false: a file (or its cases.tsv)
+  // that is the full suite's is found so too.
+  image::Suite suite = image::Suite::Seed;
+  bool suite_given = false;
   // A cases.tsv for path, which must describe it (LoadError names both
   // files otherwise). None: the cases.tsv beside path, taken when path has
   // no records otherwise and the table describes its words (a table of

@@ -30,6 +30,12 @@ Machine::Machine(const Program& program, RunOptions options) : program_(program)
   faults_ = FaultSet(options_.faults);
   core_ = std::make_unique<Core>(*bus_, faults_.empty() ? nullptr : &faults_, cfg);
   core_->add_stop(program_.test_finish);
+  // With a handler, the exceptions the cases expect run through it; one that
+  // no case expects ends in its spin loop.
+  if (program_.exception_spin) {
+    core_->remove_stop(kExceptionVector);
+    core_->add_stop(program_.exception_spin);
+  }
   core_->set_watched(program_.inst_errors());
   // The loops the program ends in spin on a register they write within
   // three slots; nothing uses the value, so their reads are no hazards.
@@ -98,6 +104,9 @@ RunResult Machine::run() {
     r.end = End::Limit;
   } else if (r.pc == program_.test_finish) {
     r.end = End::Finished;
+  } else if (program_.exception_spin && r.pc == program_.exception_spin) {
+    r.end = core_->exception_count() ? End::Exception : End::Vector;
+    if (core_->exception_count()) r.exception = core_->last_exception();
   } else if (r.pc != kExceptionVector && r.pc != kGeneralVector) {
     r.end = End::Stopped;
   } else if (core_->exception_count()) {
@@ -107,6 +116,7 @@ RunResult Machine::run() {
     r.end = End::Vector;
   }
   if (!r.exception && core_->exception_count()) r.exception = core_->exceptions().front();
+  r.test_count = program_.test_count;
   r.hazard_count = core_->hazard_count();
   r.hazards = core_->hazards();
   r.board = board_->state();

@@ -64,6 +64,7 @@ struct RunResult {
   std::uint64_t instructions = 0;             // retired before it (a squashed delay slot is none)
   std::uint64_t squashed = 0;                 // delay slots squashed on the way (a fault's bubbles)
   std::optional<ExceptionInfo> exception;     // the exception that ended the run
+  int test_count = 20;                        // the tests of the program (its records', else the boot image's 20)
   std::uint64_t hazard_count = 0;
   std::vector<Hazard> hazards;                // the first few
   BoardState board;

@@ -18,12 +18,14 @@ namespace sbst::run {
 
 namespace {
 
+void infer_from_words(Program& p);  // below
+
 using util::hex32;
 
 // The test whose procedure symbol this is ("n8_slt_test" -> 8, unit
 // "n8_slt"), by the image's names; 0 for any other symbol.
 int test_of_procedure(const std::string& name, std::string& unit) {
-  for (int t = 1; t <= image::kTestCount; ++t)
+  for (int t = 1; t <= image::kSuiteTestCount; ++t)
     if (name == image::procedure_name(t)) {
       unit = image::unit_name(t);
       return t;
@@ -121,7 +123,9 @@ EndLoops Program::end_loops() const {
   };
   EndLoops e;
   e.finish = loop_at(test_finish);
-  e.exception = loop_at(kExceptionVector);
+  // The full suite's exception entry jumps to its handler; an exception no
+  // case expects spins at exception_spin.
+  e.exception = loop_at(exception_spin ? exception_spin : kExceptionVector);
   return e;
 }
 
@@ -133,6 +137,8 @@ Program Program::from_image(image::Image img, std::string source) {
     throw ProgramError("the image's text begins at " + hex32(img.text_base) + ", not at 0xBFC00000");
   p.rom = img.text;
   if (const auto* s = img.find_symbol("test_finish")) p.test_finish = s->addr;
+  if (const auto* s = img.find_symbol("exception_spin")) p.exception_spin = s->addr;
+  if (!img.tests.empty()) p.test_count = img.test_count();
   for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
   p.records = Records(std::move(img));
   return p;
@@ -251,6 +257,7 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   }
 
   if (auto a = elf.symbol("test_finish")) p.test_finish = *a;
+  if (auto a = elf.symbol("exception_spin")) p.exception_spin = *a;
   // Case records carried by the file itself come first.
   if (const elf::Program::Info* rec = elf.find_info(image::kRecordsSection)) {
     image::Image img;
@@ -271,6 +278,8 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       if (u.padded_end > text_end || u.begin < kResetVector)
         throw ProgramError("its case records describe a unit (" + u.name + ") outside the text segment");
     p.seed = img.seed;
+    if (const auto* s = img.find_symbol("exception_spin")) p.exception_spin = s->addr;
+    if (!img.tests.empty()) p.test_count = img.test_count();
     for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
     p.records = owner ? Records::later(std::move(img), rec->bytes, text->bytes, std::move(owner))
                       : Records(std::move(img));
@@ -280,6 +289,8 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
       std::equal(rebuilt->text.begin(), rebuilt->text.end(), p.rom.begin()) &&
       rebuilt->text.size() * 4 == text->bytes.size()) {
     p.seed = rebuilt->seed;
+    if (const auto* s = rebuilt->find_symbol("exception_spin")) p.exception_spin = s->addr;
+    if (!rebuilt->tests.empty()) p.test_count = rebuilt->test_count();
     for (const auto& u : rebuilt->units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
     p.records = Records(std::move(*rebuilt));
     return p;
@@ -303,10 +314,34 @@ Program Program::from_elf(const elf::Program& elf, std::string source, std::opti
   std::sort(p.units.begin(), p.units.end(), [](const UnitRange& a, const UnitRange& b) { return a.begin < b.begin; });
   if (!p.units.empty() && p.units.front().begin > kResetVector)
     p.units.insert(p.units.begin(), UnitRange{"start", 0, kResetVector, p.units.front().begin, 0});
+  infer_from_words(p);
   return p;
 }
 
 namespace {
+
+// Without case records, what the words themselves say of the image: the
+// full suite's exception entry jumps to a handler that ends in a spin loop,
+// and inst_test holds a jal pair per test.
+void infer_from_words(Program& p) {
+  const auto at = [&](std::uint32_t a) { return p.word_at(a).value_or(0xFFFFFFFFu); };
+  const std::uint32_t entry = at(kExceptionVector);
+  const bool handler = isa::decode(entry) == isa::Op::J;
+  if (handler && !p.exception_spin)
+    for (std::uint32_t a = isa::jump_target(kExceptionVector, entry), n = 0; n < 512; ++n, a += 4)
+      if (p.spin_loop_at(a)) {
+        p.exception_spin = a;
+        break;
+      }
+  constexpr std::uint32_t kLocate = 0xBFC0038C;
+  std::uint32_t call = kLocate + (handler ? 49u : 40u) * 4, tests = 0;
+  while (isa::decode(at(call)) == isa::Op::JAL && at(call + 4) == isa::kNop && isa::decode(at(call + 8)) == isa::Op::JAL &&
+         at(call + 12) == isa::kNop && tests < 255) {
+    ++tests;
+    call += 16;
+  }
+  if (tests) p.test_count = static_cast<int>(tests);
+}
 
 // The image's words begin the ROM, and nothing but zero words follow them.
 bool holds_image(const std::vector<std::uint32_t>& rom, const image::Image& img) {
@@ -320,6 +355,8 @@ std::string short_digest(const std::string& sha256) { return sha256.substr(0, 16
 
 void take_records(Program& p, image::Image img) {
   p.seed = img.seed;
+  if (const auto* s = img.find_symbol("exception_spin")) p.exception_spin = s->addr;
+  if (!img.tests.empty()) p.test_count = img.test_count();
   p.units.clear();
   for (const auto& u : img.units) p.units.push_back({u.name, u.test, u.begin, u.end, u.inst_error});
   p.records = Records(std::move(img));
@@ -379,7 +416,7 @@ void Program::take_cases(const CasesFile& cases, const std::optional<image::Imag
     if (!u) {
       image::PlacedUnit nu;
       nu.test = c.test;
-      nu.name = c.test >= 1 && c.test <= image::kTestCount ? image::unit_name(c.test) : "test" + std::to_string(c.test);
+      nu.name = c.test >= 1 && c.test <= image::kSuiteTestCount ? image::unit_name(c.test) : "test" + std::to_string(c.test);
       nu.begin = c.begin;
       nu.end = nu.padded_end = c.end;
       img.units.push_back(nu);
@@ -414,8 +451,13 @@ Program Program::from_rom(std::vector<std::uint32_t> words, std::string source, 
   } else if (rebuilt && holds_image(p.rom, *rebuilt)) {
     take_records(p, std::move(*rebuilt));
   }
-  if (p.records)
-    if (const auto* s = p.records->find_symbol("test_finish")) p.test_finish = s->addr;
+  if (p.records) {
+    if (const auto* s = p.records.outline().find_symbol("test_finish")) p.test_finish = s->addr;
+    if (const auto* s = p.records.outline().find_symbol("exception_spin")) p.exception_spin = s->addr;
+    if (!p.records.outline().tests.empty()) p.test_count = p.records.outline().test_count();
+  } else {
+    infer_from_words(p);
+  }
   return p;
 }
 

@@ -114,6 +114,10 @@ struct Program {
   };
   std::vector<RamBytes> ram_init;     // segments whose load address lies in RAM
   std::uint32_t test_finish = kDefaultTestFinish;
+  // An image with an exception handler (the full suite): the loop an
+  // exception no case expects ends in; 0 when exceptions end at the vector.
+  std::uint32_t exception_spin = 0;
+  int test_count = image::kTestCount;  // its records' tests, else the boot image's
   std::vector<UnitRange> units;       // start unit and test units, as far as known
   Records records;  // the image with its case records, or none
 

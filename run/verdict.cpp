@@ -54,18 +54,19 @@ Judgement judge(const RunResult& res, std::uint64_t max_instructions) {
     j.last_test = static_cast<int>(res.board.progress >> 24);
     j.passes = res.board.progress & 0x00FFFFFFu;
   }
-  const std::string of_all = " of " + std::to_string(image::kTestCount);
+  const int n_tests = res.test_count;
+  const std::string of_all = " of " + std::to_string(n_tests);
   if (res.end == End::Finished) {
-    const bool all = reported && j.last_test == image::kTestCount && j.passes == static_cast<std::uint32_t>(image::kTestCount);
+    const bool all = reported && j.last_test == n_tests && j.passes == static_cast<std::uint32_t>(n_tests);
     j.verdict = all ? Verdict::Passed : Verdict::Failed;
     j.exit_status = all ? 0 : 1;
     if (all) {
-      j.reason = "all " + std::to_string(image::kTestCount) + " tests passed";
+      j.reason = "all " + std::to_string(n_tests) + " tests passed";
     } else if (!reported) {
       j.reason = "the run reached test_finish without a test reporting (progress_reg never showed a test)";
     } else {
       j.reason = std::to_string(j.passes) + of_all + " tests passed";
-      if (j.last_test != image::kTestCount)
+      if (j.last_test != n_tests)
         j.reason += ", and the last progress word is test " + std::to_string(j.last_test) + "'s";
     }
     const Lamps want = all ? Lamps::Passed : Lamps::Failed;

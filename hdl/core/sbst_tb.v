@@ -252,7 +252,12 @@ module sbst_tb;
   // A $finish ends the run with status 0; the verdict's status is set here.
   // A run ended by something else ($finish of a module of the core's, say)
   // never reached a verdict: 2.
+  // SBST_EXIT_ZERO keeps the status 0 whatever the verdict, for a flow that
+  // reads the verdict's lines and runs final blocks of its own after these
+  // (sbst mutate's wrapper prints its end line from one).
+`ifndef SBST_EXIT_ZERO
   final if (exit_status != 0) $c("std::exit(", exit_status, ");");
+`endif
 `endif
 
   always @(posedge clk) begin

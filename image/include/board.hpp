@@ -29,6 +29,28 @@ inline constexpr unsigned kPassCount = isa::s3;     // tests passed so far
 inline constexpr unsigned kSavedRa = isa::s7;       // return address while a case's jal owns $ra
 }  // namespace role
 
+// The full suite's exception protocol. A case that expects an exception
+// stores what it expects into these RAM words before the instruction that
+// raises it; the handler at the exception vector compares Cause (ExcCode and
+// BD only), EPC and, when asked, BadVAddr, clears the resume word and leaves
+// with jr and rfe in its delay slot: to the resume address when all agree,
+// to the case's inst_error when one does not. A resume word of 0 means that
+// no case expects an exception: the handler spins at exception_spin.
+namespace arm {
+inline constexpr std::uint32_t kBlock = 0x80000020;   // kseg0, below the tests' RAM
+inline constexpr std::uint32_t kResume = 0;           // byte offsets in the block
+inline constexpr std::uint32_t kCause = 4;            // (ExcCode << 2) | BD << 31
+inline constexpr std::uint32_t kEpc = 8;
+inline constexpr std::uint32_t kBadVAddr = 12;
+inline constexpr std::uint32_t kCheckBadVAddr = 16;   // non-zero: compare BadVAddr
+inline constexpr std::uint32_t kFail = 20;            // where a mismatch leaves to
+inline constexpr std::uint32_t kWords = 6;
+inline constexpr std::uint32_t kCauseMask = 0x8000007C;  // BD and ExcCode
+// The registers the handler overwrites: a case that takes an exception keeps
+// nothing in them.
+inline constexpr unsigned kBase = isa::k0, kGot = isa::k1, kWant = isa::at;
+}  // namespace arm
+
 inline constexpr std::uint32_t kTextBase = 0xBFC00000;  // reset address, boot ROM
 inline constexpr std::uint32_t kDataBase = 0x80000000;  // kseg0 window onto data RAM
 inline constexpr std::uint32_t kExceptionVector = 0xBFC00380;

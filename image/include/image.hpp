@@ -126,7 +126,7 @@ struct Selection {
   bool ranged() const { return first_case != 1 || last_case != INT_MAX; }
 };
 
-// How many cases test n of the boot image has for a seed (its vector table's rows).
+// How many cases test n of the boot image (or the full suite, beyond 20) has for a seed (its vector table's rows).
 int case_count(int test, std::uint64_t seed = kDefaultSeed);
 
 // The data RAM the image needs, in bytes from physical 0 (kseg0 and kseg1 both
@@ -135,6 +135,20 @@ int case_count(int test, std::uint64_t seed = kDefaultSeed);
 std::uint32_t ram_needed(const Image& img);
 // That highest data word's address.
 std::uint32_t highest_data_word(const Image& img);
+
+// How far an mfhi or mflo stands behind its mult or div, in slots counted as
+// the spacing rule counts them: a core with a serial divider and no
+// interlock must have HI and LO ready by then. 36 covers a divider of 33
+// cycles whose result is read three stages after it issues.
+inline constexpr int kDefaultMuldivDistance = 36;
+inline constexpr int kMinMuldivDistance = 4;     // the spacing rule's own distance
+inline constexpr int kMaxMuldivDistance = 1000;
+
+// What else an image is built with beyond seed and selection.
+struct BuildOptions {
+  bool exception_handler = false;  // the full suite's handler at the exception vector
+  int muldiv_distance = kDefaultMuldivDistance;
+};
 
 // The whole boot image for a seed: the start unit, then the twenty test units
 // in their placement order.
@@ -147,5 +161,10 @@ Image build_image(std::uint64_t seed, const Selection& selection);
 // The same over another table of tests (a test-only one, say): the start
 // unit's calls, its verdict and the placement follow that table.
 Image build_image(std::uint64_t seed, const Selection& selection, TestTable table);
+Image build_image(std::uint64_t seed, const Selection& selection, TestTable table, const BuildOptions& options);
+// The image of a suite: the seed's table without a handler, or the full
+// suite's with one. Seed with a default distance is build_image(seed, selection).
+Image build_suite(std::uint64_t seed, const Selection& selection, Suite suite,
+                  int muldiv_distance = kDefaultMuldivDistance);
 
 }  // namespace sbst::image

@@ -21,6 +21,7 @@ struct UnitRequest {
   std::uint64_t seed = kDefaultSeed;
   int first_case = 1;
   int last_case = INT_MAX;
+  int muldiv_distance = kDefaultMuldivDistance;
 
   bool keeps(int index) const { return index >= first_case && index <= last_case; }
   // This test's own engine: changing one test's table never shifts another's.
@@ -62,7 +63,9 @@ Unit table_unit(const UnitRequest& r, const std::vector<Vector>& table, CaseTemp
 
 // The start unit for a table of tests: inst_test calls each of them, and
 // test_end passes the run when the pass counter equals their number.
-Unit make_start_unit(TestTable table = kTests);
+// With handler, the exception vector jumps to the full suite's handler,
+// placed behind wait_1s, and locate clears the handler's resume word.
+Unit make_start_unit(TestTable table = kTests, bool handler = false);
 // The unit of a request, checked: no case left open.
 Unit make_test_unit(const UnitRequest& r);
 // make_nN_... by test number, all cases.

@@ -34,11 +34,13 @@ struct UnitSymbol {
 };
 
 struct Fixup {
-  enum class Kind : std::uint8_t { Pc16, Abs26 };
+  // Hi16 and Lo16: the two halves of li_spaced of an address (the lui and the addiu).
+  enum class Kind : std::uint8_t { Pc16, Abs26, Hi16, Lo16 };
   Kind kind;
   std::uint32_t index;  // the word to patch
   Label local;          // target inside this unit, or
   std::string global;   // a global symbol of any unit
+  std::int32_t addend = 0;  // bytes added to the target (Hi16 and Lo16 only)
 };
 
 class Unit {
@@ -57,6 +59,8 @@ class Unit {
   void nop(int n = 1);
   // lui r, hi; three spacers; addiu r, r, lo. Always five words.
   void li_spaced(unsigned r, std::uint32_t v);
+  // li_spaced of a label's address plus addend, filled in by the link.
+  void li_label(unsigned r, Label target, std::int32_t addend = 0);
 
   // ---- labels and symbols
   Label label(std::string name);       // a new label, bound later
@@ -78,6 +82,8 @@ class Unit {
   // A conditional branch under test: recorded as an instruction under test.
   void branch_iut(isa::Op op, unsigned s, unsigned t, Label target, Slot delay = {});
   void jump_iut(isa::Op op, Label target, Slot delay = {});
+  // A register jump (jr, jalr) under test, its word given whole.
+  void register_jump_iut(std::uint32_t word, Slot delay = {});
 
   // ---- cases
   void begin_case(std::string tmpl, std::vector<VectorField> vector);

@@ -38,7 +38,7 @@ TEST(BashCompletion, CompletesCommandsOptionsAndValues) {
       {"sbst help r", {"run"}},
       {"sbst run --fa", {"--fault"}},
       {"sbst run --seed 3 --li", {"--list-faults"}},
-      {"sbst build -", sorted({"--seed", "--tests", "--cases", "--output", "-o", "--format", "--endian", "--rom-words", "--data-file",
+      {"sbst build -", sorted({"--seed", "--suite", "--muldiv-distance", "--tests", "--cases", "--output", "-o", "--format", "--endian", "--rom-words", "--data-file",
                                "--quiet", "-q", "--json", "--help", "-h"})},
       {"sbst run --fault slt-u", {"slt-unsigned"}},
       {"sbst run --fault jal-link", {"jal-link-off"}},
@@ -120,6 +120,10 @@ TEST(BashCompletion, EveryOptionThatTakesAValueCompletesByItsKind) {
       {"mutate --cases", none}, {"mutate --image", file}, {"mutate --cache", file}, {"mutate --kit", file},
       {"mutate --cosim-lib", file}, {"mutate --cosim-include", file}, {"mutate --ldflags", none},
       {"mutate --shard", none}, {"mutate --output", file}, {"mutate --html", file},
+      {"mutate --prove-seconds", none}, {"mutate --batch", none}, {"mutate --memory", none},
+      {"build --suite", "choice:seed full"}, {"build --muldiv-distance", none}, {"run --suite", "choice:seed full"},
+      {"trace --suite", "choice:seed full"}, {"diff --suite", "choice:seed full"}, {"explain --suite", "choice:seed full"},
+      {"faults --suite", "choice:seed full"}, {"mutate --suite", "choice:seed full"},
   };
   // The options that take a value, as each command's help shows them ("  --seed N  ...").
   std::set<std::string> valued;

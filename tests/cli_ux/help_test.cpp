@@ -101,8 +101,10 @@ TEST(Help, WordsForTheCompletionFollowTheirCatalogues) {
   const auto table = lines_of(listed);
   ASSERT_FALSE(table.empty());
   std::set<std::string> named;
-  for (std::size_t i = 1; i < table.size() && !table[i].empty(); ++i) {
+  // The full suite's named faults follow in a table of their own.
+  for (std::size_t i = 1; i < table.size() && !table[i].starts_with("A named fault is"); ++i) {
     const std::string& l = table[i];
+    if (l.empty() || l.starts_with("The named faults of") || l.starts_with("lists its whole")) continue;
     if (l.starts_with(' ')) {
       const auto also = l.find("also known as ");
       ASSERT_NE(also, std::string::npos) << l;

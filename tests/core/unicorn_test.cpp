@@ -118,6 +118,30 @@ TEST(Unicorn, AgreesWithPausesAndOnABrokenImage) {
   EXPECT_EQ(u.accesses, ours(r));
 }
 
+// The full suite without the tests that take an exception or run rfe (a
+// MIPS32 model has none): every test holds its cases but those, which are
+// frame-only and pass at once. Both cores make the same board accesses and
+// retire the same number of instructions to test_finish.
+TEST(Unicorn, AgreesOnEveryTestOfTheFullSuiteThatTakesNoException) {
+  sbst::image::Selection s;
+  for (int t = 1; t <= sbst::image::kSuiteTestCount; ++t) {
+    const std::string_view m = sbst::image::mnemonic(t);
+    if (m == "cp0" || m == "syscall" || m == "break" || m == "ri" || m == "ov" || m == "adel" || m == "ades" ||
+        m == "fetch" || m == "bd")
+      continue;
+    s.tests.push_back(t);
+  }
+  ASSERT_EQ(s.tests.size(), 64u);
+  const sbst::image::Image img = sbst::image::build_suite(1, s, sbst::image::Suite::Full);
+  const sbst::run::Program p = sbst::run::Program::from_image(img);
+  const auto r = sbst::run::run_program(p, {});
+  ASSERT_EQ(r.end, sbst::run::End::Finished);
+  ASSERT_EQ(r.board.progress, 73u * 0x01000001u);
+  const UcTrace u = run_unicorn(img.text, img.symbol("test_finish"), 1, true);
+  EXPECT_EQ(u.accesses, ours(r));
+  EXPECT_EQ(u.instructions, r.instructions);
+}
+
 }  // namespace
 }  // namespace unicorn_test
 

@@ -34,8 +34,11 @@ TEST(Catalogue, EveryNameIsAMemberOfTheFamilyItStartsWith) {
 }
 
 TEST(Catalogue, TheNamedFaultsAreMembersOfIt) {
-  const auto& names = faults::catalogue_names();
+  // Of the full suite's catalogue, which holds the boot image's and the
+  // members of the instructions only the full suite runs.
+  const auto& names = faults::Catalogue::suite().names();
   const std::set<std::string> all(names.begin(), names.end());
+  for (const auto& n : faults::catalogue_names()) EXPECT_TRUE(all.count(n)) << n;
   const run::Program p = run::Program::from_words({0});
   for (const auto& k : faults::aliases()) {
     const run::Fault f = run::parse_fault(std::string(k.name) + "@core", p);
@@ -49,10 +52,18 @@ TEST(Catalogue, TheNamedFaultsAreMembersOfIt) {
 
 TEST(Catalogue, NamesTheFamiliesDoNotTakeAreRefused) {
   for (const char* bad : {"result-bit:addu:32:1", "result-bit:addu:5:2", "result-bit:mult:5:1", "operand:lui:rs:3:1",
-                          "field:sll:rs:2:1", "field:addu:imm:3:0", "reg-bit:k0:3:1", "reg-bit:t0:3", "cond:j:taken",
+                          "field:sll:rs:2:1", "field:addu:imm:3:0", "reg-bit:zero:3:1", "reg-bit:t0:3", "cond:j:taken",
                           "mem-addr-bit:1:ignored", "mem-addr-bit:20:stuck", "mem-addr-bit:5:ignored:fetch",
                           "pipeline:early", "link:jal:+8", "nothing", "result-bit"})
     EXPECT_FALSE(faults::find_member(bad)) << bad;
+  // What only the full suite uses is of its catalogue, not of the default one.
+  for (const char* suite_only : {"reg-bit:k0:3:1", "as:and:or", "exception:no-bd", "result-bit:lwl:7:0"}) {
+    ASSERT_TRUE(faults::find_member(suite_only)) << suite_only;
+    const auto& seed = faults::catalogue_names();
+    const auto& full = faults::Catalogue::suite().names();
+    EXPECT_EQ(std::find(seed.begin(), seed.end(), suite_only), seed.end()) << suite_only;
+    EXPECT_NE(std::find(full.begin(), full.end(), suite_only), full.end()) << suite_only;
+  }
   // Instructions the image does not use are members by name, not of the default catalogue.
   ASSERT_TRUE(faults::find_member("result-bit:sra:3:1"));
   const auto& names = faults::catalogue_names();

@@ -112,6 +112,7 @@ TEST_P(HdlReadmeCommands, RunLockStepOnTheReferenceCoreAsWritten) {
     // The kit's Verilog comes from the install, not from the source tree.
     const testutil::Result v = testutil::run("env PKG_CONFIG_PATH=" + pc.string() + " pkg-config --variable=hdldir sbst-cosim");
     EXPECT_EQ(v.out.rfind(installed().string(), 0), 0u) << v.out;
+    EXPECT_EQ(v.out.find("//"), std::string::npos) << "a doubled slash: " << v.out;
   }
   expect_lockstep_pass(run_block(dir, block, pc));
   // Everything it made is in its own folder.
@@ -257,6 +258,34 @@ int main(int argc, char** argv) {
                                             dir.file("b"));
   ASSERT_EQ(cm.status, 0) << cm.out << cm.err;
   expect_report(dir.file("b/bench"));
+}
+
+// A project of one's own that finds the install with CMake and adds its
+// core's run as a ctest test (sbst_add_core_test): the good core's test
+// passes, the one built with a bug fails, by the runner's exit status.
+TEST(HdlInstalledKit, ACMakeProjectRunsItsCoreAsACtestTest) {
+  SBST_REQUIRE_SIM("icarus");
+  if (!hdltest::have("cmake") || !hdltest::have("ctest")) GTEST_SKIP() << tools::needs("cmake");
+  testutil::TempDir dir;
+  user_folder(dir, false);
+  fs::copy_file(hdltest::repo_root() / "hdl" / "core" / "attach_direct.vh", dir.path() / "my_attach.vh");
+  std::ofstream(dir.file("CMakeLists.txt"))
+      << "cmake_minimum_required(VERSION 3.20)\nproject(mine NONE)\nfind_package(sbst REQUIRED)\nenable_testing()\n"
+         "sbst_add_core_test(good ATTACH ${CMAKE_SOURCE_DIR}/my_attach.vh RTL ${CMAKE_SOURCE_DIR}/my_core.v TOP sbst_core\n"
+         "  ROM ${CMAKE_SOURCE_DIR}/boot.hex)\n"
+         "sbst_add_core_test(slt ATTACH ${CMAKE_SOURCE_DIR}/my_attach.vh RTL ${CMAKE_SOURCE_DIR}/my_core.v\n"
+         "  DEFINES SBST_BUG_SLT_UNSIGNED ROM ${CMAKE_SOURCE_DIR}/boot.hex)\n";
+  const testutil::Result cm = testutil::run("cmake -S " + dir.path().string() + " -B " + dir.file("b") +
+                                            " -DCMAKE_PREFIX_PATH=" + installed().string());
+  ASSERT_EQ(cm.status, 0) << cm.out << cm.err;
+  const testutil::Result ct = testutil::run("ctest --test-dir " + dir.file("b") + " -j 2 --output-on-failure");
+  EXPECT_NE(ct.status, 0) << ct.out;
+  EXPECT_NE(ct.out.find("50% tests passed, 1 tests failed out of 2"), std::string::npos) << ct.out;
+  EXPECT_NE(ct.out.find("sbst_tb: FAILED: test 8 (slt): 19 of 20 tests passed"), std::string::npos) << ct.out;
+  EXPECT_TRUE(fs::exists(dir.path() / "b" / "sbst-good.log"));
+  const testutil::Result diff = testutil::run(std::string(SBST_BINARY) + " diff " + dir.file("b/sbst-good.log") + " " +
+                                              dir.file("boot.elf"));
+  EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
 }
 
 // A test binary run by hand from another folder writes nothing there and

@@ -33,29 +33,6 @@ using hdltest::SimRun;
       GTEST_SKIP() << hdltest::cosim_library().string() << " not built (target sbst_cosim_lib)";      \
   } while (0)
 
-// sbst diff's text report on a log; the log line numbers are the one thing
-// that differs from the checker's (the file has a header line, the checker
-// counts commits), so they are blanked on both sides.
-std::string without_line_numbers(const std::string& report) {
-  std::string out;
-  std::size_t i = 0;
-  for (std::size_t at; (at = report.find("line", i)) != std::string::npos;) {
-    std::size_t k = at + 4, digits = 0;
-    while (k < report.size() && std::isspace(static_cast<unsigned char>(report[k]))) ++k;
-    const bool spaced = k > at + 4;
-    while (k + digits < report.size() && (std::isdigit(static_cast<unsigned char>(report[k + digits])) || report[k + digits] == ','))
-      ++digits;
-    if (spaced && digits > 0) {
-      out.append(report, i, at - i).append("line N");
-      i = k + digits;
-    } else {
-      out.append(report, i, at + 4 - i);
-      i = at + 4;
-    }
-  }
-  return out.append(report, i);
-}
-
 testutil::Result sbst_diff_text(const std::string& log) {
   return testutil::run(std::string(SBST_BINARY) + " diff " + log + " " + boot_elf());
 }
@@ -162,7 +139,9 @@ TEST_P(HdlLockstepStops, AtTheFirstWrongCommitWithTheReportSbstDiffGives) {
   // sbst diff on that log stops at it and says the same.
   const testutil::Result diff = sbst_diff_text(rtl.log_path);
   EXPECT_EQ(diff.status, 1) << diff.out << diff.err;
-  EXPECT_EQ(without_line_numbers(rtl.lockstep_report), without_line_numbers(diff.out));
+  // Line for line: the kit's log has nothing before its first commit, so
+  // its line numbers are the checker's commit numbers.
+  EXPECT_EQ(rtl.lockstep_report, diff.out);
   const std::string first = "divergence at RTL commit " + hdltest::grouped(rtl.log.size()) + " ";
   EXPECT_EQ(diff.out.rfind(first, 0), 0u) << "the log ends at the wrong commit: " << diff.out.substr(0, 80);
   ASSERT_FALSE(rtl.log.empty());

@@ -103,6 +103,13 @@ TEST_P(HdlOwnCore, PassesInLockStepWithACleanLogAndExitsZeroOnItsOwn) {
   EXPECT_EQ(b.run.lockstep_verdict, "agrees") << b.run.out;
   EXPECT_EQ(b.run.end, "finished");
   EXPECT_EQ(b.run.instructions, 96789u);
+  // p5 is not lint-clean (signals it never reads); Verilator builds it and the runner says so.
+  if (std::string(g.sim) == "verilator") {
+    const bool warned = b.run.err.find("hdl/sim.sh: verilator warned ") != std::string::npos &&
+                        b.run.err.find(" times on this build, passed with -Wno-fatal: " + (b.build / "verilator.log").string()) !=
+                            std::string::npos;
+    EXPECT_EQ(warned, g.core == &kP5) << b.run.err;
+  }
   const testutil::Result d = testutil::run(std::string(SBST_BINARY) + " diff " + b.run.log_path + " " + boot_elf());
   EXPECT_EQ(d.status, 0) << d.out << d.err;
   EXPECT_NE(d.out.find("no divergence"), std::string::npos) << d.out;
@@ -368,6 +375,73 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownCase{"StoreAddressX", "mem_addr", "rd_we = 0; mem_we = 1; mem_addr = 32'hfffff01x"},
                       UnknownCase{"StoreValueZ", "mem_wdata", "rd_we = 0; mem_we = 1; mem_addr = 32'hfffff010; mem_wdata = 32'hz"}),
     [](const ::testing::TestParamInfo<UnknownCase>& i) { return std::string(i.param.name); });
+
+}  // namespace hdl_own_core_test
+}  // namespace sbst
+
+namespace sbst {
+namespace hdl_own_core_test {
+
+// The shadow stage on its own, under Icarus: in program order through
+// stalls, a retire in the cycle of an issue, a flush that keeps the issue of
+// its own cycle, the store flag from the word, and one line when the core
+// retires from an empty shadow or issues into a full one.
+TEST(HdlRetireShadow, KeepsProgramOrderThroughFlushesAndSaysWhenTheHookUpIsWrong) {
+  SBST_REQUIRE_SIM("icarus");
+  testutil::TempDir dir;
+  const std::string bench = dir.file("shadow_tb.v");
+  std::ofstream(bench) << R"(module shadow_tb;
+  reg clk = 0, rst = 1, issue = 0, retire = 0, flush = 0;
+  reg [31:0] pc = 0, insn = 0;
+  wire v, st;
+  wire [31:0] opc, oinsn;
+  sbst_retire_shadow #(.DEPTH(2)) s (.clk(clk), .rst(rst), .issue(issue), .in_pc(pc), .in_insn(insn), .retire(retire),
+    .flush(flush), .out_valid(v), .out_pc(opc), .out_insn(oinsn), .out_store(st));
+  // One deep and never retired from: the second issue overfills it.
+  sbst_retire_shadow #(.DEPTH(1)) full (.clk(clk), .rst(rst), .issue(issue), .in_pc(pc), .in_insn(insn), .retire(1'b0),
+    .flush(1'b0), .out_valid(), .out_pc(), .out_insn(), .out_store());
+  task step(input i, input r, input f, input [31:0] p, input [31:0] w);
+    begin
+      issue = i; retire = r; flush = f; pc = p; insn = w;
+      #1 if (v) $display("shadow_tb: retire %h %h store %b", opc, oinsn, st); else $display("shadow_tb: none");
+      clk = 1; #1 clk = 0;
+    end
+  endtask
+  initial begin
+    clk = 1; #1 clk = 0; rst = 0;
+    step(1, 0, 0, 32'h100, 32'h3c08ffff);  // lui
+    step(1, 0, 0, 32'h104, 32'hac080000);  // sw
+    step(0, 0, 0, 0, 0);                   // a stall
+    step(1, 1, 0, 32'h108, 32'h00000000);  // the lui leaves as a nop comes in
+    step(0, 1, 0, 0, 0);                   // the sw
+    step(1, 1, 1, 32'h380, 32'h10000000);  // flushed: the nop does not retire; the vector's word is kept
+    step(0, 1, 0, 0, 0);                   // the vector's word
+    step(0, 1, 0, 0, 0);                   // nothing left: said once
+    step(0, 1, 0, 0, 0);
+    $finish;
+  end
+endmodule
+)";
+  const std::string vvp = dir.file("s.vvp");
+  const testutil::Result b = testutil::run("iverilog -g2001 -Wall -o " + vvp + " " + bench + " " +
+                                           (hdltest::repo_root() / "hdl" / "sbst_retire_shadow.v").string());
+  ASSERT_EQ(b.status, 0) << b.err;
+  const testutil::Result r = testutil::run("vvp -n " + vvp);
+  EXPECT_EQ(r.out,
+            "shadow_tb: none\nshadow_tb: none\n"
+            "sbst_retire_shadow: shadow_tb.full: an issue with 1 of DEPTH 1 instructions in the shadow: check DEPTH and what "
+            "drives issue, retire and flush\n"
+            "shadow_tb: none\n"
+            "shadow_tb: retire 00000100 3c08ffff store 0\n"
+            "shadow_tb: retire 00000104 ac080000 store 1\n"
+            "shadow_tb: none\n"
+            "shadow_tb: retire 00000380 10000000 store 0\n"
+            "shadow_tb: none\n"
+            "sbst_retire_shadow: shadow_tb.s: a retire with 0 of DEPTH 2 instructions in the shadow: check DEPTH and what "
+            "drives issue, retire and flush\n"
+            "shadow_tb: none\n")
+      << r.err;
+}
 
 }  // namespace hdl_own_core_test
 }  // namespace sbst

@@ -26,7 +26,10 @@ TEST(TestTable, NamesAndRomOrderComeFromTheRows) {
   EXPECT_EQ(unit_name(16), "n16_beq_ds");
   EXPECT_EQ(procedure_name(1), "n1_lui_test");
   EXPECT_EQ(mnemonic(10), "sltiu");
-  for (int bad : {0, 21, -1}) EXPECT_THROW(mnemonic(bad), BuildError) << bad;
+  // The names reach past the boot image's twenty into the full suite's table, and no further.
+  EXPECT_EQ(mnemonic(21), "subu");
+  EXPECT_EQ(unit_name(kSuiteTestCount), "n" + std::to_string(kSuiteTestCount) + "_bd");
+  for (int bad : {0, kSuiteTestCount + 1, -1}) EXPECT_THROW(mnemonic(bad), BuildError) << bad;
 
   const Image img = build_image();
   ASSERT_EQ(img.units.size(), 21u);

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "mutate/mutate.hpp"
 #include "run_ux/json_paths.hpp"
 #include "support/json.hpp"
 #include "support/process.hpp"
@@ -24,6 +27,7 @@ using sbst::testutil::Json;
 using sbst::testutil::parse_json;
 using sbst::testutil::run;
 using sbst::testutil::TempDir;
+using sbst::mutate::default_ldflags;
 
 const fs::path kRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
 const std::string kCore = (kRoot / "hdl" / "core" / "sbst_core.v").string();
@@ -58,7 +62,7 @@ unsigned line_of(const std::string& file, const std::string& text) {
 // Every mutation Yosys can make of the module, as mutate -list writes them.
 std::vector<std::string> all_mutations(const std::string& core, const TempDir& d) {
   const std::string list = d.file("all.txt");
-  const auto r = run("yosys -q -p 'read_verilog " + core + "; prep -flatten -top sbst_core; mutate -list 100000 -seed 1 -o " +
+  const auto r = run("yosys -q -p 'read_verilog \"" + core + "\"; prep -flatten -top sbst_core; mutate -list 100000 -seed 1 -o " +
                      list + "'");
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> out;
@@ -81,11 +85,12 @@ std::string pick(const std::vector<std::string>& all, const std::vector<std::str
 
 std::string sbst_mutate(const std::string& args) { return std::string(SBST_BINARY) + " mutate " + args; }
 
-TEST(MutateCampaign, ChosenMutationsAreKilledWhereTheyMustOrFoundEquivalent) {
+TEST(MutateChosen, ChosenMutationsAreKilledWhereTheyMustOrNotDistinguished) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
   // The user's RTL: the reference core with one register more that nothing reads.
-  const std::string core = d.file("core.v");
+  // Named as no Yosys script should read unquoted.
+  const std::string core = d.file("core;#1!.v");
   {
     std::ifstream in(kCore);
     std::ofstream out(core);
@@ -108,7 +113,7 @@ TEST(MutateCampaign, ChosenMutationsAreKilledWhereTheyMustOrFoundEquivalent) {
       << pick(all, {"-mode inv ", "-cell $eq$" + c + std::to_string(beq) + "$", "-port Y -portbit 0 "}) << "\n"
       // a bit of the register nothing reads, stuck at 1
       << pick(all, {"-mode const1 ", "-wire spare_q -wirebit 5 "}) << "\n";
-  const auto r = run(sbst_mutate(core + " --module sbst_core --mutations " + d.file("chosen.txt") + " --cache " +
+  const auto r = run(sbst_mutate("'" + core + "' --module sbst_core --mutations " + d.file("chosen.txt") + " --cache " +
                                  d.file("cache") + " -j 3 --json"));
   ASSERT_EQ(r.status, 0) << r.err;
   const Json doc = parse_json(r.out);
@@ -121,30 +126,35 @@ TEST(MutateCampaign, ChosenMutationsAreKilledWhereTheyMustOrFoundEquivalent) {
   EXPECT_EQ(m[0]["kill"]["diagnosis"].s, "wrong-value-under-test");
   EXPECT_EQ(m[0]["verdict"].s, "failed") << "the board shows test 8 failing";
   EXPECT_TRUE(m[0]["kill"]["by_verdict"].b);
-  EXPECT_EQ(m[0]["mutation"]["place"].s, "core.v:" + std::to_string(slt));
+  EXPECT_EQ(m[0]["mutation"]["place"].s, "core;#1!.v:" + std::to_string(slt));
 
   EXPECT_EQ(m[1]["status"].s, "killed");
   EXPECT_EQ(m[1]["kill"]["test"].n, 4);
   EXPECT_EQ(m[1]["mutation"]["line"].n, beq);
   EXPECT_EQ(m[1]["lockstep"].s, "mismatch");
 
-  EXPECT_EQ(m[2]["status"].s, "equivalent") << "a register nothing reads cannot matter";
+  // A register nothing reads: no run tells it apart, and no run can show it
+  // equivalent; only a proof could.
+  EXPECT_EQ(m[2]["status"].s, "not-distinguished");
   EXPECT_EQ(m[2]["class"].t, Json::T::Null);
   EXPECT_EQ(m[2]["activated_cycle"].t, Json::T::Num) << "the register changes: the stuck bit differs from it";
   EXPECT_EQ(m[2]["ports_cycle"].t, Json::T::Null) << "its ports never differed from the good core's";
-  EXPECT_EQ(m[2]["equivalence"].s.rfind("random programs", 0), 0u) << m[2]["equivalence"].s;
+  EXPECT_EQ(m[2]["programs_run"].s.rfind("the image and ", 0), 0u) << m[2]["programs_run"].s;
+  EXPECT_EQ(m[2]["proof"].t, Json::T::Null);
   EXPECT_EQ(m[2]["mutation"]["line"].n, spare);
 
   EXPECT_EQ(doc["summary"]["killed"].n, 2);
-  EXPECT_EQ(doc["summary"]["equivalent"].n, 1);
-  EXPECT_EQ(doc["summary"]["score"].text, "1.0000") << "the equivalent mutant does not count";
+  EXPECT_EQ(doc["summary"]["not_distinguished"].n, 1);
+  EXPECT_EQ(doc["summary"]["equivalent"].n, 0) << "nothing is equivalent without a proof";
+  EXPECT_EQ(doc["summary"]["score"].text, "0.6667") << "the not-distinguished mutant counts against the score";
+  EXPECT_EQ(doc["summary"]["score_distinguished"].text, "1.0000") << "and is left out of the other";
   EXPECT_EQ(doc["by_test"][8]["killed"].n, 1);
   EXPECT_EQ(doc["by_test"][4]["killed"].n, 1);
 }
 
 // A core attached the way another designer would: its own names, the top
 // module over a submodule in another file, a bench of its own.
-TEST(MutateCampaign, ACoreOfItsOwnInABenchOfItsOwn) {
+TEST(MutateOwnCore, ACoreOfItsOwnInABenchOfItsOwnThatTapsItsSubmoduleByName) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
   std::vector<std::string> names;  // the reference core's ports, in order
@@ -179,20 +189,36 @@ TEST(MutateCampaign, ACoreOfItsOwnInABenchOfItsOwn) {
     }
   }
   ASSERT_EQ(names.size(), 27u);
+  bool taps_at = false;
   {
     // The kit's bench with its core attached in place (the attach file inlined).
     std::ifstream in(kRoot / "hdl" / "core" / "sbst_tb.v");
+    taps_at = false;
     std::ofstream out(d.file("my_tb.v"));
     for (std::string l; std::getline(in, l);) {
       if (l.find("`include \"attach_direct.vh\"") != std::string::npos) l = slurp((kRoot / "hdl" / "core" / "attach_direct.vh").string());
+      // The retire signals the way a bench reaches into a core with no retire
+      // port: by hierarchical names into its pipeline.
       for (auto [from, to] : {std::pair<std::string, std::string>{"module sbst_tb;", "module my_tb;"},
                               {"sbst_core core (", "cpu u_cpu ("},
+                              {".ret_valid(ret_valid), .ret_pc(ret_pc),", ".ret_valid(), .ret_pc(),"},
                               {"sbst_tb: ", "my_tb: "}}) {
         for (std::size_t at; (at = l.find(from)) != std::string::npos;) l.replace(at, from.size(), to);
       }
       out << l << "\n";
+      if (l.find("module my_tb;") != std::string::npos) taps_at = true;
     }
+    out << "// the retire taps\n";
   }
+  {
+    // The wires the bench declared for the ports now come from inside the core.
+    std::string tb = slurp(d.file("my_tb.v"));
+    const std::size_t end = tb.rfind("endmodule");
+    ASSERT_NE(end, std::string::npos);
+    tb.insert(end, "  assign ret_valid = u_cpu.pipe.ret_valid;\n  assign ret_pc = u_cpu.pipe.ret_pc;\n");
+    std::ofstream(d.file("my_tb.v")) << tb;
+  }
+  ASSERT_TRUE(taps_at);
   const auto r = run(sbst_mutate(d.file("cpu.v") + " " + d.file("cpu_pipe.v") + " --module cpu --bench " +
                                  d.file("my_tb.v") + " --top my_tb --tests 8 --mutants 6 --seed 2 --programs 2 -j 3 " +
                                  "--cache " + d.file("cache") + " --json"));
@@ -202,9 +228,15 @@ TEST(MutateCampaign, ACoreOfItsOwnInABenchOfItsOwn) {
   EXPECT_EQ(doc["top"].s, "my_tb");
   EXPECT_EQ(doc["summary"]["mutants"].n, 6);
   std::size_t in_pipe = 0;
+  const unsigned instance_line = line_of(d.file("cpu.v"), "cpu_pipe pipe (");
   for (const Json& m : doc["mutants"].a) {
     EXPECT_FALSE(m["verdict"].s.empty());
-    if (m["mutation"]["file"].s == d.file("cpu_pipe.v")) ++in_pipe;
+    if (m["mutation"]["file"].s == d.file("cpu_pipe.v")) {
+      ++in_pipe;
+      EXPECT_EQ(m["mutation"]["instance"].s, "pipe") << m["mutation"]["command"].s;
+    }
+    EXPECT_FALSE(m["mutation"]["file"].s == d.file("cpu.v") && m["mutation"]["line"].n == instance_line)
+        << "placed at the submodule's instance, not at its logic: " << m["mutation"]["command"].s;
   }
   EXPECT_GT(in_pipe, 0u) << "the submodule's logic is mutated too, and placed in its own file";
   EXPECT_GT(doc["good_cycles"].n, 1000);
@@ -217,7 +249,7 @@ struct Small {
   std::string json, text, html, err;
   int status = -1;
   std::string args() const {
-    return "--tests 8 --mutants 30 --seed 3 --programs 4 -j 4 --cache " + dir.file("cache");
+    return "--tests 8 --mutants 30 --seed 3 --programs 4 -j 4 --cache '" + dir.file("cache") + "'";
   }
 };
 
@@ -241,11 +273,14 @@ TEST(MutateCampaign, ASmallCampaignAddsUpAndPlacesEveryKillAndSurvivor) {
   Small& s = small();
   ASSERT_EQ(s.status, 0) << s.err;
   const Json doc = parse_json(s.json);
-  EXPECT_EQ(doc["schema"].s, "sbst-mutate/1");
+  EXPECT_EQ(doc["schema"].s, "sbst-mutate/2");
   EXPECT_EQ(doc["image"].s, "built-in image, seed 1, tests 8");
   const Json& sum = doc["summary"];
   EXPECT_EQ(sum["mutants"].n, 30);
-  EXPECT_EQ(sum["killed"].n + sum["survived"].n + sum["equivalent"].n, 30);
+  EXPECT_EQ(sum["killed"].n + sum["survived"].n + sum["not_distinguished"].n + sum["equivalent"].n, 30);
+  EXPECT_EQ(sum["equivalent"].n, 0) << "no proof was run";
+  EXPECT_GT(sum["not_distinguished"].n, 0);
+  EXPECT_EQ(sum["told_apart"].n, sum["survived"].n) << "with programs run, a survivor is one a program told apart";
   EXPECT_EQ(sum["killed_failed"].n + sum["killed_no_verdict"].n + sum["killed_lockstep_only"].n, sum["killed"].n);
   EXPECT_EQ(sum["never_activated"].n + sum["activated"].n, sum["survived"].n);
   EXPECT_GT(sum["killed"].n, 0);
@@ -275,10 +310,14 @@ TEST(MutateCampaign, ASmallCampaignAddsUpAndPlacesEveryKillAndSurvivor) {
     }
     if (st == "survived") {
       EXPECT_EQ(m["class"].s, m["activated_cycle"].t == Json::T::Null ? "never-activated" : "activated");
+      EXPECT_EQ(m["told_apart_by"].s.rfind("random program ", 0), 0u);
+    }
+    if (st == "not-distinguished") {
+      EXPECT_NE(m["programs_run"].s.find("4 random programs"), std::string::npos);
     }
   }
   // The page: the same numbers.
-  for (const char* k : {"mutants", "killed", "survived", "equivalent"})
+  for (const char* k : {"mutants", "killed", "survived", "not_distinguished", "equivalent"})
     EXPECT_NE(s.html.find(std::string("data-key=\"") + k + "\" data-value=\"" +
                           std::to_string(static_cast<int>(sum[k].n)) + "\""),
               std::string::npos)
@@ -300,16 +339,17 @@ TEST(MutateCampaign, ARerunWithNothingChangedRunsNothingAndReportsTheSame) {
   // Another image (an ELF file this time) is another campaign for the same mutants: nothing from the cache.
   const std::string elf = s.dir.file("t9.elf");
   ASSERT_EQ(run(std::string(SBST_BINARY) + " build -q --tests 9 -o " + elf).status, 0);
-  const auto other = run(sbst_mutate("--image " + elf + " --mutants 3 --seed 3 --programs 1 -j 2 --cache " +
+  const auto other = run(sbst_mutate("--image " + elf + " --mutants 30 --seed 3 --programs 1 -j 4 --cache " +
                                      s.dir.file("cache") + " --json"));
   ASSERT_EQ(other.status, 0) << other.err;
   const Json o = parse_json(other.out);
   EXPECT_EQ(o["image"].s, elf);
   EXPECT_EQ(o["timing"]["cached"].n, 0);
-  EXPECT_EQ(o["summary"]["mutants"].n, 3);
+  EXPECT_EQ(o["timing"]["batches"].n, 0) << "the same mutants: the build is the small campaign's";
+  EXPECT_EQ(o["summary"]["mutants"].n, 30);
 }
 
-TEST(MutateCampaign, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
+TEST(MutateShares, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
   SBST_REQUIRE_TOOLS();
   if (!have("parallel")) GTEST_SKIP() << "needs GNU parallel (Debian package parallel)";
   Small& s = small();
@@ -319,6 +359,7 @@ TEST(MutateCampaign, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
   const auto r = run("cd " + d.path().string() + " && parallel --will-cite --halt now,fail=1 " + SBST_BINARY +
                      " mutate --tests 8 --mutants 30 --seed 3 --programs 4 -j 2 --cache " + d.file("cache") +
                      " --shard {}/3 -o share{}.txt ::: 1 2 3");
+  (void)s;
   ASSERT_EQ(r.status, 0) << r.err;
   const auto m = run(sbst_mutate("--merge --json " + d.file("share1.txt") + " " + d.file("share2.txt") + " " +
                                  d.file("share3.txt")));
@@ -364,11 +405,11 @@ TEST(MutateCampaign, ThePageInABrowserShowsTheJson) {
   std::size_t rows = 0;
   for (const auto& r : elements(dom.out, "<tr data-key=")) {
     const std::string key = r.at("data-key");
-    if (key == "score") EXPECT_EQ(r.at("data-value"), doc["summary"]["score"].text);
+    if (key.starts_with("score")) EXPECT_EQ(r.at("data-value"), doc["summary"][key].text);
     else EXPECT_EQ(r.at("data-value"), std::to_string(static_cast<long>(doc["summary"][key].n))) << key;
     ++rows;
   }
-  EXPECT_EQ(rows, 10u);
+  EXPECT_EQ(rows, 12u);
   const auto bars = elements(dom.out, "<g class=\"test\"");
   ASSERT_EQ(bars.size(), 21u);
   for (std::size_t k = 0; k < bars.size(); ++k) {
@@ -380,8 +421,9 @@ TEST(MutateCampaign, ThePageInABrowserShowsTheJson) {
   for (const auto& r : elements(dom.out, "<tr class=\"mutant\"")) shown.push_back(r.at("data-id") + " " + r.at("data-class"));
   for (const Json& m : doc["mutants"].a)
     if (m["status"].s == "survived") want.push_back(std::to_string(static_cast<long>(m["id"].n)) + " " + m["class"].s);
-  for (const Json& m : doc["mutants"].a)
-    if (m["status"].s == "equivalent") want.push_back(std::to_string(static_cast<long>(m["id"].n)) + " equivalent");
+  for (const char* st : {"not-distinguished", "equivalent"})
+    for (const Json& m : doc["mutants"].a)
+      if (m["status"].s == st) want.push_back(std::to_string(static_cast<long>(m["id"].n)) + " " + st);
   EXPECT_EQ(shown, want);
 }
 
@@ -395,11 +437,11 @@ TEST(MutateCampaign, TheDocumentIsTheOneDocsJsonDescribes) {
     std::ifstream in(kRoot / "docs" / "json.md");
     bool inside = false;
     for (std::string l; std::getline(in, l);) {
-      if (l.starts_with("## ")) inside = l == "## sbst-mutate/1";
+      if (l.starts_with("## ")) inside = l == "## sbst-mutate/2";
       if (inside && l.starts_with("| `")) listed.insert(l.substr(3, l.find('`', 3) - 3));
     }
   }
-  ASSERT_FALSE(listed.empty()) << "docs/json.md has no section '## sbst-mutate/1'";
+  ASSERT_FALSE(listed.empty()) << "docs/json.md has no section '## sbst-mutate/2'";
   std::set<std::string> seen;
   // The small campaign has kills and survivors or equivalents; the chosen one an equivalent too.
   for (const auto& p : runux::JsonPaths(s.json).paths()) {
@@ -407,10 +449,16 @@ TEST(MutateCampaign, TheDocumentIsTheOneDocsJsonDescribes) {
     seen.insert(p);
     EXPECT_TRUE(listed.contains(p)) << "the document has '" << p << "', which docs/json.md does not list";
   }
-  for (const auto& p : listed) EXPECT_TRUE(seen.contains(p)) << "docs/json.md lists '" << p << "', which is not printed";
+  // A proof's members appear only where the formal stage ran.
+  const bool proved = parse_json(s.json)["proved"].b;
+  for (const auto& p : listed) {
+    if (proved || !p.starts_with("mutants[].proof.")) {
+      EXPECT_TRUE(seen.contains(p)) << "docs/json.md lists '" << p << "', which is not printed";
+    }
+  }
 }
 
-TEST(MutateCampaign, AGoodDesignThatFailsTheImageStopsTheCampaign) {
+TEST(MutateFaults, AGoodDesignThatFailsTheImageStopsTheCampaign) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
   const std::string core = d.file("slt_unsigned.v");
@@ -437,7 +485,7 @@ TEST(MutateCampaign, AGoodDesignThatFailsTheImageStopsTheCampaign) {
   EXPECT_TRUE(r.out.empty());
 }
 
-TEST(MutateCampaign, BadInputAndMissingToolsAreOneLineWithTheirStatus) {
+TEST(MutateFaults, BadInputAndMissingToolsAreOneLineWithTheirStatus) {
   TempDir d;
   std::ofstream(d.file("junk.txt")) << "not a share\n";
   std::ofstream(d.file("bad.txt")) << "mutate -mode inv -colour red\n";
@@ -448,9 +496,28 @@ TEST(MutateCampaign, BadInputAndMissingToolsAreOneLineWithTheirStatus) {
     std::string says;
   };
   const std::string cache = " --cache " + d.file("cache");
+  // A file named to run a command in a Yosys script, one that includes itself.
+  const std::string evil = d.file("core.v\n!touch " + d.file("PWNED") + "\n#.v");
+  std::ofstream(evil) << "module m(input clk); endmodule\n";
+  std::ofstream(d.file("self.v")) << "`include \"self.v\"\nmodule m(input clk); endmodule\n";
+  std::ofstream(d.file("syntax.v")) << "module m(input clk; endmodule\n";
+  std::ofstream(d.file("x.elf")) << "x";
+  std::ofstream(d.file("share.txt")) << "x";
+  auto quoted = [](const std::string& s) { return "'" + s + "'"; };
   const Row rows[] = {
-      {sbst_mutate("--shard 3/2 -o x"), 64, "--shard K/N needs 1 <= K <= N <= 100000"},
-      {sbst_mutate("--shard 1/1000000 -o x"), 64, "--shard K/N needs 1 <= K <= N <= 100000 (the cap on --mutants), not '1/1000000'"},
+      {sbst_mutate("--module 'sbst_core; exec -- touch " + d.file("PWNED") + "'" + cache), 64, "--module: 'sbst_core; exec -- touch"},
+      {sbst_mutate("--tests 8 --cache ''"), 64, "option '--cache' needs a file name, not an empty one"},
+      {sbst_mutate("--tests 8 --cache '" + d.file("a cache") + "'"), 65, "holds ' ', in which Verilator's make cannot build"},
+      {sbst_mutate(quoted(evil) + " --module m" + cache), 65, "a name Yosys cannot be given safely"},
+      {sbst_mutate(d.file("self.v") + " --module m" + cache), 65, d.file("self.v") + " includes itself"},
+      {sbst_mutate("--shard 1/4000000000 -o x"), 64, "N is at most 100,000"},
+      {sbst_mutate("--shard 4294967297/4294967298 -o x"), 64, "N is at most 100,000"},
+      {sbst_mutate("--merge " + d.file("share.txt") + " --html " + d.file("share.txt")), 64, "--html"},
+      {sbst_mutate("--shard 1/1 -o " + d.file("out.txt") + " --html " + d.file("out.txt")), 64, "--html"},
+      {sbst_mutate("--image " + d.file("x.elf") + " --shard 1/1 -o " + d.file("x.elf")), 64, "-o"},
+      {sbst_mutate("-o " + d.file("y.txt")), 64, "it goes with --shard"},
+      {sbst_mutate("--shard 3/2 -o x"), 64, "--shard K/N needs 1 <= K <= N"},
+      {sbst_mutate("--shard 1/1000000 -o x"), 64, "--shard K/N: N is at most 100,000 (the cap on --mutants: a share a mutant), not '1/1000000'"},
       {sbst_mutate("--shard 1/2"), 64, "--shard writes the share's results to -o FILE"},
       {sbst_mutate("--sim icarus"), 64, "only verilator runs the lock-step checker"},
       {sbst_mutate("--merge"), 64, "--merge needs the shares' results files"},
@@ -466,11 +533,203 @@ TEST(MutateCampaign, BadInputAndMissingToolsAreOneLineWithTheirStatus) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
+  EXPECT_FALSE(fs::exists(d.file("PWNED"))) << "a name ran as a command";
   if (have("yosys") && have("verilator") && fs::exists(fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a")) {
     const auto r = run(sbst_mutate("--mutations " + d.file("bad.txt") + " --tests 8" + cache));
     EXPECT_EQ(r.status, 65) << r.err;
     EXPECT_NE(r.err.find("unknown mutate option -colour"), std::string::npos) << r.err;
+    // Bad RTL is bad input; a module with no clock says so, not the tools' errors about one.
+    std::ofstream(d.file("comb.v")) << "module comb(input [3:0] a, input s, output [3:0] y); assign y = s ? a : ~a; endmodule\n";
+    const Row tools[] = {
+        {sbst_mutate(d.file("syntax.v") + " --module m" + cache), 65, "yosys cannot read the RTL: "},
+        {sbst_mutate(d.file("comb.v") + " --module comb --bench " + (kRoot / "hdl/core/sbst_tb.v").string() + " --bench " + kCore + cache),
+         65, "comb has no clock"},
+    };
+    for (const Row& row : tools) {
+      SCOPED_TRACE(row.cmd);
+      const auto t = run(row.cmd);
+      EXPECT_EQ(t.status, row.status) << t.err;
+      EXPECT_NE(t.err.find(row.says), std::string::npos) << t.err;
+      EXPECT_EQ(std::count(t.err.begin(), t.err.end(), '\n'), 1) << t.err;
+    }
   }
 }
 
+// The rows below run on the small campaign's cache: its build is there, and
+// another cycle limit or image makes results of their own.
+std::size_t entries(const std::string& cache) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(cache + "/results", ec))
+    if (e.is_regular_file() && e.path().filename().string().find(".sbst") == std::string::npos) ++n;
+  return n;
+}
+
+TEST(MutateCampaign, OtherRandomProgramsRunNoMutantOnTheImageAgain) {
+  SBST_REQUIRE_TOOLS();
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  std::string args = s.args();
+  args.replace(args.find("--programs 4"), 12, "--programs 2");
+  const auto r = run(sbst_mutate(args + " --json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json doc = parse_json(r.out), small_doc = parse_json(s.json);
+  EXPECT_EQ(doc["timing"]["runs"].n, 0) << "the image's results are kept apart from the programs'";
+  EXPECT_EQ(doc["summary"]["killed"].n, small_doc["summary"]["killed"].n);
+  EXPECT_EQ(doc["summary"]["survived"].n + doc["summary"]["not_distinguished"].n,
+            small_doc["summary"]["survived"].n + small_doc["summary"]["not_distinguished"].n);
+  EXPECT_NE(doc["programs_text"].s.find("2 random programs"), std::string::npos);
+}
+
+TEST(MutateCampaign, ASimulatorThatCannotStartIsAnErrorAndKeepsNothingWrong) {
+  SBST_REQUIRE_TOOLS();
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  std::string args = s.args() + " --max-cycles 30000 --json";
+  args.replace(args.find(" -j 4 "), 6, " ");
+  const auto bad = run("ulimit -n 40; " + sbst_mutate(args + " -j 64"));
+  EXPECT_EQ(bad.status, 70) << bad.err;
+  EXPECT_NE(bad.err.find("could not be started"), std::string::npos) << bad.err;
+  EXPECT_TRUE(bad.out.empty());
+  const auto good = run(sbst_mutate(args + " -j 4"));
+  ASSERT_EQ(good.status, 0) << good.err;
+  const Json doc = parse_json(good.out);
+  // Nothing the failed run kept says killed where a run would not.
+  EXPECT_EQ(doc["summary"]["killed"].n, parse_json(s.json)["summary"]["killed"].n);
+}
+
+TEST(MutateCampaign, AGoodRunEntryChangedByHandIsMadeAgainNotBelieved) {
+  SBST_REQUIRE_TOOLS();
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  std::size_t changed = 0;
+  for (const auto& e : fs::recursive_directory_iterator(s.dir.file("cache") + "/results")) {
+    if (!e.is_regular_file()) continue;
+    std::string body = slurp(e.path().string());
+    if (body.rfind("good2 ", 0) != 0) continue;
+    std::ofstream(e.path()) << "good2 0 0" << body.substr(body.find('\n'));
+    ++changed;
+  }
+  ASSERT_GT(changed, 0u);
+  const auto r = run(sbst_mutate(s.args() + " --json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(without_timing(r.out), without_timing(s.json)) << "the same limit and the same results";
+}
+
+TEST(MutateCampaign, AnInterruptKeepsWhatRanAndTheRerunResumes) {
+  SBST_REQUIRE_TOOLS();
+  Small& s = small();
+  ASSERT_EQ(s.status, 0) << s.err;
+  const std::string cache = s.dir.file("cache");
+  // The whole image, one job: long enough to be interrupted half-way.
+  const std::string args = "--mutants 30 --seed 3 --programs 0 -j 1 --cache '" + cache + "'";
+  const std::size_t before = entries(cache);
+  const auto r = run("( " + sbst_mutate(args) + " & pid=$!; while [ $(find '" + cache +
+                     "/results' -type f | wc -l) -lt " + std::to_string(before + 4) +
+                     " ]; do sleep 0.05; done; kill -INT $pid; wait $pid; echo status $? >&2 )");
+  EXPECT_NE(r.err.find("status 130"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("sbst mutate: interrupted: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("results kept in " + cache + "; the same command resumes"), std::string::npos) << r.err;
+  const auto again = run(sbst_mutate(args + " --json"));
+  ASSERT_EQ(again.status, 0) << again.err;
+  const Json doc = parse_json(again.out);
+  EXPECT_GE(doc["timing"]["cached"].n, 2) << "what ran before the interrupt is not run again";
+  EXPECT_LT(doc["timing"]["cached"].n, 30);
+  EXPECT_EQ(doc["timing"]["cached"].n + doc["timing"]["runs"].n, 30);
+}
+
 }  // namespace
+
+namespace {
+
+// A campaign of its own for the cache's rows: its build is changed under it.
+struct Own {
+  TempDir dir;
+  std::string args() const { return "--tests 8 --mutants 6 --seed 5 --programs 1 -j 4 --cache " + dir.file("cache"); }
+};
+
+std::vector<fs::path> binaries(const std::string& cache) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::recursive_directory_iterator(cache))
+    if (e.is_regular_file() && e.path().filename() == "Vsbst_tb") out.push_back(e.path());
+  return out;
+}
+
+}  // namespace
+
+TEST(MutateCache, ATruncatedSimulationIsBuiltAgainNotRun) {
+  SBST_REQUIRE_TOOLS();
+  Own c;
+  const auto first = run(sbst_mutate(c.args() + " --json"));
+  ASSERT_EQ(first.status, 0) << first.err;
+  const auto bins = binaries(c.dir.file("cache"));
+  ASSERT_EQ(bins.size(), 2u);
+  // The kernel may hold a finished program's file busy for a moment after it is reaped.
+  for (const auto& b : bins) {
+    std::error_code ec;
+    for (int i = 0; i < 100; ++i) {
+      fs::resize_file(b, 0, ec);
+      if (!ec) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(ec) << b << ": " << ec.message();
+  }
+  // Another limit: the mutants run again, on the build.
+  const auto again = run(sbst_mutate(c.args() + " --max-cycles 40000 --json"));
+  ASSERT_EQ(again.status, 0) << again.err;
+  const Json a = parse_json(again.out), f = parse_json(first.out);
+  EXPECT_EQ(a["timing"]["batches"].n, 1) << "the cut binaries were seen and built again";
+  EXPECT_EQ(a["summary"]["killed"].n, f["summary"]["killed"].n) << again.out;
+  for (const auto& b : binaries(c.dir.file("cache"))) EXPECT_GT(fs::file_size(b), 0u);
+}
+
+TEST(MutateCache, AChangedCheckerLibraryOfTheSameSizeIsAnotherCampaign) {
+  SBST_REQUIRE_TOOLS();
+  Own c;
+  const auto first = run(sbst_mutate(c.args() + " --json"));
+  ASSERT_EQ(first.status, 0) << first.err;
+  // The library's bytes changed, its size not: a member's date in the archive's header.
+  const std::string lib = c.dir.file("libsbst_cosim.a");
+  fs::copy_file(fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a", lib);
+  {
+    std::fstream f(lib, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8 + 16);  // "!<arch>\n", the first member's name: its date
+    f.write("1", 1);
+  }
+  ASSERT_EQ(fs::file_size(lib), fs::file_size(fs::path(SBST_BINARY).parent_path() / "lib" / "libsbst_cosim.a"));
+  const auto again = run(sbst_mutate(c.args() + " --cosim-lib " + lib +
+                                     (default_ldflags().empty() ? "" : " --ldflags '" + default_ldflags() + "'") + " --json"));
+  ASSERT_EQ(again.status, 0) << again.err;
+  const Json a = parse_json(again.out);
+  EXPECT_EQ(a["timing"]["cached"].n, 0) << "no result of the old library is served";
+  EXPECT_EQ(a["timing"]["batches"].n, 1);
+}
+
+TEST(MutateCache, AGoodDesignThatRetiresNothingStopsAtOnce) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  // The kit's bench, its retire valid cut off the core: nothing ever retires.
+  std::ofstream(d.file("sbst_tb.v")) << slurp((kRoot / "hdl/core/sbst_tb.v").string());
+  std::string attach = slurp((kRoot / "hdl/core/attach_direct.vh").string());
+  const std::size_t at = attach.find(".ret_valid(ret_valid)");
+  ASSERT_NE(at, std::string::npos);
+  attach.replace(at, 21, ".ret_valid()");
+  std::ofstream(d.file("attach_direct.vh")) << attach << "  assign ret_valid = 1'b0;\n";
+  const auto r = run(sbst_mutate("--bench " + d.file("sbst_tb.v") + " --tests 8 --mutants 3 -j 2 --cache " + d.file("cache")));
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("the good design retired nothing in its first 20,000 cycles"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(MutateCache, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  // A clocked module of its own, never instantiated by the kit's bench.
+  std::ofstream(d.file("lonely.v")) << "module lonely(input clk, input a, output reg q); always @(posedge clk) q <= a; endmodule\n";
+  const auto r = run(sbst_mutate(d.file("lonely.v") + " --module lonely --bench " + (kRoot / "hdl/core/sbst_tb.v").string() +
+                                 " --bench " + kCore + " --tests 8 --mutants 3 -j 2 --cache " + d.file("cache")));
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("the bench sbst_tb never instantiates lonely"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}

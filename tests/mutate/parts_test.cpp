@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -113,18 +115,18 @@ TEST(Netlist, PortsAreTheHeadersInItsOrderWithTheirWidths) {
 }
 
 TEST(Netlist, TheWrapperTakesTheModulesPlaceAndComparesTheOutputsOfTwoCopies) {
-  const std::string w = wrapper("core", netlist_ports(kNetlist, "core__mutants"), 11);
-  EXPECT_NE(w.find("module core(clk, rst, i_addr, i_rdata, ret_valid);"), std::string::npos) << w;
+  const std::string w = wrapper("core", netlist_ports(kNetlist, "core__mutants"), 11, "clk");
+  EXPECT_NE(w.find("module core(\n  clk,\n  rst,\n  i_addr,\n  i_rdata,\n  ret_valid\n);"), std::string::npos) << w;
   EXPECT_EQ(w.find("input [10:0] mutsel"), std::string::npos) << "the select is no port of the wrapper";
-  EXPECT_NE(w.find("core__mutants mutant (.clk(clk), .rst(rst), .i_addr(i_addr), .i_rdata(i_rdata), "
-                   ".ret_valid(ret_valid), .mutsel(mutsel));"),
+  EXPECT_NE(w.find("core__mutants mutant (\n    .clk(clk),\n    .rst(rst),\n    .i_addr(i_addr),\n    .i_rdata(i_rdata),\n"
+                   "    .ret_valid(ret_valid),\n    .mutsel(mutsel));"),
             std::string::npos)
       << w;
-  EXPECT_NE(w.find("core__mutants good (.clk(clk), .rst(rst), .i_addr(good__i_addr), .i_rdata(i_rdata), "
-                   ".ret_valid(good__ret_valid), .mutsel(11'd0));"),
+  EXPECT_NE(w.find("core__mutants good (\n    .clk(clk),\n    .rst(rst),\n    .i_addr(good__i_addr),\n    .i_rdata(i_rdata),\n"
+                   "    .ret_valid(good__ret_valid),\n    .mutsel(11'd0));"),
             std::string::npos)
       << w;
-  EXPECT_NE(w.find("{i_addr, ret_valid} != {good__i_addr, good__ret_valid}"), std::string::npos) << w;
+  EXPECT_NE(w.find("{\n    i_addr,\n    ret_valid} != {\n    good__i_addr,\n    good__ret_valid}"), std::string::npos) << w;
   EXPECT_NE(w.find("always @(posedge clk)"), std::string::npos);
   EXPECT_NE(w.find("$value$plusargs(\"mutsel=%d\", mutsel)"), std::string::npos);
 }
@@ -147,7 +149,7 @@ endmodule
 
 TEST(Netlist, EachMutatedBitIsWatchedAgainstTheBitItReplaces) {
   std::size_t found = 0;
-  const std::string n = add_changed_output(kMutantsNetlist, "core__mutants", found);
+  const std::string n = add_changed_output(kMutantsNetlist, "core__mutants", "clk", found);
   EXPECT_EQ(found, 2u);
   EXPECT_NE(n.find("module core__mutants(clk, d, q, mutsel, mut_changed);"), std::string::npos) << n;
   EXPECT_NE(n.find("(\\$auto$rtlil.cc:2409:Eq$10  & (\\$auto$rtlil.cc:2371:Not$9  ^ d_q))"), std::string::npos) << n;
@@ -157,19 +159,19 @@ TEST(Netlist, EachMutatedBitIsWatchedAgainstTheBitItReplaces) {
   EXPECT_NE(n.find("always @(posedge clk) mut_changed <= |{"), std::string::npos) << n;
   EXPECT_EQ(n.substr(n.size() - 10), "endmodule\n");
   // The wrapper reports it, and keeps it off its own ports and the comparison.
-  const std::string w = wrapper("core", netlist_ports(n, "core__mutants"), 2);
-  EXPECT_NE(w.find("module core(clk, d, q);"), std::string::npos) << w;
+  const std::string w = wrapper("core", netlist_ports(n, "core__mutants"), 2, "clk");
+  EXPECT_NE(w.find("module core(\n  clk,\n  d,\n  q\n);"), std::string::npos) << w;
   EXPECT_NE(w.find(".mut_changed(mut_changed)"), std::string::npos) << w;
   EXPECT_NE(w.find(".mut_changed(good__mut_changed)"), std::string::npos) << w;
-  EXPECT_NE(w.find("{q} != {good__q}"), std::string::npos) << w;
+  EXPECT_NE(w.find("{\n    q} != {\n    good__q}"), std::string::npos) << w;
   EXPECT_NE(w.find("sbst_mutate: signal changed at cycle"), std::string::npos);
   // Another layout: nothing added, nothing found.
-  EXPECT_EQ(add_changed_output(kNetlist, "core__mutants", found), kNetlist);
+  EXPECT_EQ(add_changed_output(kNetlist, "core__mutants", "clk", found), kNetlist);
   EXPECT_EQ(found, 0u);
 }
 
 // What the lock-step checker and the bench print, as they print it.
-constexpr const char* kMismatchRun = R"(sbst_board: store indicator_mask_reg 0xfffff000 0x0000ffff cycle 1990
+constexpr const char* kMismatchRun = R"x(sbst_board: store indicator_mask_reg 0xfffff000 0x0000ffff cycle 1990
 sbst_board: store progress_reg 0xfffff010 0x07000007 cycle 50000
 sbst_mutate: ports differ at cycle 52437
 sbst_lockstep: mismatch at cycle 52444 after 16971 agreeing commits
@@ -187,7 +189,8 @@ sbst_tb: lockstep disagrees
 sbst_tb: board mask 0x0000ffff a 0x00000001 b 0x00000002 progress 0x07000007 done 0x00000000 written 01111 skip 0x00000001
 - hdl/core/sbst_tb.v:107: Verilog $finish
 sbst_mutate: cycles 52445
-)";
+sbst_lockstep: result {"state": "mismatch", "agreed": 16971, "commit": 16972, "test": 8, "case": 1, "where": "n8_slt case 1 (case_slt): instruction under test (slt $v0, $t0, $t1)", "diagnosis": "wrong-value-under-test", "text": "a wrong value from the instruction under test: slt $v0, $t0, $t1 gives 0x00000000\nand \"more\" \u00e9"}
+)x";
 
 SimOutput read_lines(const std::string& text) {
   SimOutput s;
@@ -206,40 +209,53 @@ TEST(SimulationOutput, TheFirstWrongCommitIsPlacedInTheImage) {
   EXPECT_EQ(s.progress, 0x07000007u);
   EXPECT_TRUE(s.mask_written);
   EXPECT_FALSE(s.done_written);
-  EXPECT_EQ(s.report.find("sbst_tb"), std::string::npos) << "the bench's lines are not the checker's report";
-  Result r;
-  read_report(s.report, r);
-  EXPECT_EQ(r.commit, 16972u);
-  EXPECT_EQ(r.test, 8);
-  EXPECT_EQ(r.case_index, 1);
-  EXPECT_EQ(r.diagnosis, "wrong-value-under-test");
-  EXPECT_EQ(r.where, "n8_slt case 1 (case_slt): instruction under test (slt $v0, $t0, $t1)");
-  EXPECT_NE(r.diagnosis_text.find("slt $v0, $t0, $t1"), std::string::npos);
+  EXPECT_TRUE(s.wrapper_end);
+  ASSERT_TRUE(s.result) << "the checker's JSON line is what is read";
+  EXPECT_EQ(s.commit, 16972u);
+  EXPECT_EQ(s.agreed, 16971u);
+  EXPECT_EQ(s.test, 8);
+  EXPECT_EQ(s.case_index, 1);
+  EXPECT_EQ(s.diagnosis, "wrong-value-under-test");
+  EXPECT_EQ(s.where, "n8_slt case 1 (case_slt): instruction under test (slt $v0, $t0, $t1)");
+  EXPECT_EQ(s.diagnosis_text, "a wrong value from the instruction under test: slt $v0, $t0, $t1 gives 0x00000000\nand \"more\" \xC3\xA9");
 }
 
-TEST(SimulationOutput, AKillOutsideTheTestsIsPlacedInTheStartUnitAndAnEarlyEndToo) {
-  const SimOutput s = read_lines(
-      "sbst_tb: exception code 7 pc 0xbfc0041c epc 0xbfc0041c bd 0 badvaddr 0x00000000\n"
-      "sbst_tb: end exception pc 0xbfc00380 instructions 38 cycles 50\n"
-      "sbst_lockstep: the run ended early\n"
-      "the RTL log ended after 15 commits; the reference's commit 16 (instruction 39) is next\n"
-      "  RTL        (log ended)\n"
-      "  where      start: locate+0x90 (sw $t1, 0($a0))\n"
-      "diagnosis  log-ended-early: the RTL log ends after 15 commits, but the run goes on\n");
-  EXPECT_EQ(s.end, "exception");
-  EXPECT_EQ(s.lockstep, "ended-early");
-  EXPECT_FALSE(s.differ_cycle);
-  Result r;
-  read_report(s.report, r);
-  EXPECT_EQ(r.test, 0);
-  EXPECT_EQ(r.commit, 0u);
-  EXPECT_EQ(r.diagnosis, "log-ended-early");
-  EXPECT_EQ(r.where, "start: locate+0x90 (sw $t1, 0($a0))");
-  // In a test's unit but before its first case: the unit still names the test.
-  Result u;
-  read_report("  where      n12_sw: prologue (addiu $sp, $sp, -8)\ndiagnosis  pc-went-elsewhere: ...\n", u);
-  EXPECT_EQ(u.test, 12);
-  EXPECT_EQ(u.case_index, 0);
+TEST(SimulationOutput, TheTextReportReworderOrMissingChangesNothingAndAMissingResultLineIsNoResult) {
+  // The report's wording is for people: another wording, or none, reads the same.
+  std::string reworded = kMismatchRun;
+  for (const char* from : {"  where      ", "  case     test ", "divergence at RTL commit ", "diagnosis  "}) {
+    const std::size_t at = reworded.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    reworded.replace(at, std::strlen(from), "  [changed]  ");
+  }
+  const SimOutput a = read_lines(kMismatchRun), b = read_lines(reworded);
+  EXPECT_EQ(b.commit, a.commit);
+  EXPECT_EQ(b.test, a.test);
+  EXPECT_EQ(b.where, a.where);
+  EXPECT_EQ(b.diagnosis, a.diagnosis);
+  // Cut before the checker's line and the wrapper's: a run that did not end.
+  const std::string text = kMismatchRun;
+  const SimOutput cut = read_lines(text.substr(0, text.find("sbst_mutate: cycles")));
+  EXPECT_FALSE(cut.result);
+  EXPECT_FALSE(cut.wrapper_end);
+  // A result line that is not the checker's JSON is no result.
+  for (const char* bad : {"sbst_lockstep: result {\"state\": \"maybe\"}", "sbst_lockstep: result {\"state\": \"agree\"",
+                          "sbst_lockstep: result [1, 2]"})
+    EXPECT_FALSE(read_lines(bad).result) << bad;
+  EXPECT_TRUE(read_lines("sbst_lockstep: result {\"state\": \"running\", \"agreed\": 0}").result)
+      << "a run the wrapper's limit ended: the checker's state is still running";
+}
+
+TEST(SimulationOutput, OneLineOfJsonIsReadMemberByMember) {
+  std::vector<std::pair<std::string, std::string>> m;
+  ASSERT_TRUE(read_flat_json(R"({"a": "x\ty", "b": -12, "c": true, "d": null, "e": "\u0041"})", m));
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_EQ(m[0].second, "x\ty");
+  EXPECT_EQ(m[1].second, "-12");
+  EXPECT_EQ(m[2].second, "true");
+  EXPECT_EQ(m[4].second, "A");
+  for (const char* bad : {"", "{", R"({"a" 1})", R"({"a": 1,})", R"({"a": 1} x)", R"({"a": "unterminated})"})
+    EXPECT_FALSE(read_flat_json(bad, m)) << bad;
 }
 
 TEST(SimulationOutput, TheVerdictIsTheBoardsOnTheWholeRun) {
@@ -267,6 +283,13 @@ TEST(SimulationOutput, TheVerdictIsTheBoardsOnTheWholeRun) {
   }
 }
 
+std::string slurp_file(const std::string& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 Result sample(std::size_t id, Status st) {
   Result r;
   r.id = id;
@@ -279,14 +302,17 @@ Result sample(std::size_t id, Status st) {
   r.where = "n8_slt case 3";
   r.diagnosis = "wrong-value-under-test";
   r.commit = 17000;
+  r.lockstep = st == Status::Killed ? "mismatch" : "agree";
   if (st != Status::Equivalent) r.activated_cycle = 123;
   if (st == Status::Killed) r.ports_cycle = 130;
-  if (st == Status::Equivalent) r.equivalence = "random programs";
+  if (st == Status::Survived) r.told_apart_by = "random program 2 of 16";
+  if (st == Status::NotDistinguished || st == Status::Equivalent) r.programs_run = "the image and 16 random programs";
+  if (st == Status::Equivalent) r.proof = "proved", r.proof_detail = "equiv_induct: 12 signals equal", r.proof_seconds = 1.5;
   return r;
 }
 
 TEST(Results, AResultReadsBackAsItWasKept) {
-  for (Status st : {Status::Killed, Status::Survived, Status::Equivalent}) {
+  for (Status st : {Status::Killed, Status::Survived, Status::NotDistinguished, Status::Equivalent}) {
     const Result r = sample(7, st);
     Result back;
     ASSERT_TRUE(decode_result(encode_result(r), back));
@@ -297,17 +323,40 @@ TEST(Results, AResultReadsBackAsItWasKept) {
     EXPECT_EQ(back.commit, 17000u);
     EXPECT_EQ(back.activated_cycle, r.activated_cycle);
     EXPECT_EQ(back.ports_cycle, r.ports_cycle);
-    EXPECT_EQ(back.equivalence, r.equivalence);
+    EXPECT_EQ(back.told_apart_by, r.told_apart_by);
+    EXPECT_EQ(back.proof, r.proof);
     EXPECT_EQ(encode_result(back), encode_result(r));
   }
   Result x;
   EXPECT_FALSE(decode_result("r0\tkilled", x));
   EXPECT_FALSE(decode_result(encode_result(sample(1, Status::Killed)).replace(3, 6, "zapped"), x));
+  // What no run that ran can say is no result: equivalent without a proof, a
+  // kill that agreed and passed, a survivor whose checker disagreed.
+  Result unproved = sample(1, Status::Equivalent);
+  unproved.proof = "open";
+  Result no_kill = sample(1, Status::Killed);
+  no_kill.verdict = "passed";
+  no_kill.lockstep = "agree";
+  Result loud = sample(1, Status::Survived);
+  loud.lockstep = "mismatch";
+  for (const Result& bad : {unproved, no_kill, loud}) EXPECT_FALSE(decode_result(encode_result(bad), x)) << encode_result(bad);
   TempDir d;
   const Store s(d.file("cache"));
   EXPECT_FALSE(s.get("ab12"));
   s.put("ab12", "one\ttwo");
   EXPECT_EQ(s.get("ab12").value_or(""), "one\ttwo");
+  // An entry changed by hand (the good run's set to 0 cycles, say) or cut short reads as none.
+  const std::string file = d.file("cache") + "/ab/ab12";
+  std::string body = slurp_file(file);
+  std::ofstream(file) << "zero\tzero" << body.substr(body.find('\n'));
+  EXPECT_FALSE(s.get("ab12"));
+  std::ofstream(file) << body.substr(0, body.size() / 2);
+  EXPECT_FALSE(s.get("ab12"));
+  // ... and one copied under another key too.
+  s.put("cd34", "three");
+  std::filesystem::create_directories(d.file("cache") + "/ef");
+  std::ofstream(d.file("cache") + "/ef/ef56") << slurp_file(d.file("cache") + "/cd/cd34");
+  EXPECT_FALSE(s.get("ef56"));
 }
 
 Campaign share(unsigned k, unsigned n, std::size_t mutants) {
@@ -323,9 +372,13 @@ Campaign share(unsigned k, unsigned n, std::size_t mutants) {
   c.good_cycles = 96798;
   c.limit = 194596;
   c.programs = 16;
+  c.total = mutants;
   c.shard = std::to_string(k) + "/" + std::to_string(n);
   for (std::size_t id = k; id <= mutants; id += n)
-    c.results.push_back(sample(id, id % 3 == 0 ? Status::Killed : id % 3 == 1 ? Status::Survived : Status::Equivalent));
+    c.results.push_back(sample(id, id % 4 == 0   ? Status::Killed
+                                   : id % 4 == 1 ? Status::Survived
+                                   : id % 4 == 2 ? Status::NotDistinguished
+                                                 : Status::Equivalent));
   c.summary = summarise(c.results);
   return c;
 }
@@ -341,8 +394,9 @@ TEST(Shards, TheMergeOfAllSharesIsTheWholeCampaign) {
   ASSERT_EQ(all.results.size(), 10u);
   for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(all.results[i].id, i + 1);
   EXPECT_EQ(all.summary.mutants, 10u);
-  EXPECT_EQ(all.summary.killed, 3u);
-  EXPECT_EQ(all.summary.equivalent, 3u);
+  EXPECT_EQ(all.summary.killed, 2u);
+  EXPECT_EQ(all.summary.not_distinguished, 3u);
+  EXPECT_EQ(all.summary.equivalent, 2u);
   EXPECT_TRUE(all.shard.empty());
   EXPECT_EQ(all.good_cycles, 96798u);
   // The same campaign reported whole and merged: the same report but for the times.
@@ -381,6 +435,22 @@ TEST(Shards, AMissingForeignOrUnreadableShareIsRefusedByName) {
   other.rtl_digest = "cc";
   const std::string foreign = write("foreign", shard_file(other));
   const std::string junk = write("junk", "mutation campaign: module sbst_core\n");
+  // A share edited: a result line taken out, a result of another share's id,
+  // a share count past any campaign, one that wraps round 32 bits, none of a campaign.
+  const std::string body = shard_file(share(1, 3, 9));
+  auto without = [&](const std::string& text, const std::string& line_start) {
+    const std::size_t at = text.find(line_start);
+    return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+  };
+  auto replaced = [&](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string short_one = write("short", without(body, "result\t4\t"));
+  const std::string stray = write("stray", replaced(body, "result\t4\t", "result\t5\t"));
+  const std::string huge = write("huge", replaced(body, "shard\t1/3", "shard\t1/4000000000"));
+  const std::string wrap = write("wrap", replaced(body, "shard\t1/3", "shard\t4294967297/4294967299"));
+  const std::string empty = write("empty", "# sbst-mutate shard 2\nshard\t1/1\n");
+  const std::string past = write("past", replaced(body, "total\t9", "total\t200000"));
   struct Row {
     std::vector<std::string> files;
     std::string says;
@@ -389,8 +459,14 @@ TEST(Shards, AMissingForeignOrUnreadableShareIsRefusedByName) {
       {{one, two}, "shares missing: 3 of 3"},
       {{one, two, foreign}, foreign + ": a share of another campaign"},
       {{one, junk}, junk + ": not a share's results"},
-      {{one, one}, one + ": share 1 given twice"},
+      {{one, one}, one + ": mutant 1 given twice"},
       {{one, d.file("absent")}, d.file("absent")},
+      {{short_one, two}, short_one + ": 2 results where share 1/3 of 9 mutants has 3"},
+      {{stray, two}, stray + ": mutant 5 is not one of share 1/3 of 9"},
+      {{huge}, huge + ": the share '1/4000000000' is no K/N with 1 <= K <= N <= 100000"},
+      {{wrap}, wrap + ": the share '4294967297/4294967299' is no K/N"},
+      {{empty}, empty + ": no campaign in it"},
+      {{past}, past + ": a campaign of 200000 mutants (1 to 100000)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.says);

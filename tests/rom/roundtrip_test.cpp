@@ -366,7 +366,7 @@ TEST_P(MalformedCases, NameTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, MalformedCases,
     ::testing::Values(BadRow{"too_few_fields", "1\t2\tcase_lui\t0x10", "found 4"},
-                      BadRow{"test_out_of_range", "21\t1\tcase_lui\t0x10\t0x20\t", "test '21'"},
+                      BadRow{"test_out_of_range", "74\t1\tcase_lui\t0x10\t0x20\t", "test '74'"},
                       BadRow{"case_not_a_number", "1\tx\tcase_lui\t0x10\t0x20\t", "case 'x'"},
                       BadRow{"address_without_0x", "1\t2\tcase_lui\t10\t0x20\t", "begin '10'"},
                       BadRow{"unaligned_end", "1\t2\tcase_lui\t0x10\t0x22\t", "word addresses"},

@@ -94,6 +94,57 @@ std::vector<FaultRow> fault_rows() {
        {{}, {{kRam, 0}}}, {{}, {{kRam, 9}}}},
       {"delay-slot-store-lost", {mem(Op::SW, t1, 0, t0)}, {{t0, kRam}, {t1, 9}}, {}, {{}, {{kRam, 9}}},
        {{}, {{kRam, 9}}}},
+      // The named faults of the instructions only the full suite runs.
+      {"and-as-or", {r_type(Op::AND, v0, t0, t1)}, {{t0, 0xFF00}, {t1, 0x0FF0}}, {}, {{{v0, 0xFFF0}}}, {{{v0, 0x0F00}}}},
+      {"and-as-xor", {r_type(Op::AND, v0, t0, t1)}, {{t0, 0xFF00}, {t1, 0x0FF0}}, {}, {{{v0, 0xF0F0}}}, {{{v0, 0x0F00}}}},
+      {"xor-as-or", {r_type(Op::XOR, v0, t0, t1)}, {{t0, 0xFF00}, {t1, 0x0FF0}}, {}, {{{v0, 0xFFF0}}}, {{{v0, 0xF0F0}}}},
+      {"nor-as-or", {r_type(Op::NOR, v0, t0, t1)}, {{t0, 0xFF00}, {t1, 0x0FF0}}, {}, {{{v0, 0xFFF0}}}, {{{v0, 0xFFFF000F}}}},
+      {"sltu-signed", {r_type(Op::SLTU, v0, t0, t1)}, {{t0, 0xB8FD4D1C}, {t1, 0x47974516}}, {}, {{{v0, 1}}}, {{{v0, 0}}}},
+      {"subu-adds", {r_type(Op::SUBU, v0, t0, t1)}, {{t0, 5}, {t1, 3}}, {}, {{{v0, 8}}}, {{{v0, 2}}}},
+      {"sra-logical", {shift(Op::SRA, v0, t0, 4)}, {{t0, 0x80000000}}, {}, {{{v0, 0x08000000}}}, {{{v0, 0xF8000000}}}},
+      {"srl-arithmetic", {shift(Op::SRL, v0, t0, 4)}, {{t0, 0x80000000}}, {}, {{{v0, 0xF8000000}}}, {{{v0, 0x08000000}}}},
+      {"srav-logical", {r_type(Op::SRAV, v0, t0, t1)}, {{t0, 4}, {t1, 0x80000000}}, {}, {{{v0, 0x08000000}}}, {{{v0, 0xF8000000}}}},
+      {"andi-sign-extends", {i_type(Op::ANDI, v0, t0, 0x8000)}, {{t0, 0xFFFFFFFF}}, {}, {{{v0, 0xFFFF8000}}}, {{{v0, 0x8000}}}},
+      {"ori-sign-extends", {i_type(Op::ORI, v0, t0, 0x8000)}, {{t0, 0}}, {}, {{{v0, 0xFFFF8000}}}, {{{v0, 0x8000}}}},
+      {"xori-sign-extends", {i_type(Op::XORI, v0, t0, 0x8000)}, {{t0, 0}}, {}, {{{v0, 0xFFFF8000}}}, {{{v0, 0x8000}}}},
+      {"add-no-trap", {r_type(Op::ADD, v0, t0, t1)}, {{t0, 0x7FFFFFFF}, {t1, 1}}, {}, {{{v0, 0x80000000}}}, {{}, {}, exc::kOv}},
+      {"addi-no-trap", {i_type(Op::ADDI, v0, t0, 1)}, {{t0, 0x7FFFFFFF}}, {}, {{{v0, 0x80000000}}}, {{}, {}, exc::kOv}},
+      {"sub-no-trap", {r_type(Op::SUB, v0, t0, t1)}, {{t0, 0x80000000}, {t1, 1}}, {}, {{{v0, 0x7FFFFFFF}}}, {{}, {}, exc::kOv}},
+      {"lb-zero-extends", {mem(Op::LB, v0, 0, t0)}, {{t0, kRam}}, {{kRam, 0xF0}}, {{{v0, 0xF0}}}, {{{v0, 0xFFFFFFF0}}}},
+      {"lbu-sign-extends", {mem(Op::LBU, v0, 0, t0)}, {{t0, kRam}}, {{kRam, 0xF0}}, {{{v0, 0xFFFFFFF0}}}, {{{v0, 0xF0}}}},
+      {"lh-zero-extends", {mem(Op::LH, v0, 0, t0)}, {{t0, kRam}}, {{kRam, 0x8001}}, {{{v0, 0x8001}}}, {{{v0, 0xFFFF8001}}}},
+      {"lhu-sign-extends", {mem(Op::LHU, v0, 0, t0)}, {{t0, kRam}}, {{kRam, 0x8001}}, {{{v0, 0xFFFF8001}}}, {{{v0, 0x8001}}}},
+      {"lwl-as-lwr", {mem(Op::LWL, v0, 1, t0)}, {{t0, kRam}, {v0, 0xAABBCCDD}}, {{kRam, 0x44332211}},
+       {{{v0, 0xAA443322}}}, {{{v0, 0x2211CCDD}}}},
+      {"swr-as-swl", {mem(Op::SWR, t1, 1, t0)}, {{t0, kRam}, {t1, 0xAABBCCDD}}, {{kRam, 0x44332211}},
+       {{}, {{kRam, 0x4433AABB}}}, {{}, {{kRam, 0xBBCCDD11}}}},
+      {"sb-writes-half", {mem(Op::SB, t1, 0, t0)}, {{t0, kRam}, {t1, 0xAABBCCDD}}, {{kRam, 0x44332211}},
+       {{}, {{kRam, 0x4433CCDD}}}, {{}, {{kRam, 0x443322DD}}}},
+      {"mult-unsigned", {encode(Op::MULT, Fields{.rs = t0, .rt = t1}), encode(Op::MFHI, Fields{.rd = v0})},
+       {{t0, 0xFFFFFFFF}, {t1, 2}}, {}, {{{v0, 1}}}, {{{v0, 0xFFFFFFFF}}}},
+      {"multu-signed", {encode(Op::MULTU, Fields{.rs = t0, .rt = t1}), encode(Op::MFHI, Fields{.rd = v0})},
+       {{t0, 0xFFFFFFFF}, {t1, 2}}, {}, {{{v0, 0xFFFFFFFF}}}, {{{v0, 1}}}},
+      {"div-unsigned", {encode(Op::DIV, Fields{.rs = t0, .rt = t1}), encode(Op::MFLO, Fields{.rd = v0})},
+       {{t0, 0xFFFFFFF8}, {t1, 2}}, {}, {{{v0, 0x7FFFFFFC}}}, {{{v0, 0xFFFFFFFC}}}},
+      {"mfhi-reads-lo", {encode(Op::MTHI, Fields{.rs = t0}), encode(Op::MTLO, Fields{.rs = t1}), encode(Op::MFHI, Fields{.rd = v0})},
+       {{t0, 1}, {t1, 2}}, {}, {{{v0, 2}}}, {{{v0, 1}}}},
+      {"mflo-reads-hi", {encode(Op::MTHI, Fields{.rs = t0}), encode(Op::MTLO, Fields{.rs = t1}), encode(Op::MFLO, Fields{.rd = v0})},
+       {{t0, 1}, {t1, 2}}, {}, {{{v0, 1}}}, {{{v0, 2}}}},
+      {"mthi-writes-lo", {encode(Op::MTLO, Fields{.rs = t1}), encode(Op::MTHI, Fields{.rs = t0}), encode(Op::MFLO, Fields{.rd = a0})},
+       {{t0, 1}, {t1, 2}}, {}, {{{a0, 1}}}, {{{a0, 2}}}},
+      {"div-swapped", {encode(Op::DIV, Fields{.rs = t0, .rt = t1}), encode(Op::MFLO, Fields{.rd = v0}), encode(Op::MFHI, Fields{.rd = a0})},
+       {{t0, 7}, {t1, 2}}, {}, {{{v0, 1}, {a0, 3}}}, {{{v0, 3}, {a0, 1}}}},
+      {"divu-swapped", {encode(Op::DIVU, Fields{.rs = t0, .rt = t1}), encode(Op::MFLO, Fields{.rd = v0}), encode(Op::MFHI, Fields{.rd = a0})},
+       {{t0, 7}, {t1, 2}}, {}, {{{v0, 1}, {a0, 3}}}, {{{v0, 3}, {a0, 1}}}},
+      {"bltz-inverted", over(branch(Op::BLTZ, t0, 0, 2)), {{t0, 0xFFFFFFFF}}, {}, {{{v1, 1}}}, {{{v1, 0}}}},
+      {"blez-never-taken", over(branch(Op::BLEZ, t0, 0, 2)), {{t0, 0}}, {}, {{{v1, 1}}}, {{{v1, 0}}}},
+      {"bgezal-link-off", over(branch(Op::BGEZAL, 0, 0, 2)), {}, {}, {{{ra, kBase + 4}, {v1, 0}}}, {{{ra, kBase + 8}, {v1, 0}}}},
+      {"jalr-link-off", {encode(Op::JALR, Fields{.rs = t0, .rd = ra}), nop, nop, nop}, {{t0, kBase + 12}}, {},
+       {{{ra, kBase + 4}}}, {{{ra, kBase + 8}}}},
+      {"jalr-no-delay-slot", {encode(Op::JALR, Fields{.rs = t0, .rd = t5}), one(v0), one(v1), one(a0)}, {{t0, kBase + 12}}, {},
+       {{{v0, 0}, {v1, 0}, {a0, 1}}}, {{{v0, 1}, {v1, 0}, {a0, 1}}}},
+      {"rfe-no-pop", {encode(Op::MTC0, Fields{.rt = t0, .rd = 12}), encode(Op::RFE, Fields{}), encode(Op::MFC0, Fields{.rt = v0, .rd = 12})},
+       {{t0, 0x00400010}}, {}, {{{v0, 0x00400010}}}, {{{v0, 0x00400014}}}},
       // Two writes in one slot: the reader in the next slot still sees the
       // value $v0 had before the instruction, not $v1's.
       {"reg-write:v0:also:0@core", {i_type(Op::ADDIU, v0, 0, 5), r_type(Op::ADDU, a0, v0, 0)}, {{v0, 7}, {v1, 9}}, {},
@@ -133,7 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, FaultEffect, ::testing::ValuesIn(fault_rows(
                          [](const ::testing::TestParamInfo<FaultRow>& i) { return "row" + std::to_string(i.index); });
 
 TEST(Catalogue, EveryFaultHasARowAbove) {
+  // The exception-entry faults change CP0 as the handler reads it, which a
+  // few words without one cannot show: tests/suite runs them through the
+  // full suite's handler.
+  const std::set<std::string> at_exception_entry = {"epc-off-by-4", "bd-not-set"};
   for (const auto& k : sbst::faults::aliases()) {
+    if (at_exception_entry.count(std::string(k.name))) continue;
     bool found = false;
     for (const FaultRow& r : fault_rows()) found |= std::string(r.fault).rfind(k.name, 0) == 0;
     EXPECT_TRUE(found) << k.name;

@@ -32,7 +32,7 @@ module m4_cpu (
                    S_WB = 3'd5;
   reg [2:0]  state;
   reg [31:0] pc, npc, ir, result, target;
-  reg        taken, got;
+  reg        taken;
   reg [31:0] regs [1:31];
 
   wire [5:0]  op = ir[31:26], fn = ir[5:0];
@@ -71,7 +71,7 @@ module m4_cpu (
   always @(posedge clk) begin
     if (!rst_n) begin
       state <= S_FETCH; pc <= 32'hBFC00000; npc <= 32'hBFC00004;
-      imem_valid <= 1'b0; dmem_valid <= 1'b0; got <= 1'b0;
+      imem_valid <= 1'b0; dmem_valid <= 1'b0;
     end else begin
       case (state)
         S_FETCH: begin

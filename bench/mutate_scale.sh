@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The mutation campaign's cost against its size on the kit's reference RTL
+# core: for each count (100, 300, 1,000 and 3,000 by default) a campaign from
+# the RTL to the report with a fresh cache, on JOBS jobs; prints per count
+# the wall time, the CPU time of sbst and everything it ran, the netlists
+# built, and the CPU per mutant, which batching keeps flat.
+#
+#   bench/mutate_scale.sh [JOBS] [COUNT...]     e.g. bench/mutate_scale.sh 16
+#   BATCH=50 bench/mutate_scale.sh 6 100 300    (mutants per netlist)
+#
+# Needs the tool and the lock-step library built (cmake --build build
+# --target sbst sbst_cosim_lib), yosys and verilator. The caches go to a
+# temporary folder, removed afterwards. Run it on a quiet machine.
+set -euo pipefail
+
+src="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${1:-$(nproc)}"
+case "$jobs" in ''|*[!0-9]*) echo "usage: bench/mutate_scale.sh [JOBS] [COUNT...]" >&2; exit 64 ;; esac
+shift || true
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(100 300 1000 3000)
+sbst="${SBST:-$src/build/sbst}"
+[ -x "$sbst" ] || { echo "bench/mutate_scale.sh: $sbst not found (cmake --build build --target sbst sbst_cosim_lib)" >&2; exit 65; }
+batch=()
+[ -z "${BATCH:-}" ] || batch=(--batch "$BATCH")
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+echo "jobs $jobs, $(nproc) cores, batch ${BATCH:-default}"
+printf '%8s %9s %9s %9s %8s  %s\n' mutants "wall s" "cpu s" "ms/mutant" netlists "time line"
+for n in "${counts[@]}"; do
+  # The CPU of the whole process tree: GNU time's user + system of sbst and its children.
+  /usr/bin/env time -f '%U %S' -o "$work/time-$n" \
+    "$sbst" mutate --mutants "$n" -j "$jobs" "${batch[@]}" --cache "$work/cache-$n" >"$work/report-$n.txt" 2>/dev/null ||
+    { t0=$(date +%s.%N); bash -c "TIMEFORMAT='%U %S'; time '$sbst' mutate --mutants $n -j $jobs ${batch[*]} --cache '$work/cache-$n' >'$work/report-$n.txt'" 2>"$work/time-$n"; }
+  read -r user sys <"$work/time-$n"
+  wall=$(sed -n 's/.* total \([0-9.]*\) s.*/\1/p' "$work/report-$n.txt")
+  nets=$(sed -n 's/.*; \([0-9,]*\) netlists built.*/\1/p' "$work/report-$n.txt")
+  awk -v n="$n" -v w="$wall" -v u="$user" -v s="$sys" -v b="$nets" -v line="$(grep '^time:' "$work/report-$n.txt")" \
+    'BEGIN { printf "%8d %9.1f %9.1f %9.0f %8s  %s\n", n, w, u + s, 1000 * (u + s) / n, b, line }'
+done
