@@ -105,7 +105,7 @@ void settle_skip_delay(cosim::DiffEngine& engine, const std::vector<cosim::Obser
 // the log agrees with another seed's image (of those to try) past the point
 // where it diverges from this one, or its pattern is another image's.
 void blame_other_image(cosim::DiffEngine& engine, std::vector<cosim::Observed>& kept, cosim::LogReader& reader,
-                       const std::vector<std::pair<std::uint64_t, image::Selection>>* seeds, const cosim::DiffOptions& opt,
+                       const std::vector<run::LoadRequest>* seeds, const cosim::DiffOptions& opt,
                        std::uint64_t seed) {
   const cosim::Divergence& d = *engine.divergence();
   using D = cosim::Diagnosis;
@@ -117,13 +117,11 @@ void blame_other_image(cosim::DiffEngine& engine, std::vector<cosim::Observed>& 
   while (kept.size() < want && reader.next(r)) kept.push_back(cosim::observed(r));
   std::string tried;
   if (seeds)
-    for (const auto& [s, sel] : *seeds) {
+    for (const run::LoadRequest& req : *seeds) {
+      const std::uint64_t s = req.seed;
       tried += (tried.empty() ? "" : ", ") + std::to_string(s);
       run::Program other;
       try {
-        run::LoadRequest req;
-        req.seed = s;
-        req.selection = sel;
         other = run::load(req);
       } catch (const run::LoadError&) {
         continue;
@@ -155,7 +153,7 @@ int diff_main(int argc, char** argv) {
   std::string log_path;
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
-  std::vector<std::pair<std::uint64_t, image::Selection>> other_seeds;  // tried when the log looks like another image's
+  std::vector<run::LoadRequest> other_seeds;  // the built-in image of other seeds, tried when the log looks like another image's
   cosim::DiffOptions opt;
   bool json = false, strict = false;
   std::uint64_t from_commit = 0;
@@ -237,17 +235,20 @@ int diff_main(int argc, char** argv) {
   selection = selection_from(p, kTests, kCases, seed, suite);
   // The default seed is always worth a try: an image built with no --seed.
   if (std::find(seeds.begin(), seeds.end(), image::kDefaultSeed) == seeds.end()) seeds.push_back(image::kDefaultSeed);
-  for (std::uint64_t s : seeds)
-    if (s != seed && std::find_if(other_seeds.begin(), other_seeds.end(), [&](const auto& o) { return o.first == s; }) ==
-                         other_seeds.end())
-      other_seeds.emplace_back(s, selection_from(p, kTests, kCases, s));
-
   run::LoadRequest load;
   load.path = image;
   load.seed = seed;
   load.selection = selection;
   load.suite = suite;
   load.suite_given = p.has(kSuite);
+  for (std::uint64_t s : seeds)
+    if (s != seed && std::find_if(other_seeds.begin(), other_seeds.end(), [&](const auto& o) { return o.seed == s; }) ==
+                         other_seeds.end()) {
+      run::LoadRequest other = load;
+      other.seed = s;
+      other.selection = selection_from(p, kTests, kCases, s, suite);
+      other_seeds.push_back(other);
+    }
   const run::Program program = run::load(load);
 
   const std::string shown = log_path == "-" ? "standard input" : cosim::printable(log_path, 4096);
