@@ -42,6 +42,7 @@ const Bench kBenches[] = {
     {"starts_1000_late", "late_start.awk", "pc-reg-value", false, 1000},
     {"x_register_names", "x_names.awk", "pc-reg-value", false},
     {"bracketed_cycle", "bracket_cycle.awk", "bracket-pc-reg-value", false},
+    {"assignments", "arrow_writes.awk", "key-value", false},
 };
 
 void PrintTo(const Bench& b, std::ostream* os) { *os << b.name; }

@@ -386,6 +386,11 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutRow{"key-value", "pc=bfc00044 we=0 rd=4 data=1", 0, 0, 0, 0},
         LayoutRow{"key-value", "t=100 pc=bfc00044", 0, 0, 0, 0},
         LayoutRow{"key-value-xreg", "pc=bfc00044 rd=1f data=1", 1, 0xBFC00044, 31, 1},
+        // The sign apart, other signs, brackets around a pair, the PC as a label.
+        LayoutRow{"key-value", "[100] WB: x8 <= 0x12340000 (pc=0xbfc00000)", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"key-value", "t=100 pc = bfc00000 $t0 = 12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"key-value", "0xbfc00000: x8 := 0x12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"key-value", "12345678: pc=bfc00004 rd=9 data=2", 1, 0xBFC00004, 9, 2},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc00000 (0x3c081234) x8  0x12340000", 1, 0xBFC00000, 8, 0x12340000},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc000a0 (0xac850000) mem 0xfffff010 0x01000001", 1, 0xBFC000A0, -1, 0x01000001},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc000a4 (0x8c850000) x5  0x00000007 mem 0x80001000", 1, 0xBFC000A4, 5, 7},
