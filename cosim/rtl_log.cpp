@@ -32,6 +32,8 @@ constexpr LogFormat kLogFormats[] = {
     {"pc-we-xreg-value", Lead::None, true, true, Shape::Columns, "BFC0039C 1 04 00000000"},
     {"cycle-pc-we-xreg-value", Lead::Cycle, true, true, Shape::Columns, "52437 BFC0039C 1 04 00000000"},
     {"time-pc-we-xreg-value", Lead::Time, true, true, Shape::Columns, "   12345: BFC0039C f 04 00000000"},
+    {"pc-insn-reg-value", Lead::None, false, false, Shape::Word, "bfc0039c 24840000 4 00000000"},
+    {"cycle-pc-insn-reg-value", Lead::Cycle, false, false, Shape::Word, "52437 bfc0039c 24840000 4 00000000"},
     {"key-value", Lead::None, false, false, Shape::KeyValue, "PC=bfc0039c r4=0x00000000"},
     {"key-value-xreg", Lead::None, false, true, Shape::KeyValue, "pc=bfc0039c rd=04 data=00000000"},
     {"iss-commit", Lead::None, false, false, Shape::Commit, "core   0: 3 0xbfc0039c (0x24840000) x4  0x00000000"},
@@ -136,7 +138,7 @@ bool columns_fit(std::string_view text, const LogFormat& f) {
   std::size_t col = 0, words = 0;
   bool store = false;
   for (std::string_view t = c.token(col); !t.empty(); t = c.token(col), ++words) store = store || t == "M" || t == "m";
-  return words == 3u + (f.lead != LogFormat::Lead::None) + f.write_enable + store;
+  return words == 3u + (f.lead != LogFormat::Lead::None) + f.write_enable + (f.shape == LogFormat::Shape::Word) + store;
 }
 
 bool looks_like_trace(std::string_view text) {
@@ -327,6 +329,15 @@ bool slot(Cursor& c, std::string_view t, std::size_t col, std::uint64_t line, co
   at.pc_read = true;
   at.pc = r.pc;
   t = c.token(col);
+  if (format.shape == Shape::Word) {
+    // The instruction word, as %h prints it: eight digits.
+    std::string_view d = t;
+    if (d.size() > 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) d.remove_prefix(2);
+    if (d.size() != 8 || d.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+      throw LogError(line, col, "expected the instruction word (eight hex digits) after the PC, got " +
+                                    (t.empty() ? std::string("the line's end") : shown(t)));
+    t = c.token(col);
+  }
   bool enabled = true;
   if (format.write_enable && t != "M" && t != "m") {
     if (t.empty()) throw LogError(line, col, "expected the write enable (0 or 1, or a byte mask) after the PC");
@@ -687,6 +698,7 @@ std::size_t parse_records(std::string_view text, std::uint64_t line, const LogFo
       }
     }
     case Shape::Columns:
+    case Shape::Word:
       break;
   }
   lead_field(c, t, col, line, format.lead, r);

@@ -334,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         // when all its words hold letters.
         DetectRow{"first_line_a_record", "PC=bfc0038c r4=0x00000000\nPC=bfc0039c r4=0xfffff008\n", "key-value", 4, 0xBFC0038C},
         DetectRow{"register_names_x", "bfc00400 x4 1\nbfc00404 x5 2\nbfc00408 x6 3\n", "pc-reg-value", 4, 0xBFC00400},
+        DetectRow{"instruction_word", "bfc00400 24840000 4 1\nbfc00404 24a50000 5 2\n", "pc-insn-reg-value", 4, 0xBFC00400},
         // A cut last line does not count against the layout.
         DetectRow{"cut_last_line", "bfc00400 4 1\nbfc00404 5 2\nbfc0", "pc-reg-value", 4, 0xBFC00400}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -403,6 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutRow{"two-wide", "bfc00000 M fffff010 1 ; bfc00004 9 2", 2, 0xBFC00000, -1, 1, 0xBFC00004},
         LayoutRow{"two-wide", "bfc00000 0 0 bfc00004 9 2", 1, 0xBFC00004, 9, 2},
         LayoutRow{"bracket-pc-reg-value", "[30] bfc00000 8 1", 1, 0xBFC00000, 8, 1},
+        LayoutRow{"pc-insn-reg-value", "0xbfc00000 0x3c081234 x8 0x12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"cycle-pc-insn-reg-value", "100 bfc00004 ac850000 M fffff010 1", 1, 0xBFC00004, -1, 1},
         LayoutRow{"bracket-pc-reg-value", "[  30 ns] bfc00000 x8 1", 1, 0xBFC00000, 8, 1}),
     [](const auto& i) { return "row" + std::to_string(i.index); });
 
