@@ -590,6 +590,16 @@ std::size_t commit_line(Cursor& c, std::uint64_t line, LogRecord& r, Attempt& at
     throw LogError(line, col, "expected the instruction word in parentheses, (0x24840000), got " + (t.empty() ? "the line's end" : shown(t)));
   hex_field(t.substr(1, t.size() - 2), line, col + 1, "the instruction word");
   bool wrote = false;
+  {
+    // The simulator's instruction log line (the word disassembled: "lui t0,
+    // 0x1234"), printed beside the commit line: no commit of its own.
+    const std::size_t back = c.i;
+    std::size_t ncol = 0;
+    const std::string k = lower(c.token(ncol));
+    c.i = back;
+    const bool other = k.size() >= 2 && (k[0] == 'f' || k[0] == 'c') && k[1] >= '0' && k[1] <= '9';
+    if (!k.empty() && k != "mem" && !other && !log_register(k) && !unknown_register(k, false)) return 0;
+  }
   for (t = c.token(col); !t.empty(); t = c.token(col)) {
     if (lower(t) == "mem") {
       std::size_t acol = col;

@@ -396,6 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutRow{"iss-commit", "core   0: 3 0xbfc000a0 (0xac850000) mem 0xfffff010 0x01000001", 1, 0xBFC000A0, -1, 0x01000001},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc000a4 (0x8c850000) x5  0x00000007 mem 0x80001000", 1, 0xBFC000A4, 5, 7},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc000a8 (0x00000000)", 0, 0, 0, 0},
+        // The instruction log's line beside the commit line.
+        LayoutRow{"iss-commit", "core   0: 0xbfc00000 (0x3c081234) lui t0, 0x1234", 0, 0, 0, 0},
         LayoutRow{"iss-commit", "core   0: 0xffffffffbfc00000 (0x3c081234) x8 0xffffffff80000000", 1, 0xBFC00000, 8, 0x80000000},
         LayoutRow{"iss-commit", "core 1: 3 0xbfc00000 (0x3c081234) c768_mstatus 0x8 x8 0x12340000", 1, 0xBFC00000, 8, 0x12340000},
         LayoutRow{"two-wide", "bfc00000 8 1  bfc00004 9 2", 2, 0xBFC00000, 8, 1, 0xBFC00004},
