@@ -28,8 +28,8 @@ namespace sbst::cli {
 namespace diff_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N[,M...]", takes::text, "seed of the built-in image, or of the case records for an ELF (default 1); more "
-                               "seeds are tried when the log looks like another image's run"},
+    {"--seed", "", "N[,M...]", takes::text, "seed of the built-in image, or of the case records for an ELF or ROM file "
+                               "(default 1); more seeds are tried when the log looks like another image's run"},
     kTestsOption,
     kSuiteOption,
     kCasesOption,
@@ -76,11 +76,36 @@ std::string formats_help() {
   return s;
 }
 
+// A divergence at wait_1s's load of skip_delay_reg: the log compared again,
+// to its end, with the board the RTL's seems to have. Agreeing to the run's
+// end, it is that board's log; diverging, not the board's; ending early, it
+// cannot tell, and the diagnosis says so.
+void settle_skip_delay(cosim::DiffEngine& engine, const std::vector<cosim::Observed>& kept, cosim::LogReader& reader,
+                       const run::Program& program, const cosim::DiffOptions& opt) {
+  cosim::DiffOptions other = opt;
+  other.run.skip_delay = engine.skip_delay_zero() ? 0 : 1;
+  cosim::DiffEngine e(program, other);
+  bool bad = false;
+  for (const cosim::Observed& o : kept)
+    if ((bad = e.feed(o) == cosim::DiffEngine::Verdict::Mismatch)) break;
+  cosim::LogRecord r;
+  while (!bad && reader.next(r)) bad = e.feed(r) == cosim::DiffEngine::Verdict::Mismatch;
+  const std::string board = "--skip-delay " + std::to_string(other.run.skip_delay);
+  if (bad) {
+    const cosim::Divergence& d = *e.divergence();
+    engine.settle_skip_delay(false, "with " + board + " the log diverges too, at RTL commit " + run::grouped(d.rtl_commit) +
+                                        " (" + std::string(cosim::diagnosis_name(d.kind)) + ")");
+  } else if (e.finish() == cosim::DiffEngine::Verdict::Match) {
+    engine.settle_skip_delay(true, "With " + board + " the log agrees to its end (" + run::grouped(e.agreed()) +
+                                       " commits; " + e.ending() + ")");
+  }
+}
+
 // A divergence among the log's first commits that another image explains:
 // the log agrees with another seed's image (of those to try) past the point
 // where it diverges from this one, or its pattern is another image's.
 void blame_other_image(cosim::DiffEngine& engine, std::vector<cosim::Observed>& kept, cosim::LogReader& reader,
-                       const std::vector<std::pair<std::uint64_t, image::Selection>>* seeds, const cosim::DiffOptions& opt,
+                       const std::vector<run::LoadRequest>* seeds, const cosim::DiffOptions& opt,
                        std::uint64_t seed) {
   const cosim::Divergence& d = *engine.divergence();
   using D = cosim::Diagnosis;
@@ -92,13 +117,11 @@ void blame_other_image(cosim::DiffEngine& engine, std::vector<cosim::Observed>& 
   while (kept.size() < want && reader.next(r)) kept.push_back(cosim::observed(r));
   std::string tried;
   if (seeds)
-    for (const auto& [s, sel] : *seeds) {
+    for (const run::LoadRequest& req : *seeds) {
+      const std::uint64_t s = req.seed;
       tried += (tried.empty() ? "" : ", ") + std::to_string(s);
       run::Program other;
       try {
-        run::LoadRequest req;
-        req.seed = s;
-        req.selection = sel;
         other = run::load(req);
       } catch (const run::LoadError&) {
         continue;
@@ -130,7 +153,7 @@ int diff_main(int argc, char** argv) {
   std::string log_path;
   std::optional<std::string> image;
   std::uint64_t seed = image::kDefaultSeed;
-  std::vector<std::pair<std::uint64_t, image::Selection>> other_seeds;  // tried when the log looks like another image's
+  std::vector<run::LoadRequest> other_seeds;  // the built-in image of other seeds, tried when the log looks like another image's
   cosim::DiffOptions opt;
   bool json = false, strict = false;
   std::uint64_t from_commit = 0;
@@ -212,17 +235,20 @@ int diff_main(int argc, char** argv) {
   selection = selection_from(p, kTests, kCases, seed, suite);
   // The default seed is always worth a try: an image built with no --seed.
   if (std::find(seeds.begin(), seeds.end(), image::kDefaultSeed) == seeds.end()) seeds.push_back(image::kDefaultSeed);
-  for (std::uint64_t s : seeds)
-    if (s != seed && std::find_if(other_seeds.begin(), other_seeds.end(), [&](const auto& o) { return o.first == s; }) ==
-                         other_seeds.end())
-      other_seeds.emplace_back(s, selection_from(p, kTests, kCases, s));
-
   run::LoadRequest load;
   load.path = image;
   load.seed = seed;
   load.selection = selection;
   load.suite = suite;
   load.suite_given = p.has(kSuite);
+  for (std::uint64_t s : seeds)
+    if (s != seed && std::find_if(other_seeds.begin(), other_seeds.end(), [&](const auto& o) { return o.seed == s; }) ==
+                         other_seeds.end()) {
+      run::LoadRequest other = load;
+      other.seed = s;
+      other.selection = selection_from(p, kTests, kCases, s, suite);
+      other_seeds.push_back(other);
+    }
   const run::Program program = run::load(load);
 
   const std::string shown = log_path == "-" ? "standard input" : cosim::printable(log_path, 4096);
@@ -277,9 +303,11 @@ int diff_main(int argc, char** argv) {
         }
       }
     const cosim::LogRecord last = r;  // the commit read last, for the cut-line note
-    if (diverged && engine.divergence()->rtl && engine.divergence()->rtl_commit <= kept.size() && !from_commit &&
-        !engine.started_late())
-      blame_other_image(engine, kept, reader, image ? nullptr : &other_seeds, opt, seed);
+    // Kept are all the commits read so far: the log from its start can be compared again.
+    const bool whole = diverged && engine.divergence()->rtl && engine.divergence()->rtl_commit <= kept.size() &&
+                       reader.commits() == kept.size() && !from_commit && !engine.started_late();
+    if (whole && engine.suspects_skip_delay()) settle_skip_delay(engine, kept, reader, program, opt);
+    else if (whole) blame_other_image(engine, kept, reader, image ? nullptr : &other_seeds, opt, seed);
     r = last;
     // A log read mostly as lines that are no commit was not read as it was written.
     reader.check_skipped();

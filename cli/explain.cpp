@@ -22,7 +22,7 @@ namespace sbst::cli {
 namespace explain_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file (default 1)"},
     kTestsOption,
     kSuiteOption,
     kCasesOption,

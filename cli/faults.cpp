@@ -25,7 +25,7 @@ namespace sbst::cli {
 namespace faults_command {
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF that is that image (default 1)"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
     kSuiteOption,
     {"--jobs", "-j", "N", takes::number, "runs in parallel (default: one per core)"},
     {"--filter", "", "GLOB", takes::words("catalogue"), "only the faults whose names match (* any text, ? one character, [..] a set)"},
@@ -88,9 +88,10 @@ int faults_main(int argc, char** argv) {
   o = parse_options(argc, argv, help);
   if (help) {
     std::fputs(help_text("faults", "[IMAGE] [OPTIONS]",
-                         "Run the boot image (the built-in one, or an ELF file) on the reference core once per fault\n"
-                         "of the catalogue, pauses skipped, and report the faults it catches (and at which test), the\n"
-                         "faults that escape and why: never fired, masked before a comparison, or compared and passed.\n\n"
+                         "Run the boot image (the built-in one, an ELF file, or a ROM file with the cases.tsv beside it)\n"
+                         "on the reference core once per fault of the catalogue, pauses skipped, and report the faults\n"
+                         "it catches (and at which test), the faults that escape and why: never fired, masked before a\n"
+                         "comparison, or compared and passed.\n\n"
                          "Exit status: 0 the campaign ran, 64 a bad command line (or a --filter that matches nothing),\n"
                          "65 an image that cannot be run or does not pass on a working core, 70 memory ran out,\n"
                          "73 --html or the report cannot be written. With fewer threads or less memory than --jobs\n"

@@ -36,7 +36,7 @@ namespace run_command {
 constexpr Option kOptions[] = {
     {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file that is that image (default 1)"},
     kSuiteOption,
-    {"--cases", "", "TSV", takes::file, "the case records of IMAGE from the cases.tsv sbst build wrote with it; refused if it describes another image"},
+    {"--cases", "", "TSV", takes::file, "the case records of IMAGE from the cases.tsv sbst build wrote with it (default: the one beside IMAGE, if it is the table of its words); refused if it describes another image"},
     {"--pipeline", "", "MODEL", takes::words("pipelines"), "no-forwarding (default: a write is seen from the fourth slot on) or ideal"},
     {"--skip-delay", "", "V", takes::number, "what skip_delay_reg reads: 0 pauses after every test, non-zero skips (default 1)"},
     {"--skip-delay-after", "", "K=V", takes::text, "from the K-th read of skip_delay_reg on (1-based) it reads V; repeatable", true},

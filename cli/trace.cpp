@@ -26,7 +26,7 @@ namespace trace_command {
 
 constexpr Option kOptions[] = {
     {"--output", "-o", "FILE", takes::output, "write the trace to FILE (atomically) instead of standard output"},
-    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF (default 1)"},
+    {"--seed", "", "N", takes::number, "seed of the built-in image, or of the case records for an ELF or ROM file (default 1)"},
     kTestsOption,
     kSuiteOption,
     kCasesOption,

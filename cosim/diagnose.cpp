@@ -80,30 +80,48 @@ void DiffEngine::blame_setup(Diagnosis kind, std::string text) {
 // 0x200001 passes, anything else one. A board whose register reads
 // otherwise than the reference's (--skip-delay) shows first in the value that
 // load gets, before the RTL enters the loop the reference skips (or skips the
-// one it enters). A core that branches wrongly after a right value is the
-// core's fault, and is left to the transfer diagnoses.
-bool DiffEngine::explain_skip_delay(const Observed& rtl, const Observed& ref) {
-  if (!same_pc(rtl.pc, ref.pc) || rtl.store || ref.store || rtl.reg != ref.reg) return false;
+// one it enters). A core whose lw returns a wrong word makes the same commit
+// (the first call's load is the run's first: one that returns the previous
+// load's data gives 0 there), so the core's own diagnosis is kept for when
+// what follows in the log shows it was not the board (settle_skip_delay). A
+// core that branches wrongly after a right value is left to the transfer
+// diagnoses.
+bool DiffEngine::suspect_skip_delay(const Observed& rtl, const Observed& ref) {
+  if (!div_ || !same_pc(rtl.pc, ref.pc) || rtl.store || ref.store || rtl.reg != ref.reg) return false;
   const Place p = map_.at(ref.pc);
   if (p.role != Role::Start || !p.label.starts_with("wait_1s")) return false;
   const Retired* ins = retired(ref.ordinal);
   if (!ins || ins->mem != core::Commit::Mem::Load || (ins->addr & ~3u) != image::board::kSkipDelay) return false;
   if ((rtl.value == 0) == (ref.value == 0)) return false;
-  const std::string text =
+  skip_delay_zero_ = rtl.value == 0;
+  skip_delay_text_ =
       rtl.value == 0
           ? "the board's skip_delay_reg reads 0 on the RTL: run `sbst diff --skip-delay 0` or make it read non-zero. "
             "wait_1s reads it once a call; the RTL loaded 0, where the reference's board gives " +
                 hex32(ref.value) + " (--skip-delay " + std::to_string(opt_.run.skip_delay) +
-                "), and goes on into the 0x200001-pass counting loop that the reference skips. A commit log "
-                "cannot tell this set-up mistake from a core whose lw returned a wrong value here: if the board "
-                "does read " + hex32(ref.value) + ", the fault lies in the load (a word other than the bus gave)"
+                "), and goes on into the 0x200001-pass counting loop that the reference skips"
           : "the board's skip_delay_reg reads non-zero on the RTL (" + hex32(rtl.value) +
                 "), not 0 as --skip-delay 0 says: run `sbst diff` without --skip-delay 0, or make it read 0. The RTL "
-                "skips the counting loop that the reference enters. A commit log cannot tell this set-up mistake "
-                "from a core whose lw returned a wrong value here: if the board does read 0, the fault lies in the "
-                "load";
-  diverge(Diagnosis::SkipDelayReg, rtl, &ref, text);
+                "skips the counting loop that the reference enters";
+  core_kind_ = div_->kind;
+  core_diagnosis_ = div_->diagnosis;
+  div_->kind = Diagnosis::SkipDelayReg;
+  div_->diagnosis = skip_delay_text_ + ". A commit log " + (opt_.testbench ? "" : "that ends inside the pause ") +
+                    "cannot tell this set-up mistake from a core whose lw returned a wrong value here: if the board "
+                    "does read " + (rtl.value == 0 ? hex32(ref.value) : std::string("0")) +
+                    ", the fault lies in the load (a word other than the bus gave)";
   return true;
+}
+
+void DiffEngine::settle_skip_delay(bool board, const std::string& how) {
+  if (!div_ || div_->kind != Diagnosis::SkipDelayReg || skip_delay_text_.empty()) return;
+  if (board) {
+    div_->diagnosis = skip_delay_text_ + ". " + how + ": this is the board's set-up, not the core";
+  } else {
+    div_->kind = core_kind_;
+    div_->diagnosis = core_diagnosis_ + " (" + how + ": not the board's skip_delay_reg)";
+  }
+  skip_delay_text_.clear();
 }
 
 std::string DiffEngine::another_image(std::span<const Observed> rtl) const {
@@ -275,10 +293,15 @@ void DiffEngine::explain_value(const Observed& rtl, const Observed& ref) {
                 (expect.empty() ? "" : "; the case expects " + expect) + "; the RTL " + got + bits);
     return;
   }
+  // Without case records nothing says which words are under test.
+  const std::string whose =
+      map_.has_records() ? ". This instruction is not under test here, so the fault lies in " +
+                               std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it"
+                         : ". The image's case records are not at hand (a ROM file needs the cases.tsv sbst build wrote "
+                           "beside it), so whether this word is under test is not known";
   diverge(rtl.store ? Diagnosis::WrongStore : Diagnosis::WrongValue, rtl, &ref,
           "a wrong value from " + p.text + ": " + insn + sources + " gives " + hex32(ref.value) + load + "; the RTL " +
-              got + ". This instruction is not under test here, so the fault lies in " +
-              std::string(isa::info(isa::decode(w)).name) + " itself or in what feeds it" + bits);
+              got + whose + bits);
 }
 
 // For a load that read a wrong value: the word it got stands at an address a

@@ -168,6 +168,13 @@ class DiffEngine {
   // A divergence that comes from the set-up rather than the core: its
   // diagnosis replaced, the rest kept.
   void blame_setup(Diagnosis kind, std::string text);
+  // A skip-delay-reg divergence that the log may yet settle: whether the
+  // RTL's board seems to read the register as zero, and the verdict of the
+  // log compared again with that board (board: it agrees to its end; else it
+  // diverges, and the core's own diagnosis comes back), how in words.
+  bool suspects_skip_delay() const { return div_ && div_->kind == Diagnosis::SkipDelayReg && !skip_delay_text_.empty(); }
+  bool skip_delay_zero() const { return skip_delay_zero_; }
+  void settle_skip_delay(bool board, const std::string& how);
   // Whether the divergence looks like another image's run: it stands at a
   // constant load in the first case of a test, and the RTL's commits in that
   // case (rtl: the log's commits from the divergence on) hold none of the
@@ -246,7 +253,7 @@ class DiffEngine {
   void explain_value(const Observed& rtl, const Observed& ref);
   void explain_pc(const Observed& rtl, const Observed& ref);
   void explain_unknown(const Observed& rtl, const Observed& ref);
-  bool explain_skip_delay(const Observed& rtl, const Observed& ref);
+  bool suspect_skip_delay(const Observed& rtl, const Observed& ref);
   void add_case_notes(const Place& p);
   std::string describe(const Observed& o) const;
   void decide_stores(bool compared);
@@ -281,6 +288,10 @@ class DiffEngine {
     Observed first, expected;  // Nowhere: the log's first commit and the reference's
   };
   Start start_;
+  std::string skip_delay_text_;     // the set-up mistake in words, while unsettled
+  bool skip_delay_zero_ = false;
+  Diagnosis core_kind_ = Diagnosis::None;  // the core's diagnosis of a skip-delay-reg divergence
+  std::string core_diagnosis_;
   bool skip_commit(bool rtl_stores);
   void forget_skipped();
 

@@ -244,9 +244,9 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   const Observed ref = ahead_.front();
   ++ref_logged_;
   if (rtl.unknown) explain_unknown(rtl, ref);
-  else if (explain_skip_delay(rtl, ref)) return Verdict::Mismatch;
   else if (same_pc(rtl.pc, ref.pc)) explain_value(rtl, ref);
   else explain_pc(rtl, ref);
+  if (!rtl.unknown) suspect_skip_delay(rtl, ref);
   return Verdict::Mismatch;
 }
 

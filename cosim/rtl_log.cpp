@@ -32,6 +32,8 @@ constexpr LogFormat kLogFormats[] = {
     {"pc-we-xreg-value", Lead::None, true, true, Shape::Columns, "BFC0039C 1 04 00000000"},
     {"cycle-pc-we-xreg-value", Lead::Cycle, true, true, Shape::Columns, "52437 BFC0039C 1 04 00000000"},
     {"time-pc-we-xreg-value", Lead::Time, true, true, Shape::Columns, "   12345: BFC0039C f 04 00000000"},
+    {"pc-insn-reg-value", Lead::None, false, false, Shape::Word, "bfc0039c 24840000 4 00000000"},
+    {"cycle-pc-insn-reg-value", Lead::Cycle, false, false, Shape::Word, "52437 bfc0039c 24840000 4 00000000"},
     {"key-value", Lead::None, false, false, Shape::KeyValue, "PC=bfc0039c r4=0x00000000"},
     {"key-value-xreg", Lead::None, false, true, Shape::KeyValue, "pc=bfc0039c rd=04 data=00000000"},
     {"iss-commit", Lead::None, false, false, Shape::Commit, "core   0: 3 0xbfc0039c (0x24840000) x4  0x00000000"},
@@ -136,7 +138,7 @@ bool columns_fit(std::string_view text, const LogFormat& f) {
   std::size_t col = 0, words = 0;
   bool store = false;
   for (std::string_view t = c.token(col); !t.empty(); t = c.token(col), ++words) store = store || t == "M" || t == "m";
-  return words == 3u + (f.lead != LogFormat::Lead::None) + f.write_enable + store;
+  return words == 3u + (f.lead != LogFormat::Lead::None) + f.write_enable + (f.shape == LogFormat::Shape::Word) + store;
 }
 
 // A store's byte lanes: one hex digit (%h) or four binary digits (%b), not 0.
@@ -338,6 +340,15 @@ bool slot(Cursor& c, std::string_view t, std::size_t col, std::uint64_t line, co
   at.pc_read = true;
   at.pc = r.pc;
   t = c.token(col);
+  if (format.shape == Shape::Word) {
+    // The instruction word, as %h prints it: eight digits.
+    std::string_view d = t;
+    if (d.size() > 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) d.remove_prefix(2);
+    if (d.size() != 8 || d.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+      throw LogError(line, col, "expected the instruction word (eight hex digits) after the PC, got " +
+                                    (t.empty() ? std::string("the line's end") : shown(t)));
+    t = c.token(col);
+  }
   bool enabled = true;
   if (format.write_enable && t != "M" && t != "m") {
     if (t.empty()) throw LogError(line, col, "expected the write enable (0 or 1, or a byte mask) after the PC");
@@ -402,26 +413,82 @@ std::size_t key_value(Cursor& c, std::uint64_t line, const LogFormat& format, Lo
     std::size_t col;
   };
   std::vector<Pair> pairs;
+  // The words of the line, without the brackets and separators around them ("(pc=bfc0039c)").
+  struct Word {
+    std::string_view t;
+    std::size_t col;
+  };
+  std::vector<Word> words;
   std::size_t col = 0;
   for (std::string_view t = c.token(col); !t.empty(); t = c.token(col)) {
-    const std::size_t eq = t.find('=');
-    if (eq == std::string_view::npos || eq == 0) {
-      if (pairs.empty()) continue;  // a label
-      throw LogError(line, col, "unexpected " + shown(t) + " (expected KEY=VALUE; a comment starts with #)");
+    while (t.size() > 1 && t.front() == '(') {
+      t.remove_prefix(1);
+      ++col;
     }
-    Pair p{lower(t.substr(0, eq)), t.substr(eq + 1), col + eq + 1};
-    if (p.value.empty()) {  // "rd= 4": %d pads with spaces
-      const std::size_t back = c.i;
-      std::size_t vcol = 0;
-      const std::string_view v = c.token(vcol);
-      if (v.empty() || v.find('=') != std::string_view::npos) {
-        c.i = back;
-        throw LogError(line, p.col, "expected a value after " + shown(t));
+    while (t.size() > 1 && (t.back() == ')' || t.back() == ';')) t.remove_suffix(1);
+    words.push_back({t, col});
+  }
+  // KEY=VALUE, KEY<=VALUE, KEY:=VALUE, and each with spaces around the sign
+  // ("x8 <= 0x12340000", "rd= 4" as %d pads it).
+  const auto sign = [](std::string_view t, std::size_t& len) {
+    for (std::string_view op : {"<=", ":=", "=>", "->", "="}) {
+      const std::size_t at = t.find(op);
+      if (at != std::string_view::npos) {
+        len = op.size();
+        return at;
       }
-      p.value = v;
-      p.col = vcol;
+    }
+    len = 0;
+    return std::string_view::npos;
+  };
+  std::vector<Word> labels;  // the words before the first pair
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const Word& w = words[i];
+    std::size_t len = 0;
+    const std::size_t at = sign(w.t, len);
+    if (at == std::string_view::npos) {
+      // A key whose sign stands apart: "x8 <= 0x1", "x8 = 0x1".
+      std::size_t nlen = 0;
+      if (i + 2 < words.size() && sign(words[i + 1].t, nlen) == 0 && nlen == words[i + 1].t.size()) {
+        pairs.push_back({lower(w.t), words[i + 2].t, words[i + 2].col});
+        i += 2;
+        continue;
+      }
+      if (pairs.empty()) {
+        labels.push_back(w);
+        continue;
+      }
+      throw LogError(line, w.col, "unexpected " + shown(w.t) + " (expected KEY=VALUE; a comment starts with #)");
+    }
+    if (at == 0) {
+      if (pairs.empty()) {
+        labels.push_back(w);
+        continue;
+      }
+      throw LogError(line, w.col, "unexpected " + shown(w.t) + " (expected KEY=VALUE)");
+    }
+    Pair p{lower(w.t.substr(0, at)), w.t.substr(at + len), w.col + at + len};
+    if (p.value.empty()) {
+      if (i + 1 >= words.size() || sign(words[i + 1].t, len) != std::string_view::npos)
+        throw LogError(line, p.col, "expected a value after " + shown(w.t));
+      p.value = words[i + 1].t;
+      p.col = words[i + 1].col;
+      ++i;
     }
     pairs.push_back(std::move(p));
+  }
+  // A PC written as a label, when no key names one: "bfc0039c: x4 = 0x00000000".
+  bool pc_key = false;
+  for (const Pair& p : pairs) pc_key = pc_key || p.key == "pc" || p.key.ends_with("_pc") || p.key.starts_with("pc_");
+  for (const Word& w : pc_key ? std::vector<Word>{} : labels) {
+    std::string_view d = w.t;
+    if (d.size() < 2 || d.back() != ':') continue;
+    d.remove_suffix(1);
+    if (d.size() > 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) d.remove_prefix(2);
+    if (d.size() == 8 && d.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos) {
+      pairs.push_back({"pc", d, w.col});
+      break;
+    }
   }
   const auto is_pc = [](const std::string& k) {
     return k == "pc" || (k.size() > 3 && (k.ends_with("_pc") || k.starts_with("pc_")));
@@ -534,6 +601,16 @@ std::size_t commit_line(Cursor& c, std::uint64_t line, LogRecord& r, Attempt& at
     throw LogError(line, col, "expected the instruction word in parentheses, (0x24840000), got " + (t.empty() ? "the line's end" : shown(t)));
   hex_field(t.substr(1, t.size() - 2), line, col + 1, "the instruction word");
   bool wrote = false;
+  {
+    // The simulator's instruction log line (the word disassembled: "lui t0,
+    // 0x1234"), printed beside the commit line: no commit of its own.
+    const std::size_t back = c.i;
+    std::size_t ncol = 0;
+    const std::string k = lower(c.token(ncol));
+    c.i = back;
+    const bool other = k.size() >= 2 && (k[0] == 'f' || k[0] == 'c') && k[1] >= '0' && k[1] <= '9';
+    if (!k.empty() && k != "mem" && !other && !log_register(k) && !unknown_register(k, false)) return 0;
+  }
   for (t = c.token(col); !t.empty(); t = c.token(col)) {
     if (lower(t) == "mem") {
       std::size_t acol = col;
@@ -642,6 +719,7 @@ std::size_t parse_records(std::string_view text, std::uint64_t line, const LogFo
       }
     }
     case Shape::Columns:
+    case Shape::Word:
       break;
   }
   lead_field(c, t, col, line, format.lead, r);

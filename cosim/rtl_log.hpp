@@ -56,6 +56,7 @@ struct LogFormat {
   enum class Lead : std::uint8_t { None, Cycle, Time, Bracket };
   enum class Shape : std::uint8_t {
     Columns,   // [LEAD] PC [WE] REG VALUE
+    Word,      // [LEAD] PC WORD REG VALUE: the instruction word after the PC
     KeyValue,  // KEY=VALUE words in any order: pc=, rd= and data=, or a register as the key (r4=)
     Commit,    // an instruction-set simulator's: core N: [PRIV] PC (WORD) [REG VALUE] [mem ADDR [VALUE]]
     TwoWide,   // [CYCLE] PC REG VALUE [PC REG VALUE]: up to two commits a line

@@ -1,7 +1,8 @@
 // Logs made the way other tools make them: a bench's $display with its own
 // format string, an instruction-set simulator's commit log, a two-wide
 // core's, key=value pairs, a log among the simulation's own messages, one
-// that starts 1,000 commits late and one with x-numbered registers. Each is
+// that starts 1,000 commits late, one with x-numbered registers, and a few
+// more columns and signs benches use. Each is
 // written by a script of tests/cosim/bench_logs from a neutral list of the
 // correct core's retired instructions: the correct log agrees to the run's
 // end, and the same log with one wrong value at its 20,000th register write
@@ -42,6 +43,8 @@ const Bench kBenches[] = {
     {"starts_1000_late", "late_start.awk", "pc-reg-value", false, 1000},
     {"x_register_names", "x_names.awk", "pc-reg-value", false},
     {"bracketed_cycle", "bracket_cycle.awk", "bracket-pc-reg-value", false},
+    {"assignments", "arrow_writes.awk", "key-value", false},
+    {"with_instruction_words", "pc_word.awk", "pc-insn-reg-value", false},
 };
 
 void PrintTo(const Bench& b, std::ostream* os) { *os << b.name; }

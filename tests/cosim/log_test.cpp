@@ -334,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         // when all its words hold letters.
         DetectRow{"first_line_a_record", "PC=bfc0038c r4=0x00000000\nPC=bfc0039c r4=0xfffff008\n", "key-value", 4, 0xBFC0038C},
         DetectRow{"register_names_x", "bfc00400 x4 1\nbfc00404 x5 2\nbfc00408 x6 3\n", "pc-reg-value", 4, 0xBFC00400},
+        DetectRow{"instruction_word", "bfc00400 24840000 4 1\nbfc00404 24a50000 5 2\n", "pc-insn-reg-value", 4, 0xBFC00400},
         // A cut last line does not count against the layout.
         DetectRow{"cut_last_line", "bfc00400 4 1\nbfc00404 5 2\nbfc0", "pc-reg-value", 4, 0xBFC00400}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -386,10 +387,17 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutRow{"key-value", "pc=bfc00044 we=0 rd=4 data=1", 0, 0, 0, 0},
         LayoutRow{"key-value", "t=100 pc=bfc00044", 0, 0, 0, 0},
         LayoutRow{"key-value-xreg", "pc=bfc00044 rd=1f data=1", 1, 0xBFC00044, 31, 1},
+        // The sign apart, other signs, brackets around a pair, the PC as a label.
+        LayoutRow{"key-value", "[100] WB: x8 <= 0x12340000 (pc=0xbfc00000)", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"key-value", "t=100 pc = bfc00000 $t0 = 12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"key-value", "0xbfc00000: x8 := 0x12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"key-value", "12345678: pc=bfc00004 rd=9 data=2", 1, 0xBFC00004, 9, 2},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc00000 (0x3c081234) x8  0x12340000", 1, 0xBFC00000, 8, 0x12340000},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc000a0 (0xac850000) mem 0xfffff010 0x01000001", 1, 0xBFC000A0, -1, 0x01000001},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc000a4 (0x8c850000) x5  0x00000007 mem 0x80001000", 1, 0xBFC000A4, 5, 7},
         LayoutRow{"iss-commit", "core   0: 3 0xbfc000a8 (0x00000000)", 0, 0, 0, 0},
+        // The instruction log's line beside the commit line.
+        LayoutRow{"iss-commit", "core   0: 0xbfc00000 (0x3c081234) lui t0, 0x1234", 0, 0, 0, 0},
         LayoutRow{"iss-commit", "core   0: 0xffffffffbfc00000 (0x3c081234) x8 0xffffffff80000000", 1, 0xBFC00000, 8, 0x80000000},
         LayoutRow{"iss-commit", "core 1: 3 0xbfc00000 (0x3c081234) c768_mstatus 0x8 x8 0x12340000", 1, 0xBFC00000, 8, 0x12340000},
         LayoutRow{"two-wide", "bfc00000 8 1  bfc00004 9 2", 2, 0xBFC00000, 8, 1, 0xBFC00004},
@@ -398,6 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutRow{"two-wide", "bfc00000 M fffff010 1 ; bfc00004 9 2", 2, 0xBFC00000, -1, 1, 0xBFC00004},
         LayoutRow{"two-wide", "bfc00000 0 0 bfc00004 9 2", 1, 0xBFC00004, 9, 2},
         LayoutRow{"bracket-pc-reg-value", "[30] bfc00000 8 1", 1, 0xBFC00000, 8, 1},
+        LayoutRow{"pc-insn-reg-value", "0xbfc00000 0x3c081234 x8 0x12340000", 1, 0xBFC00000, 8, 0x12340000},
+        LayoutRow{"cycle-pc-insn-reg-value", "100 bfc00004 ac850000 M fffff010 1", 1, 0xBFC00004, -1, 1},
         LayoutRow{"bracket-pc-reg-value", "[  30 ns] bfc00000 x8 1", 1, 0xBFC00000, 8, 1}),
     [](const auto& i) { return "row" + std::to_string(i.index); });
 

@@ -46,11 +46,18 @@ struct Row {
 };
 
 const Row kRows[] = {
+    // A log that stops inside the pause cannot tell a board that reads 0 from
+    // a load that gives 0: the board is named, and the load as what else it may be.
     {"board_reads_zero", "zero", "", "set-up     the board's skip_delay_reg reads 0 on the RTL: run `sbst diff --skip-delay 0` or make it read non-zero",
      "skip-delay-reg"},
+    // The load gave 0 and the core went on as the board that reads 1 has it:
+    // the load's fault, not the board's.
+    {"load_wrong_not_the_board", "load0", "", "divergence at RTL commit 806 ", "wrong-value"},
     {"board_reads_zero_told", "zero", "--skip-delay 0", "the RTL log ended after ", "log-ended-early"},
     {"board_reads_one_told_zero", "good", "--skip-delay 0",
      "set-up     the board's skip_delay_reg reads non-zero on the RTL (0x00000001), not 0 as --skip-delay 0 says", "skip-delay-reg"},
+    // A core whose branch after a right load goes wrong is the core's.
+    {"branch_wrong_after_the_load", "bne", "", "divergence at RTL commit ", "pc-went-elsewhere"},
     {"seed_named", "seed2", "--seed 1,2",
      "set-up     the log is the run of seed 2's image, not of this one (seed 1): its first ", "another-image"},
     {"seed_default_tried", "good", "--seed 2",
@@ -72,7 +79,31 @@ TEST_P(SetUpMistake, IsNamedInTheReportsFirstLine) {
   static const std::string zero = bench_log(dir, "zero", testutil::program(), 0, 40000, "x_names.awk");
   static const std::string good = bench_log(dir, "good", testutil::program(), 1, run::kDefaultMaxInstructions, "key_value.awk");
   static const std::string seed2 = bench_log(dir, "seed2", testutil::program_for(2), 1, run::kDefaultMaxInstructions, "chatter.awk");
-  const std::string log = std::string(row.log) == "zero" ? zero : std::string(row.log) == "good" ? good : seed2;
+  static const std::string bne = [] {
+    testutil::TempDir& d = dir;
+    run::RunOptions o = testutil::options({"bne-never-taken"}, run::Pipeline::NoForwarding, 40000);
+    std::string tsv;
+    for (const cosim::Retired& c : testutil::retired(testutil::program(), o))
+      if (c.rd) tsv += hex(c.pc) + " " + std::to_string(c.rd) + " " + hex(c.value) + "\n";
+    util::write_file_atomic(d.file("bne.log"), tsv);
+    return d.file("bne.log");
+  }();
+  static const std::string load0 = [] {
+    testutil::TempDir& d = dir;
+    std::string text;
+    bool zeroed = false;
+    for (const cosim::Retired& c : testutil::good_run()) {
+      if (!c.rd) continue;
+      const bool load = c.mem == core::Commit::Mem::Load && c.addr == 0xFFFFFFF4u && !zeroed;
+      text += hex(c.pc) + " " + std::to_string(c.rd) + " " + hex(load ? 0 : c.value) + "\n";
+      zeroed = zeroed || load;
+    }
+    util::write_file_atomic(d.file("load0.log"), text);
+    return d.file("load0.log");
+  }();
+  const std::string name = row.log;
+  const std::string log =
+      name == "zero" ? zero : name == "good" ? good : name == "bne" ? bne : name == "load0" ? load0 : seed2;
   const auto r = testutil::run(testutil::sbst() + " diff " + row.options + " " + log);
   EXPECT_EQ(r.status, *row.diagnosis ? 1 : 0) << r.out.substr(0, 600) << r.err;
   std::string first = r.out;
@@ -80,6 +111,17 @@ TEST_P(SetUpMistake, IsNamedInTheReportsFirstLine) {
   while (first.starts_with("log ") || first.starts_with("skipped") || first.starts_with("  line"))
     first = first.substr(first.find('\n') + 1);
   EXPECT_EQ(first.rfind(row.first, 0), 0u) << r.out.substr(0, 800);
+  if (name == "load0") {
+    EXPECT_NE(r.out.find("(with --skip-delay 0 the log diverges too, at RTL commit 807 (missing-write): not the board's "
+                         "skip_delay_reg)"),
+              std::string::npos)
+        << r.out.substr(0, 1200);
+  }
+  if (std::string(row.name) == "board_reads_zero") {
+    EXPECT_NE(r.out.find("A commit log that ends inside the pause cannot tell this set-up mistake from a core whose lw"),
+              std::string::npos)
+        << r.out.substr(0, 1200);
+  }
   if (*row.diagnosis) {
     EXPECT_NE(r.out.find("\ndiagnosis  " + std::string(row.diagnosis) + ":"), std::string::npos) << r.out.substr(0, 1200);
     const auto j = testutil::run(testutil::sbst() + " diff --json " + row.options + " " + log);

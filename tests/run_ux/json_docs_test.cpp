@@ -14,8 +14,8 @@
 
 #include "json_paths.hpp"
 #include "support/process.hpp"
-#include "util/file.hpp"
 #include "support/tools.hpp"
+#include "util/file.hpp"
 
 namespace {
 
@@ -155,13 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"sbst-build/1", {"build --json -o boot.elf", "build --json -o rom/ --rom-words 131072",
                               "build --json -o small/ --tests 4"}},
         // logs of a working core, one cut short, a wrong value in a case, a store lost (a
-        // store diverges), a branch not taken (the PCs part) and a value of x digits
+        // store diverges), a branch not taken (the PCs part), a value of x digits, and
+        // of a board whose skip_delay_reg reads 0, cut in the pause
         Kind{"sbst-diff/1",
              {"diff good.log --json", "diff short.log --json", "diff slt.log --json", "diff store.log --json",
-              "diff bne.log --json", "diff unknown.log --json", "diff chatter.log --json", "diff late.log --json"},
+              "diff bne.log --json", "diff unknown.log --json", "diff chatter.log --json", "diff late.log --json", "diff zero.log --json"},
              {"trace --writes-only -o good.log", "trace --writes-only --to 1000 -o short.log",
               "trace --writes-only --fault slt-unsigned -o slt.log",
-              "trace --writes-only --fault bne-never-taken -o bne.log"}},
+              "trace --writes-only --fault bne-never-taken -o bne.log",
+              "trace --writes-only --skip-delay 0 --to 40000 -o zero.log"}},
         // caught faults, escapes that never fired and that fired, and an image without records
         Kind{"sbst-faults/1",
              {"faults --json --filter 'result-bit:s*'", "faults --json --filter 'link:jal:*'"}}),
