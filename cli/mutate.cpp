@@ -241,6 +241,8 @@ void load_image(Options& o) {
                              "rebuilt): give the ELF sbst build wrote with it");
     }
     r.image_hex = rom::hex_lines(r.image_text);
+    r.exception_handler = program.exception_spin != 0;
+    r.test_count = program.test_count;
     r.image_name = *o.image;
     return;
   }
@@ -248,6 +250,8 @@ void load_image(Options& o) {
   r.image_elf = rom::elf_bytes(img);
   r.image_text = img.text;
   r.image_hex = rom::hex_lines(img.text);
+  r.exception_handler = img.find_symbol("exception_spin") != nullptr;
+  r.test_count = img.test_count();
   r.image_name = "built-in image, seed " + std::to_string(o.image_seed) + (o.tests.empty() ? "" : ", tests " + o.tests);
 }
 

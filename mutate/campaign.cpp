@@ -320,6 +320,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
                                   // the verdict is read from the bench's lines; its exit status would end
                                   // the run before the wrapper's final block prints the end line
                                   "+define+SBST_EXIT_ZERO"};
+    if (o.exception_handler) v.push_back("+define+SBST_TB_EXC_HANDLER");
     if (lockstep) {
       v.insert(v.end(), {"+define+SBST_LOCKSTEP", "+incdir+" + o.cosim_include, "-CFLAGS",
                          "-include " + o.cosim_include + "/dpi.h"});
@@ -448,7 +449,7 @@ void run_mutant(const Plan& p, const Build& b, std::size_t local, Result& r, std
   if (!r.activated_cycle) r.activated_cycle = c.out.differ_cycle;
   r.lockstep = c.out.lockstep;
   if (r.lockstep == "agree" && c.out.end == "finished") {
-    auto [v, why] = verdict(c.out, limit);
+    auto [v, why] = verdict(c.out, limit, p.o.test_count);
     r.verdict = v;
     r.verdict_reason = why;
     r.end = c.out.end;
@@ -469,7 +470,7 @@ void run_mutant(const Plan& p, const Build& b, std::size_t local, Result& r, std
     whole = plain.out;
   }
   r.end = whole.end.empty() ? "limit" : whole.end;
-  auto [v, why] = verdict(whole, limit);
+  auto [v, why] = verdict(whole, limit, p.o.test_count);
   r.verdict = v;
   r.verdict_reason = why;
 }
@@ -749,6 +750,7 @@ Campaign run(const Options& o) {
   p.build_base = "build 2\n" + c.rtl_digest + "\ncosim " + cosim_digest + "\nverilator " + verilator_version + "\nldflags " +
                  o.ldflags + "\ninclude " + o.cosim_include + "\n";
   for (const std::string& d : bench_dirs) p.build_base += "incdir " + d + "\n";
+  if (o.exception_handler) p.build_base += "define SBST_TB_EXC_HANDLER\n";
   p.rom = work + "/image-" + c.image_digest.substr(0, 16) + ".hex";
   p.elf = work + "/image-" + c.image_digest.substr(0, 16) + ".elf";
   if (binary_digest(p.rom) != sha(o.image_hex)) util::write_file_atomic(p.rom, o.image_hex);
@@ -860,7 +862,7 @@ Campaign run(const Options& o) {
       must_have_run(w, "the good design (without the checker)", false);
       whole = w.out;
     }
-    auto [v, why] = verdict(whole, cap);
+    auto [v, why] = verdict(whole, cap, p.o.test_count);
     if (s.out.lockstep != "agree" || v != "passed") {
       std::string what = who + ": the good design does not pass the image: ";
       if (whole.end.empty()) what += "the bench printed no end line (NAME: end finished|exception|limit ...)";

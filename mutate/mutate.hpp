@@ -177,6 +177,10 @@ struct Options {
   bool programs_all = false;       // draw from every MIPS-I integer instruction, not only the image's
   bool programs_full = false;      // the whole MIPS-I table instead (HI/LO, CP0, the unaligned forms, exceptions)
   bool directed = false;           // then the short directed programs of each instruction class
+  // The image resumes from its own exception handler (the full suite): the
+  // bench ends its run at test_finish alone (SBST_TB_EXC_HANDLER).
+  bool exception_handler = false;
+  int test_count = 20;             // the tests the image's test_end counts
   // The image: its ELF bytes and its ROM (one 32-bit word per line, as $readmemh reads).
   std::string image_name;
   std::vector<std::uint8_t> image_elf;
@@ -251,7 +255,8 @@ struct SimOutput {
 
 // The verdict the board's outputs give a run that ended so: "passed",
 // "failed" or "none", and its reason.
-std::pair<std::string, std::string> verdict(const SimOutput& s, std::uint64_t limit);
+// tests: how many the image holds (the full suite's 73, a small image's 20).
+std::pair<std::string, std::string> verdict(const SimOutput& s, std::uint64_t limit, int tests = 20);
 
 // The members of one line of JSON that holds an object of strings, numbers,
 // booleans and nulls (as text; a string unescaped); false for anything else.

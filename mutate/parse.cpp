@@ -105,8 +105,9 @@ void SimOutput::line(const std::string& s) {
   }
 }
 
-std::pair<std::string, std::string> verdict(const SimOutput& s, std::uint64_t limit) {
+std::pair<std::string, std::string> verdict(const SimOutput& s, std::uint64_t limit, int tests) {
   run::RunResult r;
+  r.test_count = tests;
   r.board.mask = s.mask;
   r.board.a = s.a;
   r.board.b = s.b;
@@ -126,7 +127,7 @@ std::pair<std::string, std::string> verdict(const SimOutput& s, std::uint64_t li
     j.reason = s.end == "limit" || s.end.empty() ? "the cycle limit of " + run::grouped(limit) + " cycles was reached"
                                                  : "the run ended " + s.end;
     if (s.progress_written && (s.progress >> 24))
-      j.reason += " (" + std::to_string(s.progress & 0xFFFFFF) + " of " + std::to_string(image::kTestCount) +
+      j.reason += " (" + std::to_string(s.progress & 0xFFFFFF) + " of " + std::to_string(tests) +
                   " passed up to test " + std::to_string(s.progress >> 24) + ")";
   }
   return {std::string(run::verdict_name(j.verdict)), j.reason};
