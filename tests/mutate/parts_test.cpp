@@ -263,10 +263,17 @@ TEST(SimulationOutput, TheVerdictIsTheBoardsOnTheWholeRun) {
     const char* lines;
     const char* verdict;
     const char* reason;
+    int tests = 20;  // the image's: the full suite's test_end counts 73
   };
   const Row rows[] = {
       {"sbst_board: store progress_reg 0xfffff010 0x14000014 cycle 9\nsbst_tb: end finished pc 0xbfc00100\n", "passed",
        "all 20 tests passed"},
+      {"sbst_board: store progress_reg 0xfffff010 0x49000049 cycle 9\nsbst_tb: end finished pc 0xbfc00100\n", "passed",
+       "all 73 tests passed", 73},
+      {"sbst_board: store progress_reg 0xfffff010 0x49000049 cycle 9\nsbst_tb: end finished pc 0xbfc00100\n", "failed",
+       "", 20},
+      {"sbst_board: store progress_reg 0xfffff010 0x41000040 cycle 9\nsbst_tb: end limit pc 0xbfc00400\n", "none",
+       "the cycle limit of 1,000 cycles was reached (64 of 73 passed up to test 65)", 73},
       {"sbst_board: store progress_reg 0xfffff010 0x14000013 cycle 9\nsbst_tb: end finished pc 0xbfc00100\n", "failed",
        "19 of 20 tests passed"},
       {"sbst_board: store progress_reg 0xfffff010 0x05000004 cycle 9\nsbst_tb: end exception pc 0xbfc00380\n", "none",
@@ -277,7 +284,7 @@ TEST(SimulationOutput, TheVerdictIsTheBoardsOnTheWholeRun) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.lines);
-    const auto [v, why] = verdict(read_lines(row.lines), 1000);
+    const auto [v, why] = verdict(read_lines(row.lines), 1000, row.tests);
     EXPECT_EQ(v, row.verdict);
     EXPECT_EQ(why.rfind(row.reason, 0), 0u) << why;
   }
