@@ -59,7 +59,10 @@ struct UopRun {
 // A predecoded basic block: straight-line instructions up to and including
 // the delay slot of the first control transfer.
 struct Core::Block {
-  enum class Kind : std::uint8_t { Code, Stop, FetchFault };
+  // Stale: a block refault found a changed word in; it is predecoded again
+  // in place when execution next enters it (most of a faulty run never
+  // reaches most of the blocks a fault touches).
+  enum class Kind : std::uint8_t { Code, Stop, FetchFault, Stale };
   enum class Term : std::uint8_t { Fall, Static, Dynamic };
   enum Flags : std::uint8_t {
     kExact = 1,             // always run on the exact path
@@ -134,8 +137,8 @@ struct Core::BlockCache {
   // Where each block starts and ends (a block that holds no instruction
   // ends where it starts).
   struct Span {
-    std::uint32_t pc = 0, end = 0;
-    Block* b = nullptr;
+    std::uint32_t pc = 0;
+    Block* b = nullptr;  // it ends at b->pc + 4 * b->len (a stale block: as last built)
   };
   std::vector<Span> spans;        // blocks by address
   std::vector<Block*> fresh;      // built since spans was brought up to date

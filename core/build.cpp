@@ -146,22 +146,11 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       reset();
       return;
     }
-    auto redo = [&](Block* b) {
-      // Keep the micro-ops' storage; everything else as new.
-      UopRun f = b->fast;
-      f.n = 0;
-      Uop* const x = b->exact_uops;
-      const std::uint32_t pc = b->pc;
-      *b = Block{};
-      b->fast = f;
-      b->exact_uops = x;
-      fill(b, pc);
-    };
     // The blocks built since the last refault join the index.
     if (!cache_->fresh.empty()) {
       std::sort(cache_->fresh.begin(), cache_->fresh.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
       const std::size_t old = cache_->spans.size();
-      for (Block* b : cache_->fresh) cache_->spans.push_back({b->pc, b->pc + 4 * b->len, b});
+      for (Block* b : cache_->fresh) cache_->spans.push_back({b->pc, b});
       std::inplace_merge(cache_->spans.begin(), cache_->spans.begin() + static_cast<std::ptrdiff_t>(old), cache_->spans.end(),
                          [](const BlockCache::Span& x, const BlockCache::Span& y) { return x.pc < y.pc; });
       cache_->fresh.clear();
@@ -173,15 +162,27 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       const BlockCache::Span& sp = cache_->spans[k];
       while (next != words.end() && *next < sp.pc) ++next;
       if (next == words.end()) break;
-      if (*next < sp.end) cache_->hit.push_back(k);
+      if (*next < sp.pc + 4 * sp.b->len) cache_->hit.push_back(k);
     }
     for (const std::size_t k : cache_->hit) {
       Block* b = cache_->spans[k].b;
-      redo(b);
-      cache_->spans[k].end = b->pc + 4 * b->len;
+      if (b->kind == Block::Kind::Code) b->kind = Block::Kind::Stale;
     }
   }
   reset();
+}
+
+void Core::revive(Block* b) {
+  // Keep the micro-ops' storage; everything else as new. The links other
+  // blocks keep to b stay good.
+  UopRun f = b->fast;
+  f.n = 0;
+  Uop* const x = b->exact_uops;
+  const std::uint32_t pc = b->pc;
+  *b = Block{};
+  b->fast = f;
+  b->exact_uops = x;
+  fill(b, pc);
 }
 
 // ---------------------------------------------------------------- words

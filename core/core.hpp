@@ -258,6 +258,8 @@ class Core {
   // micro-ops (into fill_.out), defer_branch takes a plain branch out of the
   // fast path's, classify settles the path it runs on.
   void fill(Block* b, std::uint32_t pc);
+  // A stale block predecoded again in place, through the hook as it is now.
+  void revive(Block* b);
   void collect(Block* b, std::uint32_t pc, std::uint32_t first_word);
   bool analyse(Block* b) const;
   void emit(Block* b);
