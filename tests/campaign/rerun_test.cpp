@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "campaign/campaign.hpp"
 #include "core/predecode.hpp"
 #include "faults/catalogue.hpp"
+#include "faults/hooks.hpp"
 #include "run/machine.hpp"
 #include "tests/support/image_run.hpp"
 
@@ -134,6 +137,35 @@ TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
     }
     // The sequence means something only if most of its faults did something.
     EXPECT_GE(fired, kSequence.size() - 3);
+  }
+}
+
+// The campaign finds the words a fault changes once per touch key: every
+// member of the catalogue must change exactly the words of the first member
+// of its key, on the default image and on one whose words differ.
+TEST(Rerun, MembersOfOneTouchKeyChangeTheSameWords) {
+  for (const std::uint64_t seed : {1ull, 7ull}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const run::Program& p = testutil::program_for(seed);
+    const faults::Words index(std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom));
+    std::map<std::string, std::pair<std::string, std::vector<std::uint32_t>>> first;
+    std::size_t changing = 0;
+    for (const std::string& name : faults::catalogue_names()) {
+      const auto m = faults::find_member(name);
+      ASSERT_TRUE(m) << name;
+      std::vector<std::uint32_t> w = m->spec.touched(index);
+      std::sort(w.begin(), w.end());
+      if (!w.empty()) ++changing;
+      const auto [it, fresh] = first.try_emplace(campaign::touch_key(m->spec), name, w);
+      if (!fresh) {
+        EXPECT_EQ(w, it->second.second) << name << " against " << it->second.first;
+      }
+    }
+    // Keys that share nothing would make the cache pointless; one key for all
+    // would make the comparison above say nothing.
+    EXPECT_LT(first.size(), faults::catalogue_names().size() / 2);
+    EXPECT_GT(first.size(), 100u);
+    EXPECT_GT(changing, faults::catalogue_names().size() / 2);
   }
 }
 
