@@ -172,26 +172,18 @@ struct Seen {
 // faults touch are predecoded again. The second board watches every
 // comparison (for the triage of escapes) and keeps its watchers installed.
 struct Worker {
-  struct Board {
-    std::unique_ptr<run::Machine> machine;
-    std::vector<std::uint32_t> last;  // the words the last run's faults touched
-  };
-  Board plain, observing;
+  std::unique_ptr<run::Machine> plain, observing;
 
-  // touched: the words member changes, sorted.
+  // touched: the words member changes, sorted (the core remembers the last
+  // fault's own).
   run::RunResult run(const std::shared_ptr<const faults::Member>& member, bool observe,
                      const std::vector<std::uint32_t>& touched) {
-    Board& b = observe ? observing : plain;
     std::vector<run::Fault> faults;
     run::Fault f;
     f.member = member;
     faults.push_back(std::move(f));
     if (observe) faults.push_back(observer());
-    std::vector<std::uint32_t> now = touched;
-    std::vector<std::uint32_t> both(b.last.size() + now.size());
-    std::merge(b.last.begin(), b.last.end(), now.begin(), now.end(), both.begin());
-    b.last = std::move(now);
-    return b.machine->rerun(std::move(faults), both);
+    return (observe ? observing : plain)->rerun(std::move(faults), touched);
   }
 };
 
@@ -384,9 +376,9 @@ Campaign run(const run::Program& program, const Options& options) {
     try {
       Worker w;
       try {
-        for (Worker::Board* b : {&w.plain, &w.observing}) {
-          b->machine = std::make_unique<run::Machine>(program, runner.options());
-          b->machine->core().set_decoded(decoded);
+        for (std::unique_ptr<run::Machine>* m : {&w.plain, &w.observing}) {
+          *m = std::make_unique<run::Machine>(program, runner.options());
+          (*m)->core().set_decoded(decoded);
         }
       } catch (const std::bad_alloc&) {
         // Memory for one more worker's boards is not there: the others go on.

@@ -114,6 +114,7 @@ void Core::drop_odd_blocks() {
   }
   std::erase_if(cache_->spans, [&](const BlockCache::Span& sp) { return odd(sp.b); });
   std::erase_if(cache_->fresh, [&](const Block* b) { return odd(b); });
+  std::erase_if(cache_->revived, [&](const Block* b) { return odd(b); });
   std::erase_if(cache_->blocks, [&](const auto& kv) { return odd(&kv.second); });
   win_.tail_src = nullptr;
   // Code in RAM was all outside the decoded ROM.
@@ -131,6 +132,9 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
   if (decoded_)
     for (const std::uint32_t w : touched)
       if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
+  if (decoded_)
+    for (const std::uint32_t w : last_touched_)
+      if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
   if (global_before || global_after || !decoded_) {
     flush();
     cache_->odd = false;
@@ -141,8 +145,9 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
     if (cache_->odd) drop_odd_blocks();
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
-    const std::vector<std::uint32_t>& words = touched;
-    if (words.empty()) {
+    const std::vector<std::uint32_t>& now = touched;
+    const std::vector<std::uint32_t>& before = last_touched_;
+    if (now.empty() && before.empty()) {
       reset();
       return;
     }
@@ -150,26 +155,59 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
     if (!cache_->fresh.empty()) {
       std::sort(cache_->fresh.begin(), cache_->fresh.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
       const std::size_t old = cache_->spans.size();
-      for (Block* b : cache_->fresh) cache_->spans.push_back({b->pc, b});
+      for (Block* b : cache_->fresh) cache_->spans.push_back({b->pc, b->pc + 4 * b->len, b});
       std::inplace_merge(cache_->spans.begin(), cache_->spans.begin() + static_cast<std::ptrdiff_t>(old), cache_->spans.end(),
                          [](const BlockCache::Span& x, const BlockCache::Span& y) { return x.pc < y.pc; });
       cache_->fresh.clear();
     }
-    // One sweep: blocks by address against the touched words in order.
-    cache_->hit.clear();
-    auto next = words.begin();
-    for (std::size_t k = 0; k < cache_->spans.size(); ++k) {
-      const BlockCache::Span& sp = cache_->spans[k];
-      while (next != words.end() && *next < sp.pc) ++next;
-      if (next == words.end()) break;
-      if (*next < sp.pc + 4 * sp.b->len) cache_->hit.push_back(k);
+    // A block revived since may have come out longer or shorter.
+    std::sort(cache_->revived.begin(), cache_->revived.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+    auto from = cache_->spans.begin();
+    for (Block* b : cache_->revived) {
+      from = std::lower_bound(from, cache_->spans.end(), b->pc,
+                              [](const BlockCache::Span& sp, std::uint32_t pc) { return sp.pc < pc; });
+      if (from != cache_->spans.end() && from->b == b) from->end = b->pc + 4 * b->len;
     }
-    for (const std::size_t k : cache_->hit) {
-      Block* b = cache_->spans[k].b;
-      if (b->kind == Block::Kind::Code) b->kind = Block::Kind::Stale;
+    cache_->revived.clear();
+    // One sweep: blocks by address against the words in order. A block
+    // the new faults touch goes stale (copied first if no fault touched it
+    // so far); one only the old faults touched is put back from its copy.
+    auto n = now.begin();
+    auto o = before.begin();
+    for (const BlockCache::Span& sp : cache_->spans) {
+      while (n != now.end() && *n < sp.pc) ++n;
+      while (o != before.end() && *o < sp.pc) ++o;
+      if (n == now.end() && o == before.end()) break;
+      const bool by_new = n != now.end() && *n < sp.end;
+      const bool by_old = o != before.end() && *o < sp.end;
+      if (!by_new && !by_old) continue;
+      Block* b = sp.b;
+      if (b->kind != Block::Kind::Code && b->kind != Block::Kind::Stale) continue;
+      if (by_new) {
+        if (b->kind == Block::Kind::Code && !by_old && !b->saved) save(b);
+        b->kind = Block::Kind::Stale;
+        b->restore = false;
+      } else {
+        b->kind = Block::Kind::Stale;
+        b->restore = b->saved != 0;
+      }
     }
   }
+  last_touched_ = touched;
   reset();
+}
+
+void Core::save(Block* b) {
+  BlockCache::Saved& s = cache_->saved.emplace_back();
+  s.block = *b;
+  s.uops.assign(b->fast.begin(), b->fast.end());
+  for (std::uint32_t k = 0; k < b->len; ++k) {
+    const std::uint32_t a = b->pc + 4 * k;
+    if (!in_decoded(a)) break;
+    if (const std::uint32_t slot = effect_of_word_[(a - decoded_->base) >> 2]; slot != kNoEffect)
+      s.effects.emplace_back(slot, effects_[slot]);
+  }
+  b->saved = static_cast<std::uint32_t>(cache_->saved.size());
 }
 
 void Core::revive(Block* b) {
@@ -178,11 +216,27 @@ void Core::revive(Block* b) {
   UopRun f = b->fast;
   f.n = 0;
   Uop* const x = b->exact_uops;
-  const std::uint32_t pc = b->pc;
-  *b = Block{};
-  b->fast = f;
-  b->exact_uops = x;
-  fill(b, pc);
+  const std::uint32_t pc = b->pc, saved = b->saved;
+  if (b->restore) {
+    const BlockCache::Saved& s = cache_->saved[saved - 1];
+    *b = s.block;
+    std::copy(s.uops.begin(), s.uops.end(), f.p);
+    f.n = static_cast<std::uint32_t>(s.uops.size());
+    b->fast = f;
+    b->exact_uops = x;
+    b->exact_made = false;
+    b->next_fall = b->next_taken = b->dyn_block = nullptr;
+    b->dyn_pc = 1;
+    b->saved = saved;
+    for (const auto& [slot, e] : s.effects) effects_[slot] = e;
+  } else {
+    *b = Block{};
+    b->fast = f;
+    b->exact_uops = x;
+    b->saved = saved;
+    fill(b, pc);
+  }
+  cache_->revived.push_back(b);
 }
 
 // ---------------------------------------------------------------- words

@@ -1,6 +1,6 @@
 // One board run again and again with other faults, as the campaign's
 // workers run it (the decoded ROM shared, only the blocks holding a word
-// the faults change predecoded again, words the faults leave alone taken
+// the faults change predecoded again or put back as they were, words the faults leave alone taken
 // from their lowered micro-ops), against a new board per fault that
 // predecodes everything afresh: every run must come out the same.
 #include <gtest/gtest.h>
@@ -90,7 +90,8 @@ run::RunOptions options() {
 // alone and then with a fault on words it runs there), faults of the whole
 // core (pipeline, PC incrementer) between them, and faults that change a
 // word or none; and a store into RAM the image never uses, then a load
-// from there, where a new board reads zeros.
+// from there, where a new board reads zeros; faults on words an observer
+// watches too.
 const std::vector<std::vector<std::string>> kSequence = {
     {"reg-bit:t0:0:1"},       {"result-bit:lui:16:0"},  {"result-bit:addiu:3:1"},
     {"reg-bit:ra:29:0"},      {"reg-bit:ra:29:0", "result-bit:lui:16:0"},
@@ -99,13 +100,20 @@ const std::vector<std::vector<std::string>> kSequence = {
     {"reg-bit:t0:5:0"},       {"field:jr:rs:0:0"},      {"reg-bit:t0:5:0"},
     {"result-bit:addiu:31:1", "reg-bit:t0:2:1"},       {},
     {"mem-addr-bit:18:stuck:store"}, {"mem-addr-bit:18:stuck:load"},
+    // Every bne word's effect changed, then none: the blocks put back need
+    // the observer's effects on those words back too.
+    {"result-bit:bne:29:0"},  {"result-bit:j:2:0"},
 };
 
 TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
   const run::Program& p = program();
   const auto decoded = std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom);
-  for (const bool observe : {false, true}) {
+  // The campaign gives only the new faults' words (the core adds the last
+  // run's, and puts back the blocks only they were in); the union must do too.
+  for (const bool observe : {false, true})
+  for (const bool union_given : {false, true}) {
     SCOPED_TRACE(observe ? "with the observer" : "alone");
+    SCOPED_TRACE(union_given ? "old and new words given" : "the new words given");
     run::Machine reused(p, options());
     reused.core().set_decoded(decoded);
     std::vector<std::uint32_t> last;
@@ -127,7 +135,7 @@ TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
       std::vector<std::uint32_t> both;
       std::set_union(last.begin(), last.end(), now.begin(), now.end(), std::back_inserter(both));
       last = now;
-      const run::RunResult again = reused.rerun(faults, both);
+      const run::RunResult again = reused.rerun(faults, union_given ? both : now);
 
       run::RunOptions fresh_options = options();
       fresh_options.faults = faults;
