@@ -217,6 +217,8 @@ void Core::revive(Block* b) {
   f.n = 0;
   Uop* const x = b->exact_uops;
   const std::uint32_t pc = b->pc, saved = b->saved;
+  // Its own links are lookups of where it went; those that still go there stay.
+  const Block old = *b;
   if (b->restore) {
     const BlockCache::Saved& s = cache_->saved[saved - 1];
     *b = s.block;
@@ -235,6 +237,13 @@ void Core::revive(Block* b) {
     b->exact_uops = x;
     b->saved = saved;
     fill(b, pc);
+  }
+  if (b->fall_pc == old.fall_pc) b->next_fall = old.next_fall;
+  if (b->term == Block::Term::Static && old.term == Block::Term::Static && b->target == old.target)
+    b->next_taken = old.next_taken;
+  if (b->term == Block::Term::Dynamic && old.term == Block::Term::Dynamic) {
+    b->dyn_pc = old.dyn_pc;
+    b->dyn_block = old.dyn_block;
   }
   cache_->revived.push_back(b);
 }
