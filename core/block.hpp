@@ -146,7 +146,7 @@ struct Core::BlockCache {
   };
   std::vector<Span> spans;        // blocks by address
   std::vector<Block*> fresh;      // built since spans was brought up to date
-  std::vector<Block*> revived;    // stale blocks predecoded again since then
+  std::vector<std::pair<std::uint32_t, Block*>> revived;  // stale blocks predecoded again since then, by address
   // Copies of blocks as no fault touched them, with the effects of their
   // words (an observer's), taken when a fault is about to change them.
   struct Saved {

@@ -114,7 +114,7 @@ void Core::drop_odd_blocks() {
   }
   std::erase_if(cache_->spans, [&](const BlockCache::Span& sp) { return odd(sp.b); });
   std::erase_if(cache_->fresh, [&](const Block* b) { return odd(b); });
-  std::erase_if(cache_->revived, [&](const Block* b) { return odd(b); });
+  std::erase_if(cache_->revived, [&](const auto& r) { return !in_decoded(r.first); });
   std::erase_if(cache_->blocks, [&](const auto& kv) { return odd(&kv.second); });
   win_.tail_src = nullptr;
   // Code in RAM was all outside the decoded ROM.
@@ -161,12 +161,12 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
       cache_->fresh.clear();
     }
     // A block revived since may have come out longer or shorter.
-    std::sort(cache_->revived.begin(), cache_->revived.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
+    std::sort(cache_->revived.begin(), cache_->revived.end());
     auto from = cache_->spans.begin();
-    for (Block* b : cache_->revived) {
-      from = std::lower_bound(from, cache_->spans.end(), b->pc,
-                              [](const BlockCache::Span& sp, std::uint32_t pc) { return sp.pc < pc; });
-      if (from != cache_->spans.end() && from->b == b) from->end = b->pc + 4 * b->len;
+    for (const auto& [pc, b] : cache_->revived) {
+      from = std::lower_bound(from, cache_->spans.end(), pc,
+                              [](const BlockCache::Span& sp, std::uint32_t at) { return sp.pc < at; });
+      if (from != cache_->spans.end() && from->b == b) from->end = pc + 4 * b->len;
     }
     cache_->revived.clear();
     // One sweep: blocks by address against the words in order. A block
@@ -245,7 +245,7 @@ void Core::revive(Block* b) {
     b->dyn_pc = old.dyn_pc;
     b->dyn_block = old.dyn_block;
   }
-  cache_->revived.push_back(b);
+  cache_->revived.emplace_back(pc, b);
 }
 
 // ---------------------------------------------------------------- words
