@@ -156,6 +156,9 @@ struct Core::BlockCache {
   };
   std::vector<Saved> saved;
   bool odd = false;               // a block outside the decoded ROM was built
+  // With a decoded ROM: the blocks built outside it, and the blocks that
+  // were linked to one (refault throws the first away and unlinks them from the second).
+  std::vector<Block*> odd_blocks, odd_linkers;
   // A run with no fault and no decoded ROM builds a ROM block, the first
   // time it is entered, in the next entry of a ring and keeps it nowhere:
   // straight-line code runs once, and storing its blocks (their micro-ops,

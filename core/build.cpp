@@ -75,9 +75,12 @@ Core::Block* Core::pass(std::uint32_t pc) {
   return b;
 }
 
-Core::Block* Core::link(Block*& to, std::uint32_t pc) {
+Core::Block* Core::link(Block* from, Block*& to, std::uint32_t pc) {
   Block* const b = lookup(pc);
-  if (!cache_->is_passing(b)) to = b;
+  if (!cache_->is_passing(b)) {
+    to = b;
+    if (decoded_ && !in_decoded(pc)) cache_->odd_linkers.push_back(from);
+  }
   return b;
 }
 
@@ -103,8 +106,7 @@ bool Core::in_decoded(std::uint32_t pc) const {
 
 void Core::drop_odd_blocks() {
   auto odd = [&](const Block* b) { return b && !in_decoded(b->pc); };
-  for (auto& [pc, block] : cache_->blocks) {
-    Block* b = &block;
+  for (Block* b : cache_->odd_linkers) {
     if (odd(b->next_fall)) b->next_fall = nullptr;
     if (odd(b->next_taken)) b->next_taken = nullptr;
     if (odd(b->dyn_block)) {
@@ -112,10 +114,12 @@ void Core::drop_odd_blocks() {
       b->dyn_pc = 1;
     }
   }
-  std::erase_if(cache_->spans, [&](const BlockCache::Span& sp) { return odd(sp.b); });
+  std::erase_if(cache_->spans, [&](const BlockCache::Span& sp) { return !in_decoded(sp.pc); });
   std::erase_if(cache_->fresh, [&](const Block* b) { return odd(b); });
   std::erase_if(cache_->revived, [&](const auto& r) { return !in_decoded(r.first); });
-  std::erase_if(cache_->blocks, [&](const auto& kv) { return odd(&kv.second); });
+  for (const Block* b : cache_->odd_blocks) cache_->blocks.erase(b->pc);
+  cache_->odd_blocks.clear();
+  cache_->odd_linkers.clear();
   win_.tail_src = nullptr;
   // Code in RAM was all outside the decoded ROM.
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
@@ -549,7 +553,10 @@ void Core::classify(Block* b, bool hazard) const {
 
 void Core::fill(Block* b, std::uint32_t pc) {
   b->pc = pc;
-  if (!in_decoded(pc)) cache_->odd = true;
+  if (!in_decoded(pc)) {
+    cache_->odd = true;
+    if (decoded_) cache_->odd_blocks.push_back(b);
+  }
   ++rec_.blocks_built;
   if (is_stop(pc)) {
     b->kind = Block::Kind::Stop;
@@ -607,14 +614,15 @@ Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::ui
     flush();
     return lookup(next);
   }
-  if (!taken) return b->next_fall ? b->next_fall : link(b->next_fall, b->fall_pc);
-  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : link(b->next_taken, target);
+  if (!taken) return b->next_fall ? b->next_fall : link(b, b->next_fall, b->fall_pc);
+  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : link(b, b->next_taken, target);
   // A faulty core may jump anywhere, even to the address that marks an empty cache.
   if (target != b->dyn_pc || !b->dyn_block) {
     Block* const nb = lookup(target);
     if (cache_->is_passing(nb)) return nb;
     b->dyn_block = nb;
     b->dyn_pc = target;
+    if (decoded_ && !in_decoded(target)) cache_->odd_linkers.push_back(b);
   }
   return b->dyn_block;
 }

@@ -252,8 +252,8 @@ class Core {
   // The block at pc built in place, in the next entry of the ring
   // (BlockCache::passing), for a first entry.
   Block* pass(std::uint32_t pc);
-  // lookup(pc), kept in to unless it is a block built in place.
-  Block* link(Block*& to, std::uint32_t pc);
+  // lookup(pc), kept in to (a link of from) unless it is a block built in place.
+  Block* link(Block* from, Block*& to, std::uint32_t pc);
   // Block building (core/build.cpp). fill predecodes the block at pc into
   // b: collect takes its words through the hook into fill_, analyse finds
   // its entry masks and tail (true: a hazard inside it), emit writes its
