@@ -34,13 +34,16 @@ scripts/install-deps.sh >/dev/null
 
 "${pin[@]+"${pin[@]}"}" /usr/bin/time -f '%e %U %S' -o "$work/build.time" \
   sh -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build -j $cores >/dev/null"
+# A failing test does not hide the figures: they are printed, the failures
+# after them, and the status says so.
+status=0
 "${pin[@]+"${pin[@]}"}" /usr/bin/time -f '%e %U %S' -o "$work/test.time" \
-  ctest --test-dir build -j "$cores" --timeout 900 >"$work/test.log" 2>&1 || { tail -20 "$work/test.log"; exit 1; }
+  ctest --test-dir build -j "$cores" --timeout 900 >"$work/test.log" 2>&1 || status=$?
 
 read -r bw bu bs <"$work/build.time"
 read -r tw tu ts <"$work/test.time"
 add() { awk 'BEGIN { s = 0; for (i = 1; i < ARGC; i++) s += ARGV[i]; print s }' "$@"; }
-summary=$(grep -E 'tests passed' "$work/test.log")
+summary=$(grep -E 'tests passed' "$work/test.log" || echo 'ctest printed no summary')
 # ctest counts suites (and the RTL tests' cases); the test cases are counted
 # from GoogleTest's lines in ctest's full log.
 cases=$(grep -cE '^\[ +(OK|SKIPPED|FAILED) +\] .* \([0-9]+ ms\)$' "$work/sbst/build/Testing/Temporary/LastTest.log" || true)
@@ -49,3 +52,8 @@ printf 'cores %s\n' "$cores"
 printf '  build   %7.1f s wall  %7.1f s CPU\n' "$bw" "$(add "$bu" "$bs")"
 printf '  tests   %7.1f s wall  %7.1f s CPU  (%s)\n' "$tw" "$(add "$tu" "$ts")" "$summary"
 printf '  total   %7.1f s wall  %7.1f s CPU\n' "$(add "$bw" "$tw")" "$(add "$bu" "$bs" "$tu" "$ts")"
+if [ "$status" -ne 0 ]; then
+  echo "bench/build_time.sh: ctest exited with status $status:" >&2
+  sed -n '/tests failed out of/,$p' "$work/test.log" >&2
+  exit 1
+fi

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -59,7 +61,76 @@ std::vector<std::string> select(const std::string& filter, bool suite) {
   return v;
 }
 
+std::string touch_key(const faults::FaultSpec& sp) {
+  // Exactly what FaultSpec::apply's answer reads: bears_on's fields, the
+  // decoder's bits and static target whole, and for the other hooks only
+  // whether they are set.
+  std::string k;
+  auto put = [&k](std::uint64_t v) {
+    k += std::to_string(v);
+    k += ',';
+  };
+  auto bits = [&](const core::Bits& b) {
+    put(b.keep);
+    put(b.set);
+    put(b.flip);
+  };
+  put(static_cast<unsigned>(sp.on));
+  put(sp.ops);
+  put(sp.reg);
+  put(sp.spare_b);
+  put(sp.delay_slot_only);
+  put(sp.sa_zero_only);
+  put(sp.at);
+  put(static_cast<unsigned>(sp.reach));
+  bits(sp.word);
+  put(static_cast<unsigned>(sp.as));
+  put(sp.imm_zext);
+  put(sp.no_link);
+  put(sp.as_nop);
+  put(sp.annul_taken);
+  put(sp.annul_not_taken);
+  bits(sp.effect.target);
+  put(sp.effect.observe);
+  put(sp.effect.result.identity());
+  put(sp.effect.dest != core::DestFault::None);
+  put(static_cast<unsigned>(sp.pipeline));
+  put(sp.pc);
+  return k;
+}
+
 namespace {
+
+// The sorted words each key's faults change, found by the first worker that needs them.
+class TouchedCache {
+ public:
+  TouchedCache(const std::vector<faults::Member>& members, const faults::Words& index) : index_(index) {
+    std::map<std::string, std::size_t> keys;
+    of_.reserve(members.size());
+    for (const auto& m : members) {
+      const auto [it, fresh] = keys.try_emplace(touch_key(m.spec), keys.size());
+      of_.push_back(it->second);
+    }
+    groups_ = std::vector<Group>(keys.size());
+  }
+  const std::vector<std::uint32_t>& words(std::size_t member, const faults::FaultSpec& spec) {
+    Group& g = groups_[of_[member]];
+    std::call_once(g.once, [&] {
+      g.words = spec.touched(index_);
+      std::sort(g.words.begin(), g.words.end());
+    });
+    return g.words;
+  }
+
+ private:
+  struct Group {
+    std::once_flag once;
+    std::vector<std::uint32_t> words;
+  };
+  const faults::Words& index_;
+  std::vector<std::size_t> of_;
+  std::vector<Group> groups_;
+};
 
 Place place_of(const run::Program& p, std::uint32_t pc) {
   Place pl;
@@ -103,26 +174,18 @@ struct Seen {
 // faults touch are predecoded again. The second board watches every
 // comparison (for the triage of escapes) and keeps its watchers installed.
 struct Worker {
-  struct Board {
-    std::unique_ptr<run::Machine> machine;
-    std::vector<std::uint32_t> last;  // the words the last run's faults touched
-  };
-  Board plain, observing;
+  std::unique_ptr<run::Machine> plain, observing;
 
-  // touched: the words member changes, sorted.
+  // touched: the words member changes, sorted (the core remembers the last
+  // fault's own).
   run::RunResult run(const std::shared_ptr<const faults::Member>& member, bool observe,
                      const std::vector<std::uint32_t>& touched) {
-    Board& b = observe ? observing : plain;
     std::vector<run::Fault> faults;
     run::Fault f;
     f.member = member;
     faults.push_back(std::move(f));
     if (observe) faults.push_back(observer());
-    std::vector<std::uint32_t> now = touched;
-    std::vector<std::uint32_t> both(b.last.size() + now.size());
-    std::merge(b.last.begin(), b.last.end(), now.begin(), now.end(), both.begin());
-    b.last = std::move(now);
-    return b.machine->rerun(std::move(faults), both);
+    return (observe ? observing : plain)->rerun(std::move(faults), touched);
   }
 };
 
@@ -130,7 +193,7 @@ struct Runner {
   const run::Program& program;
   std::uint64_t limit = 0;
   std::vector<core::Observation> baseline;  // the fault-free run's comparisons
-  const faults::Words& index;
+  TouchedCache& touched_of;
 
   run::RunOptions options() const {
     run::RunOptions o;
@@ -164,10 +227,9 @@ struct Runner {
     return v;
   }
 
-  FaultResult one(Worker& w, const faults::Member& member) const {
+  FaultResult one(Worker& w, std::size_t i, const faults::Member& member) const {
     auto m = std::make_shared<const faults::Member>(member);
-    std::vector<std::uint32_t> touched = m->spec.touched(index);
-    std::sort(touched.begin(), touched.end());
+    const std::vector<std::uint32_t>& touched = touched_of.words(i, m->spec);
     const run::RunResult r = w.run(m, false, touched);
     const Seen rep = seen(r);
     FaultResult f;
@@ -298,10 +360,11 @@ Campaign run(const run::Program& program, const Options& options) {
 
   const faults::Words index(std::make_shared<const core::DecodedRom>(core::kResetVector, program.rom));
   const auto decoded = index.decoded();
-  Runner runner{program, c.limit, base.observations, index};
   std::vector<faults::Member> members;
   members.reserve(names.size());
   for (const auto& n : names) members.push_back(*faults::find_member(n));
+  TouchedCache touched(members, index);
+  Runner runner{program, c.limit, base.observations, touched};
   c.faults.resize(members.size());
 
   unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -316,9 +379,9 @@ Campaign run(const run::Program& program, const Options& options) {
     try {
       Worker w;
       try {
-        for (Worker::Board* b : {&w.plain, &w.observing}) {
-          b->machine = std::make_unique<run::Machine>(program, runner.options());
-          b->machine->core().set_decoded(decoded);
+        for (std::unique_ptr<run::Machine>* m : {&w.plain, &w.observing}) {
+          *m = std::make_unique<run::Machine>(program, runner.options());
+          (*m)->core().set_decoded(decoded);
         }
       } catch (const std::bad_alloc&) {
         // Memory for one more worker's boards is not there: the others go on.
@@ -328,7 +391,7 @@ Campaign run(const run::Program& program, const Options& options) {
       }
       started.fetch_add(1);
       for (std::size_t i; !failed && (i = next.fetch_add(1)) < members.size();) {
-        c.faults[i] = runner.one(w, members[i]);
+        c.faults[i] = runner.one(w, i, members[i]);
         done.fetch_add(1);
       }
     } catch (...) {

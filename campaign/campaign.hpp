@@ -110,6 +110,12 @@ struct Campaign {
   int tests = 20;                   // the image's tests (the full suite's 73)
 };
 
+// The words a fault changes depend on only part of its spec: whom it bears
+// on, what the decoder passes on, static targets, which hooks it sets (not
+// the bits they force). Two specs with one key change the same words of any
+// program, so the campaign finds them once per key.
+std::string touch_key(const faults::FaultSpec& spec);
+
 // The members of the default catalogue that match the glob, in catalogue
 // order; CampaignError when none does.
 // suite: of the full suite's catalogue (every MIPS-I instruction and register).

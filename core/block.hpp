@@ -59,7 +59,10 @@ struct UopRun {
 // A predecoded basic block: straight-line instructions up to and including
 // the delay slot of the first control transfer.
 struct Core::Block {
-  enum class Kind : std::uint8_t { Code, Stop, FetchFault };
+  // Stale: a block refault found a changed word in; it is predecoded again
+  // in place when execution next enters it (most of a faulty run never
+  // reaches most of the blocks a fault touches).
+  enum class Kind : std::uint8_t { Code, Stop, FetchFault, Stale };
   enum class Term : std::uint8_t { Fall, Static, Dynamic };
   enum Flags : std::uint8_t {
     kExact = 1,             // always run on the exact path
@@ -96,6 +99,10 @@ struct Core::Block {
   // nothing and passes its own entry check: the fast path runs it in a loop of its own.
   bool spins = false;
   bool exact_made = false;      // exact_uops holds the exact path's micro-ops
+  // A stale block that the faults no longer touch is put back as it was
+  // before they did, from its copy (saved: its index + 1 in BlockCache::saved).
+  bool restore = false;
+  std::uint32_t saved = 0;
   Block* next_fall = nullptr;
   Block* next_taken = nullptr;
   std::uint32_t dyn_pc = 1;     // last target of a register jump (1 is never a fetchable address)
@@ -134,13 +141,24 @@ struct Core::BlockCache {
   // Where each block starts and ends (a block that holds no instruction
   // ends where it starts).
   struct Span {
-    std::uint32_t pc = 0, end = 0;
+    std::uint32_t pc = 0, end = 0;  // a stale block: as it was last built
     Block* b = nullptr;
   };
   std::vector<Span> spans;        // blocks by address
   std::vector<Block*> fresh;      // built since spans was brought up to date
-  std::vector<std::size_t> hit;   // refault's scratch: the spans it predecodes again
+  std::vector<std::pair<std::uint32_t, Block*>> revived;  // stale blocks predecoded again since then, by address
+  // Copies of blocks as no fault touched them, with the effects of their
+  // words (an observer's), taken when a fault is about to change them.
+  struct Saved {
+    Block block;
+    std::vector<Uop> uops;
+    std::vector<std::pair<std::uint32_t, FaultEffect>> effects;  // by slot in Core::effects_
+  };
+  std::vector<Saved> saved;
   bool odd = false;               // a block outside the decoded ROM was built
+  // With a decoded ROM: the blocks built outside it, and the blocks that
+  // were linked to one (refault throws the first away and unlinks them from the second).
+  std::vector<Block*> odd_blocks, odd_linkers;
   // A run with no fault and no decoded ROM builds a ROM block, the first
   // time it is entered, in the next entry of a ring and keeps it nowhere:
   // straight-line code runs once, and storing its blocks (their micro-ops,

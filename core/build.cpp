@@ -75,9 +75,12 @@ Core::Block* Core::pass(std::uint32_t pc) {
   return b;
 }
 
-Core::Block* Core::link(Block*& to, std::uint32_t pc) {
+Core::Block* Core::link(Block* from, Block*& to, std::uint32_t pc) {
   Block* const b = lookup(pc);
-  if (!cache_->is_passing(b)) to = b;
+  if (!cache_->is_passing(b)) {
+    to = b;
+    if (decoded_ && !in_decoded(pc)) cache_->odd_linkers.push_back(from);
+  }
   return b;
 }
 
@@ -103,8 +106,7 @@ bool Core::in_decoded(std::uint32_t pc) const {
 
 void Core::drop_odd_blocks() {
   auto odd = [&](const Block* b) { return b && !in_decoded(b->pc); };
-  for (auto& [pc, block] : cache_->blocks) {
-    Block* b = &block;
+  for (Block* b : cache_->odd_linkers) {
     if (odd(b->next_fall)) b->next_fall = nullptr;
     if (odd(b->next_taken)) b->next_taken = nullptr;
     if (odd(b->dyn_block)) {
@@ -112,9 +114,12 @@ void Core::drop_odd_blocks() {
       b->dyn_pc = 1;
     }
   }
-  std::erase_if(cache_->spans, [&](const BlockCache::Span& sp) { return odd(sp.b); });
+  std::erase_if(cache_->spans, [&](const BlockCache::Span& sp) { return !in_decoded(sp.pc); });
   std::erase_if(cache_->fresh, [&](const Block* b) { return odd(b); });
-  std::erase_if(cache_->blocks, [&](const auto& kv) { return odd(&kv.second); });
+  std::erase_if(cache_->revived, [&](const auto& r) { return !in_decoded(r.first); });
+  for (const Block* b : cache_->odd_blocks) cache_->blocks.erase(b->pc);
+  cache_->odd_blocks.clear();
+  cache_->odd_linkers.clear();
   win_.tail_src = nullptr;
   // Code in RAM was all outside the decoded ROM.
   std::fill(ram_code_pages_.begin(), ram_code_pages_.end(), 0);
@@ -131,6 +136,9 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
   if (decoded_)
     for (const std::uint32_t w : touched)
       if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
+  if (decoded_)
+    for (const std::uint32_t w : last_touched_)
+      if (w >= decoded_->base && (w - decoded_->base) / 4 < clean_.size()) clean_[(w - decoded_->base) / 4] = 0;
   if (global_before || global_after || !decoded_) {
     flush();
     cache_->odd = false;
@@ -141,22 +149,12 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
     if (cache_->odd) drop_odd_blocks();
     // Only the blocks that hold a touched word are predecoded again, in
     // place: the links other blocks keep to them stay good.
-    const std::vector<std::uint32_t>& words = touched;
-    if (words.empty()) {
+    const std::vector<std::uint32_t>& now = touched;
+    const std::vector<std::uint32_t>& before = last_touched_;
+    if (now.empty() && before.empty()) {
       reset();
       return;
     }
-    auto redo = [&](Block* b) {
-      // Keep the micro-ops' storage; everything else as new.
-      UopRun f = b->fast;
-      f.n = 0;
-      Uop* const x = b->exact_uops;
-      const std::uint32_t pc = b->pc;
-      *b = Block{};
-      b->fast = f;
-      b->exact_uops = x;
-      fill(b, pc);
-    };
     // The blocks built since the last refault join the index.
     if (!cache_->fresh.empty()) {
       std::sort(cache_->fresh.begin(), cache_->fresh.end(), [](const Block* x, const Block* y) { return x->pc < y->pc; });
@@ -166,22 +164,92 @@ void Core::refault(const FaultHook* faults, const std::vector<std::uint32_t>& to
                          [](const BlockCache::Span& x, const BlockCache::Span& y) { return x.pc < y.pc; });
       cache_->fresh.clear();
     }
-    // One sweep: blocks by address against the touched words in order.
-    cache_->hit.clear();
-    auto next = words.begin();
-    for (std::size_t k = 0; k < cache_->spans.size(); ++k) {
-      const BlockCache::Span& sp = cache_->spans[k];
-      while (next != words.end() && *next < sp.pc) ++next;
-      if (next == words.end()) break;
-      if (*next < sp.end) cache_->hit.push_back(k);
+    // A block revived since may have come out longer or shorter.
+    std::sort(cache_->revived.begin(), cache_->revived.end());
+    auto from = cache_->spans.begin();
+    for (const auto& [pc, b] : cache_->revived) {
+      from = std::lower_bound(from, cache_->spans.end(), pc,
+                              [](const BlockCache::Span& sp, std::uint32_t at) { return sp.pc < at; });
+      if (from != cache_->spans.end() && from->b == b) from->end = pc + 4 * b->len;
     }
-    for (const std::size_t k : cache_->hit) {
-      Block* b = cache_->spans[k].b;
-      redo(b);
-      cache_->spans[k].end = b->pc + 4 * b->len;
+    cache_->revived.clear();
+    // One sweep: blocks by address against the words in order. A block
+    // the new faults touch goes stale (copied first if no fault touched it
+    // so far); one only the old faults touched is put back from its copy.
+    auto n = now.begin();
+    auto o = before.begin();
+    for (const BlockCache::Span& sp : cache_->spans) {
+      while (n != now.end() && *n < sp.pc) ++n;
+      while (o != before.end() && *o < sp.pc) ++o;
+      if (n == now.end() && o == before.end()) break;
+      const bool by_new = n != now.end() && *n < sp.end;
+      const bool by_old = o != before.end() && *o < sp.end;
+      if (!by_new && !by_old) continue;
+      Block* b = sp.b;
+      if (b->kind != Block::Kind::Code && b->kind != Block::Kind::Stale) continue;
+      if (by_new) {
+        if (b->kind == Block::Kind::Code && !by_old && !b->saved) save(b);
+        b->kind = Block::Kind::Stale;
+        b->restore = false;
+      } else {
+        b->kind = Block::Kind::Stale;
+        b->restore = b->saved != 0;
+      }
     }
   }
+  last_touched_ = touched;
   reset();
+}
+
+void Core::save(Block* b) {
+  BlockCache::Saved& s = cache_->saved.emplace_back();
+  s.block = *b;
+  s.uops.assign(b->fast.begin(), b->fast.end());
+  for (std::uint32_t k = 0; k < b->len; ++k) {
+    const std::uint32_t a = b->pc + 4 * k;
+    if (!in_decoded(a)) break;
+    if (const std::uint32_t slot = effect_of_word_[(a - decoded_->base) >> 2]; slot != kNoEffect)
+      s.effects.emplace_back(slot, effects_[slot]);
+  }
+  b->saved = static_cast<std::uint32_t>(cache_->saved.size());
+}
+
+void Core::revive(Block* b) {
+  // Keep the micro-ops' storage; everything else as new. The links other
+  // blocks keep to b stay good.
+  UopRun f = b->fast;
+  f.n = 0;
+  Uop* const x = b->exact_uops;
+  const std::uint32_t pc = b->pc, saved = b->saved;
+  // Its own links are lookups of where it went; those that still go there stay.
+  const Block old = *b;
+  if (b->restore) {
+    const BlockCache::Saved& s = cache_->saved[saved - 1];
+    *b = s.block;
+    std::copy(s.uops.begin(), s.uops.end(), f.p);
+    f.n = static_cast<std::uint32_t>(s.uops.size());
+    b->fast = f;
+    b->exact_uops = x;
+    b->exact_made = false;
+    b->next_fall = b->next_taken = b->dyn_block = nullptr;
+    b->dyn_pc = 1;
+    b->saved = saved;
+    for (const auto& [slot, e] : s.effects) effects_[slot] = e;
+  } else {
+    *b = Block{};
+    b->fast = f;
+    b->exact_uops = x;
+    b->saved = saved;
+    fill(b, pc);
+  }
+  if (b->fall_pc == old.fall_pc) b->next_fall = old.next_fall;
+  if (b->term == Block::Term::Static && old.term == Block::Term::Static && b->target == old.target)
+    b->next_taken = old.next_taken;
+  if (b->term == Block::Term::Dynamic && old.term == Block::Term::Dynamic) {
+    b->dyn_pc = old.dyn_pc;
+    b->dyn_block = old.dyn_block;
+  }
+  cache_->revived.emplace_back(pc, b);
 }
 
 // ---------------------------------------------------------------- words
@@ -485,7 +553,10 @@ void Core::classify(Block* b, bool hazard) const {
 
 void Core::fill(Block* b, std::uint32_t pc) {
   b->pc = pc;
-  if (!in_decoded(pc)) cache_->odd = true;
+  if (!in_decoded(pc)) {
+    cache_->odd = true;
+    if (decoded_) cache_->odd_blocks.push_back(b);
+  }
   ++rec_.blocks_built;
   if (is_stop(pc)) {
     b->kind = Block::Kind::Stop;
@@ -543,14 +614,15 @@ Core::Block* Core::successor(Block* b, bool taken, std::uint32_t target, std::ui
     flush();
     return lookup(next);
   }
-  if (!taken) return b->next_fall ? b->next_fall : link(b->next_fall, b->fall_pc);
-  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : link(b->next_taken, target);
+  if (!taken) return b->next_fall ? b->next_fall : link(b, b->next_fall, b->fall_pc);
+  if (b->term == Block::Term::Static) return b->next_taken ? b->next_taken : link(b, b->next_taken, target);
   // A faulty core may jump anywhere, even to the address that marks an empty cache.
   if (target != b->dyn_pc || !b->dyn_block) {
     Block* const nb = lookup(target);
     if (cache_->is_passing(nb)) return nb;
     b->dyn_block = nb;
     b->dyn_pc = target;
+    if (decoded_ && !in_decoded(target)) cache_->odd_linkers.push_back(b);
   }
   return b->dyn_block;
 }

@@ -147,6 +147,10 @@ void Core::flush() {
   cache_->uop_memory.rewind();
   cache_->spans.clear();
   cache_->fresh.clear();
+  cache_->revived.clear();
+  cache_->saved.clear();
+  cache_->odd_blocks.clear();
+  cache_->odd_linkers.clear();
   effects_.clear();
   effect_at_.clear();
   std::fill(effect_of_word_.begin(), effect_of_word_.end(), kNoEffect);

@@ -127,11 +127,13 @@ class Core {
   // Registers 0, pc 0xBFC00000, Status with BEV set; counters cleared.
   void reset();
   // Other faults (nullptr: none), then reset. Blocks holding a word of
-  // touched (the words the old or the new faults change) are predecoded
-  // again; the others are kept, so a run with a fault that touches a few
-  // words costs what a plain run does. A fault of the whole core (pipeline,
-  // PC incrementer), before or after, throws every block away.
-  // touched must be sorted.
+  // touched (at least the words the new faults change) or of the touched of
+  // the call before are predecoded again, or put back as they were before a
+  // fault changed them; the others are kept, so a run with a fault that
+  // touches a few words costs what a plain run does. A fault of the whole
+  // core (pipeline, PC incrementer), before or after, throws every block
+  // away. touched must be sorted; on the first call it must hold the words
+  // the faults the core was made with change.
   void refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched);
   // Words decoded once elsewhere, used in place of decoding (kept alive by the
   // core). A word of them that the faults leave alone is predecoded again
@@ -251,14 +253,18 @@ class Core {
   // The block at pc built in place, in the next entry of the ring
   // (BlockCache::passing), for a first entry.
   Block* pass(std::uint32_t pc);
-  // lookup(pc), kept in to unless it is a block built in place.
-  Block* link(Block*& to, std::uint32_t pc);
+  // lookup(pc), kept in to (a link of from) unless it is a block built in place.
+  Block* link(Block* from, Block*& to, std::uint32_t pc);
   // Block building (core/build.cpp). fill predecodes the block at pc into
   // b: collect takes its words through the hook into fill_, analyse finds
   // its entry masks and tail (true: a hazard inside it), emit writes its
   // micro-ops (into fill_.out), defer_branch takes a plain branch out of the
   // fast path's, classify settles the path it runs on.
   void fill(Block* b, std::uint32_t pc);
+  // A stale block predecoded again in place, through the hook as it is now.
+  void revive(Block* b);
+  // A copy of b as it is, for revive to put back.
+  void save(Block* b);
   void collect(Block* b, std::uint32_t pc, std::uint32_t first_word);
   bool analyse(Block* b) const;
   void emit(Block* b);
@@ -317,6 +323,7 @@ class Core {
   Config cfg_;
   bool exact_only_ = false;  // as configured (a pipeline fault forces the exact path)
   std::shared_ptr<const DecodedRom> decoded_;
+  std::vector<std::uint32_t> last_touched_;  // refault's touched of the call before
   // For each word of decoded_: bit 0 set when the hook left it alone outside
   // a delay slot, bit 1 inside one (as far as fill has seen; refault clears
   // the words it is told the faults change).

@@ -128,6 +128,10 @@ Core::Stop Core::loop() {
   Block* b = lookup(arch_.pc);
   for (;;) {
     if (b->kind != Block::Kind::Code) [[unlikely]] {
+      if (b->kind == Block::Kind::Stale) {
+        revive(b);
+        continue;
+      }
       if (b->kind == Block::Kind::Stop) {
         arch_.pc = b->pc;
         return Stop::Address;

@@ -18,7 +18,7 @@ Core::Block* Core::run_fast(Block* b) {
       win_.tail_src = b;
       arch_.slot = slot;
       if (taken) return b;  // the limit comes within the next pass: the caller takes it from here
-      Block* nb = b->next_fall ? b->next_fall : link(b->next_fall, b->fall_pc);
+      Block* nb = b->next_fall ? b->next_fall : link(b, b->next_fall, b->fall_pc);
       if (nb->kind == Block::Kind::Code && !(nb->flags & Block::kExact) && slot + nb->len <= limit &&
           entry_ok(nb, b->tail)) {
         b = nb;

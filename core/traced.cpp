@@ -237,6 +237,10 @@ Core::Stop Core::loop_traced(CommitSink& sink) {
   Block* b = lookup(arch_.pc);
   for (;;) {
     if (b->kind != Block::Kind::Code) {
+      if (b->kind == Block::Kind::Stale) {
+        revive(b);
+        continue;
+      }
       if (b->kind == Block::Kind::Stop) {
         arch_.pc = b->pc;
         return Stop::Address;

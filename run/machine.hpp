@@ -93,7 +93,8 @@ class Machine {
   // Runs the program again from reset with other faults: the board and the
   // RAM as after construction (after the first rerun, only the pages the
   // core stored into are put back: RAM written from outside the core is not), the core keeping the blocks no word of touched
-  // is in (the words the old or the new faults change; see Core::refault).
+  // is in (the words the new faults change, and on the first rerun those of the faults the machine was made with;
+  // the core adds the last rerun's: see Core::refault).
   RunResult rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched);
 
   // Called on every board access as it happens, with the core's last

@@ -1,18 +1,21 @@
 // One board run again and again with other faults, as the campaign's
 // workers run it (the decoded ROM shared, only the blocks holding a word
-// the faults change predecoded again, words the faults leave alone taken
+// the faults change predecoded again or put back as they were, words the faults leave alone taken
 // from their lowered micro-ops), against a new board per fault that
 // predecodes everything afresh: every run must come out the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "campaign/campaign.hpp"
 #include "core/predecode.hpp"
 #include "faults/catalogue.hpp"
+#include "faults/hooks.hpp"
 #include "run/machine.hpp"
 #include "tests/support/image_run.hpp"
 
@@ -87,7 +90,8 @@ run::RunOptions options() {
 // alone and then with a fault on words it runs there), faults of the whole
 // core (pipeline, PC incrementer) between them, and faults that change a
 // word or none; and a store into RAM the image never uses, then a load
-// from there, where a new board reads zeros.
+// from there, where a new board reads zeros; faults on words an observer
+// watches too.
 const std::vector<std::vector<std::string>> kSequence = {
     {"reg-bit:t0:0:1"},       {"result-bit:lui:16:0"},  {"result-bit:addiu:3:1"},
     {"reg-bit:ra:29:0"},      {"reg-bit:ra:29:0", "result-bit:lui:16:0"},
@@ -96,13 +100,20 @@ const std::vector<std::vector<std::string>> kSequence = {
     {"reg-bit:t0:5:0"},       {"field:jr:rs:0:0"},      {"reg-bit:t0:5:0"},
     {"result-bit:addiu:31:1", "reg-bit:t0:2:1"},       {},
     {"mem-addr-bit:18:stuck:store"}, {"mem-addr-bit:18:stuck:load"},
+    // Every bne word's effect changed, then none: the blocks put back need
+    // the observer's effects on those words back too.
+    {"result-bit:bne:29:0"},  {"result-bit:j:2:0"},
 };
 
 TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
   const run::Program& p = program();
   const auto decoded = std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom);
-  for (const bool observe : {false, true}) {
+  // The campaign gives only the new faults' words (the core adds the last
+  // run's, and puts back the blocks only they were in); the union must do too.
+  for (const bool observe : {false, true})
+  for (const bool union_given : {false, true}) {
     SCOPED_TRACE(observe ? "with the observer" : "alone");
+    SCOPED_TRACE(union_given ? "old and new words given" : "the new words given");
     run::Machine reused(p, options());
     reused.core().set_decoded(decoded);
     std::vector<std::uint32_t> last;
@@ -124,7 +135,7 @@ TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
       std::vector<std::uint32_t> both;
       std::set_union(last.begin(), last.end(), now.begin(), now.end(), std::back_inserter(both));
       last = now;
-      const run::RunResult again = reused.rerun(faults, both);
+      const run::RunResult again = reused.rerun(faults, union_given ? both : now);
 
       run::RunOptions fresh_options = options();
       fresh_options.faults = faults;
@@ -134,6 +145,35 @@ TEST(Rerun, ABoardRunAgainMatchesANewBoardFaultAfterFault) {
     }
     // The sequence means something only if most of its faults did something.
     EXPECT_GE(fired, kSequence.size() - 3);
+  }
+}
+
+// The campaign finds the words a fault changes once per touch key: every
+// member of the catalogue must change exactly the words of the first member
+// of its key, on the default image and on one whose words differ.
+TEST(Rerun, MembersOfOneTouchKeyChangeTheSameWords) {
+  for (const std::uint64_t seed : {1ull, 7ull}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const run::Program& p = testutil::program_for(seed);
+    const faults::Words index(std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom));
+    std::map<std::string, std::pair<std::string, std::vector<std::uint32_t>>> first;
+    std::size_t changing = 0;
+    for (const std::string& name : faults::catalogue_names()) {
+      const auto m = faults::find_member(name);
+      ASSERT_TRUE(m) << name;
+      std::vector<std::uint32_t> w = m->spec.touched(index);
+      std::sort(w.begin(), w.end());
+      if (!w.empty()) ++changing;
+      const auto [it, fresh] = first.try_emplace(campaign::touch_key(m->spec), name, w);
+      if (!fresh) {
+        EXPECT_EQ(w, it->second.second) << name << " against " << it->second.first;
+      }
+    }
+    // Keys that share nothing would make the cache pointless; one key for all
+    // would make the comparison above say nothing.
+    EXPECT_LT(first.size(), faults::catalogue_names().size() / 2);
+    EXPECT_GT(first.size(), 100u);
+    EXPECT_GT(changing, faults::catalogue_names().size() / 2);
   }
 }
 
