@@ -421,8 +421,12 @@ TEST_P(HdlLockstepUnknown, AnXOrZInTheCommitIsTheReportSbstDiffGivesOnItsLog) {
   const testutil::Result d = testutil::run(std::string(SBST_BINARY) + " diff" +
                                            (we ? " --log-format pc-we-reg-value " : " ") + dir.file("x.log") + " " + boot_elf());
   std::string said = d.out;
-  // The line that names a layout other than the plain one is the log's alone.
-  if (we && said.rfind("log pc-we-reg-value", 0) == 0) said.erase(0, said.find('\n') + 1);
+  // The name of a layout other than the plain one is the log's alone, and
+  // so is the "stores compared" said beside it.
+  if (we && said.rfind("log pc-we-reg-value", 0) == 0) {
+    const std::size_t nl = said.find('\n'), comma = said.find(", ");
+    said.erase(0, comma < nl && said.compare(comma, nl - comma, ", register writes and stores compared") != 0 ? comma + 2 : nl + 1);
+  }
   EXPECT_EQ(d.status, 1) << log << d.out << d.err;
   EXPECT_NE(said.find("\ndiagnosis  unknown-value: "), std::string::npos) << log << said;
   EXPECT_EQ(report, said) << log;
