@@ -124,6 +124,42 @@ TEST_P(HdlOwnCore, PassesInLockStepWithACleanLogAndExitsZeroOnItsOwn) {
   }
 }
 
+// Under Icarus a lock-step bench loads the VPI module, whose $sbst_exit gives
+// vvp the verdict's status as Verilator exits with it: 0 passed, 1 failed (a
+// checker given another seed's image stops the run at its first commit that
+// differs), 2 no verdict (the cycle limit); sim.sh's run and vvp run by hand
+// alike, and with no FATAL line.
+TEST(HdlOwnCoreVvp, ALockStepRunExitsWithTheVerdictsStatusItself) {
+  SBST_REQUIRE_SIM("icarus");
+  if (!fs::exists(hdltest::cosim_vpi())) GTEST_SKIP() << "no VPI module built";
+  testutil::TempDir dir;
+  const Built b = attach_run(kP5, "icarus", "", true, dir);
+  ASSERT_EQ(b.run.status, 0) << b.run.out << b.run.err;
+  const testutil::Result other = testutil::run(std::string(SBST_BINARY) + " build -q --seed 2 -o " + dir.file("seed2.elf"));
+  ASSERT_EQ(other.status, 0) << other.err;
+  struct Row {
+    const char* plusargs;
+    int status;
+    const char* verdict;
+  };
+  // The passing run is sim.sh's above, which checks vvp's status against the verdict.
+  for (const Row& row : {Row{" +sbst_image=SEED2", 1, "sbst_tb: FAILED: the lock-step checker stopped the run at its first wrong commit"},
+                         Row{" +max_cycles=3000", 2, "sbst_tb: NO VERDICT: cycle limit 3000"}}) {
+    SCOPED_TRACE(row.verdict);
+    std::string plus = " +rom=" + boot_hex() + " +commit_log=" + dir.file("own.log") + " +max_cycles=1000000 +sbst_image=" + boot_elf();
+    // A later plusarg of the same name is not the one read: the row's go first.
+    std::string mine = row.plusargs;
+    if (const std::size_t at = mine.find("SEED2"); at != std::string::npos) mine.replace(at, 5, dir.file("seed2.elf"));
+    const std::string preload = hdltest::sanitizer_preload();
+    const testutil::Result r = testutil::run((preload.empty() ? "" : "env LD_PRELOAD='" + preload + "' ASAN_OPTIONS=detect_leaks=0 ") +
+                                             "vvp -n -M " + hdltest::cosim_vpi().parent_path().string() + " -m sbst_cosim " +
+                                             (b.build / "sbst_tb.vvp").string() + mine + plus);
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(row.verdict), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("FATAL"), std::string::npos) << r.out;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, HdlOwnCore,
                          ::testing::Values(GoodCase{&kP5, "icarus"}, GoodCase{&kP5, "verilator"}, GoodCase{&kM4, "icarus"},
                                            GoodCase{&kM4, "verilator"}),
@@ -140,8 +176,9 @@ struct BugCase {
 void PrintTo(const BugCase& b, std::ostream* os) { *os << b.define; }
 class HdlOwnCoreBugs : public ::testing::TestWithParam<BugCase> {};
 
-// Under Verilator the simulator's status is the verdict's; vvp, which cannot
-// exit with 2, exits 1 for both (sim.sh tells them apart by the verdict line).
+// Under Verilator the simulator's status is the verdict's; vvp without the
+// VPI module, which cannot exit with 2 then, exits 1 for both (sim.sh tells
+// them apart by the verdict line).
 TEST_P(HdlOwnCoreBugs, EndWithTheVerdictsExitStatusFromTheSimulatorItself) {
   const BugCase& c = GetParam();
   testutil::TempDir dir;
