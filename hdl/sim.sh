@@ -358,7 +358,14 @@ case "$sim" in
       rm -f "$build/obj/Vsbst_tb"
       make -C "$build/obj" -f Vsbst_tb.mk "${mflags[@]}" "${old[@]}" >>"$build/verilator.log" 2>&1 \
         || { cat "$build/verilator.log" >&2; echo "hdl/sim.sh: verilator failed" >&2; exit 70; }
-      grep -c '^%Warning' "$build/verilator.log" >"$build/lint" || true
+      # Verilator skips a model whose sources it has seen (a build made again
+      # for a new lock-step library): it says nothing then, and the count of
+      # the build that made the model stands.
+      if [ ! -f "$build/lint" ] || [ ! -f "$build/stamp" ] ||
+         [ -n "$(find "$build/obj/Vsbst_tb__verFiles.dat" -newer "$build/stamp" 2>/dev/null)" ] ||
+         [ ! -f "$build/obj/Vsbst_tb__verFiles.dat" ]; then
+        grep -c '^%Warning' "$build/verilator.log" >"$build/lint" || true
+      fi
       echo "$stamp" >"$build/stamp"
     fi
     flock -u 9
