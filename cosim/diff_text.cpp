@@ -40,8 +40,12 @@ std::string line_of(const Observed& o) {
 std::string DiffEngine::log_note() const {
   std::string s;
   const bool register_only = stores_decided_ && !stores_compared_;
-  if (!register_only && (log_format_.empty() || log_format_ == "pc-reg-value")) return skipped_note();
-  if (!log_format_.empty())
+  // A divergence before either side's first store leaves the rule open: the
+  // commits compared were register writes, whichever the rest would be.
+  const bool before_stores = !stores_decided_ && div_;
+  const bool plain = log_format_.empty() || log_format_ == "pc-reg-value";
+  if (!register_only && !before_stores && plain) return skipped_note();
+  if (!log_format_.empty() && (!plain || register_only))
     s += "log " + log_format_ + (log_format_detected_ ? " (detected from its first lines)" : " (as given)");
   std::string stores;
   if (stores_decided_ && !stores_compared_) {
@@ -57,6 +61,11 @@ std::string DiffEngine::log_note() const {
                (opt_.testbench ? "" : "; --stores yes compares stores");
     if (skipped_store_lines_)
       stores += "; " + grouped(skipped_store_lines_) + (opt_.testbench ? " later stores skipped" : " later store lines skipped");
+  } else if (before_stores) {
+    stores = "compared on register writes so far: the divergence comes before the first store" +
+             (first_ref_store_ ? " (the reference's: " + describe(*first_ref_store_) + ", instruction " +
+                                     grouped(first_ref_store_->ordinal) + ")"
+                               : std::string());
   } else if (stores_decided_ && !log_format_.empty()) {
     stores = "register writes and stores compared";
   }

@@ -20,6 +20,10 @@
 //   $sbst_cosim_agreed(h)                       commits that agreed (64 bits)
 //   $sbst_cosim_report(h)                       prints the report, as sbst diff prints it
 //   $sbst_cosim_close(h)                        ends a checker; the rest end with the simulation
+//   $sbst_exit(code)                            ends the run as $finish does, and vvp exits with code
+//                                               (0-255; anything else: a line saying so, and 2)
+// vvp by itself exits 0 after $finish and 1 after $fatal: $sbst_exit is how
+// a bench that loads this module gives the three verdicts (0, 1, 2).
 #include <sv_vpi_user.h>
 #include <vpi_user.h>
 
@@ -271,6 +275,22 @@ PLI_INT32 close_call(PLI_BYTE8*) {
   return 0;
 }
 
+PLI_INT32 exit_call(PLI_BYTE8*) {
+  std::vector<Word> w;
+  int code = 2;
+  if (!read_all("$sbst_exit", arguments(), 1, 1, w))
+    vpi_printf(const_cast<PLI_BYTE8*>("%s; exit status 2\n"), last_error().c_str());
+  else if (w[0].unknown || w[0].bits > 255)
+    vpi_printf(const_cast<PLI_BYTE8*>("$sbst_exit: the exit status is %s, not 0-255; exit status 2\n"),
+               w[0].unknown ? "x or z" : std::to_string(w[0].bits).c_str());
+  else
+    code = static_cast<int>(w[0].bits);
+  // vvp's own: the status its process ends with, which its $finish leaves as it is.
+  vpip_set_return_value(code);
+  vpi_control(vpiFinish, 1);
+  return 0;
+}
+
 PLI_INT32 size_32(PLI_BYTE8*) { return 32; }
 PLI_INT32 size_64(PLI_BYTE8*) { return 64; }
 
@@ -304,6 +324,7 @@ void register_all() {
   define("$sbst_cosim_agreed", agreed_call, size_64);
   define("$sbst_cosim_report", report_call, nullptr);
   define("$sbst_cosim_close", close_call, nullptr);
+  define("$sbst_exit", exit_call, nullptr);
   s_cb_data cb;
   std::memset(&cb, 0, sizeof cb);
   cb.reason = cbEndOfSimulation;

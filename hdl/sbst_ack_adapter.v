@@ -17,7 +17,8 @@
 // and stops the run with no verdict at once:
 //   sbst_ack_adapter: sbst_tb.ibus: cycle 7: a new request (load 0xbfc00008) in the ack cycle of the last ...
 //   sbst_ack_adapter: NO VERDICT: the core's bus does not fit this adapter
-// (Verilator exits 2; Icarus, which cannot exit 2, 1).
+// (Verilator exits 2; Icarus 2 in a lock-step bench, whose VPI module sets
+// vvp's status, and 1 otherwise).
 //
 // PIPELINED = 1: every cycle with req high is an access of its own, answered
 // in the next cycle; a core that issues its next request in the ack cycle of
@@ -78,6 +79,8 @@ module sbst_ack_adapter #(
         $display("sbst_ack_adapter: NO VERDICT: the core's bus does not fit this adapter");
 `ifdef VERILATOR
         $finish;
+`elsif SBST_LOCKSTEP
+        $sbst_exit(2);  // the lock-step bench's VPI module gives vvp the status
 `else
         $fatal(0, "no verdict: exit status 2; vvp exits 1 for every status but 0");
 `endif

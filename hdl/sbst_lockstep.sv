@@ -12,8 +12,9 @@
 // and raises `mismatch`: the test bench ends the run on it a cycle later, so
 // the waveform ends just after the wrong commit. A commit whose enable,
 // PC, register number, value or store address holds an x or z bit (under a
-// four-state simulator: Verilator has none) is a mismatch too, with the
-// diagnosis unknown-value, as sbst_lockstep.v gives it. When the test bench's run
+// four-state simulator: Verilator has none) is a mismatch too, diagnosed
+// unknown-value with the report sbst diff gives on the log of that commit,
+// as sbst_lockstep.v gives it. When the test bench's run
 // ends otherwise, it calls the function `finish`, which prints
 //   sbst_lockstep: agree: no divergence: 32,038 commits agree; the run reached test_finish ...
 // and returns 0, or, when the reference goes on (the core stopped or hung
@@ -57,26 +58,27 @@ module sbst_lockstep #(
     end
   end
 
-  // The commit on the ports: 0 it agrees (or there is none), else it differs.
-  // No MIPS-I instruction both writes a register and stores.
+  // The commit on the ports: 0 it agrees (or there is none), else it
+  // differs. Every commit whose enable may be set goes to the reference with
+  // its unknown bits (under a four-state simulator), so that the report is
+  // sbst diff's on the log of that commit. A register write and a store in
+  // one commit are the log's two lines, the write first (no MIPS-I
+  // instruction makes both); a write known to be to $zero has no line.
   function automatic int differs();
-    if (rd_we && rd_addr != 5'd0) return sbst_cosim_dpi_write(h, pc, {27'd0, rd_addr}, rd_wdata);
-    if (mem_we) return sbst_cosim_dpi_store_lanes(h, pc, mem_addr, mem_wdata, {28'd0, mem_be});
-    return 0;
-  endfunction
-
-  // The first field of the commit that holds an x or z bit, "" for none.
-  function automatic string unknown_field();
-    if ($isunknown(valid)) return "valid";
-    if (!valid) return "";
-    if ($isunknown(pc)) return "pc";
-    if ($isunknown(rd_we)) return "rd_we";
-    if ($isunknown(mem_we)) return "mem_we";
-    if (rd_we && $isunknown(rd_addr)) return "rd_addr";
-    if (rd_we && rd_addr != 5'd0 && $isunknown(rd_wdata)) return "rd_wdata";
-    if (mem_we && $isunknown(mem_addr)) return "mem_addr";
-    if (mem_we && $isunknown(mem_wdata)) return "mem_wdata";
-    return "";
+    int r = 0;
+    if (rd_we !== 1'b0 && rd_addr !== 5'd0)
+      r = sbst_cosim_dpi_write_x(h, pc, {27'd0, rd_addr}, rd_wdata, sbst_cosim_unknown_bits(pc),
+                                 sbst_cosim_unknown_bits({27'd0, rd_addr}), sbst_cosim_unknown_bits(rd_wdata),
+                                 sbst_cosim_unknown_bits({31'd0, rd_we}));
+    // A store with every bit known is compared with its lanes too; one with
+    // an unknown bit is a mismatch on that bit alone.
+    if (r == 0 && mem_we === 1'b1 && !$isunknown({pc, mem_addr, mem_wdata}))
+      r = sbst_cosim_dpi_store_lanes(h, pc, mem_addr, mem_wdata, {28'd0, mem_be});
+    else if (r == 0 && mem_we !== 1'b0)
+      r = sbst_cosim_dpi_store_x(h, pc, mem_addr, mem_wdata, sbst_cosim_unknown_bits(pc),
+                                 sbst_cosim_unknown_bits(mem_addr), sbst_cosim_unknown_bits(mem_wdata),
+                                 sbst_cosim_unknown_bits({31'd0, mem_we}));
+    return r;
   endfunction
 
   // +sbst_lockstep_result: the check's state as one line of JSON
@@ -86,18 +88,18 @@ module sbst_lockstep #(
     if (h != null && $test$plusargs("sbst_lockstep_result")) $display("sbst_lockstep: result %s", sbst_cosim_dpi_result(h));
   endfunction
 
+  // An x or z valid has no log form: said here.
   always @(posedge clk) begin
-    if (unknown_field() != "" && !mismatch && h != null) begin
+    if ($isunknown(valid) && !mismatch && h != null) begin
       mismatch <= 1'b1;
       $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, sbst_cosim_dpi_agreed(h));
       $display("unknown bits in the commit at pc 0x%h: valid %b rd_we %b rd_addr %h rd_wdata %h mem_we %b mem_addr %h mem_wdata %h",
                pc, valid, rd_we, rd_addr, rd_wdata, mem_we, mem_addr, mem_wdata);
-      $display("diagnosis  unknown-value: the core's commit holds x or z bits in %s: a signal left undriven or never reset reaches the retire port",
-               unknown_field());
+      $display("diagnosis  unknown-value: the core's commit holds x or z bits in valid: a signal left undriven or never reset reaches the retire port");
       if ($test$plusargs("sbst_lockstep_result"))
-        $display("sbst_lockstep: result {\"state\": \"mismatch\", \"agreed\": %0d, \"commit\": %0d, \"test\": 0, \"case\": 0, \"where\": \"\", \"diagnosis\": \"unknown-value\", \"text\": \"the core's commit holds x or z bits in %s\"}",
-                 sbst_cosim_dpi_agreed(h), sbst_cosim_dpi_agreed(h) + 1, unknown_field());
-    end else if (valid && !mismatch && h != null) begin
+        $display("sbst_lockstep: result {\"state\": \"mismatch\", \"agreed\": %0d, \"commit\": %0d, \"test\": 0, \"case\": 0, \"where\": \"\", \"diagnosis\": \"unknown-value\", \"text\": \"the core's commit holds x or z bits in valid\"}",
+                 sbst_cosim_dpi_agreed(h), sbst_cosim_dpi_agreed(h) + 1);
+    end else if (valid === 1'b1 && !mismatch && h != null) begin
       if (differs() != 0) begin
         mismatch <= 1'b1;
         $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, sbst_cosim_dpi_agreed(h));

@@ -9,12 +9,15 @@
 // At the clock edge where a commit disagrees it prints
 //   sbst_lockstep: mismatch at cycle 52460 after 16971 agreeing commits
 //   divergence at RTL commit 16,972 ...        (the report, as sbst diff prints it)
-// and raises `mismatch`. A commit whose enable (valid, rd_we, mem_we), PC,
-// register number, value or store address holds an x or z bit is a mismatch
-// too, never dropped nor read as 0:
+// and raises `mismatch`. A commit whose write enable may be set (1, x or z)
+// goes to the VPI module with its bits as they are: an x or z bit in its
+// enable, PC, register number, value or store address is a mismatch too,
+// never dropped nor read as 0, with the report sbst diff gives on the log of
+// that commit (a 4-state %h of it, with a write-enable column for an x
+// enable). An x or z `valid` has no log form; it is reported here:
 //   sbst_lockstep: mismatch at cycle 812 after 203 agreeing commits
-//   unknown bits in the commit at pc 0xbfc00520: rd_wdata 0000000x
-//   diagnosis  unknown-value: the core's commit holds x or z bits in rd_wdata ...
+//   unknown bits in the commit at pc 0xbfc00520: valid x rd_we 1 ...
+//   diagnosis  unknown-value: the core's commit holds x or z bits in valid ...
 // When the test bench's run ends otherwise it calls
 // the function finish (its one input is unused; Verilog-2001 functions need
 // one), which prints "sbst_lockstep: agree: ..." and returns 0, or the
@@ -55,41 +58,21 @@ module sbst_lockstep #(
     end
   end
 
-  // The first field of a commit that holds an x or z bit, "" for none. Only
-  // what the commit uses counts: the register fields of a register write,
-  // the store fields of a store.
-  function [8*9-1:0] unknown_field;
-    input unused;
-    begin
-      unknown_field = "";
-      if (^valid === 1'bx) unknown_field = "valid";
-      else if (valid) begin
-        if (^pc === 1'bx) unknown_field = "pc";
-        else if (^rd_we === 1'bx) unknown_field = "rd_we";
-        else if (^mem_we === 1'bx) unknown_field = "mem_we";
-        else if (rd_we && ^rd_addr === 1'bx) unknown_field = "rd_addr";
-        else if (rd_we && rd_addr != 5'd0 && ^rd_wdata === 1'bx) unknown_field = "rd_wdata";
-        else if (mem_we && ^mem_addr === 1'bx) unknown_field = "mem_addr";
-        else if (mem_we && ^mem_wdata === 1'bx) unknown_field = "mem_wdata";
-      end
-    end
-  endfunction
-
-  reg [8*9-1:0] unknown;
+  // A register write and a store in one commit are two lines of the log,
+  // the write first, and so two commits here (no MIPS-I instruction makes
+  // both: a core that does is wrong, as its log shows). A write to a
+  // register known to be $zero keeps nothing, as it has no line.
   always @(posedge clk) begin
-    unknown = unknown_field(1'b0);
-    if (unknown != "" && !mismatch && h != 0) begin
+    if (^valid === 1'bx && !mismatch && h != 0) begin
       mismatch <= 1'b1;
       $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, $sbst_cosim_agreed(h));
       $display("unknown bits in the commit at pc 0x%h: valid %b rd_we %b rd_addr %h rd_wdata %h mem_we %b mem_addr %h mem_wdata %h",
                pc, valid, rd_we, rd_addr, rd_wdata, mem_we, mem_addr, mem_wdata);
-      $display("diagnosis  unknown-value: the core's commit holds x or z bits in %0s: a signal left undriven or never reset reaches the retire port",
-               unknown);
-    end else if (valid && !mismatch && h != 0) begin
+      $display("diagnosis  unknown-value: the core's commit holds x or z bits in valid: a signal left undriven or never reset reaches the retire port");
+    end else if (valid === 1'b1 && !mismatch && h != 0) begin
       r = 0;
-      // No MIPS-I instruction both writes a register and stores.
-      if (rd_we && rd_addr != 5'd0) r = $sbst_cosim_write(h, pc, rd_addr, rd_wdata);
-      else if (mem_we) r = $sbst_cosim_store(h, pc, mem_addr, mem_wdata, mem_we, mem_be);
+      if (rd_we !== 1'b0 && rd_addr !== 5'd0) r = $sbst_cosim_write(h, pc, rd_addr, rd_wdata, rd_we);
+      if (r == 0 && mem_we !== 1'b0) r = $sbst_cosim_store(h, pc, mem_addr, mem_wdata, mem_we, mem_be);
       if (r != 0) begin
         mismatch <= 1'b1;
         $display("sbst_lockstep: mismatch at cycle %0d after %0d agreeing commits", cycle, $sbst_cosim_agreed(h));

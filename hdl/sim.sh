@@ -391,12 +391,14 @@ if [ "$verdict" = 3 ]; then
   echo "hdl/sim.sh: the simulation ended without a verdict (its exit status ${statuses[0]})" >&2
   exit 2
 fi
-# The simulator's own status says the same (vvp: 0, or 1 for either other
-# verdict); one that does not, a crash after the verdict say, is no verdict.
+# The simulator's own status says the same (vvp without the VPI module: 0,
+# or 1 for either other verdict; with it, for --lockstep, the three); one
+# that does not, a crash after the verdict say, is no verdict.
 # Not under --preload: the sanitizers loaded into vvp find vvp's own leaks
 # and make its status theirs.
 case "$sim-$verdict" in
   icarus-0|verilator-*) want=$verdict ;;
+  icarus-*) if [ -n "$lockstep" ]; then want=$verdict; else want=1; fi ;;
   *) want=1 ;;
 esac
 if [ "${statuses[0]}" != "$want" ] && { [ "$sim" = verilator ] || [ -z "$preload" ]; }; then

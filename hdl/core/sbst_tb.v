@@ -22,9 +22,11 @@
 //
 // The simulator's exit status is the verdict: 0 PASSED, 1 FAILED (a lock-step
 // mismatch too), 2 NO VERDICT. Verilator exits with it from the bench's final
-// block; Icarus Verilog cannot exit with 2 (vvp exits 0, or 1 after $fatal),
-// so there a run with no verdict exits 1, as a failed one does, and the
-// verdict line tells them apart.
+// block; vvp by itself exits 0 after $finish and 1 after $fatal, so under
+// Icarus a lock-step run (SBST_LOCKSTEP: the VPI module is loaded) ends with
+// the module's $sbst_exit, which gives vvp the status, and any other run with
+// no verdict exits 1, as a failed one does, the verdict line telling them
+// apart.
 //
 // Plusargs: +rom=FILE (boot.hex), +skip_delay=HEX (1), +commit_log=FILE
 // (commit.log), +max_cycles=N (2000000), +first_retire_cycles=N (2000: a run
@@ -256,6 +258,8 @@ module sbst_tb;
     begin
 `ifdef VERILATOR
       $finish;
+`elsif SBST_LOCKSTEP
+      $sbst_exit(exit_status);
 `else
       if (exit_status == 0) $finish;
       else $fatal(0, "the verdict's exit status is %0d; vvp exits 1 for every status but 0", exit_status);

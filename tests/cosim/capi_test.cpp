@@ -75,8 +75,35 @@ TEST(CosimApi, AFaultyCoreMismatchesWithTheReportSbstDiffPrints) {
 
 // A bench that reports register writes alone is compared on them, as a log
 // of register writes alone is; its report speaks of the testbench, never of
-// a log line or an option the checker does not have.
+// a log line or an option the checker does not have. One that goes wrong
+// before the first store (a late write-back, in locate) is told so, in the
+// words sbst diff has for the log of those commits.
 TEST(CosimApi, ABenchThatReportsNoStoresIsComparedOnRegisterWritesAlone) {
+  {
+    Handle h;
+    run::RunOptions o = testutil::options({"pipeline:late-writeback"});
+    std::string log;
+    int v = SBST_COSIM_MATCH;
+    for (const auto& r : testutil::retired(testutil::program(), o)) {
+      if (!cosim::is_logged(r) || !r.rd) continue;
+      char b[64];
+      std::snprintf(b, sizeof b, "%08x %u %08x\n", r.pc, r.rd, r.value);
+      log += b;
+      if ((v = sbst_cosim_write(h.c, r.pc, r.rd, r.value)) != SBST_COSIM_MATCH) break;
+    }
+    ASSERT_EQ(v, SBST_COSIM_MISMATCH);
+    const std::string report = sbst_cosim_report(h.c);
+    EXPECT_EQ(report.rfind("compared on register writes so far: the divergence comes before the first store (the "
+                           "reference's: 0xBFC0041C store 0x00000002 to 0xFFFFF008, instruction 39)\ndivergence at RTL commit ",
+                           0),
+              0u)
+        << report;
+    testutil::TempDir dir;
+    std::ofstream(dir.file("early.log")) << log;
+    const testutil::Result cli = testutil::run(std::string(SBST_BINARY) + " diff " + dir.file("early.log"));
+    EXPECT_EQ(cli.status, 1) << cli.err;
+    EXPECT_EQ(report, cli.out);
+  }
   for (const bool faulty : {false, true}) {
     run::RunOptions o = faulty ? testutil::options({"slt-unsigned"}) : testutil::options();
     Handle h;

@@ -90,13 +90,18 @@ TEST_P(RegisterOnlyLog, DivergesWhereTheFullLogDoesOrAtTheLoadThatReadsTheStoreB
   ASSERT_NE(alone.engine->divergence(), nullptr) << report;
   EXPECT_TRUE(with.engine->stores_compared());
   // Decided at the reference's first store; a divergence before it leaves
-  // nothing to decide.
+  // nothing to decide, and the report says what was compared up to there.
   if (alone.engine->stores_decided()) {
     EXPECT_FALSE(alone.engine->stores_compared());
     EXPECT_EQ(report.rfind("compared on register writes alone: the log has no store line", 0), 0u) << report;
     EXPECT_NE(alone.engine->report_json().find("\"stores\": \"not-compared\""), std::string::npos);
   } else {
     EXPECT_NE(alone.engine->report_json().find("\"stores\": \"undecided\""), std::string::npos);
+    EXPECT_EQ(report.rfind("compared on register writes so far: the divergence comes before the first store (the "
+                           "reference's: 0xBFC0041C store 0x00000002 to 0xFFFFF008, instruction 39)\ndivergence at ",
+                           0),
+              0u)
+        << report;
     EXPECT_FALSE(with.engine->divergence()->ref && with.engine->divergence()->ref->store);
   }
 

@@ -237,7 +237,9 @@ int main(int argc, char** argv) {
   auto expect_report = [&](const std::string& exe) {
     const testutil::Result r = testutil::run(exe + " " + hdltest::boot_elf());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.rfind("divergence at RTL commit 2 ", 0), 0u) << r.out;
+    // A wrong second commit comes before the first store: the report opens by saying so.
+    EXPECT_EQ(r.out.rfind("compared on register writes so far: the divergence comes before the first store (", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(")\ndivergence at RTL commit 2 "), std::string::npos) << r.out;
   };
   if (hdltest::have("pkg-config")) {
     const testutil::Result cc = testutil::run("cd " + dir.path().string() + " && env PKG_CONFIG_PATH=" +

@@ -116,6 +116,7 @@ TEST(HdlLockstep, ANewCheckerLibraryIsLinkedIntoTheVerilatorBuild) {
 struct Stop {
   const char* define;
   const char* diagnosis;
+  bool before_stores = false;  // the first wrong commit comes before the first store
 };
 
 void PrintTo(const Stop& s, std::ostream* os) { *os << s.define; }
@@ -142,8 +143,12 @@ TEST_P(HdlLockstepStops, AtTheFirstWrongCommitWithTheReportSbstDiffGives) {
   // Line for line: the kit's log has nothing before its first commit, so
   // its line numbers are the checker's commit numbers.
   EXPECT_EQ(rtl.lockstep_report, diff.out);
-  const std::string first = "divergence at RTL commit " + hdltest::grouped(rtl.log.size()) + " ";
-  EXPECT_EQ(diff.out.rfind(first, 0), 0u) << "the log ends at the wrong commit: " << diff.out.substr(0, 80);
+  // Before the first store the store rule is open, and the report says so.
+  const std::string first =
+      std::string(stop.before_stores ? "compared on register writes so far: the divergence comes before the first store" : "") +
+      (stop.before_stores ? " (the reference's: 0xBFC0041C store 0x00000002 to 0xFFFFF008, instruction 39)\n" : "") +
+      "divergence at RTL commit " + hdltest::grouped(rtl.log.size()) + " ";
+  EXPECT_EQ(diff.out.rfind(first, 0), 0u) << "the log ends at the wrong commit: " << diff.out.substr(0, 200);
   ASSERT_FALSE(rtl.log.empty());
   char pc[16];
   std::snprintf(pc, sizeof pc, "%08x", rtl.end_pc);
@@ -155,7 +160,7 @@ const Stop kStops[] = {
     {"SBST_BUG_BNE_NEVER_TAKEN", "pc-went-elsewhere"},
     {"SBST_BUG_SQUASH_TAKEN_SLOT", "delay-slot-not-executed"},
     {"SBST_BUG_JAL_NO_LINK", "missing-write"},
-    {"SBST_BUG_LATE_WRITEBACK", "register-read-too-soon"},
+    {"SBST_BUG_LATE_WRITEBACK", "register-read-too-soon", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Defines, HdlLockstepStops, ::testing::ValuesIn(kStops),
@@ -354,7 +359,9 @@ int main(int argc, char** argv) {
   ASSERT_EQ(cc.status, 0) << cc.out << cc.err;
   const testutil::Result r = testutil::run(dir.file("check") + " " + boot_elf());
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out.rfind("divergence at RTL commit 2 ", 0), 0u) << r.out;
+  // A wrong second commit comes before the first store: the report opens by saying so.
+  EXPECT_EQ(r.out.rfind("compared on register writes so far: the divergence comes before the first store (", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(")\ndivergence at RTL commit 2 "), std::string::npos) << r.out;
 }
 
 }  // namespace

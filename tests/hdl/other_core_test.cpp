@@ -558,6 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Full{"LOAD_STALE", "skip-delay-reg", {}}, Full{"BRANCH_FROM_PC", "pc-went-elsewhere", {}},
                       Full{"STORE_BEHIND_STORE", "missing-write", {"missing stores", "sw $t2, 0($a1) at 0xBFC00420"}},
                       Full{"T3_LATE", "register-read-too-soon", {}},
+                      // An x result reaches the checker as the x it is, and the log as xxxxxxxx.
+                      Full{"SLTIU_X", "unknown-value", {"its value (0xxxxxxxxx: 8 of 8 hex digits x or z)"}},
                       // Given the register writes alone, the checker follows sbst diff's rule for such logs.
                       Full{"", "", {}, true},
                       Full{"ST_ADDR_BIT2", "wrong-value-from-memory", {"the reference's store to that word was"}, true},

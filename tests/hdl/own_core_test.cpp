@@ -11,8 +11,10 @@
 // Icarus checker is given.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +124,42 @@ TEST_P(HdlOwnCore, PassesInLockStepWithACleanLogAndExitsZeroOnItsOwn) {
   }
 }
 
+// Under Icarus a lock-step bench loads the VPI module, whose $sbst_exit gives
+// vvp the verdict's status as Verilator exits with it: 0 passed, 1 failed (a
+// checker given another seed's image stops the run at its first commit that
+// differs), 2 no verdict (the cycle limit); sim.sh's run and vvp run by hand
+// alike, and with no FATAL line.
+TEST(HdlOwnCoreVvp, ALockStepRunExitsWithTheVerdictsStatusItself) {
+  SBST_REQUIRE_SIM("icarus");
+  if (!fs::exists(hdltest::cosim_vpi())) GTEST_SKIP() << "no VPI module built";
+  testutil::TempDir dir;
+  const Built b = attach_run(kP5, "icarus", "", true, dir);
+  ASSERT_EQ(b.run.status, 0) << b.run.out << b.run.err;
+  const testutil::Result other = testutil::run(std::string(SBST_BINARY) + " build -q --seed 2 -o " + dir.file("seed2.elf"));
+  ASSERT_EQ(other.status, 0) << other.err;
+  struct Row {
+    const char* plusargs;
+    int status;
+    const char* verdict;
+  };
+  // The passing run is sim.sh's above, which checks vvp's status against the verdict.
+  for (const Row& row : {Row{" +sbst_image=SEED2", 1, "sbst_tb: FAILED: the lock-step checker stopped the run at its first wrong commit"},
+                         Row{" +max_cycles=3000", 2, "sbst_tb: NO VERDICT: cycle limit 3000"}}) {
+    SCOPED_TRACE(row.verdict);
+    std::string plus = " +rom=" + boot_hex() + " +commit_log=" + dir.file("own.log") + " +max_cycles=1000000 +sbst_image=" + boot_elf();
+    // A later plusarg of the same name is not the one read: the row's go first.
+    std::string mine = row.plusargs;
+    if (const std::size_t at = mine.find("SEED2"); at != std::string::npos) mine.replace(at, 5, dir.file("seed2.elf"));
+    const std::string preload = hdltest::sanitizer_preload();
+    const testutil::Result r = testutil::run((preload.empty() ? "" : "env LD_PRELOAD='" + preload + "' ASAN_OPTIONS=detect_leaks=0 ") +
+                                             "vvp -n -M " + hdltest::cosim_vpi().parent_path().string() + " -m sbst_cosim " +
+                                             (b.build / "sbst_tb.vvp").string() + mine + plus);
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(row.verdict), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("FATAL"), std::string::npos) << r.out;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, HdlOwnCore,
                          ::testing::Values(GoodCase{&kP5, "icarus"}, GoodCase{&kP5, "verilator"}, GoodCase{&kM4, "icarus"},
                                            GoodCase{&kM4, "verilator"}),
@@ -138,8 +176,9 @@ struct BugCase {
 void PrintTo(const BugCase& b, std::ostream* os) { *os << b.define; }
 class HdlOwnCoreBugs : public ::testing::TestWithParam<BugCase> {};
 
-// Under Verilator the simulator's status is the verdict's; vvp, which cannot
-// exit with 2, exits 1 for both (sim.sh tells them apart by the verdict line).
+// Under Verilator the simulator's status is the verdict's; vvp without the
+// VPI module, which cannot exit with 2 then, exits 1 for both (sim.sh tells
+// them apart by the verdict line).
 TEST_P(HdlOwnCoreBugs, EndWithTheVerdictsExitStatusFromTheSimulatorItself) {
   const BugCase& c = GetParam();
   testutil::TempDir dir;
@@ -312,28 +351,69 @@ TEST(HdlTwoRuns, OnOneFolderGetTheirOwnLogsOrOneIsRefused) {
 
 // ---------------------------------------------------------------- x and z in a commit
 
-// The Icarus checker given the image's first commits as the reference makes
-// them, then one with x or z bits in one field: a mismatch at that commit,
-// unknown-value, never dropped nor taken as 0.
+// The Icarus checker given the image's first commit as the reference makes
+// it, then its second with x or z bits in one field: a mismatch at that
+// commit whose report is, word for word, what sbst diff says of the log of
+// those two commits (as a 4-state %h prints them, with a write-enable column
+// when the enable is unknown). An x valid has no log line: the checker's own
+// lines say it. A write enable that may be set on a write known to be to
+// $zero keeps nothing, as its log has no line of it.
 struct UnknownCase {
   const char* name;
-  const char* field;       // as the diagnosis names it
-  const char* assignment;  // the commit's fields, the bad one among them
+  char digit;              // x or z
+  bool store;              // the second commit is a store to 0xfffff010 (else the reference's own)
+  std::uint32_t pc_x, rd_x, value_x, addr_x;  // the unknown bits
+  bool enable_x = false;
+  bool valid_x = false;
+  bool to_zero = false;    // a write to $zero: no mismatch
 };
 class HdlLockstepUnknown : public ::testing::TestWithParam<UnknownCase> {};
 
-TEST_P(HdlLockstepUnknown, AnXOrZInTheCommitIsAMismatchNamingTheField) {
+// A field of width bits as a Verilog literal, its unknown bits as digit.
+std::string literal(unsigned width, std::uint32_t v, std::uint32_t unknown, char digit) {
+  std::string s = std::to_string(width) + "'b";
+  for (unsigned k = width; k-- > 0;) s += (unknown >> k & 1u) ? digit : (v >> k & 1u) ? '1' : '0';
+  return s;
+}
+
+// A 32-bit field as a 4-state %h prints it: a digit with any unknown bit is x.
+std::string hex_of(std::uint32_t v, std::uint32_t unknown) {
+  char b[9];
+  std::snprintf(b, sizeof b, "%08x", v);
+  for (unsigned k = 0; k < 8; ++k)
+    if ((unknown >> (4 * k)) & 0xFu) b[7 - k] = 'x';
+  return b;
+}
+
+TEST_P(HdlLockstepUnknown, AnXOrZInTheCommitIsTheReportSbstDiffGivesOnItsLog) {
   SBST_REQUIRE_SIM("icarus");
   if (!fs::exists(hdltest::cosim_vpi())) GTEST_SKIP() << "no VPI module built";
   const UnknownCase& c = GetParam();
   testutil::TempDir dir;
-  // The image's first commit writes a register (lui at 0xbfc00400 after the reset jump): taken from the good log.
+  // The image's first commits write registers (lui at 0xbfc00400 after the reset jump): taken from the good log.
   hdltest::SimOptions o;
   const SimRun good = hdltest::simulate(boot_hex(), o);
-  ASSERT_FALSE(good.log.empty());
-  std::istringstream first(good.log[0]);
-  std::string pc, reg, value;
-  first >> pc >> reg >> value;
+  ASSERT_GE(good.log.size(), 2u);
+  struct Line {
+    std::uint32_t pc = 0, value = 0;
+    unsigned reg = 0;
+  } l[2];
+  for (int i = 0; i < 2; ++i) {
+    std::istringstream in(good.log[static_cast<std::size_t>(i)]);
+    std::string pc, reg, value;
+    in >> pc >> reg >> value;
+    ASSERT_NE(reg, "M") << good.log[static_cast<std::size_t>(i)];
+    l[i] = {static_cast<std::uint32_t>(std::stoul(pc, nullptr, 16)), static_cast<std::uint32_t>(std::stoul(value, nullptr, 16)),
+            static_cast<unsigned>(std::stoul(reg))};
+  }
+  const std::uint32_t addr = 0xfffff010;
+  const unsigned reg = c.to_zero ? 0 : l[1].reg;
+  std::ostringstream second;
+  second << "valid = " << (c.valid_x ? std::string("1'b") + c.digit : "1") << "; pc = " << literal(32, l[1].pc, c.pc_x, c.digit)
+         << "; rd_we = " << (c.store ? "0" : c.enable_x ? std::string("1'b") + c.digit : "1")
+         << "; rd_addr = " << literal(5, reg, c.rd_x, c.digit) << "; rd_wdata = " << literal(32, l[1].value, c.value_x, c.digit)
+         << "; mem_we = " << (!c.store ? "0" : c.enable_x ? std::string("1'b") + c.digit : "1")
+         << "; mem_addr = " << literal(32, addr, c.addr_x, c.digit) << "; mem_wdata = " << literal(32, l[1].value, c.value_x, c.digit);
   const std::string bench = dir.file("x_tb.v");
   std::ofstream(bench) << "module x_tb;\n  reg clk = 0, valid = 0, rd_we = 0, mem_we = 0;\n"
                           "  reg [31:0] pc = 0, rd_wdata = 0, mem_addr = 0, mem_wdata = 0;\n  reg [4:0] rd_addr = 0;\n"
@@ -342,12 +422,9 @@ TEST_P(HdlLockstepUnknown, AnXOrZInTheCommitIsAMismatchNamingTheField) {
                           "    .rd_wdata(rd_wdata), .mem_we(mem_we), .mem_addr(mem_addr), .mem_wdata(mem_wdata), .mismatch(mismatch));\n"
                           "  initial begin\n"
                           "    #1 valid = 1; pc = 32'h"
-                       << pc << "; rd_we = 1; rd_addr = " << reg << "; rd_wdata = 32'h" << value
-                       << ";\n    #1 clk = 1; #1 clk = 0;\n"
-                          "    valid = 1; pc = 32'h"
-                       << pc << "; rd_we = 1; rd_addr = " << reg << "; rd_wdata = 32'h" << value << "; mem_we = 0; "
-                       << c.assignment
-                       << ";\n    #1 clk = 1; #1 clk = 0; #1 clk = 1; #1;\n"
+                       << hex_of(l[0].pc, 0) << "; rd_we = 1; rd_addr = " << l[0].reg << "; rd_wdata = 32'h"
+                       << hex_of(l[0].value, 0) << ";\n    #1 clk = 1; #1 clk = 0;\n    " << second.str()
+                       << ";\n    #1 clk = 1; #1 clk = 0; valid = 0; #1 clk = 1; #1;\n"
                           "    $display(\"x_tb: mismatch %b\", mismatch);\n    $finish;\n  end\nendmodule\n";
   const std::string vvp = dir.file("x.vvp");
   const testutil::Result b = testutil::run("iverilog -g2001 -o " + vvp + " " + bench + " " +
@@ -357,23 +434,55 @@ TEST_P(HdlLockstepUnknown, AnXOrZInTheCommitIsAMismatchNamingTheField) {
   const testutil::Result r = testutil::run((preload.empty() ? "" : "env LD_PRELOAD='" + preload + "' ") + "vvp -n -M " +
                                            hdltest::cosim_vpi().parent_path().string() + " -m sbst_cosim " + vvp +
                                            " +sbst_image=" + boot_elf());
-  EXPECT_NE(r.out.find("sbst_lockstep: mismatch at cycle 9 after 1 agreeing commits"), std::string::npos) << r.out << r.err;
-  EXPECT_NE(r.out.find(std::string("diagnosis  unknown-value: the core's commit holds x or z bits in ") + c.field + ":"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("x_tb: mismatch 1"), std::string::npos) << r.out;
+  if (c.to_zero) {
+    EXPECT_NE(r.out.find("x_tb: mismatch 0"), std::string::npos) << "a write to $zero keeps nothing\n" << r.out << r.err;
+    return;
+  }
+  const std::string head = "sbst_lockstep: mismatch at cycle 9 after 1 agreeing commits\n";
+  const std::size_t at = r.out.find(head), end = r.out.find("x_tb: mismatch 1\n");
+  ASSERT_NE(at, std::string::npos) << r.out << r.err;
+  ASSERT_NE(end, std::string::npos) << r.out;
+  const std::string report = r.out.substr(at + head.size(), end - at - head.size());
+  if (c.valid_x) {
+    EXPECT_NE(report.find("\ndiagnosis  unknown-value: the core's commit holds x or z bits in valid:"), std::string::npos)
+        << report;
+    return;
+  }
+  // The log of the two commits, as the bench's logger would write them.
+  const bool we = c.enable_x;
+  std::string log = hex_of(l[0].pc, 0) + (we ? " 1 " : " ") + std::to_string(l[0].reg) + " " + hex_of(l[0].value, 0) + "\n";
+  log += hex_of(l[1].pc, c.pc_x) + (we ? " x " : " ");
+  log += c.store ? "M " + hex_of(addr, c.addr_x) : c.rd_x ? std::string("x") : std::to_string(reg);
+  log += " " + hex_of(l[1].value, c.value_x) + "\n";
+  std::ofstream(dir.file("x.log")) << log;
+  const testutil::Result d = testutil::run(std::string(SBST_BINARY) + " diff" +
+                                           (we ? " --log-format pc-we-reg-value " : " ") + dir.file("x.log") + " " + boot_elf());
+  std::string said = d.out;
+  // The name of a layout other than the plain one is the log's alone, and
+  // so is the "stores compared" said beside it.
+  if (we && said.rfind("log pc-we-reg-value", 0) == 0) {
+    const std::size_t nl = said.find('\n'), comma = said.find(", ");
+    said.erase(0, comma < nl && said.compare(comma, nl - comma, ", register writes and stores compared") != 0 ? comma + 2 : nl + 1);
+  }
+  EXPECT_EQ(d.status, 1) << log << d.out << d.err;
+  EXPECT_NE(said.find("\ndiagnosis  unknown-value: "), std::string::npos) << log << said;
+  EXPECT_EQ(report, said) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, HdlLockstepUnknown,
-    ::testing::Values(UnknownCase{"ValidX", "valid", "valid = 1'bx"}, UnknownCase{"ValidZ", "valid", "valid = 1'bz"},
-                      UnknownCase{"PcX", "pc", "pc[7] = 1'bx"}, UnknownCase{"RdWeX", "rd_we", "rd_we = 1'bx"},
-                      UnknownCase{"RegisterAllX", "rd_addr", "rd_addr = 5'bxxxxx"},
-                      UnknownCase{"RegisterOneZ", "rd_addr", "rd_addr[0] = 1'bz"},
-                      UnknownCase{"ValueX", "rd_wdata", "rd_wdata[31] = 1'bx"},
-                      UnknownCase{"MemWeX", "mem_we", "rd_we = 0; mem_we = 1'bx"},
-                      UnknownCase{"StoreAddressX", "mem_addr", "rd_we = 0; mem_we = 1; mem_addr = 32'hfffff01x"},
-                      UnknownCase{"StoreValueZ", "mem_wdata", "rd_we = 0; mem_we = 1; mem_addr = 32'hfffff010; mem_wdata = 32'hz"}),
+    ::testing::Values(UnknownCase{"ValidX", 'x', false, 0, 0, 0, 0, false, true},
+                      UnknownCase{"ValidZ", 'z', false, 0, 0, 0, 0, false, true},
+                      UnknownCase{"PcX", 'x', false, 0x80, 0, 0, 0},
+                      UnknownCase{"RdWeX", 'x', false, 0, 0, 0, 0, true},
+                      UnknownCase{"RdWeZ", 'z', false, 0, 0, 0, 0, true},
+                      UnknownCase{"RegisterAllX", 'x', false, 0, 0x1F, 0, 0},
+                      UnknownCase{"RegisterOneZ", 'z', false, 0, 0x01, 0, 0},
+                      UnknownCase{"ValueX", 'x', false, 0, 0, 0x80000000, 0},
+                      UnknownCase{"MemWeX", 'x', true, 0, 0, 0, 0, true},
+                      UnknownCase{"StoreAddressX", 'x', true, 0, 0, 0, 0x0000000F},
+                      UnknownCase{"StoreValueZ", 'z', true, 0, 0, 0xFFFFFFFF, 0},
+                      UnknownCase{"ZeroRegisterEnableX", 'x', false, 0, 0, 0xFFFFFFFF, 0, true, false, true}),
     [](const ::testing::TestParamInfo<UnknownCase>& i) { return std::string(i.param.name); });
 
 }  // namespace hdl_own_core_test
