@@ -583,6 +583,12 @@ TEST(MutateCampaign, OtherRandomProgramsRunNoMutantOnTheImageAgain) {
 
 TEST(MutateCampaign, ASimulatorThatCannotStartIsAnErrorAndKeepsNothingWrong) {
   SBST_REQUIRE_TOOLS();
+#if defined(__SANITIZE_ADDRESS__)
+  // UBSan's vptr check reads the process's memory map, which needs the very
+  // file descriptors this run is starved of: it then reports objects of every
+  // type as "invalid vptr" and ends sbst, whatever sbst does.
+  GTEST_SKIP() << "starving sbst of file descriptors starves the sanitizers' run-time too; the plain build runs this";
+#endif
   Small& s = small();
   ASSERT_EQ(s.status, 0) << s.err;
   std::string args = s.args() + " --max-cycles 30000 --json";
