@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "cli/options.hpp"
+#include "run/faults.hpp"
+#include "run/load.hpp"
 #include "image/include/image.hpp"
 #include "rom/rom.hpp"
 #include "util/file.hpp"
@@ -116,6 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const util::OutputError& e) {
     std::fprintf(stderr, "sbst %s: %s\n", cmd.c_str(), e.what());
     status = cli::kExitCantWrite;
+  } catch (const run::LoadError& e) {
+    // As main maps it: an image that cannot be run, or one that cannot be built.
+    std::fprintf(stderr, "sbst %s: %s\n", cmd.c_str(), e.what());
+    status = e.kind() == run::LoadError::Kind::Build ? cli::kExitSoftware : cli::kExitBadInput;
+  } catch (const run::FaultError& e) {
+    std::fprintf(stderr, "sbst %s: %s\n", cmd.c_str(), e.what());
+    status = cli::kExitUsage;
   }
   std::fclose(stderr);
   stderr = saved;

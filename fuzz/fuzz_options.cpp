@@ -16,16 +16,16 @@ namespace {
 using sbst::cli::Option;
 
 constexpr Option kOptions[] = {
-    {"--seed", "", "N", "seed"},
-    {"--output", "-o", "FILE", "output"},
-    {"--format", "", "LIST", "formats"},
-    {"--rom-words", "", "N", "depth"},
-    {"--skip-delay", "", "V", "skip"},
-    {"--skip-delay-after", "", "K=V", "later skip", true},
-    {"--fault", "", "NAME[=N][@SCOPE]", "fault", true},
-    {"--pipeline", "", "MODEL", "pipeline"},
-    {"--json", "", "", "json"},
-    {"--quiet", "-q", "", "quiet"},
+    {"--seed", "", "N", sbst::cli::takes::number, "seed"},
+    {"--output", "-o", "FILE", sbst::cli::takes::output, "output"},
+    {"--format", "", "LIST", sbst::cli::takes::text, "formats"},
+    {"--rom-words", "", "N", sbst::cli::takes::number, "depth"},
+    {"--skip-delay", "", "V", sbst::cli::takes::number, "skip"},
+    {"--skip-delay-after", "", "K=V", sbst::cli::takes::text, "later skip", true},
+    {"--fault", "", "NAME[=N][@SCOPE]", sbst::cli::takes::words("faults"), "fault", true},
+    {"--pipeline", "", "MODEL", sbst::cli::takes::words("pipelines"), "pipeline"},
+    {"--json", "", "", sbst::cli::takes::nothing, "json"},
+    {"--quiet", "-q", "", sbst::cli::takes::nothing, "quiet"},
 };
 
 const sbst::run::Program& program() {
