@@ -107,31 +107,6 @@ Unit make_n71_ades(const UnitRequest&);
 Unit make_n72_fetch(const UnitRequest&);
 Unit make_n73_bd(const UnitRequest&);
 
-// The boot image's twenty tests. Nothing depends on the ROM order: the
-// sequencer calls every procedure by absolute jal.
-inline constexpr std::array<TestDescriptor, 20> kTests = {{
-    {1, "lui", 10, make_n1_lui},
-    {2, "addu", 19, make_n2_addu},
-    {3, "addiu", 8, make_n3_addiu},
-    {4, "beq", 15, make_n4_beq},
-    {5, "bne", 12, make_n5_bne},
-    {6, "lw", 11, make_n6_lw},
-    {7, "or", 1, make_n7_or},
-    {8, "slt", 18, make_n8_slt},
-    {9, "slti", 2, make_n9_slti},
-    {10, "sltiu", 16, make_n10_sltiu},
-    {11, "sll", 3, make_n11_sll},
-    {12, "sw", 9, make_n12_sw},
-    {13, "j", 17, make_n13_j},
-    {14, "jal", 20, make_n14_jal},
-    {15, "jr", 6, make_n15_jr},
-    {16, "beq_ds", 4, make_n16_beq_ds},
-    {17, "bne_ds", 5, make_n17_bne_ds},
-    {18, "j_ds", 14, make_n18_j_ds},
-    {19, "jal_ds", 13, make_n19_jal_ds},
-    {20, "jr_ds", 7, make_n20_jr_ds},
-}};
-inline constexpr int kTestCount = static_cast<int>(kTests.size());
 
 // The full suite: the boot image's twenty tests, then one procedure per
 // instruction or behaviour they leave out, in an order where each relies only
@@ -212,6 +187,15 @@ inline constexpr std::array<TestDescriptor, 73> kSuiteTests = {{
     {72, "fetch", 72, make_n72_fetch},
     {73, "bd", 73, make_n73_bd},
 }};
+
+// The boot image's twenty tests: the suite's first twenty. Nothing depends on
+// the ROM order: the sequencer calls every procedure by absolute jal.
+inline constexpr std::array<TestDescriptor, 20> kTests = [] {
+  std::array<TestDescriptor, 20> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = kSuiteTests[i];
+  return t;
+}();
+inline constexpr int kTestCount = static_cast<int>(kTests.size());
 inline constexpr int kSuiteTestCount = static_cast<int>(kSuiteTests.size());
 
 // Which table an image is built from: the boot image's (seed) or the full suite.
