@@ -10,8 +10,9 @@
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 #include "cli/selection.hpp"
-#include "cosim/explain.hpp"
-#include "cosim/rtl_log.hpp"
+#include "diff/address.hpp"
+#include "diff/log_reader.hpp"
+#include "diff/progress_words.hpp"
 #include "image/include/image.hpp"
 #include "run/load.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
-#include "cosim/rtl_log.hpp"
+#include "diff/log_reader.hpp"
 #include "faults/catalogue.hpp"
 #include "image/include/image.hpp"
 #include "rom/formats.hpp"

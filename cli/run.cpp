@@ -18,7 +18,7 @@
 #include "rom/formats.hpp"
 #include "rom/readers.hpp"
 #include "faults/listing.hpp"
-#include "run/explain.hpp"
+#include "run/failure.hpp"
 #include "run/faults.hpp"
 #include "run/json.hpp"
 #include "run/load.hpp"

@@ -59,18 +59,16 @@ endif()
 # API, its DPI-C adapter and everything under them (the reference core, the
 # image, the ELF reader), so a link needs this one archive and the C++
 # run-time library. It is built beside the layer libraries, in lib/ of the
-# build tree, as lib/libsbst_cosim.a (the cosim layer's own archive, which
-# holds only its own objects, is libsbst_cosim_layer.a, so that the one name
-# is the whole checker). The objects are position independent, so that the
-# archive also links into a shared object (the VPI module below, a
-# testbench's plug-in); -fno-semantic-interposition keeps the inlining a
-# position-dependent build has. The tool links the same objects: the
-# benchmarks show no cost (bench/sbst_bench: the image with the pauses in
+# build tree, as lib/libsbst_cosim.a (the lockstep layer's own archive,
+# libsbst_lockstep.a, holds only its own objects). The objects are position
+# independent, so that the archive also links into a shared object (the VPI
+# module below, a testbench's plug-in); -fno-semantic-interposition keeps
+# the inlining a position-dependent build has. The tool links the same
+# objects: the benchmarks show no cost (bench/sbst_bench: the image with the pauses in
 # 0.013-0.014 s, the campaign at 7,400-7,600 faults/s on 4 jobs, both with
 # the objects position dependent or not; the pause figure moves between 0.013
 # and 0.023 s from one build to another with the code's layout alone).
-set(SBST_COSIM_PARTS sbst_cosim sbst_run sbst_faults sbst_rom sbst_core sbst_image sbst_elf sbst_isa sbst_util)
-set_target_properties(sbst_cosim PROPERTIES OUTPUT_NAME sbst_cosim_layer)
+set(SBST_COSIM_PARTS sbst_lockstep sbst_diff sbst_commits sbst_run sbst_faults sbst_rom sbst_core sbst_image sbst_elf sbst_isa sbst_util)
 set(SBST_COSIM_OBJECTS)
 foreach(part ${SBST_COSIM_PARTS})
   set_target_properties(${part} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -88,8 +86,8 @@ target_include_directories(sbst_cosim_lib INTERFACE $<INSTALL_INTERFACE:${CMAKE_
 target_link_libraries(sbst_cosim_lib INTERFACE $<INSTALL_INTERFACE:${SBST_COSIM_LINK_LIBS}>)
 
 install(TARGETS sbst_cosim_lib EXPORT sbstTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-set(SBST_COSIM_HEADERS ${CMAKE_SOURCE_DIR}/cosim/sbst_cosim.h ${CMAKE_SOURCE_DIR}/cosim/dpi.h
-    ${CMAKE_SOURCE_DIR}/cosim/sbst_cosim.svh)
+set(SBST_COSIM_HEADERS ${CMAKE_SOURCE_DIR}/lockstep/sbst_cosim.h ${CMAKE_SOURCE_DIR}/lockstep/dpi.h
+    ${CMAKE_SOURCE_DIR}/lockstep/sbst_cosim.svh)
 install(FILES ${SBST_COSIM_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sbst)
 
 # The checker for Icarus Verilog: a VPI module over the same archive, when
@@ -97,7 +95,7 @@ install(FILES ${SBST_COSIM_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sbst
 # vpi_* functions when it loads the module.
 find_path(SBST_VPI_INCLUDE vpi_user.h PATH_SUFFIXES iverilog)
 if(SBST_VPI_INCLUDE)
-  add_library(sbst_cosim_vpi MODULE ${CMAKE_SOURCE_DIR}/cosim/vpi.cpp)
+  add_library(sbst_cosim_vpi MODULE ${CMAKE_SOURCE_DIR}/lockstep/vpi.cpp)
   target_include_directories(sbst_cosim_vpi PRIVATE ${CMAKE_SOURCE_DIR})
   target_include_directories(sbst_cosim_vpi SYSTEM PRIVATE ${SBST_VPI_INCLUDE})
   target_link_libraries(sbst_cosim_vpi PRIVATE sbst_cosim_lib)

@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "cosim/sbst_cosim.h"
 #include "image/include/image.hpp"
+#include "lockstep/sbst_cosim.h"
 #include "rom/rom.hpp"
 #include "util/file.hpp"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "cosim/diff.hpp"
-#include "cosim/rtl_log.hpp"
+#include "diff/engine.hpp"
+#include "diff/log_reader.hpp"
 #include "fuzz/common.hpp"
 #include "run/program.hpp"
 

@@ -1,7 +1,7 @@
 // sbst_lockstep: checks a core's commits against the reference core as they
 // retire, and stops the run at the first one that differs, with the report
 // `sbst diff` would give for the same commit. For Verilator (the DPI-C
-// imports in cosim/sbst_cosim.svh; link libsbst_cosim.a); sbst_lockstep.v is
+// imports in lockstep/sbst_cosim.svh; link libsbst_cosim.a); sbst_lockstep.v is
 // the same checker for Icarus Verilog, over VPI.
 //
 // Connect it as sbst_commit_log is connected, to the stage where instructions

@@ -1,6 +1,6 @@
 // sbst_lockstep for Icarus Verilog: the checker of sbst_lockstep.sv, with
 // the same ports, parameters, plusargs, report and stop, in Verilog-2001
-// over the VPI module sbst_cosim.vpi (cosim/vpi.cpp, the same C API as the
+// over the VPI module sbst_cosim.vpi (lockstep/vpi.cpp, the same C API as the
 // DPI-C imports). Compile this file instead of the .sv and load the module:
 //
 //   iverilog -o tb.vvp ... sbst_lockstep.v

@@ -76,8 +76,8 @@ rtl=()
 incdirs=()
 # The checker's parts: from the source tree beside a build, or from an install
 # (PREFIX/share/sbst/hdl/sim.sh, PREFIX/lib, PREFIX/include/sbst).
-if [ -d "$here/../cosim" ]; then
-  cosim_inc="$here/../cosim"
+if [ -d "$here/../lockstep" ]; then
+  cosim_inc="$here/../lockstep"
   cosim_lib="$here/../build/lib/libsbst_cosim.a"
   vpi="$here/../build/lib/sbst_cosim.vpi"
 else
@@ -292,7 +292,7 @@ case "$sim" in
     if [ ! -x "$build/obj/Vsbst_tb" ] || [ "$(cat "$build/stamp" 2>/dev/null)" != "$stamp" ]; then
       dflags=()
       for d in "${defines[@]+"${defines[@]}"}"; do dflags+=("+define+$d"); done
-      # The checker: its module, the DPI imports, the library. cosim/dpi.h goes
+      # The checker: its module, the DPI imports, the library. lockstep/dpi.h goes
       # before the generated code, so a C type that differs from what the
       # imports declare stops the build.
       lflags=()
@@ -312,7 +312,7 @@ case "$sim" in
       # beside the build only in a folder of ours that nobody else may write
       # into (never in /tmp, say); elsewhere each build keeps its own. The DPI
       # support is part of it: the lock-step builds link it (their -include of
-      # cosim/dpi.h only matters to the generated code, which checks the
+      # lockstep/dpi.h only matters to the generated code, which checks the
       # imports with it).
       parent="$(dirname "$build")"
       runtime="$build"

@@ -547,7 +547,7 @@ std::string default_kit() {
 
 std::string default_cosim_include() {
 #ifdef SBST_SOURCE_DIR
-  if (fs::exists(std::string(SBST_SOURCE_DIR) + "/cosim/sbst_cosim.svh")) return std::string(SBST_SOURCE_DIR) + "/cosim";
+  if (fs::exists(std::string(SBST_SOURCE_DIR) + "/lockstep/sbst_cosim.svh")) return std::string(SBST_SOURCE_DIR) + "/lockstep";
 #endif
 #ifdef SBST_INSTALL_PREFIX
   return std::string(SBST_INSTALL_PREFIX) + "/include/sbst";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/explain.hpp"
+#include "run/failure.hpp"
 #include "run/machine.hpp"
 #include "run/verdict.hpp"
 

@@ -30,12 +30,14 @@ declare -A may=(
   [faults]="core isa util"
   [rom]="image elf isa util"
   [run]="faults core rom image elf isa util"
-  [cosim]="run faults core rom image elf isa util"
+  [commits]="run faults core rom image elf isa util"
+  [diff]="commits run faults core rom image elf isa util"
+  [lockstep]="diff commits run faults core rom image elf isa util"
   [campaign]="run faults core rom image elf isa util"
-  [mutate]="cosim run faults core rom image elf isa util"
-  [cli]="mutate campaign cosim run faults core rom image elf isa util"
+  [mutate]="lockstep diff commits run faults core rom image elf isa util"
+  [cli]="mutate campaign lockstep diff commits run faults core rom image elf isa util"
 )
-order=(util isa elf core image faults rom run cosim campaign mutate cli)
+order=(util isa elf core image faults rom run commits diff lockstep campaign mutate cli)
 
 if $rules; then
   for d in "${order[@]}"; do echo "$d:${may[$d]:+ ${may[$d]}}"; done

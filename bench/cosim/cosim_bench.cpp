@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "cosim/reference.hpp"
-#include "cosim/sbst_cosim.h"
+#include "commits/reference.hpp"
 #include "image/include/image.hpp"
+#include "lockstep/sbst_cosim.h"
 #include "run/machine.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cosim/sbst_cosim.h"
+#include "lockstep/sbst_cosim.h"
 #include "cosim_support.hpp"
 #include "support/tools.hpp"
 
@@ -141,7 +141,7 @@ int main(void) {
   return 0;
 }
 )";
-  const std::string include = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "cosim";
+  const std::string include = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "lockstep";
 #if defined(__SANITIZE_ADDRESS__)
   // A sanitizer build's archive calls into the sanitizers' run-time as well.
   const std::string sanitizers = " -fsanitize=address,undefined";

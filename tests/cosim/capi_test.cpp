@@ -3,7 +3,7 @@
 // prints, bad arguments are errors, and the header is plain C.
 #include <gtest/gtest.h>
 
-#include "cosim/sbst_cosim.h"
+#include "lockstep/sbst_cosim.h"
 #include "cosim_support.hpp"
 #include "util/file.hpp"
 #include "support/tools.hpp"
@@ -195,7 +195,7 @@ TEST(CosimApi, BadArgumentsAndMissingImages) {
 TEST(CosimApi, TheHeaderIsPlainC) {
   std::string src = __FILE__;
   src = src.substr(0, src.rfind("/tests/"));
-  const auto r = testutil::run("(command -v cc && printf '#include \"cosim/sbst_cosim.h\"\\nint main(void) { return "
+  const auto r = testutil::run("(command -v cc && printf '#include \"lockstep/sbst_cosim.h\"\\nint main(void) { return "
                                "sbst_cosim_finish(0) == SBST_COSIM_ERROR ? 0 : 1; }\\n' | cc -std=c99 -Wall -Wextra "
                                "-Werror -pedantic -fsyntax-only -I" + src + " -x c -)");
   if (r.out.empty()) GTEST_SKIP() << tools::needs("cc");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cosim/reference.hpp"
-#include "cosim/trace.hpp"
+#include "commits/reference.hpp"
+#include "commits/trace.hpp"
 #include "support/image_run.hpp"
 #include "support/process.hpp"
 

@@ -7,8 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "cosim/diff.hpp"
-#include "cosim/rtl_log.hpp"
+#include "diff/engine.hpp"
+#include "diff/log_reader.hpp"
 #include "cosim_support.hpp"
 #include "util/file.hpp"
 

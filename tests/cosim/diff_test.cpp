@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cosim/diff.hpp"
+#include "diff/engine.hpp"
 #include "cosim_support.hpp"
 #include "util/file.hpp"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cosim/diff.hpp"
-#include "cosim/roles.hpp"
-#include "cosim/sbst_cosim.h"
+#include "diff/engine.hpp"
+#include "diff/roles.hpp"
 #include "isa/isa.hpp"
+#include "lockstep/sbst_cosim.h"
 #include "run/program.hpp"
 #include "support/process.hpp"
 #include "util/file.hpp"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "cosim/rtl_log.hpp"
+#include "diff/log_reader.hpp"
 #include "cosim_support.hpp"
 
 namespace sbst {

@@ -4,7 +4,7 @@
 // all failed, or how many failed) and that it cannot say which.
 #include <gtest/gtest.h>
 
-#include "cosim/explain.hpp"
+#include "diff/progress_words.hpp"
 #include "cosim_support.hpp"
 #include "faults/catalogue.hpp"
 #include "util/file.hpp"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "cosim/diff.hpp"
+#include "diff/engine.hpp"
 #include "run/load.hpp"
 #include "cosim_support.hpp"
 #include "support/tools.hpp"

@@ -5,7 +5,7 @@
 // named. The rule that decides, and the rule forced either way.
 #include <gtest/gtest.h>
 
-#include "cosim/diff.hpp"
+#include "diff/engine.hpp"
 #include "cosim_support.hpp"
 #include "util/file.hpp"
 

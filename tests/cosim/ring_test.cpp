@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "cosim/ring.hpp"
+#include "commits/ring.hpp"
 
 namespace {
 

@@ -4,8 +4,9 @@
 // says all that for an address and reads progress words.
 #include <gtest/gtest.h>
 
-#include "cosim/explain.hpp"
-#include "cosim/roles.hpp"
+#include "diff/address.hpp"
+#include "diff/progress_words.hpp"
+#include "diff/roles.hpp"
 #include "cosim_support.hpp"
 
 namespace sbst {

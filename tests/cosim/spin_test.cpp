@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "cosim/diff.hpp"
+#include "diff/engine.hpp"
 #include "cosim_support.hpp"
 #include "isa/isa.hpp"
 

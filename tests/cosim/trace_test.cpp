@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "cosim/trace.hpp"
+#include "commits/trace.hpp"
 #include "cosim_support.hpp"
 #include "support/tools.hpp"
 #include "rom/rom.hpp"

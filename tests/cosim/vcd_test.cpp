@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "cosim/vcd.hpp"
+#include "commits/vcd.hpp"
 #include "cosim_support.hpp"
 #include "support/tools.hpp"
 

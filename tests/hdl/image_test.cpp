@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cosim/diff.hpp"
-#include "cosim/reference.hpp"
-#include "cosim/roles.hpp"
+#include "commits/reference.hpp"
+#include "diff/engine.hpp"
+#include "diff/roles.hpp"
 #include "isa/isa.hpp"
 #include "run/faults.hpp"
 #include "support/image_run.hpp"

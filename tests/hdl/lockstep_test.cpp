@@ -1,5 +1,5 @@
 // The lock-step checker: the reference core beside the RTL inside the
-// Verilator simulation, through the DPI-C imports of cosim/sbst_cosim.svh.
+// Verilator simulation, through the DPI-C imports of lockstep/sbst_cosim.svh.
 // On the good core it follows the run to test_finish and agrees; on a bug
 // core it stops the run at the first wrong commit with the report sbst diff
 // gives on the same log. Below it, the DPI adapter on its own, and the
@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "cosim/dpi.h"
-#include "cosim/sbst_cosim.h"
+#include "lockstep/dpi.h"
+#include "lockstep/sbst_cosim.h"
 #include "support/image_run.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
 #include "support/tools.hpp"

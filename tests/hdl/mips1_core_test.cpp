@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "cosim/dpi.h"
-#include "cosim/sbst_cosim.h"
+#include "lockstep/dpi.h"
+#include "lockstep/sbst_cosim.h"
 #include "support/json.hpp"
 #include "support/tools.hpp"
 #include "tests/hdl/hdl_fixture.hpp"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cosim/dpi.h"
-#include "cosim/sbst_cosim.h"
+#include "lockstep/dpi.h"
+#include "lockstep/sbst_cosim.h"
 #include "support/process.hpp"
 #include "support/tools.hpp"
 #include "tests/hdl/hdl_fixture.hpp"
@@ -256,7 +256,7 @@ TEST(LockstepUnknown, TheDpiAdapterInAVerilatorBenchSaysWhatSbstDiffSays) {
   std::ofstream(dir.file("commits.txt")) << dpi_commits();
   std::string ldflags = *hdltest::kSanitizerFlags ? std::string(" -LDFLAGS '") + hdltest::kSanitizerFlags + "'" : "";
   const auto build = testutil::run("verilator --binary -Wall --top-module tb_dpi -Mdir " + dir.file("obj") + " +incdir+" +
-                                   (hdltest::repo_root() / "cosim").string() + " " + bench_source("tb_dpi.sv") + " " +
+                                   (hdltest::repo_root() / "lockstep").string() + " " + bench_source("tb_dpi.sv") + " " +
                                    hdltest::cosim_library().string() + ldflags + " -j 4");
   ASSERT_EQ(build.status, 0) << build.out << build.err;
   expect_bench(testutil::run(dir.file("obj/Vtb_dpi") + " +commits=" + dir.file("commits.txt")));

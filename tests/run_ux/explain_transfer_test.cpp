@@ -11,7 +11,7 @@
 
 #include "image/include/board.hpp"
 #include "isa/isa.hpp"
-#include "run/explain.hpp"
+#include "run/failure.hpp"
 #include "support/image_run.hpp"
 #include "util/file.hpp"
 

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cosim/reference.hpp"
+#include "commits/reference.hpp"
 
 namespace sbst::cosim {
 

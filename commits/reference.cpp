@@ -1,4 +1,6 @@
-#include "cosim/reference.hpp"
+#include "commits/reference.hpp"
+
+#include "isa/isa.hpp"
 
 namespace sbst::cosim {
 
@@ -70,6 +72,17 @@ bool ReferenceStream::next(Retired& out) {
 const Retired* ReferenceStream::peek() {
   if (queue_.empty() && !refill()) return nullptr;
   return &queue_.front();
+}
+
+StoreBytes store_bytes(std::uint32_t word, std::uint32_t addr, std::uint32_t rt) {
+  const unsigned b = addr & 3u;
+  switch (isa::decode(word)) {
+    case isa::Op::SB: return {rt & 0xFFu, static_cast<std::uint8_t>(1u << b)};
+    case isa::Op::SH: return {rt & 0xFFFFu, static_cast<std::uint8_t>(3u << (b & 2u))};
+    case isa::Op::SWL: return {rt >> (8 * (3 - b)), static_cast<std::uint8_t>(0xFu >> (3 - b))};
+    case isa::Op::SWR: return {rt & (0xFFFFFFFFu >> (8 * b)), static_cast<std::uint8_t>((0xFu << b) & 0xFu)};
+    default: return {rt, 0xFu};
+  }
 }
 
 }  // namespace sbst::cosim

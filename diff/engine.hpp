@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cosim/reference.hpp"
-#include "cosim/ring.hpp"
-#include "cosim/roles.hpp"
-#include "cosim/rtl_log.hpp"
+#include "commits/reference.hpp"
+#include "commits/ring.hpp"
+#include "diff/log_reader.hpp"
+#include "diff/roles.hpp"
 #include "run/machine.hpp"
 #include "run/program.hpp"
 
@@ -38,18 +38,6 @@ struct Observed {
   std::uint8_t unknown = 0;          // RTL: columns its log line held as x or z (kUnknownPc, ...)
   std::uint32_t unknown_digits = 0;  // RTL: the value's unknown hex digits (bit k: k-th from the right)
 };
-
-// A store as a log gives it: the bytes it writes, the one at the lowest
-// address in bits 7..0 (sw the whole register, sb its low byte, sh its low
-// halfword, swl at byte b of its word the register's high b + 1 bytes, swr
-// its low 4 - b), and the byte lanes of the aligned word they go to.
-struct StoreBytes {
-  std::uint32_t value = 0;
-  std::uint8_t lanes = 0;
-};
-// word: the store instruction; addr: the address it computed; rt: the
-// register it stores.
-StoreBytes store_bytes(std::uint32_t word, std::uint32_t addr, std::uint32_t rt);
 
 // A line of an RTL log as the engine compares it.
 inline Observed observed(const LogRecord& r) {

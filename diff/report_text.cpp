@@ -2,7 +2,7 @@
 // text (sbst diff, and the lock-step checker's message).
 #include <cstdio>
 
-#include "cosim/diff.hpp"
+#include "diff/engine.hpp"
 #include "run/format.hpp"
 #include "util/file.hpp"
 

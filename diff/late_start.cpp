@@ -4,7 +4,7 @@
 // that taken as agreed, uncompared.
 #include <deque>
 
-#include "cosim/diff_shared.hpp"
+#include "diff/engine_state.hpp"
 #include "run/format.hpp"
 
 namespace sbst::cosim {

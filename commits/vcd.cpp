@@ -1,4 +1,4 @@
-#include "cosim/vcd.hpp"
+#include "commits/vcd.hpp"
 
 #include <stdexcept>
 

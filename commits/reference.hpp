@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "commits/ring.hpp"
 #include "core/commit.hpp"
-#include "cosim/ring.hpp"
 #include "run/machine.hpp"
 #include "run/program.hpp"
 
@@ -19,6 +19,18 @@ struct Retired : core::Commit {
 
 // A register write to $1-$31 or a store: what a testbench logs at writeback.
 inline bool is_logged(const core::Commit& c) { return c.rd != 0 || c.mem == core::Commit::Mem::Store; }
+
+// A store as a log gives it: the bytes it writes, the one at the lowest
+// address in bits 7..0 (sw the whole register, sb its low byte, sh its low
+// halfword, swl at byte b of its word the register's high b + 1 bytes, swr
+// its low 4 - b), and the byte lanes of the aligned word they go to.
+struct StoreBytes {
+  std::uint32_t value = 0;
+  std::uint8_t lanes = 0;
+};
+// word: the store instruction; addr: the address it computed; rt: the
+// register it stores.
+StoreBytes store_bytes(std::uint32_t word, std::uint32_t addr, std::uint32_t rt);
 
 class ReferenceStream {
  public:

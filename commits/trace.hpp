@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "cosim/reference.hpp"
+#include "commits/reference.hpp"
 #include "run/program.hpp"
 
 namespace sbst::cosim {

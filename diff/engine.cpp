@@ -3,9 +3,8 @@
 // commits, each RTL commit is compared with the next of them, and the
 // instructions before it move behind the comparison point, where the
 // diagnoses look. Spinning blocks go through the fast path of
-// cosim/diff_runs.cpp; a divergence is explained by cosim/diagnose.cpp.
-#include "cosim/diff_shared.hpp"
-#include "isa/isa.hpp"
+// diff/spin_runs.cpp; a divergence is explained by diff/diagnoses.cpp.
+#include "diff/engine_state.hpp"
 #include "run/format.hpp"
 
 namespace sbst::cosim {
@@ -21,17 +20,6 @@ bool same(const Observed& r, const Observed& e) {
 }
 
 }  // namespace
-
-StoreBytes store_bytes(std::uint32_t word, std::uint32_t addr, std::uint32_t rt) {
-  const unsigned b = addr & 3u;
-  switch (isa::decode(word)) {
-    case isa::Op::SB: return {rt & 0xFFu, static_cast<std::uint8_t>(1u << b)};
-    case isa::Op::SH: return {rt & 0xFFFFu, static_cast<std::uint8_t>(3u << (b & 2u))};
-    case isa::Op::SWL: return {rt >> (8 * (3 - b)), static_cast<std::uint8_t>(0xFu >> (3 - b))};
-    case isa::Op::SWR: return {rt & (0xFFFFFFFFu >> (8 * b)), static_cast<std::uint8_t>((0xFu << b) & 0xFu)};
-    default: return {rt, 0xFu};
-  }
-}
 
 DiffEngine::DiffEngine(const run::Program& program, DiffOptions options)
     : program_(program),

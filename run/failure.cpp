@@ -1,4 +1,4 @@
-#include "run/explain.hpp"
+#include "run/failure.hpp"
 
 #include <optional>
 #include <string_view>

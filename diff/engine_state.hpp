@@ -1,5 +1,5 @@
-// What the diff engine's files share (cosim/diff_align.cpp, diff_runs.cpp,
-// diagnose.cpp, diff_unknown.cpp, diff_json.cpp): the reference's register
+// What the diff engine's files share (engine.cpp, spin_runs.cpp, diagnoses.cpp,
+// unknown_commit.cpp, report_json.cpp): the reference's register
 // file behind the comparison point, how two PCs compare and how an RTL value
 // with unknown digits is written. Not part of the engine's interface.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cosim/diff.hpp"
+#include "diff/engine.hpp"
 #include "util/file.hpp"
 
 namespace sbst::cosim {

@@ -1,11 +1,11 @@
 // The DPI-C adapter: the lock-step C API under the names and argument types
-// that cosim/sbst_cosim.svh imports. Nothing here knows the engine; each call
+// that lockstep/sbst_cosim.svh imports. Nothing here knows the engine; each call
 // passes straight through to sbst_cosim.h.
-#include "cosim/dpi.h"
+#include "lockstep/dpi.h"
 
 #include <string>
 
-#include "cosim/sbst_cosim.h"
+#include "lockstep/sbst_cosim.h"
 
 namespace {
 

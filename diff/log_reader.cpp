@@ -1,4 +1,4 @@
-#include "cosim/rtl_log.hpp"
+#include "diff/log_reader.hpp"
 
 #include <cerrno>
 #include <cstring>

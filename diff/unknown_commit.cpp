@@ -4,8 +4,8 @@
 #include <bit>
 #include <string>
 
-#include "cosim/diff.hpp"
-#include "cosim/diff_shared.hpp"
+#include "diff/engine.hpp"
+#include "diff/engine_state.hpp"
 #include "run/format.hpp"
 #include "util/file.hpp"
 

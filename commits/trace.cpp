@@ -1,9 +1,9 @@
-#include "cosim/trace.hpp"
+#include "commits/trace.hpp"
 
 #include <stdexcept>
 
-#include "cosim/diff.hpp"
-#include "cosim/vcd.hpp"
+#include "commits/reference.hpp"
+#include "commits/vcd.hpp"
 #include "isa/isa.hpp"
 
 namespace sbst::cosim {

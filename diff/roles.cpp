@@ -1,4 +1,4 @@
-#include "cosim/roles.hpp"
+#include "diff/roles.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "cosim/sbst_cosim.h"
+#include "lockstep/sbst_cosim.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The lock-step C API: a thin layer over the diff engine.
-#include "cosim/sbst_cosim.h"
+#include "lockstep/sbst_cosim.h"
 
 #include <cstdio>
 #include <exception>
@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "cosim/diff.hpp"
+#include "diff/engine.hpp"
 #include "run/load.hpp"
 #include "core/core.hpp"
 #include "run/json.hpp"

@@ -1,7 +1,7 @@
 // The diff engine's report as one JSON document (sbst diff --json);
 // docs/json.md describes it.
-#include "cosim/diff.hpp"
-#include "cosim/diff_shared.hpp"
+#include "diff/engine.hpp"
+#include "diff/engine_state.hpp"
 #include "run/format.hpp"
 #include "run/json.hpp"
 

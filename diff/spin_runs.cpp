@@ -3,7 +3,7 @@
 // in one go, their commits compared straight from the values, and the run
 // is laid out as single commits (settle) only where the commit-by-commit
 // path needs them.
-#include "cosim/diff_shared.hpp"
+#include "diff/engine_state.hpp"
 
 namespace sbst::cosim {
 

@@ -1,5 +1,5 @@
 /* The DPI-C side of libsbst_cosim: the C API behind the functions that
- * cosim/sbst_cosim.svh imports into a SystemVerilog testbench. The handle is
+ * lockstep/sbst_cosim.svh imports into a SystemVerilog testbench. The handle is
  * a chandle; 32-bit words travel as SystemVerilog int (their bit pattern).
  * A testbench normally uses hdl/sbst_lockstep.sv, which includes the .svh.
  * The types are those a DPI compiler gives the imports (string: const char*,

@@ -7,7 +7,7 @@
 #include "core/ops.hpp"
 #include "core/predecode.hpp"
 #include "image/include/board.hpp"
-#include "cosim/diff_shared.hpp"
+#include "diff/engine_state.hpp"
 #include "isa/isa.hpp"
 #include "run/format.hpp"
 #include "util/file.hpp"
