@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "diff/engine.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "util/file.hpp"
 
 namespace sbst {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "util/file.hpp"
 
 namespace sbst {

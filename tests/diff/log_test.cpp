@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "diff/log_reader.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 
 namespace sbst {
 namespace {

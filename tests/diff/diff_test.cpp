@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "diff/engine.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "util/file.hpp"
 
 namespace sbst {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lockstep/sbst_cosim.h"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "support/tools.hpp"
 
 namespace sbst {

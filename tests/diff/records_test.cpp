@@ -10,7 +10,7 @@
 
 #include "diff/engine.hpp"
 #include "run/load.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "support/tools.hpp"
 #include "elf/elf.hpp"
 #include "image/include/records.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lockstep/sbst_cosim.h"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "util/file.hpp"
 #include "support/tools.hpp"
 

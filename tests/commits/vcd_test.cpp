@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "commits/vcd.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "support/tools.hpp"
 
 namespace sbst {

@@ -1,5 +1,6 @@
-// What the cosim tests share: the reference core's retired instructions and
-// its writes-only log for the default image, with or without faults.
+// What the tests of the commit stream, the diff and the checker share: the
+// reference core's retired instructions and its writes-only log for the
+// default image, with or without faults.
 #pragma once
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "commits/trace.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "support/tools.hpp"
 #include "rom/rom.hpp"
 #include "util/file.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "diff/progress_words.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "faults/catalogue.hpp"
 #include "util/file.hpp"
 

@@ -2,12 +2,12 @@
 // board whose skip_delay_reg reads otherwise than sbst diff was told, and a
 // log of another seed's image, named when the seed is one to try and
 // suspected when it is not. The logs are a correct core's, written by the
-// bench scripts of tests/cosim/bench_logs.
+// bench scripts of tests/diff/bench_logs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "support/tools.hpp"
 #include "util/file.hpp"
 

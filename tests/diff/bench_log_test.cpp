@@ -3,7 +3,7 @@
 // core's, key=value pairs, a log among the simulation's own messages, one
 // that starts 1,000 commits late, one with x-numbered registers, and a few
 // more columns and signs benches use. Each is
-// written by a script of tests/cosim/bench_logs from a neutral list of the
+// written by a script of tests/diff/bench_logs from a neutral list of the
 // correct core's retired instructions: the correct log agrees to the run's
 // end, and the same log with one wrong value at its 20,000th register write
 // diverges there, with the diagnosis the plain log gets.
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <map>
 
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "support/tools.hpp"
 #include "util/file.hpp"
 

@@ -7,7 +7,7 @@
 #include "diff/address.hpp"
 #include "diff/progress_words.hpp"
 #include "diff/roles.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 
 namespace sbst {
 namespace {

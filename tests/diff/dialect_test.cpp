@@ -9,7 +9,7 @@
 
 #include "diff/engine.hpp"
 #include "diff/log_reader.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "util/file.hpp"
 
 namespace sbst {

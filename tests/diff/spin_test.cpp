@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "diff/engine.hpp"
-#include "cosim_support.hpp"
+#include "support/commits.hpp"
 #include "isa/isa.hpp"
 
 namespace sbst {
