@@ -3,13 +3,19 @@
 // commits, each RTL commit is compared with the next of them, and the
 // instructions before it move behind the comparison point, where the
 // diagnoses look. Spinning blocks go through the fast path of
-// diff/spin_runs.cpp; a divergence is explained by diff/diagnoses.cpp.
+// diff/spin_runs.cpp; a divergence is handed to the diagnosis rules of
+// diff/diagnoses.cpp.
 #include "diff/engine_state.hpp"
+#include "diff/report.hpp"
 #include "run/format.hpp"
+#include "util/file.hpp"
 
 namespace sbst::cosim {
 
 namespace {
+
+using run::grouped;
+using util::hex32;
 
 constexpr std::size_t kLookahead = 16;     // reference commits looked at for a skipped write
 constexpr std::uint64_t kQuietLimit = 1u << 20;  // retired instructions without a logged commit before giving up
@@ -81,13 +87,15 @@ class DiffEngine::Sink : public core::CommitSink {
   }
   std::uint32_t* spin(const core::SpinBlock& s, std::uint64_t& passes, bool& stop) override {
     stop = false;
-    return e_.begin_run(s, passes);
+    passes = 0;
+    return runs ? e_.begin_run(s, passes) : nullptr;
   }
   bool spun(std::uint64_t passes, bool) override {
     e_.end_run(passes);
     return false;  // nothing may follow the run until it is settled
   }
   static constexpr std::size_t kBatch = 256;
+  bool runs = false;  // a spinning block may be taken as a run (fill's to say, for each stretch it pumps)
 
  private:
   DiffEngine& e_;
@@ -95,9 +103,10 @@ class DiffEngine::Sink : public core::CommitSink {
 
 // The reference instructions not yet behind the comparison point, in order.
 // ahead_ holds their logged commits, pending_ all of them.
-bool DiffEngine::fill(std::size_t n) {
+bool DiffEngine::fill(std::size_t n, bool runs) {
   while (ahead_.size() < n) {
     const std::size_t before = pending_.size();
+    sink_->runs = runs;
     if (!ref_.pump(*sink_)) return false;
     if (run_.active) return true;
     // A run that retires instruction after instruction without a commit (a
@@ -123,13 +132,7 @@ void DiffEngine::pass(std::uint64_t ordinal) {
   }
 }
 
-const Retired* DiffEngine::retired(std::uint64_t ordinal) const {
-  for (std::size_t i = 0; i < pending_.size(); ++i)
-    if (pending_[i].ordinal == ordinal) return &pending_[i];
-  for (std::size_t i = 0; i < pending_.behind_size(); ++i)
-    if (pending_.behind(i).ordinal == ordinal) return &pending_.behind(i);
-  return nullptr;
-}
+const Retired* DiffEngine::retired(std::uint64_t ordinal) const { return find_retired(pending_, ordinal); }
 
 // 1 inside the spin loop at test_finish, 2 inside the one at the exception entry.
 int DiffEngine::spin_loop(std::uint32_t pc) const {
@@ -144,11 +147,7 @@ int DiffEngine::spin_loop(std::uint32_t pc) const {
 const Observed* DiffEngine::expected() {
   if (run_.active && run_.next == run_.total) settle();
   bool more = true;
-  if (!run_.active && ahead_.empty() && !div_ && !finished_) {
-    runs_ok_ = true;
-    more = fill(1);
-    runs_ok_ = false;
-  }
+  if (!run_.active && ahead_.empty() && !div_ && !finished_) more = fill(1, true);
   if (run_.active) {  // a commit of it is still to come
     run_expected_ = run_commit(run_.next);
     return &run_expected_;
@@ -195,9 +194,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   }
   bool more = true;  // the reference has a commit to compare
   if (take && ahead_.empty()) {
-    runs_ok_ = true;
-    more = fill(1);
-    runs_ok_ = false;
+    more = fill(1, true);
     if (run_.active) {
       if (take_run(rtl)) return Verdict::Match;
       settle();
@@ -208,10 +205,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   // register writes alone.
   if (more && !stores_decided_ && fill(1) && ahead_.front().store) decide_stores(false);
   if (!more || !fill(1)) {
-    diverge(Diagnosis::ReferenceEnded, rtl, nullptr,
-            "the reference run ended (" +
-                std::string(ref_.end() == ReferenceStream::End::Limit ? "instruction limit" : "no further write") +
-                ") while the RTL log goes on");
+    diagnose(&rtl, nullptr);
     return Verdict::Mismatch;
   }
   const Observed& e = ahead_.front();
@@ -231,9 +225,7 @@ DiffEngine::Verdict DiffEngine::feed(const Observed& rtl) {
   fill(kLookahead);
   const Observed ref = ahead_.front();
   ++ref_logged_;
-  if (rtl.unknown) explain_unknown(rtl, ref);
-  else if (same_pc(rtl.pc, ref.pc)) explain_value(rtl, ref);
-  else explain_pc(rtl, ref);
+  diagnose(&rtl, &ref);
   if (!rtl.unknown) suspect_skip_delay(rtl, ref);
   return Verdict::Mismatch;
 }
@@ -261,14 +253,45 @@ DiffEngine::Verdict DiffEngine::finish() {
     return Verdict::Match;
   }
   fill(kLookahead);
-  Observed none;
   ++ref_logged_;
-  diverge(Diagnosis::LogEndedEarly, none, &ahead_.front(),
-          "the RTL log ends after " + run::grouped(rtl_commits_) + " commits, but the run goes on: the reference's next commit is " +
-              describe(ahead_.front()) + " at " + map_.where(ahead_.front().pc) +
-              ". The simulation stopped early, the core hung, or it stopped writing back");
-  div_->rtl.reset();
+  const Observed ref = ahead_.front();
+  diagnose(nullptr, &ref);
   return Verdict::Mismatch;
 }
+
+std::string DiffEngine::ending() const {
+  if (!finish_ordinal_) return "the log ended with the reference still running";
+  std::string s = exception_spin_ ? "the run ended in the exception spin loop at 0xBFC00380 after "
+                                  : "the run reached test_finish (" + hex32(program_.test_finish) + ") after ";
+  s += grouped(finish_ordinal_ - 1) + " instructions";
+  if (spin_commits_) s += "; the log follows the spin loop for " + grouped(spin_commits_) + " more commits";
+  return s;
+}
+
+DiffFacts DiffEngine::facts() const {
+  return DiffFacts{.map = map_,
+                   .agreed = agreed_,
+                   .divergence = divergence(),
+                   .ending = div_ ? std::string() : ending(),
+                   .start = start_,
+                   .log_format = log_format_,
+                   .log_format_detected = log_format_detected_,
+                   .cut_line = cut_line_,
+                   .skipped = skipped_,
+                   .first_skipped = first_skipped_,
+                   .stores_rule = opt_.stores,
+                   .stores_decided = stores_decided_,
+                   .stores_compared = stores_compared_,
+                   .store_lines = rtl_store_lines_,
+                   .skipped_store_lines = skipped_store_lines_,
+                   .first_ref_store = first_ref_store_,
+                   .testbench = opt_.testbench};
+}
+
+std::string DiffEngine::report_text() const { return cosim::report_text(facts()); }
+std::string DiffEngine::report_json() const { return cosim::report_json(facts()); }
+std::string DiffEngine::log_note() const { return cosim::log_note(facts()); }
+std::string DiffEngine::skipped_note() const { return cosim::skipped_note(facts()); }
+std::string DiffEngine::start_note() const { return cosim::start_note(facts()); }
 
 }  // namespace sbst::cosim

@@ -1,7 +1,9 @@
 // The diff engine: the reference core runs alongside a stream of commits
 // from the RTL, one at a time, and stops at the first one that differs. The
 // divergence is placed in the image (unit, case, the word's role) and
-// explained in words from its pattern.
+// explained in words from its pattern: the aligner hands the two commits and
+// what lies behind them to an ordered table of diagnosis rules
+// (diff/diagnosis_rules.hpp), the first that matches names the divergence.
 //
 // It takes commits one by one, so the CLI (lines of a log) and the lock-step
 // API (commits from a running testbench) share it. Memory stays constant:
@@ -67,7 +69,9 @@ enum class Diagnosis : std::uint8_t {
   SkipDelayReg,      // the RTL's board reads skip_delay_reg as zero and the reference not, or the other way
   AnotherImage,      // the RTL ran another image (another seed's)
 };
-std::string_view diagnosis_name(Diagnosis d);  // "wrong-value-iut", ...
+std::string_view diagnosis_name(Diagnosis d);  // "wrong-value-under-test", ...
+
+struct DiagnosisRule;  // diff/diagnosis_rules.hpp
 
 // Whether the RTL's stores are compared. Auto decides from the log: a log
 // with no store line by the time the reference makes its first store is one
@@ -82,6 +86,8 @@ struct DiffOptions {
   unsigned context = 8;            // agreeing commits shown before a divergence
   std::uint64_t max_instructions = UINT64_MAX / 4;  // the reference follows the spin loops this far
   bool testbench = false;          // commits from a running testbench (the lock-step checker), not a log file
+  // The diagnoses, tried in order (null: the standard table, standard_diagnosis_rules()).
+  const std::vector<DiagnosisRule>* rules = nullptr;
 };
 
 struct ContextPair {
@@ -90,6 +96,7 @@ struct ContextPair {
 
 struct Divergence {
   Diagnosis kind = Diagnosis::None;
+  std::string_view name = "none";   // the kind's name, as the reports give it ("wrong-value")
   std::uint64_t rtl_commit = 0;     // 1-based number of the RTL commit (0 when the log ended)
   std::uint64_t ref_commit = 0;     // 1-based number of the reference's logged commit
   std::optional<Observed> rtl;      // the RTL's commit (none when the log ended)
@@ -101,6 +108,25 @@ struct Divergence {
   std::vector<ContextPair> context; // the last agreeing commits, oldest first
   std::vector<Observed> ref_next;   // what the reference did next
 };
+
+// The reference's last store to a word, for naming the store behind a wrong
+// load when the log has no stores.
+struct StoreSeen {
+  std::uint32_t pc = 0, addr = 0, value = 0;
+  std::uint64_t ordinal = 0;
+};
+
+// Where the comparison started in the reference's commit stream.
+struct DiffStart {
+  enum Kind : std::uint8_t { First, Joined, Given, Nowhere } kind = First;
+  std::uint64_t ref_commit = 1, instruction = 0;
+  std::uint32_t at_pc = 0;
+  Observed first, expected;  // Nowhere: the log's first commit and the reference's
+};
+
+struct DiffFacts;  // diff/report.hpp
+struct Shadow;     // diff/engine_state.hpp
+struct Explained;  // diff/diagnosis_rules.hpp
 
 class DiffEngine {
  public:
@@ -151,7 +177,7 @@ class DiffEngine {
   // differs: a divergence at the first commit), compared from the first.
   void joins_nowhere(const Observed& first);
   // Whether the comparison started past the reference's first commit.
-  bool started_late() const { return start_.kind == Start::Joined || start_.kind == Start::Given; }
+  bool started_late() const { return start_.kind == DiffStart::Joined || start_.kind == DiffStart::Given; }
 
   // A divergence that comes from the set-up rather than the core: its
   // diagnosis replaced, the rest kept.
@@ -170,8 +196,10 @@ class DiffEngine {
   // reference. The words for it, "" when it does not.
   std::string another_image(std::span<const Observed> rtl) const;
 
+  // The reports (diff/report.hpp), from what the engine knows now.
   std::string report_text() const;
   std::string report_json() const;
+  DiffFacts facts() const;
 
   // The log's layout, named in the reports ("pc-reg-value"; detected or given).
   // The log's last line, cut off in the middle (0: none), for the JSON report.
@@ -199,7 +227,6 @@ class DiffEngine {
   const ImageMap& map() const { return map_; }
 
  private:
-  struct Shadow;
   class Sink;
   // A spinning block's passes, taken from the core in one go and compared
   // commit by commit without a record each; the rest of the engine sees
@@ -233,30 +260,21 @@ class DiffEngine {
   void settle();
   Retired run_retired(std::uint64_t ordinal) const;
   Observed run_commit(std::uint64_t i) const;
-  bool fill(std::size_t n);
+  // Runs the reference until n logged commits wait ahead of the comparison
+  // point; runs: a spinning block may be taken as a run (nothing else waits).
+  bool fill(std::size_t n, bool runs = false);
   void pass(std::uint64_t ordinal);
   int spin_loop(std::uint32_t pc) const;
   const Retired* retired(std::uint64_t ordinal) const;
-  void diverge(Diagnosis kind, const Observed& rtl, const Observed* ref, std::string diagnosis);
-  void explain_value(const Observed& rtl, const Observed& ref);
-  void explain_pc(const Observed& rtl, const Observed& ref);
-  void explain_unknown(const Observed& rtl, const Observed& ref);
+  // The first commit that differs (rtl null: the log ended; ref null: the
+  // reference's run did), diagnosed by the first rule that matches.
+  void diagnose(const Observed* rtl, const Observed* ref);
+  void diverge(Diagnosis kind, std::string_view name, const Observed* rtl, const Observed* ref, Explained why);
   bool suspect_skip_delay(const Observed& rtl, const Observed& ref);
   void add_case_notes(const Place& p);
-  std::string describe(const Observed& o) const;
   void decide_stores(bool compared);
-  bool explain_from_memory(const Observed& rtl, const Observed& ref, const Retired* ins, const std::string& insn,
-                           const std::string& bits);
-  std::string load_bit_note(const Retired* ins, std::uint32_t got, std::uint32_t want) const;
-  std::string transfer_culprit(const Observed& rtl);
-  std::string operand_values(std::uint32_t word, std::uint64_t ordinal) const;
 
-  // The reference's last store to each word (physical word address), for
-  // naming the store behind a wrong load when the log has no stores.
-  struct StoreSeen {
-    std::uint32_t pc = 0, addr = 0, value = 0;
-    std::uint64_t ordinal = 0;
-  };
+  // The reference's last store to each word (physical word address).
   std::unordered_map<std::uint32_t, StoreSeen> stores_seen_;
   bool stores_decided_ = false;
   bool stores_compared_ = true;
@@ -268,17 +286,11 @@ class DiffEngine {
   std::uint64_t cut_line_ = 0;
   std::uint64_t skipped_ = 0;
   std::vector<std::pair<std::uint64_t, std::string>> first_skipped_;
-  // Where the comparison started in the reference's commit stream.
-  struct Start {
-    enum Kind : std::uint8_t { First, Joined, Given, Nowhere } kind = First;
-    std::uint64_t ref_commit = 1, instruction = 0;
-    std::uint32_t at_pc = 0;
-    Observed first, expected;  // Nowhere: the log's first commit and the reference's
-  };
-  Start start_;
+  DiffStart start_;
   std::string skip_delay_text_;     // the set-up mistake in words, while unsettled
   bool skip_delay_zero_ = false;
   Diagnosis core_kind_ = Diagnosis::None;  // the core's diagnosis of a skip-delay-reg divergence
+  std::string_view core_name_;
   std::string core_diagnosis_;
   bool skip_commit(bool rtl_stores);
   void forget_skipped();
@@ -294,7 +306,6 @@ class DiffEngine {
   std::unique_ptr<Shadow> shadow_;
   std::unique_ptr<Sink> sink_;
   Run run_;
-  bool runs_ok_ = false;                  // fill() may take a run
   Observed run_expected_;
   std::uint64_t runs_ = 0, run_commits_ = 0;
   std::uint64_t produced_ = 0;            // reference instructions retired so far

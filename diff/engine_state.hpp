@@ -1,7 +1,7 @@
-// What the diff engine's files share (engine.cpp, spin_runs.cpp, diagnoses.cpp,
-// unknown_commit.cpp, report_json.cpp): the reference's register
-// file behind the comparison point, how two PCs compare and how an RTL value
-// with unknown digits is written. Not part of the engine's interface.
+// What the diff engine's files share (engine.cpp, spin_runs.cpp,
+// divergence.cpp, diagnoses.cpp, the reports): the reference's register file
+// behind the comparison point, how two PCs compare, how a commit and an RTL
+// value with unknown digits are written. Not part of the engine's interface.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,7 @@ inline std::string logged_value(const Observed& o) {
 
 // The reference's register file as it stood before the instruction being
 // compared, with each register's previous value and when it was written.
-struct DiffEngine::Shadow {
+struct Shadow {
   std::uint32_t regs[32] = {};
   std::uint32_t prev[32] = {};
   std::uint64_t slot[32] = {};     // slot of the last write
@@ -43,5 +43,19 @@ struct DiffEngine::Shadow {
     written[c.rd] = true;
   }
 };
+
+// The reference's retired instruction of that ordinal, among those not yet
+// behind the comparison point and those kept behind it; nullptr when it is
+// in neither.
+inline const Retired* find_retired(const Ring<Retired>& history, std::uint64_t ordinal) {
+  for (std::size_t i = 0; i < history.size(); ++i)
+    if (history[i].ordinal == ordinal) return &history[i];
+  for (std::size_t i = 0; i < history.behind_size(); ++i)
+    if (history.behind(i).ordinal == ordinal) return &history.behind(i);
+  return nullptr;
+}
+
+// "bfc0039c $a0 = 00000001", "bfc00400 store 00000001 to bfc00810 (lanes 0011)".
+std::string describe(const Observed& o);
 
 }  // namespace sbst::cosim

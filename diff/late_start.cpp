@@ -5,7 +5,6 @@
 #include <deque>
 
 #include "diff/engine_state.hpp"
-#include "run/format.hpp"
 
 namespace sbst::cosim {
 
@@ -106,7 +105,7 @@ bool DiffEngine::start_at_instruction(std::uint64_t ordinal, bool rtl_stores) {
     if (!e || e->ordinal >= ordinal) break;
     if (!skip_commit(rtl_stores)) return false;
   }
-  start_.kind = Start::Joined;
+  start_.kind = DiffStart::Joined;
   forget_skipped();
   return expected() != nullptr;
 }
@@ -114,7 +113,7 @@ bool DiffEngine::start_at_instruction(std::uint64_t ordinal, bool rtl_stores) {
 bool DiffEngine::start_at_commit(std::uint64_t n, bool rtl_stores) {
   while (ref_logged_ + 1 < n)
     if (!skip_commit(rtl_stores)) return false;
-  start_.kind = Start::Given;
+  start_.kind = DiffStart::Given;
   forget_skipped();
   return expected() != nullptr;
 }
@@ -123,31 +122,11 @@ void DiffEngine::joins_nowhere(const Observed& first) {
   const Observed* e = expected();
   // The same place with another value is a divergence at the first commit, not a late start.
   if (e && same_pc(first.pc, e->pc)) return;
-  start_.kind = Start::Nowhere;
+  start_.kind = DiffStart::Nowhere;
   start_.ref_commit = 1;
   start_.instruction = e ? e->ordinal : 0;
   start_.first = first;
   if (e) start_.expected = *e;
-}
-
-std::string DiffEngine::start_note() const {
-  switch (start_.kind) {
-    case Start::First: return "";
-    case Start::Joined:
-      return "start      the log starts at reference commit " + run::grouped(start_.ref_commit) + " (instruction " +
-             run::grouped(start_.instruction) + ", " + map_.where(start_.at_pc) +
-             "): its first commits are the reference's from there on, the ones before it are not in the log "
-             "(--from-commit 1 compares from the first)\n";
-    case Start::Given:
-      return "start      the log starts at reference commit " + run::grouped(start_.ref_commit) + " (instruction " +
-             run::grouped(start_.instruction) + ", --from-commit " + std::to_string(start_.ref_commit) + ")\n";
-    case Start::Nowhere:
-      return "start      the log's first commit (line " + run::grouped(start_.first.line) + ", " + describe(start_.first) +
-             ") is not the reference's first (" + describe(start_.expected) +
-             "), and the log's first commits join the reference's commit stream nowhere: compared from the "
-             "reference's first commit\n";
-  }
-  return "";
 }
 
 }  // namespace sbst::cosim

@@ -1,7 +1,8 @@
-// The diff engine's report as one JSON document (sbst diff --json);
+// The diff's report as one JSON document (sbst diff --json);
 // docs/json.md describes it.
 #include "diff/engine.hpp"
 #include "diff/engine_state.hpp"
+#include "diff/report.hpp"
 #include "run/format.hpp"
 #include "run/json.hpp"
 
@@ -51,39 +52,39 @@ void commit_json(run::Json& j, const std::optional<Observed>& o, bool rtl) {
 
 }  // namespace
 
-std::string DiffEngine::report_json() const {
+std::string report_json(const DiffFacts& f) {
   run::Json j;
   j.open_block('{');
   j.kv("schema", run::kDiffSchema);
-  j.kn("agreed", agreed_);
+  j.kn("agreed", f.agreed);
   j.key("log");
   j.open('{');
   j.key("format");
-  if (log_format_.empty()) j.value_null();
-  else j.value_str(log_format_);
-  j.kb("detected", log_format_detected_);
-  j.kv("stores", !stores_decided_ ? "undecided" : stores_compared_ ? "compared" : "not-compared");
-  j.kv("stores_rule", opt_.stores == StoreRule::Auto ? "auto" : opt_.stores == StoreRule::Yes ? "yes" : "no");
-  j.kn("store_lines", rtl_store_lines_);
+  if (f.log_format.empty()) j.value_null();
+  else j.value_str(f.log_format);
+  j.kb("detected", f.log_format_detected);
+  j.kv("stores", !f.stores_decided ? "undecided" : f.stores_compared ? "compared" : "not-compared");
+  j.kv("stores_rule", f.stores_rule == StoreRule::Auto ? "auto" : f.stores_rule == StoreRule::Yes ? "yes" : "no");
+  j.kn("store_lines", f.store_lines);
   j.key("cut_line");
-  if (cut_line_) j.value_num(cut_line_);
+  if (f.cut_line) j.value_num(f.cut_line);
   else j.value_null();
   j.key("start");
-  if (start_.kind == Start::First) {
+  if (f.start.kind == DiffStart::First) {
     j.value_null();
   } else {
     j.open('{');
-    j.kv("how", start_.kind == Start::Joined ? "joined" : start_.kind == Start::Given ? "given" : "nowhere");
-    j.kn("ref_commit", start_.ref_commit);
-    j.kn("instruction", start_.instruction);
+    j.kv("how", f.start.kind == DiffStart::Joined ? "joined" : f.start.kind == DiffStart::Given ? "given" : "nowhere");
+    j.kn("ref_commit", f.start.ref_commit);
+    j.kn("instruction", f.start.instruction);
     j.close('}');
   }
   j.key("skipped");
   j.open('{');
-  j.kn("count", skipped_);
+  j.kn("count", f.skipped);
   j.key("first");
   j.open('[');
-  for (const auto& [line, text] : first_skipped_) {
+  for (const auto& [line, text] : f.first_skipped) {
     j.open('{');
     j.kn("line", line);
     j.kv("text", text);
@@ -93,13 +94,13 @@ std::string DiffEngine::report_json() const {
   j.close('}');
   j.close('}');
   j.key("divergence");
-  if (!div_) {
+  if (!f.divergence) {
     j.value_null();
-    j.kv("ending", ending());
+    j.kv("ending", f.ending);
   } else {
-    const Divergence& d = *div_;
+    const Divergence& d = *f.divergence;
     j.open_block('{');
-    j.kv("diagnosis", std::string(diagnosis_name(d.kind)));
+    j.kv("diagnosis", std::string(d.name));
     j.kv("text", d.diagnosis);
     j.kn("rtl_commit", d.rtl_commit);
     j.kn("ref_commit", d.ref_commit);
@@ -130,7 +131,7 @@ std::string DiffEngine::report_json() const {
       }
       j.close(']');
     }
-    if (d.rtl_place) j.kv("rtl_place", map_.where(d.rtl->pc));
+    if (d.rtl_place) j.kv("rtl_place", f.map.where(d.rtl->pc));
     j.key("context");
     j.open('[');
     for (const ContextPair& c : d.context) {

@@ -13,7 +13,7 @@ namespace sbst::cosim {
 // where the core writes the passes' values, nullptr to run it as usual.
 std::uint32_t* DiffEngine::begin_run(const core::SpinBlock& s, std::uint64_t& passes) {
   passes = 0;
-  if (!runs_ok_ || !ahead_.empty() || run_.active || s.writes == 0 || opt_.context > Run::kMaxContext)
+  if (!ahead_.empty() || run_.active || s.writes == 0 || opt_.context > Run::kMaxContext)
     return nullptr;
   Run& r = run_;
   r.pc = s.pc;

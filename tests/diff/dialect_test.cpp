@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "diff/diagnosis_rules.hpp"
 #include "diff/engine.hpp"
 #include "diff/log_reader.hpp"
 #include "support/commits.hpp"
@@ -170,6 +171,12 @@ TEST(DebuggingDoc, ListsEveryDiagnosisAndEveryLayout) {
   ASSERT_FALSE(doc.empty());
   for (int d = static_cast<int>(cosim::Diagnosis::WrongValueIut); d <= static_cast<int>(cosim::Diagnosis::AnotherImage); ++d) {
     const std::string name = "`" + std::string(cosim::diagnosis_name(static_cast<cosim::Diagnosis>(d))) + "`";
+    EXPECT_NE(doc.find("| " + name + " |"), std::string::npos) << name << " is not in docs/debugging.md";
+    EXPECT_NE(readme.find("| " + name + " |"), std::string::npos) << name << " is not in README's table";
+  }
+  // A row of the diagnosis table may name a diagnosis of its own.
+  for (const cosim::DiagnosisRule& r : cosim::standard_diagnosis_rules()) {
+    const std::string name = "`" + std::string(r.kind.name) + "`";
     EXPECT_NE(doc.find("| " + name + " |"), std::string::npos) << name << " is not in docs/debugging.md";
     EXPECT_NE(readme.find("| " + name + " |"), std::string::npos) << name << " is not in README's table";
   }
