@@ -94,7 +94,7 @@ void settle_skip_delay(cosim::DiffEngine& engine, const std::vector<cosim::Obser
   if (bad) {
     const cosim::Divergence& d = *e.divergence();
     engine.settle_skip_delay(false, "with " + board + " the log diverges too, at RTL commit " + run::grouped(d.rtl_commit) +
-                                        " (" + std::string(cosim::diagnosis_name(d.kind)) + ")");
+                                        " (" + std::string(d.name) + ")");
   } else if (e.finish() == cosim::DiffEngine::Verdict::Match) {
     engine.settle_skip_delay(true, "With " + board + " the log agrees to its end (" + run::grouped(e.agreed()) +
                                        " commits; " + e.ending() + ")");

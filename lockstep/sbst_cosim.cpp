@@ -210,7 +210,7 @@ const char* sbst_cosim_result(sbst_cosim* c) {
   j.key("case");
   j.value_int(d && d->place.kase ? d->place.kase->index : 0);
   j.kv("where", d ? c->engine->map().where(d->ref ? d->ref->pc : d->rtl ? d->rtl->pc : 0) : std::string());
-  j.kv("diagnosis", d ? std::string(sbst::cosim::diagnosis_name(d->kind)) : std::string());
+  j.kv("diagnosis", d ? std::string(d->name) : std::string());
   j.kv("text", d ? d->diagnosis : std::string());
   j.close('}');
   c->result = j.out;
