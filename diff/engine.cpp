@@ -290,8 +290,5 @@ DiffFacts DiffEngine::facts() const {
 
 std::string DiffEngine::report_text() const { return cosim::report_text(facts()); }
 std::string DiffEngine::report_json() const { return cosim::report_json(facts()); }
-std::string DiffEngine::log_note() const { return cosim::log_note(facts()); }
-std::string DiffEngine::skipped_note() const { return cosim::skipped_note(facts()); }
-std::string DiffEngine::start_note() const { return cosim::start_note(facts()); }
 
 }  // namespace sbst::cosim

@@ -217,12 +217,6 @@ class DiffEngine {
   // Whether stores are compared: decided (by the rule or from the log) and how.
   bool stores_decided() const { return stores_decided_; }
   bool stores_compared() const { return stores_compared_; }
-  // The first lines of a report: the log's layout and whether stores are
-  // compared, and why ("" when there is nothing to say).
-  std::string log_note() const;
-  std::string skipped_note() const;
-  // The report's first line when the log starts late ("" when it starts at the first commit).
-  std::string start_note() const;
 
   const ImageMap& map() const { return map_; }
 
