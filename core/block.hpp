@@ -81,13 +81,15 @@ struct Core::Block {
   std::uint32_t fall_pc = 0;    // where execution goes on when nothing is taken
   std::uint32_t delay_pc = 0;   // the delay slot, 0 without a transfer
   std::uint32_t target = 0;     // static target of the transfer
-  // Entry check: registers read in the first three slots before any write of
-  // them in the block; m1 against the write one slot before the block, m2 two
-  // slots before, m3 three.
+  // Entry check: registers read within the model's window from the block's
+  // start before any write of them in the block; m1 against the write one
+  // slot before the block, m2 two slots before, m3 three (kMaxWindow).
   std::uint32_t m1 = 0, m2 = 0, m3 = 0;
-  std::uint32_t tail = 0;       // registers the last three slots write, packed as Core::win_.tail
-  // The address of the k-th slot from the end (k = 1..3), 0 past the block's start.
+  std::uint32_t tail = 0;       // registers the last kMaxWindow slots write, packed as Core::win_.tail
+  std::uint32_t tail_writers = 0;  // their Writer, packed the same way
+  // The address of the k-th slot from the end (k = 1..kMaxWindow), 0 past the block's start.
   std::uint32_t tail_pc(std::uint32_t k) const { return k <= len ? pc + 4 * (len - k) : 0; }
+  std::uint8_t tail_writer(std::uint32_t k) const { return static_cast<std::uint8_t>(tail_writers >> (8 * (k - 1))); }
   bool self_ok = false;          // entry check passes when the block follows itself
   // The fast path decides a plain conditional branch after the delay slot,
   // from the registers (the slot writes neither operand): cond is its kind,

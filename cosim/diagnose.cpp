@@ -20,7 +20,7 @@ using run::grouped;
 using run::reg_text;
 using util::hex32;
 
-constexpr unsigned kStaleWindow = 5;  // reads this close to a write may have seen the old value
+constexpr unsigned kStaleWindow = core::stale_read_reach();  // reads this close to a write may have seen the old value
 
 }  // namespace
 
