@@ -22,6 +22,7 @@
 namespace sbst::core {
 
 inline constexpr std::uint64_t kNoSlot = UINT64_MAX / 2;  // a ring entry that holds no write
+inline constexpr std::uint32_t kMaxBlock = 1024;          // instructions in one block at most
 
 // Branch conditions on the operand values, for deferred decisions.
 template <K Cond>
@@ -62,7 +63,10 @@ struct Core::Block {
   // Stale: a block refault found a changed word in; it is predecoded again
   // in place when execution next enters it (most of a faulty run never
   // reaches most of the blocks a fault touches).
-  enum class Kind : std::uint8_t { Code, Stop, FetchFault, Stale };
+  // Once: a ROM block entered for the first time in a run with no fault,
+  // run word by word where it stands and built nowhere (Core::run_once);
+  // only its pc is set.
+  enum class Kind : std::uint8_t { Code, Stop, FetchFault, Stale, Once };
   enum class Term : std::uint8_t { Fall, Static, Dynamic };
   enum Flags : std::uint8_t {
     kExact = 1,             // always run on the exact path
@@ -174,9 +178,14 @@ struct Core::BlockCache {
   };
   std::array<Passing, 4> passing;
   unsigned next_passing = 0;
+  // The marker lookup hands out for a ROM block entered for the first time
+  // (Kind::Once): the exact path's loop runs it word by word, without
+  // building it; the traced path builds it in the ring.
+  Block once;
+  Block once_view;  // the block run_once runs, as far as raise and successor look at it
   std::vector<std::uint64_t> entered;  // ROM words a block started at, one bit each
   bool is_passing(const Block* b) const {
-    return b >= &passing.front().block && b <= &passing.back().block;
+    return (b >= &passing.front().block && b <= &passing.back().block) || b == &once;
   }
 };
 

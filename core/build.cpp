@@ -10,8 +10,6 @@ namespace sbst::core {
 
 namespace {
 
-constexpr std::uint32_t kMaxBlock = 1024;               // instructions in one block at most
-
 bool decides(K cond, std::uint32_t a, std::uint32_t b) {
   switch (cond) {
     case K::Beq: return holds<K::Beq>(a, b);
@@ -47,7 +45,9 @@ Core::Block* Core::lookup(std::uint32_t pc) {
       const std::uint64_t bit = std::uint64_t{1} << ((off / 4) & 63);
       if (!(bits & bit)) {
         bits |= bit;
-        return pass(pc);
+        cache_->once.kind = Block::Kind::Once;
+        cache_->once.pc = pc;
+        return &cache_->once;
       }
     }
   const auto [it, fresh] = cache_->blocks.try_emplace(pc);

@@ -229,6 +229,11 @@ class Core {
   // One block on the exact path; nullptr when the instruction limit is reached in it.
   template <Visibility V, bool limited>
   Block* run_exact(Block* b);
+  // The ROM block at pc entered for the first time (Block::Kind::Once), run
+  // on the exact path word by word as it is decoded, never built: most of
+  // the image runs once. nullptr when the instruction limit is reached in it.
+  template <Visibility V>
+  Block* run_once(std::uint32_t pc);
   // One micro-op: 0, or the exception it raises. The semantics live here only.
   template <class Regs>
   unsigned step(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);

@@ -155,10 +155,119 @@ Core::Block* Core::run_exact(Block* b) {
 }
 
 template <Visibility V>
+Core::Block* Core::run_once(std::uint32_t pc) {
+  // What building the block at pc and running it on the exact path does,
+  // word by word: the same words up to the same end (collect), each lowered
+  // as a word no fault bears on and executed as it is decoded.
+  if (is_stop(pc)) return pass(pc);
+  std::uint32_t w = 0;
+  if (!fetch_code(pc, w)) return pass(pc);
+  const std::uint64_t start = arch_.slot;
+  const std::uint64_t limit = cfg_.max_instructions;
+  ring_in(start);
+  ++rec_.exact_runs;
+  // The block as far as raise and successor look at it.
+  Block& b = cache_->once_view;
+  b = Block{};
+  b.pc = pc;
+  ExactRegs<V> rg{this};
+  Flow f;
+  // One word at slot rg.cur, lowered as a word no fault bears on: nullptr,
+  // or where an exception it raises goes.
+  auto run_word = [&](Uop u) __attribute__((always_inline)) -> Block* {
+    const KindInfo& k = kind_info(u.kind);
+    if (k.writes_d && u.d == 0) {
+      if (k.pure) {
+        // A filler: nothing but the reads the hazard monitor counts.
+        if (!((k.reads_s && u.s) || (k.reads_t && u.t))) return nullptr;
+        Uop n;
+        n.kind = K::Nop;
+        n.pc = u.pc;
+        n.s = k.reads_s ? u.s : 0;
+        n.t = k.reads_t ? u.t : 0;
+        u = n;
+      } else {
+        u.d = kSink;
+      }
+    }
+    if (const unsigned e = step(rg, &u, start, &b, f)) [[unlikely]]
+      return raise(e, &u, &b, start, f.has_addr, f.addr);
+    return nullptr;
+  };
+  auto at_limit = [&](std::uint32_t at) -> Block* {
+    arch_.slot = limit;
+    arch_.pc = at;
+    win_.tail = 0;
+    win_.tail_src = nullptr;
+    return nullptr;
+  };
+  std::uint32_t a = pc, len = 0;
+  for (;;) {
+    rg.cur = start + len;
+    if (rg.cur >= limit) [[unlikely]]
+      return at_limit(a);
+    // The spacers and nops that fill most of the image: no micro-op at all.
+    const bool filler = w == isa::kSpacer || w == 0;
+    const Uop u = filler ? Uop{} : decode_uop(w, a, isa::decode(w));
+    if (is_control(u.kind)) {
+      b.term = (u.kind == K::Jr || u.kind == K::Jalr) ? Block::Term::Dynamic : Block::Term::Static;
+      b.target = u.imm;
+      const std::uint32_t ds = a + 4;
+      b.delay_pc = ds;
+      b.fall_pc = ds + 4;
+      if (Block* x = run_word(u)) return x;
+      ++len;
+      std::uint32_t dw = 0;
+      if (!fetch_code(ds, dw)) {
+        arch_.slot = start + len;
+        ring_out(arch_.slot);
+        return raise_fetch(exc::kIBE, ds, true, a);
+      }
+      rg.cur = start + len;
+      if (rg.cur >= limit) [[unlikely]]
+        return at_limit(ds);
+      Uop du = decode_uop(dw, ds, isa::decode(dw));
+      // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
+      if (is_control(du.kind)) du = Uop{K::Reserved, 0, 0, 0, 0, 0, ds};
+      if (Block* x = run_word(du)) return x;
+      ++len;
+      break;
+    }
+    if (!filler)
+      if (Block* x = run_word(u)) return x;
+    ++len;
+    a += 4;
+    // The next word straight from the ROM's words while the block stays in it.
+    auto next_word = [&] {
+      if (a - kResetVector >= rom_bytes_) return fetch_code(a, w);
+      w = rom_words_[(a - kResetVector) >> 2];
+      return true;
+    };
+    if (len >= kMaxBlock || is_stop(a) || !next_word()) {
+      b.term = Block::Term::Fall;
+      b.fall_pc = a;
+      break;
+    }
+  }
+  b.len = len;
+  if (b.term == Block::Term::Static &&
+      std::find(marks_.watched.begin(), marks_.watched.end(), canonical(b.target)) != marks_.watched.end())
+    b.flags |= Block::kWatch;
+  arch_.slot = start + len;
+  ring_out(arch_.slot);
+  return successor(&b, f.taken, f.target, f.a, f.b);
+}
+
+template <Visibility V>
 Core::Stop Core::loop() {
   Block* b = lookup(arch_.pc);
   for (;;) {
     if (b->kind != Block::Kind::Code) [[unlikely]] {
+      if (b->kind == Block::Kind::Once) {
+        b = run_once<V>(b->pc);
+        if (!b) return Stop::Limit;
+        continue;
+      }
       if (b->kind == Block::Kind::Stale) {
         revive(b);
         continue;

@@ -237,6 +237,12 @@ Core::Stop Core::loop_traced(CommitSink& sink) {
   Block* b = lookup(arch_.pc);
   for (;;) {
     if (b->kind != Block::Kind::Code) {
+      // The traced path reads a block's words where it was built: a first
+      // entry is built in the ring.
+      if (b->kind == Block::Kind::Once) {
+        b = pass(b->pc);
+        continue;
+      }
       if (b->kind == Block::Kind::Stale) {
         revive(b);
         continue;
