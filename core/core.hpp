@@ -3,8 +3,10 @@
 //
 // It runs by basic block. A block is predecoded once (faults applied then),
 // cached by its address and linked directly to its successors; in a run with
-// no fault, a ROM block entered for the first time is built in place and
-// kept only when it is entered again (most of the image runs once). Spacers and
+// no fault, a ROM block entered for the first time is not built: its words
+// run one by one as they are decoded (the traced path builds it in place),
+// and it is built to keep only when it is entered again (most of the image
+// runs once). Spacers and
 // nops have no micro-ops: they only advance the slot count. A plain branch
 // whose delay slot leaves its operands alone is decided at the end of the
 // block, with no micro-op of its own, and a block that branches back onto
