@@ -206,6 +206,15 @@ struct Core::FastRegs {
   void write(unsigned i, std::uint32_t v, const Uop*) { r[i] = v; }
 };
 
+inline bool Core::fetch_word(std::uint32_t a, std::uint32_t& w) {
+  // The ROM's words straight, as fetch_code has them.
+  if (const std::uint32_t off = a - kResetVector; off < rom_bytes_ && !(off & 3)) {
+    w = rom_words_[off >> 2];
+    return true;
+  }
+  return fetch_far(a, w);
+}
+
 // Asked of every word a block is built from: inline, the filter mostly answers.
 inline bool Core::is_stop(std::uint32_t pc) const {
   return marks_.filter[(pc >> 2) & 1023u] && std::find(marks_.stops.begin(), marks_.stops.end(), pc) != marks_.stops.end();

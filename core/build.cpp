@@ -274,6 +274,8 @@ void Core::revive(Block* b) {
   return true;
 }
 
+bool Core::fetch_far(std::uint32_t a, std::uint32_t& w) { return fetch_code(a, w); }
+
 [[gnu::always_inline]] inline std::size_t Core::decode_into(std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in, bool& dirty) {
   if (decoded_)
     if (const std::size_t i = decoded_->index(at, word); i != DecodedRom::npos) {

@@ -234,8 +234,14 @@ class Core {
   // The ROM block at pc entered for the first time (Block::Kind::Once), run
   // on the exact path word by word as it is decoded, never built: most of
   // the image runs once. nullptr when the instruction limit is reached in it.
+  // Trace: what it reports of each word (Untraced, or the traced path's
+  // commits), and the register view it runs with.
+  template <Visibility V, class Trace>
+  Block* run_once(std::uint32_t pc, Trace& trace);
   template <Visibility V>
-  Block* run_once(std::uint32_t pc);
+  struct Untraced;
+  template <Visibility V>
+  struct OnceTraced;
   // One micro-op: 0, or the exception it raises. The semantics live here only.
   template <class Regs>
   unsigned step(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);
@@ -283,6 +289,10 @@ class Core {
   void take_delay_slot(std::uint32_t pc, std::uint32_t word);
   // The word an instruction fetch at a reads; RAM pages holding code are noted.
   bool fetch_code(std::uint32_t a, std::uint32_t& w);
+  // The same for the files that run a first entry: the ROM's words inline,
+  // the rest through fetch_far (fetch_code, out of line).
+  bool fetch_word(std::uint32_t a, std::uint32_t& w);
+  bool fetch_far(std::uint32_t a, std::uint32_t& w);
   // Decodes word into in, from the decoded ROM when the word is in it (its
   // index there, else DecodedRom::npos). in is reused from word to word:
   // only a hook that changed it (dirty) leaves more than its micro-op to

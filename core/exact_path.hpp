@@ -154,14 +154,24 @@ Core::Block* Core::run_exact(Block* b) {
   return successor(b, f.taken, f.target, f.a, f.b);
 }
 
+// run_once without commits.
 template <Visibility V>
-Core::Block* Core::run_once(std::uint32_t pc) {
+struct Core::Untraced {
+  using Regs = ExactRegs<V>;
+  static void word(Regs&, std::uint64_t, std::uint32_t, std::uint32_t) {}
+  static void before(const Regs&) {}
+  static void after(const Regs&, const Uop&) {}
+  static void retired(const Regs&) {}
+};
+
+template <Visibility V, class Trace>
+Core::Block* Core::run_once(std::uint32_t pc, Trace& trace) {
   // What building the block at pc and running it on the exact path does,
   // word by word: the same words up to the same end (collect), each lowered
   // as a word no fault bears on and executed as it is decoded.
   if (is_stop(pc)) return pass(pc);
   std::uint32_t w = 0;
-  if (!fetch_code(pc, w)) return pass(pc);
+  if (!fetch_word(pc, w)) return pass(pc);
   const std::uint64_t start = arch_.slot;
   const std::uint64_t limit = cfg_.max_instructions;
   ring_in(start);
@@ -170,7 +180,7 @@ Core::Block* Core::run_once(std::uint32_t pc) {
   Block& b = cache_->once_view;
   b = Block{};
   b.pc = pc;
-  ExactRegs<V> rg{this};
+  typename Trace::Regs rg{this};
   Flow f;
   // One word at slot rg.cur, lowered as a word no fault bears on: nullptr,
   // or where an exception it raises goes.
@@ -190,8 +200,10 @@ Core::Block* Core::run_once(std::uint32_t pc) {
         u.d = kSink;
       }
     }
+    trace.before(rg);
     if (const unsigned e = step(rg, &u, start, &b, f)) [[unlikely]]
       return raise(e, &u, &b, start, f.has_addr, f.addr);
+    trace.after(rg, u);
     return nullptr;
   };
   auto at_limit = [&](std::uint32_t at) -> Block* {
@@ -207,6 +219,7 @@ Core::Block* Core::run_once(std::uint32_t pc) {
     if (rg.cur >= limit) [[unlikely]]
       return at_limit(a);
     // The spacers and nops that fill most of the image: no micro-op at all.
+    trace.word(rg, rg.cur, a, w);
     const bool filler = w == isa::kSpacer || w == 0;
     const Uop u = filler ? Uop{} : decode_uop(w, a, isa::decode(w));
     if (is_control(u.kind)) {
@@ -216,9 +229,10 @@ Core::Block* Core::run_once(std::uint32_t pc) {
       b.delay_pc = ds;
       b.fall_pc = ds + 4;
       if (Block* x = run_word(u)) return x;
+      trace.retired(rg);
       ++len;
       std::uint32_t dw = 0;
-      if (!fetch_code(ds, dw)) {
+      if (!fetch_word(ds, dw)) {
         arch_.slot = start + len;
         ring_out(arch_.slot);
         return raise_fetch(exc::kIBE, ds, true, a);
@@ -226,24 +240,21 @@ Core::Block* Core::run_once(std::uint32_t pc) {
       rg.cur = start + len;
       if (rg.cur >= limit) [[unlikely]]
         return at_limit(ds);
+      trace.word(rg, rg.cur, ds, dw);
       Uop du = decode_uop(dw, ds, isa::decode(dw));
       // The architecture leaves a transfer in a delay slot undefined; this core refuses it.
       if (is_control(du.kind)) du = Uop{K::Reserved, 0, 0, 0, 0, 0, ds};
       if (Block* x = run_word(du)) return x;
+      trace.retired(rg);
       ++len;
       break;
     }
     if (!filler)
       if (Block* x = run_word(u)) return x;
+    trace.retired(rg);
     ++len;
     a += 4;
-    // The next word straight from the ROM's words while the block stays in it.
-    auto next_word = [&] {
-      if (a - kResetVector >= rom_bytes_) return fetch_code(a, w);
-      w = rom_words_[(a - kResetVector) >> 2];
-      return true;
-    };
-    if (len >= kMaxBlock || is_stop(a) || !next_word()) {
+    if (len >= kMaxBlock || is_stop(a) || !fetch_word(a, w)) {
       b.term = Block::Term::Fall;
       b.fall_pc = a;
       break;
@@ -264,7 +275,8 @@ Core::Stop Core::loop() {
   for (;;) {
     if (b->kind != Block::Kind::Code) [[unlikely]] {
       if (b->kind == Block::Kind::Once) {
-        b = run_once<V>(b->pc);
+        Untraced<V> quiet;
+        b = run_once<V>(b->pc, quiet);
         if (!b) return Stop::Limit;
         continue;
       }

@@ -47,6 +47,38 @@ struct Core::TracedRegs {
   }
 };
 
+// run_once's commits: one per retired word, as run_traced_block makes them
+// (a first entry has no fault, so no word is faulty and none squashed).
+template <Visibility V>
+struct Core::OnceTraced {
+  using Regs = TracedRegs<V>;
+  CommitSink& sink;
+  bool& more;
+  Commit c;
+  unsigned reads_before = 0;
+  void word(Regs& rg, std::uint64_t cur, std::uint32_t pc, std::uint32_t w) {
+    rg.nreads = 0;
+    rg.rd = 0;
+    c = Commit{};
+    c.slot = cur;
+    c.pc = pc;
+    c.word = w;
+  }
+  void before(const Regs& rg) { reads_before = rg.nreads; }
+  void after(const Regs& rg, const Uop& u) {
+    if (is_load(u.kind) || is_store(u.kind)) {
+      c.mem = is_store(u.kind) ? Commit::Mem::Store : Commit::Mem::Load;
+      c.addr = rg.reads[reads_before] + u.imm;
+      c.data = is_store(u.kind) ? rg.reads[reads_before + 1] : rg.value;
+    }
+  }
+  void retired(const Regs& rg) {
+    c.rd = static_cast<std::uint8_t>(rg.rd);
+    c.value = rg.value;
+    if (!sink.commit(c)) more = false;
+  }
+};
+
 template <Visibility V, bool Limited>
 Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
   const std::uint64_t start = arch_.slot;
@@ -237,10 +269,15 @@ Core::Stop Core::loop_traced(CommitSink& sink) {
   Block* b = lookup(arch_.pc);
   for (;;) {
     if (b->kind != Block::Kind::Code) {
-      // The traced path reads a block's words where it was built: a first
-      // entry is built in the ring.
       if (b->kind == Block::Kind::Once) {
-        b = pass(b->pc);
+        bool more = true;
+        OnceTraced<V> trace{sink, more, {}};
+        b = run_once<V>(b->pc, trace);
+        if (!b) return Stop::Limit;
+        if (!more) {
+          arch_.pc = b->pc;
+          return Stop::Sink;
+        }
         continue;
       }
       if (b->kind == Block::Kind::Stale) {
