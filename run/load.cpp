@@ -90,9 +90,9 @@ CasesFile read_cases(const std::string& path, std::uint64_t seed, image::Suite& 
 }
 
 // beside: cases_path is the table found beside the file, taken only when the
-// file has no records of its own.
+// file has no records of its own. whole: its records are decoded at once, cases too.
 Program load_file(const std::string& path, const std::optional<std::string>& cases_path, std::uint64_t seed,
-                  const image::Selection& selection, image::Suite suite, bool suite_given, bool beside = false) {
+                  const image::Selection& selection, image::Suite suite, bool suite_given, bool beside, bool whole) {
   // Looked at in place: the ELF's segments are views of it, and the program
   // keeps it for the case records it decodes when it needs them.
   const auto file = std::make_shared<const util::InputFile>(path);
@@ -133,7 +133,8 @@ Program load_file(const std::string& path, const std::optional<std::string>& cas
       }
     return p;
   }
-  Program p = Program::from_elf(*elf, path, cases || own_records ? std::nullopt : rebuilt, file);
+  Program p = Program::from_elf(*elf, path, cases || own_records ? std::nullopt : rebuilt,
+                                whole ? nullptr : std::shared_ptr<const void>(file));
   if (cases) {
     std::size_t text_words = 0;
     for (const auto& seg : elf->segments)
@@ -176,14 +177,14 @@ Program load(const LoadRequest& r) {
       std::error_code ec;
       if (std::filesystem::is_regular_file(table, ec)) {
         try {
-          return load_file(*r.path, table, r.seed, r.selection, r.suite, r.suite_given, true);
+          return load_file(*r.path, table, r.seed, r.selection, r.suite, r.suite_given, true, r.whole_records);
         } catch (const CasesError&) {
         } catch (const LoadError&) {  // the table cannot be read, or the file: tried alone below
         } catch (const util::InputError&) {
         }
       }
     }
-    return load_file(*r.path, r.cases, r.seed, r.selection, r.suite, r.suite_given);
+    return load_file(*r.path, r.cases, r.seed, r.selection, r.suite, r.suite_given, false, r.whole_records);
   } catch (const util::InputError& e) {
     throw LoadError(Kind::BadInput, e.what());
   } catch (const CasesError& e) {
