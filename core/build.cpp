@@ -486,7 +486,8 @@ bool Core::analyse(Block* b) const {
   for (std::uint32_t k = 1; k <= kMaxWindow && k <= b->len; ++k) {
     const FillScratch::Pos& at = pos[b->len - k];
     b->tail |= at.write << (8 * (k - 1));
-    if (at.write) b->tail_writers |= static_cast<std::uint32_t>(writer_at(at.first, at.count, at.write)) << (8 * (k - 1));
+    // Only a model that tells writers apart reads them (seen_value).
+    if (at.write && !vis_.uniform()) b->tail_writers |= static_cast<std::uint32_t>(writer_at(at.first, at.count, at.write)) << (8 * (k - 1));
   }
   b->self_ok = !(((b->m1 >> (b->tail & 0xFF)) | (b->m2 >> ((b->tail >> 8) & 0xFF)) | (b->m3 >> (b->tail >> 16))) & 1u);
   return hazard;
