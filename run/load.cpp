@@ -98,7 +98,7 @@ Program load_file(const std::string& path, const std::optional<std::string>& cas
   const auto file = std::make_shared<const util::InputFile>(path);
   const std::span<const std::uint8_t> bytes = file->bytes();
   std::optional<CasesFile> cases;
-  if (cases_path) cases = read_cases(*cases_path, seed, suite, suite_given);
+  if (cases_path && !beside) cases = read_cases(*cases_path, seed, suite, suite_given);
   const rom::Format& format = detect_format(path, bytes);
   std::optional<elf::Program> elf;
   if (format.name == "elf") {
@@ -112,7 +112,8 @@ Program load_file(const std::string& path, const std::optional<std::string>& cas
   // and to name the file's seed when the cases describe another. An ELF that
   // carries its own records needs it for neither.
   const bool own_records = elf && elf->find_info(image::kRecordsSection) != nullptr;
-  if (beside && own_records) cases.reset();
+  // The table beside a file with records of its own is not even read: the records win.
+  if (cases_path && beside && !own_records) cases = read_cases(*cases_path, seed, suite, suite_given);
   std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(seed, selection, suite);
   if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
   if (!elf) {
