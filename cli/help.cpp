@@ -98,7 +98,7 @@ bool list_words(std::string_view kind, std::string& out) {
     for (const auto& f : rom::formats())
       if (f.read != nullptr) add_line(out, f.name);
   } else if (kind == "pipelines") {
-    for (const auto p : {run::Pipeline::NoForwarding, run::Pipeline::Ideal}) add_line(out, run::pipeline_name(p));
+    for (const auto& m : run::pipeline_models()) add_line(out, m.name);
   } else if (kind == "log-formats") {
     for (const cosim::LogFormat& f : cosim::log_formats()) add_line(out, f.name);
   } else if (kind == "orders") {

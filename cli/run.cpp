@@ -87,7 +87,7 @@ Options parse_options(int argc, char** argv, bool& help) {
   }
   if (p.has(kPipeline)) {
     const auto m = run::parse_pipeline(p.get(kPipeline));
-    if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get(kPipeline) + "'");
+    if (!m) throw UsageError("--pipeline must be " + run::pipeline_choices() + ", not '" + p.get(kPipeline) + "'");
     o.run.pipeline = *m;
   }
   if (p.has(kSkipDelay)) o.run.skip_delay = parse_u32(p, kSkipDelay);

@@ -92,7 +92,7 @@ int trace_main(int argc, char** argv) {
   topt.writes_only = p.has(kWritesOnly);
   if (p.has(kPipeline)) {
     const auto m = run::parse_pipeline(p.get(kPipeline));
-    if (!m) throw UsageError("--pipeline must be no-forwarding or ideal, not '" + p.get(kPipeline) + "'");
+    if (!m) throw UsageError("--pipeline must be " + run::pipeline_choices() + ", not '" + p.get(kPipeline) + "'");
     run.pipeline = *m;
   }
   if (p.has(kMaxInstructions)) {

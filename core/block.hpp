@@ -22,6 +22,7 @@
 namespace sbst::core {
 
 inline constexpr std::uint64_t kNoSlot = UINT64_MAX / 2;  // a ring entry that holds no write
+inline constexpr std::uint32_t kMaxBlock = 1024;          // instructions in one block at most
 
 // Branch conditions on the operand values, for deferred decisions.
 template <K Cond>
@@ -62,7 +63,10 @@ struct Core::Block {
   // Stale: a block refault found a changed word in; it is predecoded again
   // in place when execution next enters it (most of a faulty run never
   // reaches most of the blocks a fault touches).
-  enum class Kind : std::uint8_t { Code, Stop, FetchFault, Stale };
+  // Once: a ROM block entered for the first time in a run with no fault,
+  // run word by word where it stands and built nowhere (Core::run_once);
+  // only its pc is set.
+  enum class Kind : std::uint8_t { Code, Stop, FetchFault, Stale, Once };
   enum class Term : std::uint8_t { Fall, Static, Dynamic };
   enum Flags : std::uint8_t {
     kExact = 1,             // always run on the exact path
@@ -81,13 +85,15 @@ struct Core::Block {
   std::uint32_t fall_pc = 0;    // where execution goes on when nothing is taken
   std::uint32_t delay_pc = 0;   // the delay slot, 0 without a transfer
   std::uint32_t target = 0;     // static target of the transfer
-  // Entry check: registers read in the first three slots before any write of
-  // them in the block; m1 against the write one slot before the block, m2 two
-  // slots before, m3 three.
+  // Entry check: registers read within the model's window from the block's
+  // start before any write of them in the block; m1 against the write one
+  // slot before the block, m2 two slots before, m3 three (kMaxWindow).
   std::uint32_t m1 = 0, m2 = 0, m3 = 0;
-  std::uint32_t tail = 0;       // registers the last three slots write, packed as Core::win_.tail
-  // The address of the k-th slot from the end (k = 1..3), 0 past the block's start.
+  std::uint32_t tail = 0;       // registers the last kMaxWindow slots write, packed as Core::win_.tail
+  std::uint32_t tail_writers = 0;  // their Writer, packed the same way
+  // The address of the k-th slot from the end (k = 1..kMaxWindow), 0 past the block's start.
   std::uint32_t tail_pc(std::uint32_t k) const { return k <= len ? pc + 4 * (len - k) : 0; }
+  std::uint8_t tail_writer(std::uint32_t k) const { return static_cast<std::uint8_t>(tail_writers >> (8 * (k - 1))); }
   bool self_ok = false;          // entry check passes when the block follows itself
   // The fast path decides a plain conditional branch after the delay slot,
   // from the registers (the slot writes neither operand): cond is its kind,
@@ -172,9 +178,14 @@ struct Core::BlockCache {
   };
   std::array<Passing, 4> passing;
   unsigned next_passing = 0;
+  // The marker lookup hands out for a ROM block entered for the first time
+  // (Kind::Once): the exact path's loop runs it word by word, without
+  // building it; the traced path builds it in the ring.
+  Block once;
+  Block once_view;  // the block run_once runs, as far as raise and successor look at it
   std::vector<std::uint64_t> entered;  // ROM words a block started at, one bit each
   bool is_passing(const Block* b) const {
-    return b >= &passing.front().block && b <= &passing.back().block;
+    return (b >= &passing.front().block && b <= &passing.back().block) || b == &once;
   }
 };
 
@@ -194,6 +205,15 @@ struct Core::FastRegs {
   std::uint32_t read(unsigned i, const Uop*) const { return r[i]; }
   void write(unsigned i, std::uint32_t v, const Uop*) { r[i] = v; }
 };
+
+inline bool Core::fetch_word(std::uint32_t a, std::uint32_t& w) {
+  // The ROM's words straight, as fetch_code has them.
+  if (const std::uint32_t off = a - kResetVector; off < rom_bytes_ && !(off & 3)) {
+    w = rom_words_[off >> 2];
+    return true;
+  }
+  return fetch_far(a, w);
+}
 
 // Asked of every word a block is built from: inline, the filter mostly answers.
 inline bool Core::is_stop(std::uint32_t pc) const {

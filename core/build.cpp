@@ -10,8 +10,6 @@ namespace sbst::core {
 
 namespace {
 
-constexpr std::uint32_t kMaxBlock = 1024;               // instructions in one block at most
-
 bool decides(K cond, std::uint32_t a, std::uint32_t b) {
   switch (cond) {
     case K::Beq: return holds<K::Beq>(a, b);
@@ -47,7 +45,9 @@ Core::Block* Core::lookup(std::uint32_t pc) {
       const std::uint64_t bit = std::uint64_t{1} << ((off / 4) & 63);
       if (!(bits & bit)) {
         bits |= bit;
-        return pass(pc);
+        cache_->once.kind = Block::Kind::Once;
+        cache_->once.pc = pc;
+        return &cache_->once;
       }
     }
   const auto [it, fresh] = cache_->blocks.try_emplace(pc);
@@ -63,10 +63,7 @@ Core::Block* Core::pass(std::uint32_t pc) {
   BlockCache::Passing& ps = cache_->passing[cache_->next_passing++ % cache_->passing.size()];
   Block* const b = &ps.block;
   // The window may still name the block this entry held as the last one run.
-  if (win_.tail_src == b) {
-    for (std::uint32_t k = 1; k <= 3; ++k) win_.tail_pc[k - 1] = b->tail_pc(k);
-    win_.tail_src = nullptr;
-  }
+  if (win_.tail_src == b) detach_tail();
   *b = Block{};
   b->fast.p = ps.fast.data();
   b->fast.cap = static_cast<std::uint32_t>(ps.fast.size());
@@ -277,6 +274,8 @@ void Core::revive(Block* b) {
   return true;
 }
 
+bool Core::fetch_far(std::uint32_t a, std::uint32_t& w) { return fetch_code(a, w); }
+
 [[gnu::always_inline]] inline std::size_t Core::decode_into(std::uint32_t at, std::uint32_t word, isa::Op& op, Insn& in, bool& dirty) {
   if (decoded_)
     if (const std::size_t i = decoded_->index(at, word); i != DecodedRom::npos) {
@@ -465,6 +464,7 @@ void Core::collect(Block* b, std::uint32_t pc, std::uint32_t w) {
 
 bool Core::analyse(Block* b) const {
   const std::vector<FillScratch::Pos>& pos = fill_.pos;
+  const unsigned window = vis_.window;
   // Distances inside the block are fixed.
   int last[32];
   std::fill(std::begin(last), std::end(last), -1);
@@ -473,21 +473,32 @@ bool Core::analyse(Block* b) const {
     for (std::uint32_t m = pos[p].reads; m; m &= m - 1) {
       const unsigned r = static_cast<unsigned>(std::countr_zero(m));
       if (last[r] >= 0) {
-        if (static_cast<int>(p) - last[r] < 4) hazard = true;
+        if (static_cast<unsigned>(static_cast<int>(p) - last[r]) <= window) hazard = true;
       } else {
-        if (p <= 2) b->m1 |= 1u << r;
-        if (p <= 1) b->m2 |= 1u << r;
-        if (p == 0) b->m3 |= 1u << r;
+        // Against the write k slots before the block: reads up to window - k slots in.
+        if (p + 1 <= window) b->m1 |= 1u << r;
+        if (p + 2 <= window) b->m2 |= 1u << r;
+        if (p + 3 <= window) b->m3 |= 1u << r;
       }
     }
     if (pos[p].write) last[pos[p].write] = static_cast<int>(p);
   }
-  for (std::uint32_t k = 1; k <= 3 && k <= b->len; ++k) {
-    const std::uint32_t p = b->len - k;
-    b->tail |= pos[p].write << (8 * (k - 1));
+  for (std::uint32_t k = 1; k <= kMaxWindow && k <= b->len; ++k) {
+    const FillScratch::Pos& at = pos[b->len - k];
+    b->tail |= at.write << (8 * (k - 1));
+    // Only a model that tells writers apart reads them (seen_value).
+    if (at.write && !vis_.uniform()) b->tail_writers |= static_cast<std::uint32_t>(writer_at(at.first, at.count, at.write)) << (8 * (k - 1));
   }
   b->self_ok = !(((b->m1 >> (b->tail & 0xFF)) | (b->m2 >> ((b->tail >> 8) & 0xFF)) | (b->m3 >> (b->tail >> 16))) & 1u);
   return hazard;
+}
+
+Writer Core::writer_at(std::size_t first, std::size_t count, unsigned write) const {
+  // The micro-op that makes the write: the instruction's last one to write the register.
+  Writer w = Writer::Alu;
+  for (std::size_t i = first; i < first + count; ++i)
+    if (fill_.tmp[i].d == write) w = writer_of(fill_.tmp[i]);
+  return w;
 }
 
 void Core::emit(Block* b) {
@@ -496,12 +507,11 @@ void Core::emit(Block* b) {
   std::vector<Uop>& out = fill_.out;
   out.clear();
   // The positions' micro-ops lie in tmp one after the other: those before
-  // the last three slots go over at once; a Save goes before each write of
-  // the last three.
-  const std::uint32_t last3 = b->len > 3 ? b->len - 3 : 0;
-  if (last3) out.insert(out.end(), tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[last3].first));
-  for (std::uint32_t p = last3; p < b->len; ++p) {
-    if (p + 3 >= b->len && pos[p].write) {
+  // the tail's slots go over at once; a Save goes before each write of the tail.
+  const std::uint32_t tail = b->len > kMaxWindow ? b->len - kMaxWindow : 0;
+  if (tail) out.insert(out.end(), tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(pos[tail].first));
+  for (std::uint32_t p = tail; p < b->len; ++p) {
+    if (p + kMaxWindow >= b->len && pos[p].write) {
       Uop sv;
       sv.kind = K::Save;
       sv.s = static_cast<std::uint8_t>(pos[p].write);
@@ -541,7 +551,8 @@ void Core::defer_branch(Block* b) {
 }
 
 void Core::classify(Block* b, bool hazard) const {
-  if (hazard || b->len < 3 || (b->flags & (Block::kAnnulTaken | Block::kAnnulNotTaken | Block::kDelayFetchFault)))
+  // A block shorter than the tail would carry writes from before it.
+  if (hazard || b->len < kMaxWindow || (b->flags & (Block::kAnnulTaken | Block::kAnnulNotTaken | Block::kDelayFetchFault)))
     b->flags |= Block::kExact;
   if (b->term == Block::Term::Static &&
       std::find(marks_.watched.begin(), marks_.watched.end(), canonical(b->target)) != marks_.watched.end())

@@ -2,6 +2,8 @@
 #include "core/core.hpp"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "core/block.hpp"
 #include "core/fault_exec.hpp"
@@ -12,12 +14,22 @@ namespace {
 constexpr std::size_t kExceptionsKept = 16;
 }  // namespace
 
-std::string_view pipeline_name(Pipeline p) { return p == Pipeline::Ideal ? "ideal" : "no-forwarding"; }
+std::string_view pipeline_name(Pipeline p) { return p.name(); }
 
 std::optional<Pipeline> parse_pipeline(std::string_view s) {
-  if (s == "no-forwarding") return Pipeline::NoForwarding;
-  if (s == "ideal") return Pipeline::Ideal;
+  for (const PipelineModel& m : pipeline_models())
+    if (m.name == s) return Pipeline(m);
   return std::nullopt;
+}
+
+std::string pipeline_choices() {
+  std::string s;
+  const auto models = pipeline_models();
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    if (i) s += i + 1 == models.size() ? " or " : ", ";
+    s += models[i].name;
+  }
+  return s;
 }
 
 std::string_view exception_name(unsigned code) {
@@ -47,6 +59,11 @@ Core::Core(Bus& bus, const FaultHook* faults, Config config)
   // An exception ends the run where it enters, so the core never spins there.
   marks_.stops = {kExceptionVector, kGeneralVector};
   for (const std::uint32_t s : marks_.stops) marks_.filter[(s >> 2) & 1023u] = true;
+  vis_ = cfg_.pipeline.visibility();
+  if (!valid_model(vis_))
+    throw std::invalid_argument("pipeline model '" + std::string(cfg_.pipeline.name()) +
+                                "': a window of 1 to " + std::to_string(kMaxWindow) +
+                                " slots, every writer seen within one slot past it");
   exact_only_ = cfg_.exact_only;
   set_hook(faults_);
   reset();
@@ -63,7 +80,7 @@ void Core::set_hook(const FaultHook* faults) {
   exception_fault_ = ExceptionFault::None;
   exception_fault_id_ = kNoFault;
   cfg_.exact_only = exact_only_;
-  win_.tail_slots = 3;
+  win_.tail_slots = vis_.window;
   if (!faults_) return;
   pipeline_fault_ = faults_->pipeline(pipeline_fault_id_);
   pc_fault_ = faults_->pc_increment(pc_increment_, pc_fault_id_);
@@ -72,7 +89,7 @@ void Core::set_hook(const FaultHook* faults) {
   // block runs on the exact path, with four slots of writes carried over
   // for a late write-back.
   if (pipeline_fault_ != PipelineFault::None) cfg_.exact_only = true;
-  if (pipeline_fault_ == PipelineFault::LateWriteback || pipeline_fault_ == PipelineFault::LateZero) win_.tail_slots = 4;
+  if (pipeline_fault_ == PipelineFault::LateWriteback || pipeline_fault_ == PipelineFault::LateZero) win_.tail_slots = vis_.window + 1;
 }
 
 void Core::reset() {
@@ -138,11 +155,17 @@ void Core::set_watched(const std::vector<std::uint32_t>& targets) {
 
 void Core::add_hazard_exempt(std::uint32_t begin, std::uint32_t end) { marks_.exempt.push_back({begin, end}); }
 
-void Core::flush() {
-  if (win_.tail_src) {
-    for (std::uint32_t k = 1; k <= 3; ++k) win_.tail_pc[k - 1] = win_.tail_src->tail_pc(k);
-    win_.tail_src = nullptr;
+void Core::detach_tail() {
+  if (!win_.tail_src) return;
+  for (std::uint32_t k = 1; k <= kMaxWindow; ++k) {
+    win_.tail_pc[k - 1] = win_.tail_src->tail_pc(k);
+    win_.tail_writer[k - 1] = win_.tail_src->tail_writer(k);
   }
+  win_.tail_src = nullptr;
+}
+
+void Core::flush() {
+  detach_tail();
   cache_->blocks.clear();
   cache_->uop_memory.rewind();
   cache_->spans.clear();
@@ -215,18 +238,33 @@ Core::Block* Core::raise_fetch(unsigned code, std::uint32_t pc, bool bd, std::ui
   return enter_exception(e);
 }
 
+std::uint32_t Core::seen_value(const Visibility& m, unsigned r, std::uint64_t cur) const {
+  // Newest first: the first write the read sees gave what the write after it
+  // replaced (the register as it is, for the latest); none seen, the value
+  // from before the earliest.
+  std::uint32_t after = arch_.regs[r];
+  for (unsigned d = 1; d <= m.window; ++d) {
+    const unsigned i = static_cast<unsigned>((cur - d) & 7);
+    if (win_.ring_slot[i] != cur - d || win_.ring_reg[i] != r) continue;
+    if (d >= m.seen[win_.ring_writer[i]]) return after;
+    after = win_.ring_old[i];
+  }
+  return after;
+}
+
 std::uint32_t Core::faulty_read(unsigned r, std::uint64_t cur, unsigned latest, unsigned earliest, const Uop* u) {
   // What the working core of this pipeline model reads.
-  const std::uint32_t model =
-      (latest && cfg_.pipeline == Pipeline::NoForwarding) ? win_.ring_old[(cur - earliest) & 7] : arch_.regs[r];
+  const std::uint32_t model = latest ? seen_value(vis_, r, cur) : arch_.regs[r];
   std::uint32_t v = model;
   switch (pipeline_fault_) {
     case PipelineFault::None: break;
     case PipelineFault::LateWriteback:
     case PipelineFault::LateZero: {
       unsigned first = earliest;
-      const unsigned i = static_cast<unsigned>((cur - 4) & 7);
-      if (cur >= 4 && win_.ring_slot[i] == cur - 4 && win_.ring_reg[i] == r) first = 4;
+      // One slot past the window: the write the late write-back has not made yet.
+      const unsigned past = vis_.window + 1;
+      const unsigned i = static_cast<unsigned>((cur - past) & 7);
+      if (cur >= past && win_.ring_slot[i] == cur - past && win_.ring_reg[i] == r) first = past;
       if (first) v = pipeline_fault_ == PipelineFault::LateZero ? 0 : win_.ring_old[(cur - first) & 7];
       break;
     }

@@ -3,24 +3,26 @@
 //
 // It runs by basic block. A block is predecoded once (faults applied then),
 // cached by its address and linked directly to its successors; in a run with
-// no fault, a ROM block entered for the first time is built in place and
-// kept only when it is entered again (most of the image runs once). Spacers and
+// no fault, a ROM block entered for the first time is not built: its words
+// run one by one as they are decoded (the traced path builds it in place),
+// and it is built to keep only when it is entered again (most of the image
+// runs once). Spacers and
 // nops have no micro-ops: they only advance the slot count. A plain branch
 // whose delay slot leaves its operands alone is decided at the end of the
 // block, with no micro-op of its own, and a block that branches back onto
 // itself runs in a loop of its own (for one register operation, a loop
 // compiled for that operation).
 //
-// The pipeline model: in no-forwarding, an instruction sees a register write
-// only from the fourth slot after the writer on; a nearer read gets the value
-// before that write. In ideal, every read sees the latest write. The hazard
-// monitor counts every read within three slots of its register's last write
-// in both models. Both are settled per block where possible: a block whose
-// reads all stand four slots from any write inside it needs only an entry
-// check against the writes of the three slots before it, and runs on the fast
-// path; a block that fails the check runs on the exact path, which keeps the
-// last three writes with the values they replaced. HI, LO and CP0 are not
-// part of the model: their writes are seen at once.
+// The pipeline model (core/pipeline.hpp) says from which slot after a write
+// a read sees it, for each kind of writer; a nearer read gets the value
+// before that write. The hazard monitor counts every read within the model's
+// window of its register's last write. Both are settled per block where
+// possible: a block whose reads all stand beyond the window from any write
+// inside it needs only an entry check against the writes of the window's
+// slots before it, and runs on the fast path; a block that fails the check
+// runs on the exact path, which keeps the window's writes with the values
+// they replaced. HI, LO and CP0 are not part of the model: their writes are
+// seen at once.
 #pragma once
 
 #include <algorithm>
@@ -37,14 +39,12 @@
 #include "core/commit.hpp"
 #include "core/fault_effect.hpp"
 #include "core/fault_hook.hpp"
+#include "core/pipeline.hpp"
 #include "core/predecode.hpp"
 #include "core/uop.hpp"
 
 namespace sbst::core {
 
-enum class Pipeline : std::uint8_t { NoForwarding, Ideal };
-std::string_view pipeline_name(Pipeline p);  // "no-forwarding", "ideal"
-std::optional<Pipeline> parse_pipeline(std::string_view s);
 
 // Cause.ExcCode values of the exceptions the core raises.
 namespace exc {
@@ -85,7 +85,7 @@ struct ExceptionInfo {
 struct Hazard {
   std::uint32_t writer_pc = 0, reader_pc = 0;
   unsigned reg = 0;
-  unsigned distance = 0;      // slots from the write to the read, 1 to 3
+  unsigned distance = 0;      // slots from the write to the read, 1 to the model's window
   std::uint64_t at = 0;       // ordinal of the reading instruction
 };
 
@@ -201,17 +201,17 @@ class Core {
   struct Block;
   struct Flow;
   struct FastRegs;
-  template <Pipeline P>
+  template <Visibility V>
   struct ExactRegs;
-  template <Pipeline P>
+  template <Visibility V>
   Stop loop();
-  template <Pipeline P>
+  template <Visibility V>
   struct TracedRegs;
-  template <Pipeline P>
+  template <Visibility V>
   Stop loop_traced(CommitSink& sink);
   // One block on the exact path, one commit per retired instruction; more
   // is cleared when the sink asks to stop.
-  template <Pipeline P, bool Limited>
+  template <Visibility V, bool Limited>
   Block* run_traced_block(Block* b, CommitSink& sink, bool& more);
   // A spinning block offered to the sink, its passes run in one go: false
   // when it is not offered or the sink declines it; else b is where the run
@@ -229,8 +229,19 @@ class Core {
   template <K Op, K Cond>
   void spin1(const Block* b, std::uint64_t& slot, bool& taken);
   // One block on the exact path; nullptr when the instruction limit is reached in it.
-  template <Pipeline P, bool limited>
+  template <Visibility V, bool limited>
   Block* run_exact(Block* b);
+  // The ROM block at pc entered for the first time (Block::Kind::Once), run
+  // on the exact path word by word as it is decoded, never built: most of
+  // the image runs once. nullptr when the instruction limit is reached in it.
+  // Trace: what it reports of each word (Untraced, or the traced path's
+  // commits), and the register view it runs with.
+  template <Visibility V, class Trace>
+  Block* run_once(std::uint32_t pc, Trace& trace);
+  template <Visibility V>
+  struct Untraced;
+  template <Visibility V>
+  struct OnceTraced;
   // One micro-op: 0, or the exception it raises. The semantics live here only.
   template <class Regs>
   unsigned step(Regs& rg, const Uop* u, std::uint64_t start, const Block* b, Flow& f);
@@ -243,7 +254,7 @@ class Core {
   unsigned faulty_memory(FaultRegs<Regs>& fr, const FaultEffect& e, const Uop* u, Flow& f);
   void fire(std::uint16_t fault, std::uint32_t pc, std::uint64_t at);
   // A read as a core with a pipeline fault makes it; latest and earliest are
-  // the distances of the writes of r within three slots (0: none).
+  // the distances of the writes of r within the window (0: none).
   std::uint32_t faulty_read(unsigned r, std::uint64_t cur, unsigned latest, unsigned earliest, const Uop* u);
   // Where execution goes after b, through the cached links.
   Block* successor(Block* b, bool taken, std::uint32_t target, std::uint32_t a, std::uint32_t bv);
@@ -267,6 +278,8 @@ class Core {
   void save(Block* b);
   void collect(Block* b, std::uint32_t pc, std::uint32_t first_word);
   bool analyse(Block* b) const;
+  // The writer of the instruction whose micro-ops are fill_.tmp[first, first + count).
+  Writer writer_at(std::size_t first, std::size_t count, unsigned write) const;
   void emit(Block* b);
   void defer_branch(Block* b);
   void classify(Block* b, bool hazard) const;
@@ -276,6 +289,10 @@ class Core {
   void take_delay_slot(std::uint32_t pc, std::uint32_t word);
   // The word an instruction fetch at a reads; RAM pages holding code are noted.
   bool fetch_code(std::uint32_t a, std::uint32_t& w);
+  // The same for the files that run a first entry: the ROM's words inline,
+  // the rest through fetch_far (fetch_code, out of line).
+  bool fetch_word(std::uint32_t a, std::uint32_t& w);
+  bool fetch_far(std::uint32_t a, std::uint32_t& w);
   // Decodes word into in, from the decoded ROM when the word is in it (its
   // index there, else DecodedRom::npos). in is reused from word to word:
   // only a hook that changed it (dirty) leaves more than its micro-op to
@@ -300,10 +317,23 @@ class Core {
 
   // The exact path's view of the last three slots' writes.
   void ring_in(std::uint64_t start);
+  // The tail's addresses and writers copied out of the block that left it
+  // (tail_src), which is about to go or change.
+  void detach_tail();
   void ring_out(std::uint64_t end);
-  template <Pipeline P>
+  template <Visibility V>
   std::uint32_t xread(unsigned r, const Uop* u, std::uint64_t cur);
+  // What a read of r at slot cur sees under model v, the writes in the
+  // window being known to hold one of r (at distance latest).
+  std::uint32_t seen_value(const Visibility& v, unsigned r, std::uint64_t cur) const;
+  template <Visibility V>
   void xwrite(unsigned r, std::uint32_t v, const Uop* u, std::uint64_t cur);
+  // The model the run takes: V, or the configured one for a model known at run time.
+  template <Visibility V>
+  Visibility model() const {
+    if constexpr (V.runtime()) return vis_;
+    else return V;
+  }
   void note_hazard(std::uint32_t writer_pc, std::uint32_t reader_pc, unsigned r, unsigned distance,
                    std::uint64_t cur);
 
@@ -321,6 +351,7 @@ class Core {
   Bus& bus_;
   const FaultHook* faults_;
   Config cfg_;
+  Visibility vis_;           // cfg_.pipeline's
   bool exact_only_ = false;  // as configured (a pipeline fault forces the exact path)
   std::shared_ptr<const DecodedRom> decoded_;
   std::vector<std::uint32_t> last_touched_;  // refault's touched of the call before
@@ -341,20 +372,22 @@ class Core {
 
   // ---- the pipeline model's window of recent writes
   struct Window {
-    // The last three slots' writes: register (0: none) packed 8 bits each,
+    // The window's writes: register (0: none) packed 8 bits each,
     // one slot ago in the low byte; the values they replaced; their PCs
     // (from tail_src when a fast block ran last).
     std::uint32_t tail = 0;
     std::uint32_t tail_old[4] = {};
     std::uint32_t tail_pc[4] = {};
+    std::uint8_t tail_writer[4] = {};
     const Block* tail_src = nullptr;
-    unsigned tail_slots = 3;  // slots of writes the tail carries between blocks
+    unsigned tail_slots = kMaxWindow;  // slots of writes the tail carries between blocks
     // The exact path's ring, indexed by slot & 7 (a late-writeback fault
     // keeps four slots' writes; the tail then packs four registers).
     std::uint64_t ring_slot[8] = {};
     std::uint8_t ring_reg[8] = {};
     std::uint32_t ring_old[8] = {};
     std::uint32_t ring_pc[8] = {};
+    std::uint8_t ring_writer[8] = {};  // a Writer, kept only for a model that tells writers apart
   };
   Window win_;
 

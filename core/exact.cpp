@@ -1,7 +1,8 @@
 // The hazard monitor's record, and the entry of the run loop. The pipeline
-// ring, the exact path and the block loop are in core/exact_path.hpp, one
-// instantiation per pipeline model (exact_no_forwarding.cpp, exact_ideal.cpp).
-#include "core/block.hpp"
+// ring, the exact path and the block loop are in core/exact_path.hpp,
+// instantiated here for each row of the model table and for a model known
+// at run time.
+#include "core/exact_path.hpp"
 
 namespace sbst::core {
 
@@ -18,7 +19,7 @@ void Core::note_hazard(std::uint32_t writer_pc, std::uint32_t reader_pc, unsigne
 
 Core::Stop Core::run() {
   if (arch_.slot >= cfg_.max_instructions) return Stop::Limit;
-  return cfg_.pipeline == Pipeline::Ideal ? loop<Pipeline::Ideal>() : loop<Pipeline::NoForwarding>();
+  return with_model(vis_, [this]<Visibility V>() { return loop<V>(); });
 }
 
 }  // namespace sbst::core

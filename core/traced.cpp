@@ -23,7 +23,7 @@ const std::uint32_t* Core::code_words(std::uint32_t pc) {
 
 // The exact path's register access, remembering the reads and the last write
 // of the instruction being executed.
-template <Pipeline P>
+template <Visibility V>
 struct Core::TracedRegs {
   static constexpr bool kExact = true;
   static constexpr bool kInFault = false;
@@ -34,12 +34,12 @@ struct Core::TracedRegs {
   unsigned rd = 0;
   std::uint32_t value = 0;
   std::uint32_t read(unsigned i, const Uop* u) {
-    const std::uint32_t v = c->xread<P>(i, u, cur);
+    const std::uint32_t v = c->xread<V>(i, u, cur);
     if (nreads < 2) reads[nreads++] = v;
     return v;
   }
   void write(unsigned i, std::uint32_t v, const Uop* u) {
-    c->xwrite(i, v, u, cur);
+    c->xwrite<V>(i, v, u, cur);
     if (i != 0 && i < 32) {
       rd = i;
       value = v;
@@ -47,12 +47,44 @@ struct Core::TracedRegs {
   }
 };
 
-template <Pipeline P, bool Limited>
+// run_once's commits: one per retired word, as run_traced_block makes them
+// (a first entry has no fault, so no word is faulty and none squashed).
+template <Visibility V>
+struct Core::OnceTraced {
+  using Regs = TracedRegs<V>;
+  CommitSink& sink;
+  bool& more;
+  Commit c;
+  unsigned reads_before = 0;
+  void word(Regs& rg, std::uint64_t cur, std::uint32_t pc, std::uint32_t w) {
+    rg.nreads = 0;
+    rg.rd = 0;
+    c = Commit{};
+    c.slot = cur;
+    c.pc = pc;
+    c.word = w;
+  }
+  void before(const Regs& rg) { reads_before = rg.nreads; }
+  void after(const Regs& rg, const Uop& u) {
+    if (is_load(u.kind) || is_store(u.kind)) {
+      c.mem = is_store(u.kind) ? Commit::Mem::Store : Commit::Mem::Load;
+      c.addr = rg.reads[reads_before] + u.imm;
+      c.data = is_store(u.kind) ? rg.reads[reads_before + 1] : rg.value;
+    }
+  }
+  void retired(const Regs& rg) {
+    c.rd = static_cast<std::uint8_t>(rg.rd);
+    c.value = rg.value;
+    if (!sink.commit(c)) more = false;
+  }
+};
+
+template <Visibility V, bool Limited>
 Core::Block* Core::run_traced_block(Block* b, CommitSink& sink, bool& more) {
   const std::uint64_t start = arch_.slot;
   ring_in(start);
   ++rec_.exact_runs;
-  TracedRegs<P> rg{this};
+  TracedRegs<V> rg{this};
   Flow f;
   const std::span<const Uop> code = b->exact(cache_->uop_memory);
   const Uop* u = code.data();
@@ -231,12 +263,23 @@ bool Core::spin_traced(Block*& bref, CommitSink& sink, bool& more) {
   return true;
 }
 
-template <Pipeline P>
+template <Visibility V>
 Core::Stop Core::loop_traced(CommitSink& sink) {
   const bool spins = sink.takes_spins();
   Block* b = lookup(arch_.pc);
   for (;;) {
     if (b->kind != Block::Kind::Code) {
+      if (b->kind == Block::Kind::Once) {
+        bool more = true;
+        OnceTraced<V> trace{sink, more, {}};
+        b = run_once<V>(b->pc, trace);
+        if (!b) return Stop::Limit;
+        if (!more) {
+          arch_.pc = b->pc;
+          return Stop::Sink;
+        }
+        continue;
+      }
       if (b->kind == Block::Kind::Stale) {
         revive(b);
         continue;
@@ -257,10 +300,10 @@ Core::Stop Core::loop_traced(CommitSink& sink) {
       continue;
     }
     if (arch_.slot + b->len > cfg_.max_instructions) {
-      b = run_traced_block<P, true>(b, sink, more);
+      b = run_traced_block<V, true>(b, sink, more);
       if (!b) return Stop::Limit;
     } else {
-      b = run_traced_block<P, false>(b, sink, more);
+      b = run_traced_block<V, false>(b, sink, more);
     }
     if (!more) {
       arch_.pc = b->pc;
@@ -271,8 +314,7 @@ Core::Stop Core::loop_traced(CommitSink& sink) {
 
 Core::Stop Core::run_traced(CommitSink& sink) {
   if (arch_.slot >= cfg_.max_instructions) return Stop::Limit;
-  return cfg_.pipeline == Pipeline::Ideal ? loop_traced<Pipeline::Ideal>(sink)
-                                          : loop_traced<Pipeline::NoForwarding>(sink);
+  return with_model(vis_, [this, &sink]<Visibility V>() { return loop_traced<V>(sink); });
 }
 
 }  // namespace sbst::core

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/ops.hpp"
+#include "core/pipeline.hpp"
 #include "core/predecode.hpp"
 #include "diff/diagnosis_rules.hpp"
 #include "diff/engine_state.hpp"
@@ -21,7 +22,7 @@ using run::grouped;
 using run::reg_text;
 using util::hex32;
 
-constexpr unsigned kStaleWindow = 5;  // reads this close to a write may have seen the old value
+constexpr unsigned kStaleWindow = core::stale_read_reach();  // reads this close to a write may have seen the old value
 
 // The kinds of divergence, each with the name the reports give it.
 namespace kind {

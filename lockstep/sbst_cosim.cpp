@@ -96,6 +96,7 @@ sbst_cosim* sbst_cosim_open(const char* image, uint64_t seed, uint32_t skip_dela
     sbst::run::LoadRequest load;
     if (image) load.path = image;
     load.seed = seed;
+    load.whole_records = true;  // the engine's map of the image reads the cases at once
     c->program = sbst::run::load(load);
     sbst::cosim::DiffOptions o;
     o.run.skip_delay = skip_delay;

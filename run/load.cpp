@@ -90,15 +90,15 @@ CasesFile read_cases(const std::string& path, std::uint64_t seed, image::Suite& 
 }
 
 // beside: cases_path is the table found beside the file, taken only when the
-// file has no records of its own.
+// file has no records of its own. whole: its records are decoded at once, cases too.
 Program load_file(const std::string& path, const std::optional<std::string>& cases_path, std::uint64_t seed,
-                  const image::Selection& selection, image::Suite suite, bool suite_given, bool beside = false) {
+                  const image::Selection& selection, image::Suite suite, bool suite_given, bool beside, bool whole) {
   // Looked at in place: the ELF's segments are views of it, and the program
   // keeps it for the case records it decodes when it needs them.
   const auto file = std::make_shared<const util::InputFile>(path);
   const std::span<const std::uint8_t> bytes = file->bytes();
   std::optional<CasesFile> cases;
-  if (cases_path) cases = read_cases(*cases_path, seed, suite, suite_given);
+  if (cases_path && !beside) cases = read_cases(*cases_path, seed, suite, suite_given);
   const rom::Format& format = detect_format(path, bytes);
   std::optional<elf::Program> elf;
   if (format.name == "elf") {
@@ -112,7 +112,8 @@ Program load_file(const std::string& path, const std::optional<std::string>& cas
   // and to name the file's seed when the cases describe another. An ELF that
   // carries its own records needs it for neither.
   const bool own_records = elf && elf->find_info(image::kRecordsSection) != nullptr;
-  if (beside && own_records) cases.reset();
+  // The table beside a file with records of its own is not even read: the records win.
+  if (cases_path && beside && !own_records) cases = read_cases(*cases_path, seed, suite, suite_given);
   std::optional<image::Image> rebuilt = own_records && !cases ? std::nullopt : try_build(seed, selection, suite);
   if (cases && !cases->rebuilt && rebuilt && rebuilt->seed == cases->table.image.seed) cases->rebuilt = rebuilt;
   if (!elf) {
@@ -133,7 +134,8 @@ Program load_file(const std::string& path, const std::optional<std::string>& cas
       }
     return p;
   }
-  Program p = Program::from_elf(*elf, path, cases || own_records ? std::nullopt : rebuilt, file);
+  Program p = Program::from_elf(*elf, path, cases || own_records ? std::nullopt : rebuilt,
+                                whole ? nullptr : std::shared_ptr<const void>(file));
   if (cases) {
     std::size_t text_words = 0;
     for (const auto& seg : elf->segments)
@@ -176,14 +178,14 @@ Program load(const LoadRequest& r) {
       std::error_code ec;
       if (std::filesystem::is_regular_file(table, ec)) {
         try {
-          return load_file(*r.path, table, r.seed, r.selection, r.suite, r.suite_given, true);
+          return load_file(*r.path, table, r.seed, r.selection, r.suite, r.suite_given, true, r.whole_records);
         } catch (const CasesError&) {
         } catch (const LoadError&) {  // the table cannot be read, or the file: tried alone below
         } catch (const util::InputError&) {
         }
       }
     }
-    return load_file(*r.path, r.cases, r.seed, r.selection, r.suite, r.suite_given);
+    return load_file(*r.path, r.cases, r.seed, r.selection, r.suite, r.suite_given, false, r.whole_records);
   } catch (const util::InputError& e) {
     throw LoadError(Kind::BadInput, e.what());
   } catch (const CasesError& e) {

@@ -49,6 +49,10 @@ struct LoadRequest {
   // another build in the same folder is passed over).
   std::optional<std::string> cases;
   bool cases_beside = true;
+  // An ELF's own case records decoded whole as it is loaded, for a caller
+  // that looks at the cases in any case (the lock-step checker): they are
+  // read once, not checked at the load and decoded again at the first look.
+  bool whole_records = false;
 };
 
 // LoadError for anything that cannot be run; never another exception for

@@ -34,6 +34,8 @@ using core::Hazard;
 using core::kDefaultMaxInstructions;
 using core::Pipeline;
 using core::parse_pipeline;
+using core::pipeline_choices;
+using core::pipeline_models;
 using core::pipeline_name;
 inline constexpr std::uint32_t kDefaultRamSize = core::kDefaultRamSize;
 

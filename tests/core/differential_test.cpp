@@ -382,6 +382,58 @@ TEST(Differential, BlocksBuiltInPlaceEndWhereKeptBlocksEnd) {
   EXPECT_GT(built_again, kPrograms);
 }
 
+// Every retired instruction as the traced path reports it.
+class Recorder : public core::CommitSink {
+ public:
+  struct Line {
+    std::uint64_t slot;
+    std::uint32_t pc, word, value, addr, data;
+    unsigned rd, mem;
+    bool operator==(const Line&) const = default;
+  };
+  std::vector<Line> lines;
+  bool commit(const core::Commit& c) override {
+    lines.push_back({c.slot, c.pc, c.word, c.value, c.addr, c.data, c.rd, static_cast<unsigned>(c.mem)});
+    return true;
+  }
+};
+
+// The traced path runs a first entry word by word and a block entered again
+// as built: a program's first traced run on a core, and a second on the
+// blocks the first kept, report the same commits and end the same.
+TEST(Differential, ATracedFirstRunCommitsWhatATracedRunOnKeptBlocksCommits) {
+  std::uint64_t commits = 0;
+  for (std::uint32_t seed = 1; seed <= kPrograms; ++seed) {
+    SCOPED_TRACE("the program of seed " + std::to_string(seed));
+    const Start s = start_for(seed);
+    for (const core::Pipeline p : {core::Pipeline::NoForwarding, core::Pipeline::Ideal}) {
+      Rig rig(s, p, false);
+      auto traced = [&](Recorder& rec) {
+        rig.c.reset();
+        rig.dev.clear();
+        rig.bus.ram().fill_words(kRamDataPhys, s.ram);
+        rig.c.set_pc(kBase);
+        for (unsigned r = 1; r < 32; ++r) rig.c.set_reg(r, s.regs[r]);
+        EXPECT_EQ(rig.c.run_traced(rec), core::Core::Stop::Address);
+        return rig.c.hazard_count();
+      };
+      Recorder first, second;
+      const std::uint64_t hazards_first = traced(first);
+      const std::uint32_t end_first = rig.c.pc();
+      const std::size_t built = rig.c.blocks_built();
+      const std::uint64_t hazards_second = traced(second);
+      EXPECT_GT(rig.c.blocks_built(), built) << "the second run kept no block";
+      EXPECT_EQ(rig.c.pc(), end_first);
+      EXPECT_EQ(hazards_first, hazards_second);
+      ASSERT_EQ(first.lines.size(), second.lines.size());
+      for (std::size_t i = 0; i < first.lines.size(); ++i)
+        ASSERT_EQ(first.lines[i], second.lines[i]) << "commit " << i << " at " << std::hex << first.lines[i].pc;
+      commits += first.lines.size();
+    }
+  }
+  EXPECT_GT(commits, kPrograms);
+}
+
 // The pipeline model matters on these programs: without forwarding, reads
 // within three slots see the old value, so some programs end elsewhere.
 TEST(Differential, TheTwoPipelineModelsDisagreeOnProgramsWithHazards) {
