@@ -67,13 +67,14 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
     const std::string obj = b.dir + "/" + name;
     fs::remove_all(obj);
     fs::create_directories(obj);
-    std::vector<std::string> v = {"verilator", "--cc", "--exe", "--main", "--timing", "--x-assign", "fast",
-                                  "--x-initial", "fast", "--timescale", "1ns/1ns", "-Wno-fatal", "-Wno-lint",
-                                  "-Wno-style", "-Wno-UNOPTFLAT", "-Wno-MULTIDRIVEN", "--top-module", p.top,
-                                  "-Mdir", obj, "-CFLAGS", "-O1",
-                                  // the verdict is read from the bench's lines; its exit status would end
-                                  // the run before the wrapper's final block prints the end line
-                                  "+define+SBST_EXIT_ZERO"};
+    std::vector<std::string> v = {"verilator"};
+    v.insert(v.end(), p.verilator_flags.begin(), p.verilator_flags.end());
+    // The mutated netlist is Yosys's: its style is not the designer's to fix.
+    v.insert(v.end(), {"-Wno-fatal", "-Wno-lint", "-Wno-style", "-Wno-UNOPTFLAT", "-Wno-MULTIDRIVEN", "--top-module", p.top,
+                       "-Mdir", obj,
+                       // the verdict is read from the bench's lines; its exit status would end
+                       // the run before the wrapper's final block prints the end line
+                       "+define+SBST_EXIT_ZERO"});
     if (o.exception_handler) v.push_back("+define+SBST_TB_EXC_HANDLER");
     if (lockstep) {
       v.insert(v.end(), {"+define+SBST_LOCKSTEP", "+incdir+" + o.cosim_include, "-CFLAGS",
@@ -85,7 +86,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
     v.push_back(b.dir + "/wrapper.sv");
     v.push_back(b.dir + "/netlist.v");
     if (lockstep) {
-      v.push_back(o.kit + "/sbst_lockstep.sv");
+      v.push_back(p.checker);
       v.push_back(o.cosim_lib);
       if (!o.ldflags.empty()) v.insert(v.end(), {"-LDFLAGS", o.ldflags});
     }
@@ -105,9 +106,9 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
       for (const char* f : kRuntime) fs::copy_file(runtime + "/" + f, obj + "/" + f, fs::copy_options::overwrite_existing, ec);
     }
     log = obj + "/make.log";
-    res = run_process({"make", "-C", obj, "-f", "V" + p.top + ".mk", "-j", std::to_string(make_jobs), "OPT_FAST=-O1",
-                       "OPT_SLOW=-O1", "OPT_GLOBAL=-O1"},
-                      "", p.tool, {}, log);
+    std::vector<std::string> m = {"make", "-C", obj, "-f", "V" + p.top + ".mk", "-j", std::to_string(make_jobs)};
+    m.insert(m.end(), p.make_flags.begin(), p.make_flags.end());
+    res = run_process(m, "", p.tool, {}, log);
     if (res.status == 0 && res.failure().empty() && !have_runtime) {
       std::error_code ec;
       fs::create_directories(runtime, ec);

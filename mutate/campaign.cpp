@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 std::string default_kit() {
 #ifdef SBST_SOURCE_DIR
-  if (fs::exists(std::string(SBST_SOURCE_DIR) + "/hdl/sbst_memsys.v")) return std::string(SBST_SOURCE_DIR) + "/hdl";
+  if (fs::exists(std::string(SBST_SOURCE_DIR) + "/hdl/kit.txt")) return std::string(SBST_SOURCE_DIR) + "/hdl";
 #endif
 #ifdef SBST_INSTALL_PREFIX
   return std::string(SBST_INSTALL_PREFIX) + "/share/sbst/hdl";
@@ -158,26 +158,17 @@ Campaign run_campaign(const Options& o) {
   std::vector<std::string> bench = o.bench;
   const std::string top = o.top.empty() ? "sbst_tb" : o.top;
   need_identifier("the bench's top", top);
-  if (bench.empty()) bench = {o.kit + "/core/sbst_tb.v"};
+  // The kit's modules (the memory system, the board, the commit log, the bus
+  // adapters), its bench and its checker, as its manifest names them.
+  const Kit kit = read_kit(o.kit);
+  if (bench.empty()) bench = kit.bench;
   c.rtl = o.rtl;
   c.bench = bench;
   c.top = top;
   std::vector<std::string> rtl;
   for (const std::string& f : o.rtl) rtl.push_back(fs::absolute(f).lexically_normal().string());
   for (const std::string& f : rtl) (void)yosys_path(f);
-  // The kit's modules (the memory system, the board, the commit log, the bus
-  // adapters); its Icarus checker is the Verilator one's namesake and stays out.
-  std::vector<std::string> kit_files;
-  {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(o.kit, ec)) {
-      const std::string name = e.path().filename().string();
-      if (e.path().extension() == ".v" && name.rfind("sbst_", 0) == 0 && name != "sbst_lockstep.v")
-        kit_files.push_back(e.path().string());
-    }
-    std::sort(kit_files.begin(), kit_files.end());
-    if (kit_files.empty()) throw MutateError(kStatusBadInput, o.kit + ": no kit here (sbst_memsys.v ...; give --kit DIR)");
-  }
+  const std::vector<std::string>& kit_files = kit.modules;
   // The bench's folders are include folders (its attach_*.vh, say); what they hold is part of the digest.
   std::vector<std::string> bench_dirs, bench_includes;
   for (const std::string& f : bench) {
@@ -192,7 +183,7 @@ Campaign run_campaign(const Options& o) {
   std::string rtl_text = "module " + o.module + "\ntop " + top + "\n";
   std::string bench_text, cosim_digest;
   try {
-    for (const auto& list : {rtl, bench, bench_includes, kit_files, std::vector<std::string>{o.kit + "/sbst_lockstep.sv"}})
+    for (const auto& list : {rtl, bench, bench_includes, kit_files, kit.checker_sv, std::vector<std::string>{kit.manifest}})
       for (const std::string& f : list) rtl_text += f + "\n" + sha(read_text(f)) + "\n";
     for (const std::string& f : bench) bench_text += read_text(f) + "\n";
     for (const std::string& f : bench_includes) bench_text += read_text(f) + "\n";
@@ -228,9 +219,12 @@ Campaign run_campaign(const Options& o) {
   const std::string work = cache_dir + "/" + list_key.substr(0, 16);
   fs::create_directories(work);
   Plan p{o, work, rtl, bench, top, "", "", kit_files, bench_dirs, "", bench_text, Bounds{o.tool_seconds, o.memory_mb},
-         o.ldflags.find("sanitize") == std::string::npos ? o.memory_mb : 0};
+         o.ldflags.find("sanitize") == std::string::npos ? o.memory_mb : 0, kit.checker_sv.front(), kit.verilator_flags,
+         kit.make_flags};
   p.build_base = "build 2\n" + c.rtl_digest + "\ncosim " + cosim_digest + "\nverilator " + verilator_version + "\nldflags " +
                  o.ldflags + "\ninclude " + o.cosim_include + "\n";
+  for (const auto& f : kit.verilator_flags) p.build_base += "verilator-flag " + f + "\n";
+  for (const auto& f : kit.make_flags) p.build_base += "make-flag " + f + "\n";
   for (const std::string& d : bench_dirs) p.build_base += "incdir " + d + "\n";
   if (o.exception_handler) p.build_base += "define SBST_TB_EXC_HANDLER\n";
   p.rom = work + "/image-" + c.image_digest.substr(0, 16) + ".hex";

@@ -72,6 +72,9 @@ struct Plan {
   std::string bench_text;               // the bench's files, for the names it reaches into the module by
   Bounds tool;                          // Yosys and Verilator
   std::size_t sim_memory_mb = 0;
+  std::string checker;                        // the kit's lock-step checker for Verilator
+  std::vector<std::string> verilator_flags;   // the kit's: every build of its bench takes them
+  std::vector<std::string> make_flags;
 };
 
 // tools.cpp
