@@ -133,8 +133,7 @@ void refine_places(std::vector<Mutation>& ms) {
     if (it == files.end()) {
       std::vector<std::string> lines;
       try {
-        const auto bytes = util::read_file(f);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::istringstream in(util::read_text(f));
         for (std::string l; std::getline(in, l);) lines.push_back(l);
       } catch (const std::exception&) {
       }
