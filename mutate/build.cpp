@@ -18,6 +18,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
   const Options& o = p.o;
   const unsigned width = width_for(muts.size());
   std::string script = yosys_reads(p.rtl);
+  script += yosys_params(p);
   script += "prep -flatten -top " + o.module + "\n";
   // The design before its mutations, for its clock (a mutation may drive a flip-flop's).
   script += "write_verilog -noattr good.v\n";
@@ -61,7 +62,7 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
   util::write_file_atomic(b.dir + "/netlist.v", netlist);
   const auto ports = netlist_ports(netlist, mod);
   const auto taps = taps_for(p.bench_text, netlist, mod);
-  util::write_file_atomic(b.dir + "/wrapper.sv", wrapper(o.module, ports, width, clock, taps));
+  util::write_file_atomic(b.dir + "/wrapper.sv", wrapper(o.module, ports, width, clock, taps, p.params));
 
   auto one = [&](const std::string& name, bool lockstep, ProcessResult& res, std::string& log) {
     const std::string obj = b.dir + "/" + name;
@@ -135,9 +136,8 @@ Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make
     if (e.empty()) e = res->failure().empty() ? "exit status " + std::to_string(res->status) : res->failure();
     std::string hint;
     if (text.find("PINNOTFOUND") != std::string::npos)
-      hint = "; the bench sets a parameter or a port of " + o.module +
-             " that the mutated netlist does not have (it is built with the module's own parameter values: give them "
-             "their values in the RTL, or mutate the module the bench instantiates without overrides)";
+      hint = "; the bench connects a port or sets a parameter of " + o.module +
+             " that the mutated netlist does not have (a port of another name, or a parameter the module does not declare)";
     else if (text.find("in dotted scope") != std::string::npos)
       hint = "; the bench reaches into " + o.module +
              " by a hierarchical name that the flattened netlist does not hold: bring that signal out as a port of " +

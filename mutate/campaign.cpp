@@ -220,11 +220,16 @@ Campaign run_campaign(const Options& o) {
   fs::create_directories(work);
   Plan p{o, work, rtl, bench, top, "", "", kit_files, bench_dirs, "", bench_text, Bounds{o.tool_seconds, o.memory_mb},
          o.ldflags.find("sanitize") == std::string::npos ? o.memory_mb : 0, kit.checker_sv.front(), kit.verilator_flags,
-         kit.make_flags};
+         kit.make_flags, instance_parameters(bench_text, o.module)};
+  if (o.prove && !p.params.empty())
+    throw MutateError(kStatusBadInput, "--prove with a bench that sets parameters of " + o.module +
+                                           ": the formal stage checks the module at its own parameter values; run it without --prove, or "
+                                           "give the parameters their values in the RTL");
   p.build_base = "build 2\n" + c.rtl_digest + "\ncosim " + cosim_digest + "\nverilator " + verilator_version + "\nldflags " +
                  o.ldflags + "\ninclude " + o.cosim_include + "\n";
   for (const auto& f : kit.verilator_flags) p.build_base += "verilator-flag " + f + "\n";
   for (const auto& f : kit.make_flags) p.build_base += "make-flag " + f + "\n";
+  for (const Parameter& q : p.params) p.build_base += "parameter " + q.name + " " + q.value + "\n";
   for (const std::string& d : bench_dirs) p.build_base += "incdir " + d + "\n";
   if (o.exception_handler) p.build_base += "define SBST_TB_EXC_HANDLER\n";
   p.rom = work + "/image-" + c.image_digest.substr(0, 16) + ".hex";

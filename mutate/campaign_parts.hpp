@@ -75,6 +75,7 @@ struct Plan {
   std::string checker;                        // the kit's lock-step checker for Verilator
   std::vector<std::string> verilator_flags;   // the kit's: every build of its bench takes them
   std::vector<std::string> make_flags;
+  std::vector<Parameter> params;              // the bench's instance sets them: the netlist is built with them
 };
 
 // tools.cpp
@@ -83,6 +84,8 @@ struct Plan {
 std::string tool_version(const std::string& tool);
 void need_tool(const std::string& tool, const char* package);
 std::string yosys_reads(const std::vector<std::string>& rtl);
+// The script's lines that give the module the bench's parameter values.
+std::string yosys_params(const Plan& p);
 // The first line of a tool's log that says what went wrong.
 std::string first_error(const std::string& log_text, const std::vector<std::string>& marks);
 // Yosys in the work folder, on a script that names nothing there but by a

@@ -27,6 +27,7 @@ std::vector<Mutation> list_mutations(const Plan& p) {
     }
   } else {
     std::string s = yosys_reads(p.rtl);
+    s += yosys_params(p);
     s += "prep -flatten -top " + o.module + "\n";
     s += "mutate -list " + std::to_string(o.mutants + 1) + " -seed " + std::to_string(o.seed) + " -none -o list.txt\n";
     run_yosys(p, "list", s, true);

@@ -304,8 +304,19 @@ struct Tap {
   int msb = 0, lsb = 0;
   bool vector = false;
 };
+// A parameter the bench gives the module's instance: #(.NAME(VALUE)).
+struct Parameter {
+  std::string name, value;  // value: a literal (8, 32'hBFC0_0000, "fast")
+};
+// params: declared by the wrapper so the bench's override binds; the netlist
+// inside is already built with their values.
 std::string wrapper(const std::string& module, const std::vector<Port>& ports, unsigned select_width,
-                    const std::string& clock, const std::vector<Tap>& taps = {});
+                    const std::string& clock, const std::vector<Tap>& taps = {}, const std::vector<Parameter>& params = {});
+// The parameter values the bench's instances of the module set, by name. The
+// netlist is built with them (Yosys's chparam), so they must be literals, the
+// same in every instance. MutateError (65) for a positional override, a value
+// that is no literal, or instances that set different values.
+std::vector<Parameter> instance_parameters(const std::string& bench_text, const std::string& module);
 // The module's clock: the input that clocks its flip-flops in the netlist
 // (clk, clock or clk_i when several do); empty for a module with none.
 std::string clock_of(const std::string& netlist, const std::string& module, const std::vector<Port>& ports);

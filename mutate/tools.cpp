@@ -42,6 +42,12 @@ std::string yosys_reads(const std::vector<std::string>& rtl) {
   return out;
 }
 
+std::string yosys_params(const Plan& p) {
+  std::string out;
+  for (const Parameter& q : p.params) out += "chparam -set " + q.name + " " + q.value + " " + p.o.module + "\n";
+  return out;
+}
+
 // The first line of a tool's log that says what went wrong.
 std::string first_error(const std::string& log_text, const std::vector<std::string>& marks) {
   std::istringstream in(log_text);

@@ -770,3 +770,101 @@ TEST(MutateBench, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_TRUE(r.out.empty());
 }
+
+namespace {
+
+// The kit's core behind a top of another designer's with a parameter, whose
+// parameterised submodule inverts the data bus unless the bench's instance
+// sets LANES to 4: the campaign passes the image only with the bench's value.
+struct ParamCore {
+  fs::path src;
+  std::string cpu, pipe;
+  ParamCore() {
+    std::string pipe_text, top = "module cpu #(parameter LANES = 1) (\n", conns;
+    std::ifstream in(kCore);
+    bool header = false;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("module sbst_core (", 0) == 0) {
+        pipe_text += "module cpu_pipe (\n";
+        header = true;
+        continue;
+      }
+      pipe_text += l + "\n";
+      if (!header) continue;
+      if (l.rfind(");", 0) == 0) {
+        header = false;
+        continue;
+      }
+      top += l + "\n";
+      std::istringstream ls(l.substr(0, l.find("//")));
+      std::string dir, w, last;
+      ls >> dir;
+      if (dir != "input" && dir != "output") continue;
+      while (ls >> w) last = w;
+      if (!last.empty() && last.back() == ',') last.pop_back();
+      conns += std::string(conns.empty() ? "" : ", ") + "." + last + "(" + (last == "d_rdata" ? "rdata" : last) + ")";
+    }
+    top += ");\n  wire [31:0] rdata;\n  lane_pass #(.W(32), .INVERT(LANES != 4)) u_lanes (.a(d_rdata), .y(rdata));\n"
+           "  cpu_pipe pipe (" + conns + ");\nendmodule\n\n"
+           "module lane_pass #(parameter W = 8, parameter INVERT = 1) (input [W-1:0] a, output [W-1:0] y);\n"
+           "  assign y = INVERT ? ~a : a;\nendmodule\n";
+    src = fx::fixed_files({{"cpu.v", top}, {"cpu_pipe.v", pipe_text}});
+    cpu = (src / "cpu.v").string();
+    pipe = (src / "cpu_pipe.v").string();
+  }
+  // The kit's bench with the core attached in place as `instance`.
+  static std::string bench(const std::string& instance) {
+    std::string tb;
+    std::ifstream in(kRoot / "hdl" / "core" / "sbst_tb.v");
+    for (std::string l; std::getline(in, l);) {
+      if (l.find("`include \"attach_direct.vh\"") != std::string::npos) l = slurp((kRoot / "hdl" / "core" / "attach_direct.vh").string());
+      const std::size_t at = l.find("sbst_core core (");
+      if (at != std::string::npos) l.replace(at, 16, instance);
+      tb += l + "\n";
+    }
+    return (fx::fixed_files({{"sbst_tb.v", tb}}) / "sbst_tb.v").string();
+  }
+  std::string args(const std::string& instance) const {
+    return cpu + " " + pipe + " --module cpu --bench " + bench(instance) + " --tests 8 --mutants 4 --seed 2 --programs 0 -j 2";
+  }
+};
+
+TEST(MutateParameters, AnInstanceWithOverridesRunsOnANetlistBuiltWithThem) {
+  SBST_REQUIRE_TOOLS();
+  const ParamCore core;
+  struct Row {
+    std::string instance;
+    int status;
+    std::string says;  // on standard error; empty: the campaign ran
+  };
+  const Row rows[] = {
+      {"cpu #(.LANES(4)) u_cpu (", 0, ""},
+      // Without it the module has its own value: the data bus inverted.
+      {"cpu u_cpu (", 65, "the good design does not pass the image"},
+      {"cpu #(4) u_cpu (", 65, "the bench sets a parameter of cpu by its place ('4')"},
+      {"cpu #(.LANES(FOUR)) u_cpu (", 65, "the bench sets cpu's parameter LANES to 'FOUR', which is no literal"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.instance);
+    TempDir d;
+    const auto r = run(sbst_mutate((row.status ? core.args(row.instance) + " --cache " + d.file("cache")
+                                               : with_builds(core.args(row.instance), d)) +
+                                   " --json"));
+    EXPECT_EQ(r.status, row.status) << r.err;
+    if (row.status) {
+      EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      continue;
+    }
+    const Json doc = parse_json(r.out);
+    EXPECT_EQ(doc["summary"]["mutants"].n, 4);
+    EXPECT_GT(doc["good_cycles"].n, 1000);
+  }
+  // The formal stage would check the module at its own values: refused, not run on them.
+  TempDir d;
+  const auto r = run(sbst_mutate(core.args("cpu #(.LANES(4)) u_cpu (") + " --prove --cache " + d.file("cache")));
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("--prove with a bench that sets parameters of cpu"), std::string::npos) << r.err;
+}
+
+}  // namespace
