@@ -1,8 +1,10 @@
 // sbst mutate end to end on the kit's reference RTL core: Yosys, one
 // Verilator build, the lock-step checker. Chosen mutations land where they
 // must (slt's sign in test 8, beq's condition in test 4, a register nothing
-// reads is equivalent); a small campaign on a one-test image adds up, reruns
-// from its cache, and gives the same report split over GNU parallel.
+// reads is not distinguished); a small campaign on a one-test image adds up,
+// reruns from its cache, and gives the same report split over GNU parallel.
+// Each campaign's builds are made once for all the tests (fixture.hpp) and
+// copied into each test's own cache: a test still runs its mutants itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -754,7 +756,7 @@ TEST(MutateBench, AGoodDesignThatRetiresNothingStopsAtOnce) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
-TEST(MutateBench, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
+TEST(MutateBenchModule, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
   // A clocked module of its own, never instantiated by the kit's bench.
@@ -847,9 +849,8 @@ TEST(MutateParameters, AnInstanceWithOverridesRunsOnANetlistBuiltWithThem) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.instance);
     TempDir d;
-    const auto r = run(sbst_mutate((row.status ? core.args(row.instance) + " --cache " + d.file("cache")
-                                               : with_builds(core.args(row.instance), d)) +
-                                   " --json"));
+    // A build is kept even where the good run after it fails: every row's is shared.
+    const auto r = run(sbst_mutate(with_builds(core.args(row.instance), d) + " --json"));
     EXPECT_EQ(r.status, row.status) << r.err;
     if (row.status) {
       EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
