@@ -643,7 +643,7 @@ TEST(MutateCampaign, AGoodRunEntryChangedByHandIsMadeAgainNotBelieved) {
   EXPECT_EQ(without_timing(r.out), without_timing(s.json)) << "the same limit and the same results";
 }
 
-TEST(MutateCampaign, AnInterruptKeepsWhatRanAndTheRerunResumes) {
+TEST(MutateInterrupt, AnInterruptKeepsWhatRanAndTheRerunResumes) {
   SBST_REQUIRE_TOOLS();
   Small& s = small();
   ASSERT_EQ(s.status, 0) << s.err;
