@@ -7,6 +7,13 @@
 #
 #   bench/mutate_scale.sh [JOBS] [COUNT...]     e.g. bench/mutate_scale.sh 16
 #   BATCH=50 bench/mutate_scale.sh 6 100 300    (mutants per netlist)
+#   PROVE=60 bench/mutate_scale.sh 16 1000      (then the formal stage apart)
+#
+# With PROVE=S, the campaigns of the counts in PROVE_AT (default 1000) are
+# run again on their caches with
+# --prove --prove-seconds S: the image and program results are kept, so
+# that run's time is the formal stage's alone (PROVE_JOBS jobs, default
+# JOBS: each Yosys may take a few GB).
 #
 # Needs the tool and the lock-step library built (cmake --build build
 # --target sbst sbst_cosim_lib), yosys and verilator. The caches go to a
@@ -39,4 +46,14 @@ for n in "${counts[@]}"; do
   nets=$(sed -n 's/.*; \([0-9,]*\) netlists built.*/\1/p' "$work/report-$n.txt")
   awk -v n="$n" -v w="$wall" -v u="$user" -v s="$sys" -v b="$nets" -v line="$(grep '^time:' "$work/report-$n.txt")" \
     'BEGIN { printf "%8d %9.1f %9.1f %9.0f %8s  %s\n", n, w, u + s, 1000 * (u + s) / n, b, line }'
+  if [ -n "${PROVE:-}" ] && [[ " ${PROVE_AT:-1000} " == *" $n "* ]]; then
+    /usr/bin/env time -f '%U %S' -o "$work/ptime-$n" \
+      "$sbst" mutate --mutants "$n" -j "${PROVE_JOBS:-$jobs}" "${batch[@]}" --prove --prove-seconds "$PROVE" \
+      --cache "$work/cache-$n" >"$work/prove-$n.txt" 2>/dev/null || { echo "the formal stage failed at $n" >&2; exit 70; }
+    read -r user sys <"$work/ptime-$n"
+    wall=$(sed -n 's/.* total \([0-9.]*\) s.*/\1/p' "$work/prove-$n.txt")
+    awk -v n="$n" -v w="$wall" -v u="$user" -v s="$sys" -v line="$(grep '^time:' "$work/prove-$n.txt")" \
+      'BEGIN { printf "%8d %9.1f %9.1f %9s %8s  formal stage apart, %s\n", n, w, u + s, "-", "-", line }'
+    grep -E '^  (equivalent|mutation score|distinguished score) ' "$work/prove-$n.txt" | sed 's/^/        /' || true
+  fi
 done

@@ -86,11 +86,7 @@ const char* triage_words(Triage t) {
   return "";
 }
 
-constexpr const char* kStyle = R"(body{font:14px/1.4 system-ui,sans-serif;margin:1.5em;color:#222;max-width:960px}
-h1{font-size:1.35em}h2{font-size:1.1em;margin-top:1.5em}
-table{border-collapse:collapse}td,th{padding:2px 8px;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}
-td.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
-svg{max-width:100%;height:auto;display:block}svg text{font:11px system-ui,sans-serif}.small{color:#666}
+constexpr const char* kStyle = R"(svg{max-width:100%;height:auto;display:block}
 #legend{display:flex;flex-wrap:wrap;gap:4px 18px;margin:.4em 0 .6em;padding:0;list-style:none;font-size:13px}
 #legend li{display:flex;align-items:center;gap:6px}
 #legend .swatch{display:inline-block;width:28px;height:14px;border:1px solid #bbb}
@@ -103,25 +99,13 @@ svg{max-width:100%;height:auto;display:block}svg text{font:11px system-ui,sans-s
 #escapes tr.masked td:first-child{border-left:4px solid hsl(5,75%,75%)}
 #escapes tr.never-fired td:first-child{border-left:4px solid #bbb})";
 
-// Sorting by a column: its cells' data-key when they have one (the order of
-// importance for "why"), else their text, numbers by value. The heading shows
-// the direction; the rows keep their order among equals.
-constexpr const char* kScript = R"(function sortBy(th){var t=th.closest('table'),b=t.tBodies[0],i=th.cellIndex;
-var up=th.getAttribute('aria-sort')!=='ascending';
-Array.from(th.parentNode.cells).forEach(function(h){h.removeAttribute('aria-sort');});
-th.setAttribute('aria-sort',up?'ascending':'descending');
-var key=function(r){var c=r.cells[i];return c.dataset.key!==undefined?c.dataset.key:c.textContent;};
-var rows=Array.from(b.rows).map(function(r,n){return [r,n];});
-rows.sort(function(x,y){var d=key(x[0]).localeCompare(key(y[0]),undefined,{numeric:true});return d?(up?d:-d):x[1]-y[1];});
-rows.forEach(function(r){b.appendChild(r[0]);});})";
-
 // At most this many names in a cell's tooltip.
 constexpr std::size_t kTipNames = 40;
 
 }  // namespace
 
 std::string html(const Campaign& c) {
-  std::string o = util::html_page_head("sbst faults: " + c.source, kStyle, kScript);
+  std::string o = util::html_page_head("sbst faults: " + c.source, kStyle);
   o += "<h1>Fault campaign: " + esc(c.source) + ", seed " + std::to_string(c.seed) + "</h1>\n";
   o += "<p class=\"small\">" + run::grouped(c.faults.size()) + " faults (filter " + esc(c.filter) + "); fault-free run " +
        run::grouped(c.baseline_instructions) + " instructions, limit " + run::grouped(c.limit) + " per run; " +
@@ -257,7 +241,7 @@ std::string html(const Campaign& c) {
          std::to_string(escape_rank(f->triage)) + "\">" + triage_words(f->triage) + "</td><td class=\"n\">" +
          std::to_string(f->firings) + "</td><td>" + esc(f->reason) + "</td></tr>\n";
   }
-  o += "</tbody></table>\n</body></html>\n";
+  o += "</tbody></table>\n" + util::html_page_end();
   return o;
 }
 

@@ -51,7 +51,7 @@ constexpr Option kOptions[] = {
     kCasesOption,
     {"--image", "", "IMAGE", takes::file, "run this image (an ELF, or a ROM file with the cases.tsv beside it) instead of the built-in one"},
     {"--cache", "", "DIR", takes::dir, "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
-    {"--kit", "", "DIR", takes::dir, "the kit's hdl/ folder (sbst_memsys.v, sbst_lockstep.sv, core/)"},
+    {"--kit", "", "DIR", takes::dir, "the kit's hdl/ folder (its kit.txt names its files)"},
     {"--cosim-lib", "", "FILE", takes::file, "the lock-step library libsbst_cosim.a"},
     {"--cosim-include", "", "DIR", takes::dir, "the folder of sbst_cosim.svh and dpi.h"},
     {"--ldflags", "", "FLAGS", takes::text, "extra link flags for the build with the checker (a library built with sanitizers needs -fsanitize=address,undefined)"},

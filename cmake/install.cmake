@@ -107,9 +107,25 @@ else()
   message(STATUS "vpi_user.h not found (Debian package iverilog): no lock-step module for Icarus Verilog")
 endif()
 
-# The HDL kit: the modules, the reference core and its bench, sim.sh.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/hdl/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sbst/hdl
-        PATTERN "*.sh" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The HDL kit: the files its manifest (hdl/kit.txt) names, and the manifest,
+# which hdl/sim.sh and sbst mutate read from where they are installed.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hdl/kit.txt)
+file(STRINGS ${CMAKE_SOURCE_DIR}/hdl/kit.txt SBST_KIT_LINES)
+foreach(line ${SBST_KIT_LINES})
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  if(NOT line MATCHES "^([a-z-]+)[ \t]+([^ \t]+)[ \t]*$")
+    continue()  # blank, or a line of flags
+  endif()
+  set(kind ${CMAKE_MATCH_1})
+  set(file ${CMAKE_MATCH_2})
+  get_filename_component(dir ${file} DIRECTORY)
+  if(kind STREQUAL "script")
+    install(PROGRAMS ${CMAKE_SOURCE_DIR}/hdl/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/sbst/hdl/${dir})
+  elseif(NOT kind MATCHES "^(verilator|make)$")
+    install(FILES ${CMAKE_SOURCE_DIR}/hdl/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/sbst/hdl/${dir})
+  endif()
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/hdl/kit.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/sbst/hdl)
 
 # pkg-config: sbst-cosim.pc, installed (paths relative to the file, so an
 # install moved or made with DESTDIR still finds itself) and one for the

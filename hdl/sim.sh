@@ -182,8 +182,21 @@ if [ -n "$lockstep" ]; then
 fi
 
 abs() { case "$1" in /*) echo "$1" ;; *) echo "$(pwd)/$1" ;; esac; }
-kit_sources=("$here/sbst_board.v" "$here/sbst_memsys.v" "$here/sbst_commit_log.v" "$here/sbst_ack_adapter.v"
-             "$here/sbst_ready_adapter.v" "$here/sbst_store_queue.v" "$here/sbst_retire_shadow.v")
+# The kit's files and flags: hdl/kit.txt names them all.
+kit_sources=(); kit_bench=(); kit_attach=(); kit_core=(); kit_checker_sv=(); kit_checker_v=(); kit_vflags=(); kit_mflags=()
+while read -r kind rest; do
+  case "$kind" in
+    module) kit_sources+=("$here/$rest") ;;
+    bench) kit_bench+=("$here/$rest") ;;
+    attach) kit_attach+=("$here/$rest") ;;
+    core) kit_core+=("$here/$rest") ;;
+    checker-sv) kit_checker_sv+=("$here/$rest") ;;
+    checker-v) kit_checker_v+=("$here/$rest") ;;
+    verilator) read -ra kit_vflags <<<"$rest" ;;
+    make) read -ra kit_mflags <<<"$rest" ;;
+  esac
+done < <(sed 's/#.*//' "$here/kit.txt")
+[ ${#kit_sources[@]} -gt 0 ] && [ ${#kit_bench[@]} -eq 1 ] || { echo "hdl/sim.sh: $here/kit.txt names no kit" >&2; exit 65; }
 incflags=()
 stamped=()
 tag="$sim"
@@ -192,20 +205,20 @@ if [ -n "$attach" ]; then
   # (the bench and the kit have none and take the build's default).
   sources=()
   for f in "${rtl[@]}"; do sources+=("$(abs "$f")"); done
-  sources+=("${kit_sources[@]}" "$here/core/sbst_tb.v")
+  sources+=("${kit_sources[@]}" "${kit_bench[@]}")
   incflags=("$(cd "$(dirname "$attach")" && pwd)")
   for d in "${incdirs[@]+"${incdirs[@]}"}"; do incflags+=("$(cd "$d" && pwd)"); done
   defines+=("SBST_ATTACH=\"$(basename "$attach")\"")
-  stamped=("$attach")
+  stamped=("$attach" "$here/kit.txt")
   for d in "${incdirs[@]+"${incdirs[@]}"}"; do
     while IFS= read -r f; do stamped+=("$f"); done < <(find "$d" -maxdepth 1 -type f \( -name '*.v' -o -name '*.vh' -o -name '*.sv' -o -name '*.svh' \) | sort)
   done
   a="$(basename "$attach")"
   tag="$tag-core-$(echo "${a%.*}" | tr -c 'A-Za-z0-9_\n-' '-')"
 else
-  sources=("${kit_sources[@]}" "$here/core/sbst_core.v" "$here/core/sbst_core_buses.v" "$here/core/sbst_tb.v")
-  incflags=("$here/core")
-  stamped=("$here/core/attach_direct.vh" "$here/core/attach_ack.vh" "$here/core/attach_ready.vh" "$here/core/attach_mem_stores.vh")
+  sources=("${kit_sources[@]}" "${kit_core[@]}" "${kit_bench[@]}")
+  incflags=("$(dirname "${kit_attach[0]}")")
+  stamped=("${kit_attach[@]}" "$here/kit.txt")
   [ -z "$bus_define" ] || defines+=("$bus_define")
 fi
 for d in "${defines[@]+"${defines[@]}"}"; do
@@ -216,9 +229,9 @@ lockstep_sources=()
 if [ -n "$lockstep" ]; then
   tag="$tag-lockstep"
   if [ "$sim" = verilator ]; then
-    lockstep_sources=("$here/sbst_lockstep.sv" "$cosim_inc/sbst_cosim.svh" "$cosim_inc/dpi.h" "$cosim_lib")
+    lockstep_sources=("${kit_checker_sv[@]}" "$cosim_inc/sbst_cosim.svh" "$cosim_inc/dpi.h" "$cosim_lib")
   else
-    lockstep_sources=("$here/sbst_lockstep.v")
+    lockstep_sources=("${kit_checker_v[@]}")
   fi
 fi
 [ -n "$build" ] || build="build-hdl/$tag"
@@ -296,15 +309,15 @@ case "$sim" in
       # before the generated code, so a C type that differs from what the
       # imports declare stops the build.
       lflags=()
-      [ -z "$lockstep" ] || lflags=("+define+SBST_LOCKSTEP" "+incdir+$cosim_inc" "$here/sbst_lockstep.sv" "$cosim_lib"
+      [ -z "$lockstep" ] || lflags=("+define+SBST_LOCKSTEP" "+incdir+$cosim_inc" "${kit_checker_sv[@]}" "$cosim_lib"
                                     -CFLAGS "-include $cosim_inc/dpi.h")
       [ -z "$lockstep" ] || [ -z "$ldflags" ] || lflags+=(-LDFLAGS "$ldflags")
       # -O1 C++ and fast X assignment keep the build short; no tracing. The
       # make steps are run here rather than by verilator --build, so that the
       # model compiles alongside the run-time library below.
       # Empty pins (.m_we()) are how the glue says a port is not used.
-      vflags=(--cc --exe --main --timing -Wall -Wno-PINCONNECTEMPTY --x-assign fast --x-initial fast --timescale 1ns/1ns -CFLAGS -O1)
-      mflags=(-j 2 OPT_FAST=-O1 OPT_SLOW=-O1 OPT_GLOBAL=-O1)
+      vflags=("${kit_vflags[@]}" -Wall -Wno-PINCONNECTEMPTY)
+      mflags=(-j 2 "${kit_mflags[@]}")
       # Verilator's run-time library (verilated.cpp and its kin) compiles the
       # same for every model and costs more than the model itself: it is
       # compiled once per simulator version, beside the builds, and every

@@ -3,540 +3,28 @@
 // lock-step checker, the random programs on the survivors, and the cache
 // that keeps every result as it comes, so a rerun (or one after an
 // interrupt) does only what is missing.
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
 
-#include "mutate/mutate.hpp"
-#include "mutate/process.hpp"
+#include "mutate/campaign_parts.hpp"
 #include "mutate/programs.hpp"
-#include "mutate/prove.hpp"
-#include "mutate/store.hpp"
 #include "rom/parse.hpp"
 #include "run/format.hpp"
-#include "util/file.hpp"
 
 namespace sbst::mutate {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-const std::string& sha_of(const std::string& s, std::string& out) { return out = digest(s); }
-std::string sha(const std::string& s) {
-  std::string o;
-  return sha_of(s, o);
-}
-
-std::string read_text(const std::string& path) {
-  const auto b = util::read_file(path);
-  return std::string(b.begin(), b.end());
-}
-
-// A failing query is an error, not a change: a changed version would drop
-// every build and result kept for the old one.
-std::string tool_version(const std::string& tool) {
-  std::string v;
-  const ProcessResult r = run_process({tool, "--version"}, "", Bounds{60, 4096}, [&](const std::string& l) {
-    if (v.empty()) v = l;
-  });
-  if (!r.failure().empty() || r.status != 0 || v.empty())
-    throw MutateError(kStatusSoftware, tool + " --version " +
-                                           (!r.failure().empty() ? r.failure()
-                                            : r.status != 0      ? "exited with status " + std::to_string(r.status)
-                                                                 : std::string("printed nothing")) +
-                                           ": its version is part of what every result is kept by");
-  return v;
-}
-
-unsigned width_for(std::size_t n) {
-  unsigned w = 1;
-  while ((std::size_t{1} << w) <= n) ++w;
-  return w;
-}
-
-// Holds a lock on a file for as long as it lives: campaigns that share a
-// cache folder wait for each other's builds.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_;
-};
-
-// One batch's build: its mutants are 1..count on the select input.
-struct Build {
-  std::string dir;
-  std::string check, plain;  // the two simulations: with the lock-step checker, and without
-  bool built = false;        // now, not from the cache
-};
-
-struct Plan {
-  const Options& o;
-  std::string work;  // this campaign's folder in the cache
-  std::vector<std::string> rtl;  // absolute
-  std::vector<std::string> bench;
-  std::string top;
-  std::string rom, elf;
-  std::vector<std::string> kit_files;
-  std::vector<std::string> bench_dirs;  // include folders
-  std::string build_base;               // what every build is made from but its mutations
-  std::string bench_text;               // the bench's files, for the names it reaches into the module by
-  Bounds tool;                          // Yosys and Verilator
-  std::size_t sim_memory_mb = 0;
-};
-
-void need_tool(const std::string& tool, const char* package) {
-  if (!on_path(tool))
-    throw MutateError(kStatusTool, std::string(tool) + " not found (Debian package " + package + ")");
-}
-
-std::string yosys_reads(const std::vector<std::string>& rtl) {
-  std::string out;
-  for (const std::string& f : rtl) {
-    const bool sv = f.size() > 3 && f.compare(f.size() - 3, 3, ".sv") == 0;
-    out += std::string("read_verilog ") + (sv ? "-sv " : "") + yosys_path(f) + "\n";
-  }
-  return out;
-}
-
-// The first line of a tool's log that says what went wrong.
-std::string first_error(const std::string& log_text, const std::vector<std::string>& marks) {
-  std::istringstream in(log_text);
-  for (std::string l; std::getline(in, l);)
-    for (const std::string& m : marks)
-      if (l.find(m) != std::string::npos) return util::printable(l.size() > 400 ? l.substr(0, 400) + "..." : l);
-  return "";
-}
-
-// Yosys in the work folder, on a script that names nothing there but by a
-// relative name. A failure to read the RTL is bad input (65), one after is 70.
-void run_yosys(const Plan& p, const std::string& name, const std::string& script, bool reading) {
-  util::write_file_atomic(p.work + "/" + name + ".ys", script);
-  std::string log;
-  const ProcessResult r = run_process({"yosys", "-q", "-s", name + ".ys"}, p.work, p.tool,
-                                      [&](const std::string& l) { log += l + "\n"; }, p.work + "/" + name + ".log");
-  if (!r.failure().empty())
-    throw MutateError(kStatusSoftware, "yosys " + r.failure() + " on " + p.work + "/" + name + ".ys (bounds: " +
-                                           run::grouped(p.o.memory_mb) + " MB, " + run::grouped(static_cast<std::uint64_t>(p.tool.seconds)) + " s)");
-  if (r.status != 0) {
-    std::string e = first_error(log, {"ERROR:"});
-    if (e.empty()) e = util::printable(r.tail.substr(0, 400));
-    throw MutateError(reading ? kStatusBadInput : kStatusSoftware,
-                      std::string(reading ? "yosys cannot read the RTL: " : "yosys failed: ") + e + " (the log: " + p.work +
-                          "/" + name + ".log)");
-  }
-}
-
-// The mutations: Yosys's even sample over the module's netlist, or the lines
-// of a file.
-std::vector<Mutation> list_mutations(const Plan& p) {
-  const Options& o = p.o;
-  std::vector<std::string> lines;
-  if (o.mutations) {
-    std::istringstream in(read_text(*o.mutations));
-    for (std::string l; std::getline(in, l);) {
-      const std::size_t first = l.find_first_not_of(" \t");
-      if (first == std::string::npos || l[first] == '#') continue;
-      lines.push_back(l.substr(first));
-    }
-  } else {
-    std::string s = yosys_reads(p.rtl);
-    s += "prep -flatten -top " + o.module + "\n";
-    s += "mutate -list " + std::to_string(o.mutants + 1) + " -seed " + std::to_string(o.seed) + " -none -o list.txt\n";
-    run_yosys(p, "list", s, true);
-    std::istringstream in(read_text(p.work + "/list.txt"));
-    for (std::string l; std::getline(in, l);)
-      if (!l.empty()) lines.push_back(l);
-  }
-  std::vector<Mutation> out;
-  for (const std::string& l : lines) {
-    Mutation m = parse_mutation(l);
-    if (m.mode == "none") continue;
-    if (!plain_identifier(m.module) && !m.module.empty())
-      throw MutateError(kStatusBadInput, "a mutation of the module '" + util::printable(m.module) + "', which is no plain name: '" + util::printable(l) + "'");
-    // A script's word is split off at a ';' that ends it, a '#' starts a
-    // comment and a '"' a string; no name here may do either (a cell's name
-    // holds its file's, which may hold a ';' or a '#' inside).
-    {
-      std::istringstream words(m.command);
-      for (std::string w; words >> w;)
-        if (w.back() == ';' || w[0] == '#' || w.find('"') != std::string::npos ||
-            std::any_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-          throw MutateError(kStatusBadInput, "a mutation whose names Yosys cannot be given safely: '" + util::printable(l) + "'");
-    }
-    out.push_back(std::move(m));
-  }
-  if (out.empty()) throw MutateError(kStatusBadInput, "no mutations to run" + (o.mutations ? " in " + *o.mutations : ""));
-  if (out.size() > kMaxMutants)
-    throw MutateError(kStatusBadInput, std::to_string(out.size()) + " mutations: at most " + run::grouped(kMaxMutants) + " in one campaign");
-  refine_places(out);
-  return out;
-}
-
-// A file that includes itself (or a file that includes it back) would make
-// Yosys and Verilator read for ever: refused before either runs.
-void refuse_include_cycles(const std::vector<std::string>& files, const std::vector<std::string>& dirs) {
-  std::map<std::string, int> state;  // 1 on the path now, 2 done
-  std::vector<std::string> path;
-  std::function<void(const std::string&)> visit = [&](const std::string& f) {
-    std::error_code ec;
-    const std::string key = fs::weakly_canonical(f, ec).string();
-    if (state[key] == 2) return;
-    if (state[key] == 1) {
-      std::string chain;
-      bool on = false;
-      for (const std::string& q : path) {
-        if (fs::weakly_canonical(q, ec).string() == key) on = true;
-        if (on) chain += util::printable(q) + " -> ";
-      }
-      throw MutateError(kStatusBadInput, util::printable(f) + " includes itself (" + chain + util::printable(f) +
-                                             "): the tools would read it for ever");
-    }
-    state[key] = 1;
-    path.push_back(f);
-    std::string text;
-    try {
-      text = read_text(f);
-    } catch (const util::InputError&) {
-    }
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-      const std::size_t at = l.find("`include");
-      if (at == std::string::npos || l.find("//") < at) continue;
-      const std::size_t q1 = l.find('"', at), q2 = q1 == std::string::npos ? q1 : l.find('"', q1 + 1);
-      if (q2 == std::string::npos) continue;
-      const std::string name = l.substr(q1 + 1, q2 - q1 - 1);
-      std::vector<std::string> tries;
-      if (!name.empty() && name[0] == '/') tries.push_back(name);
-      else {
-        tries.push_back((fs::path(f).parent_path() / name).string());
-        for (const std::string& d : dirs) tries.push_back((fs::path(d) / name).string());
-        tries.push_back(name);
-      }
-      for (const std::string& t : tries) {
-        if (fs::is_regular_file(t, ec)) {
-          visit(t);
-          break;
-        }
-      }
-    }
-    path.pop_back();
-    state[key] = 2;
-  };
-  for (const std::string& f : files) visit(f);
-}
-
-std::string binary_digest(const std::string& path) {
-  try {
-    return sha(read_text(path));
-  } catch (const util::InputError&) {
-    return "";
-  }
-}
-
-// A batch's netlist, wrapper and two Verilator builds, in a folder named by
-// everything they are made from; a build is used again only when both
-// binaries still have the digests they were built with.
-Build make_build(const Plan& p, const std::vector<Mutation>& muts, unsigned make_jobs, const std::function<void(const std::string&)>& note) {
-  const Options& o = p.o;
-  const unsigned width = width_for(muts.size());
-  std::string script = yosys_reads(p.rtl);
-  script += "prep -flatten -top " + o.module + "\n";
-  // The design before its mutations, for its clock (a mutation may drive a flip-flop's).
-  script += "write_verilog -noattr good.v\n";
-  for (std::size_t i = 0; i < muts.size(); ++i)
-    script += "mutate -ctrl mutsel " + std::to_string(width) + " " + std::to_string(i + 1) + muts[i].command.substr(6) + "\n";
-  script += "rename " + o.module + " " + o.module + "__mutants\n";
-  script += "write_verilog -noattr netlist.v\n";
-  const std::string stamp = sha(p.build_base + script);
-
-  Build b;
-  b.dir = p.work + "/build-" + stamp.substr(0, 20);
-  b.check = b.dir + "/check/V" + p.top;
-  b.plain = b.dir + "/plain/V" + p.top;
-  fs::create_directories(b.dir);
-  FileLock lock(b.dir + "/lock");
-  std::string done;
-  try {
-    done = read_text(b.dir + "/done");
-  } catch (const util::InputError&) {
-  }
-  if (!done.empty() && done == binary_digest(b.check) + "\n" + binary_digest(b.plain) + "\n") return b;
-
-  if (note) note("building " + std::to_string(muts.size()) + " mutants of " + o.module);
-  fs::remove(b.dir + "/done");
-  Plan q = p;
-  q.work = b.dir;
-  run_yosys(q, "apply", script, false);
-  std::string netlist = read_text(b.dir + "/netlist.v");
-  const std::string mod = o.module + "__mutants";
-  const auto raw_ports = netlist_ports(netlist, mod);
-  if (raw_ports.empty()) throw MutateError(kStatusSoftware, "yosys wrote no ports for " + o.module + " in " + b.dir + "/netlist.v");
-  const std::string clock = clock_of(read_text(b.dir + "/good.v"), o.module, netlist_ports(read_text(b.dir + "/good.v"), o.module));
-  if (clock.empty())
-    throw MutateError(kStatusBadInput, o.module + " has no clock: no flip-flop of it is clocked by one of its inputs "
-                                                  "(sbst mutate runs a clocked module in lock-step; give --module of the one that holds this)");
-  std::size_t watched = 0;
-  netlist = add_changed_output(netlist, mod, clock, watched);
-  if (watched != muts.size() && note)
-    note("the netlist shows " + std::to_string(watched) + " of " + std::to_string(muts.size()) +
-         " mutations' selects: the others are classed by their ports alone");
-  util::write_file_atomic(b.dir + "/netlist.v", netlist);
-  const auto ports = netlist_ports(netlist, mod);
-  const auto taps = taps_for(p.bench_text, netlist, mod);
-  util::write_file_atomic(b.dir + "/wrapper.sv", wrapper(o.module, ports, width, clock, taps));
-
-  auto one = [&](const std::string& name, bool lockstep, ProcessResult& res, std::string& log) {
-    const std::string obj = b.dir + "/" + name;
-    fs::remove_all(obj);
-    fs::create_directories(obj);
-    std::vector<std::string> v = {"verilator", "--cc", "--exe", "--main", "--timing", "--x-assign", "fast",
-                                  "--x-initial", "fast", "--timescale", "1ns/1ns", "-Wno-fatal", "-Wno-lint",
-                                  "-Wno-style", "-Wno-UNOPTFLAT", "-Wno-MULTIDRIVEN", "--top-module", p.top,
-                                  "-Mdir", obj, "-CFLAGS", "-O1",
-                                  // the verdict is read from the bench's lines; its exit status would end
-                                  // the run before the wrapper's final block prints the end line
-                                  "+define+SBST_EXIT_ZERO"};
-    if (o.exception_handler) v.push_back("+define+SBST_TB_EXC_HANDLER");
-    if (lockstep) {
-      v.insert(v.end(), {"+define+SBST_LOCKSTEP", "+incdir+" + o.cosim_include, "-CFLAGS",
-                         "-include " + o.cosim_include + "/dpi.h"});
-    }
-    for (const std::string& d : p.bench_dirs) v.push_back("+incdir+" + d);
-    for (const std::string& f : p.kit_files) v.push_back(f);
-    for (const std::string& f : p.bench) v.push_back(f);
-    v.push_back(b.dir + "/wrapper.sv");
-    v.push_back(b.dir + "/netlist.v");
-    if (lockstep) {
-      v.push_back(o.kit + "/sbst_lockstep.sv");
-      v.push_back(o.cosim_lib);
-      if (!o.ldflags.empty()) v.insert(v.end(), {"-LDFLAGS", o.ldflags});
-    }
-    log = obj + "/verilator.log";
-    res = run_process(v, "", p.tool, {}, log);
-    if (res.status != 0 || !res.failure().empty()) return;
-    // Verilator's run-time objects are the same for every batch: compiled
-    // once for its version and flags, and copied into each build (newer
-    // than their sources, so make takes them as they are).
-    const std::string runtime =
-        p.work + "/../runtime-" + sha(p.build_base.substr(p.build_base.find("\nverilator ")) + (lockstep ? "check" : "plain")).substr(0, 20);
-    static const char* const kRuntime[] = {"verilated.o", "verilated_dpi.o", "verilated_threads.o", "verilated_timing.o"};
-    bool have_runtime = true;
-    for (const char* f : kRuntime) have_runtime = have_runtime && fs::is_regular_file(runtime + "/" + f);
-    if (have_runtime) {
-      std::error_code ec;
-      for (const char* f : kRuntime) fs::copy_file(runtime + "/" + f, obj + "/" + f, fs::copy_options::overwrite_existing, ec);
-    }
-    log = obj + "/make.log";
-    res = run_process({"make", "-C", obj, "-f", "V" + p.top + ".mk", "-j", std::to_string(make_jobs), "OPT_FAST=-O1",
-                       "OPT_SLOW=-O1", "OPT_GLOBAL=-O1"},
-                      "", p.tool, {}, log);
-    if (res.status == 0 && res.failure().empty() && !have_runtime) {
-      std::error_code ec;
-      fs::create_directories(runtime, ec);
-      for (const char* f : kRuntime) {
-        const std::string tmp = runtime + "/." + f + "." + std::to_string(getpid()) + "." + name;
-        if (fs::copy_file(obj + "/" + f, tmp, fs::copy_options::overwrite_existing, ec)) fs::rename(tmp, runtime + "/" + f, ec);
-      }
-    }
-  };
-  ProcessResult rc, rp;
-  std::string lc, lp;
-  std::thread th([&] { one("check", true, rc, lc); });
-  one("plain", false, rp, lp);
-  th.join();
-  for (auto [res, log, what] : {std::tuple<ProcessResult*, std::string*, const char*>{&rc, &lc, "with the checker "},
-                                {&rp, &lp, ""}}) {
-    if (res->failure().empty() && res->status == 0) continue;
-    std::string text;
-    try {
-      text = read_text(*log);
-    } catch (const util::InputError&) {
-    }
-    std::string e = first_error(text, {"%Error", "error:", "undefined reference", "Error "});
-    if (e.empty()) e = res->failure().empty() ? "exit status " + std::to_string(res->status) : res->failure();
-    std::string hint;
-    if (text.find("PINNOTFOUND") != std::string::npos)
-      hint = "; the bench sets a parameter or a port of " + o.module +
-             " that the mutated netlist does not have (it is built with the module's own parameter values: give them "
-             "their values in the RTL, or mutate the module the bench instantiates without overrides)";
-    else if (text.find("in dotted scope") != std::string::npos)
-      hint = "; the bench reaches into " + o.module +
-             " by a hierarchical name that the flattened netlist does not hold: bring that signal out as a port of " +
-             o.module + " (or tap a wire of it that Yosys keeps)";
-    throw MutateError(kStatusSoftware, std::string("the Verilator build ") + what + "failed: " + e + hint + " (the log: " + *log + ")");
-  }
-  b.built = true;
-  util::write_file_atomic(b.dir + "/done", binary_digest(b.check) + "\n" + binary_digest(b.plain) + "\n");
-  return b;
-}
-
-struct Sim {
-  SimOutput out;
-  ProcessResult proc;
-};
-
-Sim simulate(const std::string& binary, const std::vector<std::string>& plusargs, const Bounds& bounds) {
-  Sim s;
-  std::vector<std::string> argv = {binary};
-  argv.insert(argv.end(), plusargs.begin(), plusargs.end());
-  s.proc = run_process(argv, "", bounds, [&](const std::string& l) { s.out.line(l); });
-  return s;
-}
-
-// A run that did not run to its end is an error of the campaign: never a
-// kill, never kept. The simulation exits 0, 1 or 2 (the verdict) at its end.
-void must_have_run(const Sim& s, const std::string& what, bool checker) {
-  const std::string last = s.proc.tail.empty() ? "" : util::printable(s.proc.tail.substr(s.proc.tail.rfind('\n', s.proc.tail.size() - 2) + 1));
-  if (const std::string f = s.proc.failure(); !f.empty()) {
-    if (s.proc.timed_out)
-      throw MutateError(kStatusSoftware, what + ": the simulation ran past its wall-clock bound without reaching its "
-                                                "cycle limit, and was ended (a hung simulator, or a machine far too loaded)");
-    throw MutateError(kStatusSoftware, what + ": the simulation " + f);
-  }
-  if (s.proc.status > 2)
-    throw MutateError(kStatusSoftware, what + ": the simulation exited with status " + std::to_string(s.proc.status) +
-                                           (last.empty() ? "" : " (" + last.substr(0, 200) + ")"));
-  // The bench's end line, or the wrapper's (a bench's final block may end
-  // the simulation with its verdict before the wrapper's runs).
-  if (!s.out.wrapper_end && !s.out.bench_end)
-    throw MutateError(kStatusSoftware, what + ": the simulation wrote no end line (NAME: end ..., or sbst_mutate: cycles N): it did not run to its end" +
-                                           (last.empty() ? "" : " (its last line: " + last.substr(0, 200) + ")"));
-  if (checker && !s.out.result)
-    throw MutateError(kStatusSoftware, what + ": the lock-step checker wrote no result line (sbst_lockstep: result {...})");
-}
-
-std::vector<std::string> image_args(const Plan& p, std::size_t id, std::uint64_t limit) {
-  return {"+rom=" + p.rom, "+sbst_image=" + p.elf, "+commit_log=/dev/null", "+mutsel=" + std::to_string(id),
-          "+max_cycles=" + std::to_string(limit), "+sbst_mutate_limit=" + std::to_string(limit + 64),
-          "+sbst_lockstep_result"};
-}
-
-// One mutant on the image: under the checker, then (when the checker cut the
-// run short) without it, for the verdict the board alone would give.
-void run_mutant(const Plan& p, const Build& b, std::size_t local, Result& r, std::uint64_t limit, const Bounds& bounds) {
-  const std::string what = "mutant " + std::to_string(r.id);
-  const Sim c = simulate(b.check, image_args(p, local, limit), bounds);
-  if (!c.out.lockstep_error.empty())
-    throw MutateError(kStatusBadInput, "the lock-step checker: " + c.out.lockstep_error);
-  must_have_run(c, what, true);
-  // Activated: the mutated bit changed; where the netlist did not show it, the ports.
-  r.ports_cycle = c.out.differ_cycle;
-  r.activated_cycle = c.out.changed_cycle;
-  if (!r.activated_cycle) r.activated_cycle = c.out.differ_cycle;
-  r.lockstep = c.out.lockstep;
-  if (r.lockstep == "agree" && c.out.end == "finished") {
-    auto [v, why] = verdict(c.out, limit, p.o.test_count);
-    r.verdict = v;
-    r.verdict_reason = why;
-    r.end = c.out.end;
-    r.status = v == "passed" ? Status::Survived : Status::Killed;
-    return;
-  }
-  r.status = Status::Killed;
-  r.commit = c.out.commit;
-  r.test = c.out.test;
-  r.case_index = c.out.case_index;
-  r.where = c.out.where;
-  r.diagnosis = c.out.diagnosis;
-  r.diagnosis_text = c.out.diagnosis_text;
-  SimOutput whole = c.out;
-  if (r.lockstep == "mismatch") {
-    const Sim plain = simulate(b.plain, image_args(p, local, limit), bounds);
-    must_have_run(plain, what + " (without the checker)", false);
-    whole = plain.out;
-  }
-  r.end = whole.end.empty() ? "limit" : whole.end;
-  auto [v, why] = verdict(whole, limit, p.o.test_count);
-  r.verdict = v;
-  r.verdict_reason = why;
-}
-
-// A program's run on one mutant (0: the good design): what it committed and how it ended.
-struct ProgramRun {
-  std::string log, end;
-  std::optional<std::uint64_t> differ;
-};
-
-constexpr unsigned kProgramInstructions = 1500;
-
-ProgramRun run_program(const Build& b, const std::string& rom, std::size_t local, const std::string& log,
-                       const Bounds& bounds, const std::string& what) {
-  const std::uint64_t limit = 40ull * kProgramInstructions + 4000;
-  const Sim s = simulate(b.plain,
-                         {"+rom=" + rom, "+commit_log=" + log, "+mutsel=" + std::to_string(local),
-                          "+max_cycles=" + std::to_string(limit), "+sbst_mutate_limit=" + std::to_string(limit + 64)},
-                         bounds);
-  must_have_run(s, what, false);
-  ProgramRun r;
-  r.end = s.out.end;
-  r.differ = s.out.differ_cycle;
-  try {
-    r.log = read_text(log);
-  } catch (const util::InputError&) {
-    r.log = "(no log)";
-  }
-  fs::remove(log);
-  return r;
-}
-
-void parallel_for(std::size_t n, unsigned jobs, const std::function<void(std::size_t)>& f,
-                  const std::function<void(std::size_t)>& done) {
-  std::atomic<std::size_t> next{0}, finished{0};
-  std::mutex m;
-  std::exception_ptr error;
-  auto worker = [&] {
-    for (;;) {
-      const std::size_t i = next++;
-      if (i >= n) return;
-      try {
-        f(i);
-      } catch (...) {
-        std::lock_guard<std::mutex> g(m);
-        if (!error) error = std::current_exception();
-        next = n;
-        return;
-      }
-      const std::size_t d = ++finished;
-      std::lock_guard<std::mutex> g(m);
-      if (done) done(d);
-    }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned j = 1; j < std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(n))); ++j) pool.emplace_back(worker);
-  worker();
-  for (auto& t : pool) t.join();
-  if (error) std::rethrow_exception(error);
-}
-
-}  // namespace
-
 std::string default_kit() {
 #ifdef SBST_SOURCE_DIR
-  if (fs::exists(std::string(SBST_SOURCE_DIR) + "/hdl/sbst_memsys.v")) return std::string(SBST_SOURCE_DIR) + "/hdl";
+  if (fs::exists(std::string(SBST_SOURCE_DIR) + "/hdl/kit.txt")) return std::string(SBST_SOURCE_DIR) + "/hdl";
 #endif
 #ifdef SBST_INSTALL_PREFIX
   return std::string(SBST_INSTALL_PREFIX) + "/share/sbst/hdl";
@@ -610,14 +98,8 @@ Summary summarise(const std::vector<Result>& results) {
   return s;
 }
 
+namespace detail {
 namespace {
-
-// Checks a name that goes into a tool's input: a plain identifier or nothing.
-void need_identifier(const std::string& what, const std::string& name) {
-  if (!plain_identifier(name))
-    throw MutateError(kStatusBadInput, what + " '" + util::printable(name) +
-                                           "' is not a plain Verilog name (letters, digits, _ and $; not a digit first)");
-}
 
 std::string self_digest(const std::string& version) {
   std::string d = version;
@@ -654,7 +136,7 @@ bool decode_programs(const std::string& v, Result& r) {
 
 }  // namespace
 
-Campaign run(const Options& o) {
+Campaign run_campaign(const Options& o) {
   const auto t_start = Clock::now();
   if (o.rtl.empty()) throw MutateError(kStatusBadInput, "no RTL files to mutate");
   if (o.module.empty()) throw MutateError(kStatusBadInput, "no module to mutate");
@@ -676,26 +158,17 @@ Campaign run(const Options& o) {
   std::vector<std::string> bench = o.bench;
   const std::string top = o.top.empty() ? "sbst_tb" : o.top;
   need_identifier("the bench's top", top);
-  if (bench.empty()) bench = {o.kit + "/core/sbst_tb.v"};
+  // The kit's modules (the memory system, the board, the commit log, the bus
+  // adapters), its bench and its checker, as its manifest names them.
+  const Kit kit = read_kit(o.kit);
+  if (bench.empty()) bench = kit.bench;
   c.rtl = o.rtl;
   c.bench = bench;
   c.top = top;
   std::vector<std::string> rtl;
   for (const std::string& f : o.rtl) rtl.push_back(fs::absolute(f).lexically_normal().string());
   for (const std::string& f : rtl) (void)yosys_path(f);
-  // The kit's modules (the memory system, the board, the commit log, the bus
-  // adapters); its Icarus checker is the Verilator one's namesake and stays out.
-  std::vector<std::string> kit_files;
-  {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(o.kit, ec)) {
-      const std::string name = e.path().filename().string();
-      if (e.path().extension() == ".v" && name.rfind("sbst_", 0) == 0 && name != "sbst_lockstep.v")
-        kit_files.push_back(e.path().string());
-    }
-    std::sort(kit_files.begin(), kit_files.end());
-    if (kit_files.empty()) throw MutateError(kStatusBadInput, o.kit + ": no kit here (sbst_memsys.v ...; give --kit DIR)");
-  }
+  const std::vector<std::string>& kit_files = kit.modules;
   // The bench's folders are include folders (its attach_*.vh, say); what they hold is part of the digest.
   std::vector<std::string> bench_dirs, bench_includes;
   for (const std::string& f : bench) {
@@ -710,7 +183,7 @@ Campaign run(const Options& o) {
   std::string rtl_text = "module " + o.module + "\ntop " + top + "\n";
   std::string bench_text, cosim_digest;
   try {
-    for (const auto& list : {rtl, bench, bench_includes, kit_files, std::vector<std::string>{o.kit + "/sbst_lockstep.sv"}})
+    for (const auto& list : {rtl, bench, bench_includes, kit_files, kit.checker_sv, std::vector<std::string>{kit.manifest}})
       for (const std::string& f : list) rtl_text += f + "\n" + sha(read_text(f)) + "\n";
     for (const std::string& f : bench) bench_text += read_text(f) + "\n";
     for (const std::string& f : bench_includes) bench_text += read_text(f) + "\n";
@@ -746,9 +219,17 @@ Campaign run(const Options& o) {
   const std::string work = cache_dir + "/" + list_key.substr(0, 16);
   fs::create_directories(work);
   Plan p{o, work, rtl, bench, top, "", "", kit_files, bench_dirs, "", bench_text, Bounds{o.tool_seconds, o.memory_mb},
-         o.ldflags.find("sanitize") == std::string::npos ? o.memory_mb : 0};
+         o.ldflags.find("sanitize") == std::string::npos ? o.memory_mb : 0, kit.checker_sv.front(), kit.verilator_flags,
+         kit.make_flags, instance_parameters(bench_text, o.module)};
+  if (o.prove && !p.params.empty())
+    throw MutateError(kStatusBadInput, "--prove with a bench that sets parameters of " + o.module +
+                                           ": the formal stage checks the module at its own parameter values; run it without --prove, or "
+                                           "give the parameters their values in the RTL");
   p.build_base = "build 2\n" + c.rtl_digest + "\ncosim " + cosim_digest + "\nverilator " + verilator_version + "\nldflags " +
                  o.ldflags + "\ninclude " + o.cosim_include + "\n";
+  for (const auto& f : kit.verilator_flags) p.build_base += "verilator-flag " + f + "\n";
+  for (const auto& f : kit.make_flags) p.build_base += "make-flag " + f + "\n";
+  for (const Parameter& q : p.params) p.build_base += "parameter " + q.name + " " + q.value + "\n";
   for (const std::string& d : bench_dirs) p.build_base += "incdir " + d + "\n";
   if (o.exception_handler) p.build_base += "define SBST_TB_EXC_HANDLER\n";
   p.rom = work + "/image-" + c.image_digest.substr(0, 16) + ".hex";
@@ -1007,86 +488,18 @@ Campaign run(const Options& o) {
     t.runs = image_runs;
   }
   // The formal stage: every mutant no run killed, against the good module.
-  // Only a proof makes one equivalent; a counterexample tells one apart.
   if (o.prove) {
     c.proved = true;
-    const std::string proof_base = "proof 1\n" + c.rtl_digest + "\nseconds " + std::to_string(o.prove_seconds) + "\n";
-    auto proof_key = [&](const Result& r) { return sha(proof_base + r.mutation.command); };
-    auto apply = [&](Result& r) {
-      if (r.proof == "proved") {
-        r.status = Status::Equivalent;
-      } else if (r.proof == "refuted" && r.status == Status::NotDistinguished) {
-        r.status = Status::Survived;
-        r.told_apart_by = "the formal check's counterexample";
-      }
-    };
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < mine.size(); ++i) {
-      Result& r = mine[i];
-      if (r.status != Status::Survived && r.status != Status::NotDistinguished) continue;
-      if (auto v = store.get(proof_key(r))) {
-        std::vector<std::string> f;
-        std::size_t start = 0;
-        for (;;) {
-          const std::size_t tab = v->find('\t', start);
-          f.push_back(v->substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-          if (tab == std::string::npos) break;
-          start = tab + 1;
-        }
-        if (f.size() == 5 && f[0] == "q1" && (f[1] == "proved" || f[1] == "refuted" || f[1] == "open")) {
-          r.proof = f[1];
-          r.proof_detail = f[2];
-          r.counterexample = f[3];
-          try {
-            r.proof_seconds = std::stod(f[4]);
-          } catch (const std::exception&) {
-          }
-          apply(r);
-          continue;
-        }
-      }
-      open.push_back(i);
-    }
-    if (!open.empty()) {
-      if (o.note) o.note("proving " + std::to_string(open.size()) + " mutants, " + std::to_string(jobs) + " at a time");
-      const auto t0 = Clock::now();
-      ProveOptions po;
-      po.rtl = rtl;
-      po.module = o.module;
-      po.seconds = o.prove_seconds;
-      po.jobs = jobs;
-      po.memory_mb = o.memory_mb;
-      po.work_dir = work + "/prove";
-      fs::create_directories(po.work_dir);
-      std::vector<Mutation> ms;
-      for (std::size_t i : open) ms.push_back(mine[i].mutation);
-      const std::vector<Proof> proofs = prove_all(po, ms);
-      for (std::size_t k = 0; k < open.size() && k < proofs.size(); ++k) {
-        Result& r = mine[open[k]];
-        const Proof& pr = proofs[k];
-        r.proof = std::string(proof_verdict_name(pr.verdict));
-        r.proof_detail = pr.detail;
-        r.counterexample = pr.counterexample;
-        r.proof_seconds = pr.seconds;
-        apply(r);
-        // An error is not kept: the next run tries again.
-        if (pr.verdict != ProofVerdict::Error) {
-          std::string cx = pr.counterexample;
-          for (char& ch : cx)
-            if (ch == '\t' || ch == '\n') ch = ' ';
-          std::string detail = pr.detail;
-          for (char& ch : detail)
-            if (ch == '\t' || ch == '\n') ch = ' ';
-          store.put(proof_key(r), "q1\t" + r.proof + "\t" + detail + "\t" + cx + "\t" + std::to_string(pr.seconds));
-        }
-      }
-      t.prove = since(t0);
-    }
+    formal_stage(o, rtl, c.rtl_digest, work, jobs, store, mine, t);
   }
   c.results = std::move(mine);
   c.summary = summarise(c.results);
   t.total = since(t_start);
   return c;
 }
+
+}  // namespace detail
+
+Campaign run(const Options& o) { return detail::run_campaign(o); }
 
 }  // namespace sbst::mutate

@@ -187,7 +187,7 @@ struct Options {
   std::string image_hex;
   std::vector<std::uint32_t> image_text;  // the text words, for the instruction set of the random programs
   std::string cache;               // results and builds are kept here
-  std::string kit;                 // hdl/ of the kit (sbst_memsys.v ...)
+  std::string kit;                 // hdl/ of the kit (its kit.txt names the rest)
   std::string cosim_include;       // the folder of sbst_cosim.svh and dpi.h
   std::string cosim_lib;           // libsbst_cosim.a
   std::string ldflags;             // extra link flags of the build with the checker (a library with sanitizers in)
@@ -204,6 +204,17 @@ struct Options {
   std::function<void(const std::string&)> note;                // a line of progress (may be empty)
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
+
+// The kit's manifest, DIR/kit.txt: its files (absolute, in the manifest's
+// order) and the flags of a Verilator build of its bench. MutateError (65)
+// naming the file for a missing manifest, an unknown kind of line, a file it
+// names that is not there, or a kit without its modules, bench or checker.
+struct Kit {
+  std::string manifest;
+  std::vector<std::string> modules, bench, attach, core, checker_sv, checker_v, scripts, docs;
+  std::vector<std::string> verilator_flags, make_flags;
+};
+Kit read_kit(const std::string& dir);
 
 // Where the kit lives by default: beside the source tree this tool was built
 // from, else under the install prefix.
@@ -293,8 +304,19 @@ struct Tap {
   int msb = 0, lsb = 0;
   bool vector = false;
 };
+// A parameter the bench gives the module's instance: #(.NAME(VALUE)).
+struct Parameter {
+  std::string name, value;  // value: a literal (8, 32'hBFC0_0000, "fast")
+};
+// params: declared by the wrapper so the bench's override binds; the netlist
+// inside is already built with their values.
 std::string wrapper(const std::string& module, const std::vector<Port>& ports, unsigned select_width,
-                    const std::string& clock, const std::vector<Tap>& taps = {});
+                    const std::string& clock, const std::vector<Tap>& taps = {}, const std::vector<Parameter>& params = {});
+// The parameter values the bench's instances of the module set, by name. The
+// netlist is built with them (Yosys's chparam), so they must be literals, the
+// same in every instance. MutateError (65) for a positional override, a value
+// that is no literal, or instances that set different values.
+std::vector<Parameter> instance_parameters(const std::string& bench_text, const std::string& module);
 // The module's clock: the input that clocks its flip-flops in the netlist
 // (clk, clock or clk_i when several do); empty for a module with none.
 std::string clock_of(const std::string& netlist, const std::string& module, const std::vector<Port>& ports);

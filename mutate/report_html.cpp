@@ -11,6 +11,7 @@
 #include "run/format.hpp"
 #include "run/html.hpp"
 #include "util/file.hpp"
+#include "util/html.hpp"
 
 namespace sbst::mutate {
 
@@ -18,24 +19,17 @@ namespace {
 
 std::string esc(const std::string& s) { return run::html_escape(s); }
 
-constexpr const char* kStyle = R"(body{font:14px/1.4 system-ui,sans-serif;margin:2em;color:#222}
-h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}
-table{border-collapse:collapse}td,th{padding:2px 8px;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}
-th{background:#eee;cursor:pointer;user-select:none}td.n{text-align:right;font-variant-numeric:tabular-nums}
-svg text{font:11px system-ui,sans-serif}.small{color:#666}pre.src{margin:0;font-size:12px}pre.src b{background:#fde2a7})";
-
-constexpr const char* kScript = R"(function sortBy(th){var t=th.closest('table'),b=t.tBodies[0],i=th.cellIndex;
-var rows=Array.from(b.rows),up=th.dataset.dir!=='up';th.dataset.dir=up?'up':'down';
-rows.sort(function(x,y){var a=x.cells[i].textContent,c=y.cells[i].textContent;return (up?1:-1)*a.localeCompare(c,undefined,{numeric:true});});
-rows.forEach(function(r){b.appendChild(r);});})";
+// The page's own, after the look every report's page shares (util/html.hpp).
+constexpr const char* kStyle = R"(th{background:#eee;cursor:pointer;user-select:none;white-space:nowrap}
+th[aria-sort=ascending]::after{content:" \25B2"}th[aria-sort=descending]::after{content:" \25BC"}
+pre.src{margin:0;font-size:12px}pre.src b{background:#fde2a7})";
 
 }  // namespace
 
 std::string html(const Campaign& c) {
   using run::grouped;
   const Summary& s = c.summary;
-  std::string o = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>sbst mutate: " + esc(c.module) +
-                  "</title>\n<style>" + kStyle + "</style><script>" + kScript + "</script></head><body>\n";
+  std::string o = util::html_page_head("sbst mutate: " + c.module, kStyle);
   o += "<h1>Mutation campaign: " + esc(c.module) + "</h1>\n";
   std::string files;
   for (const auto& f : c.rtl) files += (files.empty() ? "" : ", ") + f;
@@ -43,10 +37,7 @@ std::string html(const Campaign& c) {
        std::to_string(c.seed) + "); bench " + esc(c.top) + "; " + esc(c.image) + "; good run " + grouped(c.good_cycles) +
        " cycles, limit " + grouped(c.limit) + " per mutant.</p>\n";
   o += "<h2>Summary</h2>\n<table id=\"summary\"><tbody>\n";
-  auto row = [&](const char* id, const char* label, std::size_t n) {
-    o += std::string("<tr data-key=\"") + id + "\" data-value=\"" + std::to_string(n) + "\"><td>" + label +
-         "</td><td class=\"n\">" + grouped(n) + "</td></tr>\n";
-  };
+  auto row = [&](const char* id, const char* label, std::size_t n) { o += util::html_summary_row(id, label, n, grouped(n)); };
   row("mutants", "mutants", s.mutants);
   row("killed", "killed", s.killed);
   row("killed_failed", "&nbsp;&nbsp;by the verdict: failed", s.killed_failed);
@@ -106,8 +97,7 @@ std::string html(const Campaign& c) {
     if (it == sources.end()) {
       std::vector<std::string> lines;
       try {
-        const auto bytes = util::read_file(m.file);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::istringstream in(util::read_text(m.file));
         for (std::string l; std::getline(in, l);) lines.push_back(l);
       } catch (const std::exception&) {
       }
@@ -143,7 +133,7 @@ std::string html(const Campaign& c) {
   table("survivors", "Survivors", Status::Survived);
   table("not-distinguished", "Not distinguished (no run told them apart; not shown equivalent)", Status::NotDistinguished);
   table("equivalent", "Equivalent mutants (proved)", Status::Equivalent);
-  o += "</body></html>\n";
+  o += util::html_page_end();
   return o;
 }
 

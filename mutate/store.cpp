@@ -55,11 +55,6 @@ std::vector<std::string> split_tabs(const std::string& line) {
   return f;
 }
 
-std::string read_share(const std::string& path) {
-  const auto b = util::read_file(path);
-  return std::string(b.begin(), b.end());
-}
-
 }  // namespace
 
 std::string digest(const std::string& s) {
@@ -76,7 +71,7 @@ std::string Store::path(const std::string& key) const { return dir_ + "/" + key.
 std::optional<std::string> Store::get(const std::string& key) const {
   std::string s;
   try {
-    s = read_share(path(key));
+    s = util::read_text(path(key));
   } catch (const util::InputError&) {
     return std::nullopt;
   }
@@ -220,7 +215,7 @@ Campaign merge(const std::vector<std::string>& paths) {
     const std::string& path = paths[n];
     std::string text;
     try {
-      text = read_share(path);
+      text = util::read_text(path);
     } catch (const util::InputError& e) {
       throw MutateError(kStatusBadInput, e.what());
     }

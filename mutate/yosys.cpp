@@ -1,5 +1,6 @@
 // The Yosys side: the list of mutations, the netlist that holds them all
 // behind the select input, and the wrapper that takes the module's place.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -133,8 +134,7 @@ void refine_places(std::vector<Mutation>& ms) {
     if (it == files.end()) {
       std::vector<std::string> lines;
       try {
-        const auto bytes = util::read_file(f);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::istringstream in(util::read_text(f));
         for (std::string l; std::getline(in, l);) lines.push_back(l);
       } catch (const std::exception&) {
       }
@@ -430,7 +430,7 @@ std::string add_changed_output(const std::string& netlist, const std::string& mo
 }
 
 std::string wrapper(const std::string& module, const std::vector<Port>& ports, unsigned select_width,
-                    const std::string& clock, const std::vector<Tap>& taps) {
+                    const std::string& clock, const std::vector<Tap>& taps, const std::vector<Parameter>& params) {
   const std::string W = std::to_string(select_width);
   auto range = [](bool vector, int msb, int lsb) {
     return vector ? "[" + std::to_string(msb) + ":" + std::to_string(lsb) + "] " : std::string();
@@ -441,7 +441,11 @@ std::string wrapper(const std::string& module, const std::vector<Port>& ports, u
        ". Inside, the mutants (one chosen by +mutsel=K, 0 the good design)\n"
        "// and a good copy fed the same inputs; the first cycle their outputs differ is printed.\n";
   // One port a line: a module of thousands of ports stays within what a tool reads as one line.
-  o += "module " + module + "(";
+  o += "module " + module;
+  // The bench's overrides bind to these; the netlist inside already has their values.
+  for (std::size_t i = 0; i < params.size(); ++i)
+    o += std::string(i ? ", " : " #(") + "parameter " + params[i].name + " = " + params[i].value + (i + 1 == params.size() ? ")" : "");
+  o += "(";
   std::vector<const Port*> outs;
   bool changed = false;
   bool first = true;

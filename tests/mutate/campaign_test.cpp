@@ -1,8 +1,10 @@
 // sbst mutate end to end on the kit's reference RTL core: Yosys, one
 // Verilator build, the lock-step checker. Chosen mutations land where they
 // must (slt's sign in test 8, beq's condition in test 4, a register nothing
-// reads is equivalent); a small campaign on a one-test image adds up, reruns
-// from its cache, and gives the same report split over GNU parallel.
+// reads is not distinguished); a small campaign on a one-test image adds up,
+// reruns from its cache, and gives the same report split over GNU parallel.
+// Each campaign's builds are made once for all the tests (fixture.hpp) and
+// copied into each test's own cache: a test still runs its mutants itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fixture.hpp"
 #include "mutate/mutate.hpp"
 #include "run_ux/json_paths.hpp"
 #include "support/json.hpp"
@@ -85,22 +88,31 @@ std::string pick(const std::vector<std::string>& all, const std::vector<std::str
 
 std::string sbst_mutate(const std::string& args) { return std::string(SBST_BINARY) + " mutate " + args; }
 
+namespace fx = sbst::testutil::mutate_fixture;
+
+// `args` with a cache of the test's own in `d` that already holds the builds
+// of this campaign (made once, by the first test that asks).
+std::string with_builds(const std::string& args, const TempDir& d) {
+  fx::builds_for(kRoot, {sbst_mutate(args + " --cache {cache}")}, d.file("cache"));
+  return args + " --cache " + d.file("cache");
+}
+
 TEST(MutateChosen, ChosenMutationsAreKilledWhereTheyMustOrNotDistinguished) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
   // The user's RTL: the reference core with one register more that nothing reads.
   // Named as no Yosys script should read unquoted.
-  const std::string core = d.file("core;#1!.v");
+  std::string text;
   {
     std::ifstream in(kCore);
-    std::ofstream out(core);
     for (std::string l; std::getline(in, l);) {
-      out << l << "\n";
+      text += l + "\n";
       if (l.find("wire [31:0] ex_sum  = ex_a + ex_b;") != std::string::npos)
-        out << "  (* keep *) reg [31:0] spare_q;  // read by nothing\n"
-               "  always @(posedge clk) spare_q <= ex_a + 32'h1234;\n";
+        text += "  (* keep *) reg [31:0] spare_q;  // read by nothing\n"
+                "  always @(posedge clk) spare_q <= ex_a + 32'h1234;\n";
     }
   }
+  const std::string core = (fx::fixed_files({{"core;#1!.v", text}}) / "core;#1!.v").string();
   const unsigned slt = line_of(core, "A_SLT:  ex_res = {31'h0, $signed(ex_a) < $signed(ex_b)};");
   const unsigned beq = line_of(core, "dc_taken = rs_val == rt_val; end");
   const unsigned spare = line_of(core, "reg [31:0] spare_q;");
@@ -113,8 +125,8 @@ TEST(MutateChosen, ChosenMutationsAreKilledWhereTheyMustOrNotDistinguished) {
       << pick(all, {"-mode inv ", "-cell $eq$" + c + std::to_string(beq) + "$", "-port Y -portbit 0 "}) << "\n"
       // a bit of the register nothing reads, stuck at 1
       << pick(all, {"-mode const1 ", "-wire spare_q -wirebit 5 "}) << "\n";
-  const auto r = run(sbst_mutate("'" + core + "' --module sbst_core --mutations " + d.file("chosen.txt") + " --cache " +
-                                 d.file("cache") + " -j 3 --json"));
+  const std::string chosen = (fx::fixed_files({{"chosen.txt", slurp(d.file("chosen.txt"))}}) / "chosen.txt").string();
+  const auto r = run(sbst_mutate(with_builds("'" + core + "' --module sbst_core --mutations " + chosen + " -j 3", d) + " --json"));
   ASSERT_EQ(r.status, 0) << r.err;
   const Json doc = parse_json(r.out);
   const Json& m = doc["mutants"];
@@ -219,23 +231,27 @@ TEST(MutateOwnCore, ACoreOfItsOwnInABenchOfItsOwnThatTapsItsSubmoduleByName) {
     std::ofstream(d.file("my_tb.v")) << tb;
   }
   ASSERT_TRUE(taps_at);
-  const auto r = run(sbst_mutate(d.file("cpu.v") + " " + d.file("cpu_pipe.v") + " --module cpu --bench " +
-                                 d.file("my_tb.v") + " --top my_tb --tests 8 --mutants 6 --seed 2 --programs 2 -j 3 " +
-                                 "--cache " + d.file("cache") + " --json"));
+  const fs::path src = fx::fixed_files({{"cpu.v", slurp(d.file("cpu.v"))}, {"cpu_pipe.v", slurp(d.file("cpu_pipe.v"))}});
+  const fs::path tb = fx::fixed_files({{"my_tb.v", slurp(d.file("my_tb.v"))}});
+  const std::string cpu = (src / "cpu.v").string(), pipe = (src / "cpu_pipe.v").string();
+  const auto r = run(sbst_mutate(with_builds(cpu + " " + pipe + " --module cpu --bench " + (tb / "my_tb.v").string() +
+                                                 " --top my_tb --tests 8 --mutants 6 --seed 2 --programs 2 -j 3",
+                                             d) +
+                                 " --json"));
   ASSERT_EQ(r.status, 0) << r.err;
   const Json doc = parse_json(r.out);
   EXPECT_EQ(doc["module"].s, "cpu");
   EXPECT_EQ(doc["top"].s, "my_tb");
   EXPECT_EQ(doc["summary"]["mutants"].n, 6);
   std::size_t in_pipe = 0;
-  const unsigned instance_line = line_of(d.file("cpu.v"), "cpu_pipe pipe (");
+  const unsigned instance_line = line_of(cpu, "cpu_pipe pipe (");
   for (const Json& m : doc["mutants"].a) {
     EXPECT_FALSE(m["verdict"].s.empty());
-    if (m["mutation"]["file"].s == d.file("cpu_pipe.v")) {
+    if (m["mutation"]["file"].s == pipe) {
       ++in_pipe;
       EXPECT_EQ(m["mutation"]["instance"].s, "pipe") << m["mutation"]["command"].s;
     }
-    EXPECT_FALSE(m["mutation"]["file"].s == d.file("cpu.v") && m["mutation"]["line"].n == instance_line)
+    EXPECT_FALSE(m["mutation"]["file"].s == cpu && m["mutation"]["line"].n == instance_line)
         << "placed at the submodule's instance, not at its logic: " << m["mutation"]["command"].s;
   }
   EXPECT_GT(in_pipe, 0u) << "the submodule's logic is mutated too, and placed in its own file";
@@ -248,14 +264,14 @@ struct Small {
   TempDir dir;
   std::string json, text, html, err;
   int status = -1;
-  std::string args() const {
-    return "--tests 8 --mutants 30 --seed 3 --programs 4 -j 4 --cache '" + dir.file("cache") + "'";
-  }
+  static std::string campaign() { return "--tests 8 --mutants 30 --seed 3 --programs 4 -j 4"; }
+  std::string args() const { return campaign() + " --cache '" + dir.file("cache") + "'"; }
 };
 
 Small& small() {
   static Small s;
   if (s.status == -1) {
+    fx::builds_for(kRoot, {sbst_mutate(Small::campaign() + " --cache {cache}")}, s.dir.file("cache"));
     const auto r = run(sbst_mutate(s.args() + " --json --html " + s.dir.file("report.html")));
     s.status = r.status;
     s.json = r.out;
@@ -355,10 +371,15 @@ TEST(MutateShares, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
   Small& s = small();
   ASSERT_EQ(s.status, 0) << s.err;
   TempDir d;
-  // A cache of their own, so the shares run their mutants.
+  const std::string share_args = "--tests 8 --mutants 30 --seed 3 --programs 4 -j 2";
+  // A cache of their own, so the shares run their mutants (on the shares' builds, made once).
+  std::vector<std::string> shares;
+  for (int k = 1; k <= 3; ++k)
+    shares.push_back(sbst_mutate(share_args + " --cache {cache} --shard " + std::to_string(k) + "/3 -o {cache}-" +
+                                 std::to_string(k) + ".txt"));
+  fx::builds_for(kRoot, shares, d.file("cache"));
   const auto r = run("cd " + d.path().string() + " && parallel --will-cite --halt now,fail=1 " + SBST_BINARY +
-                     " mutate --tests 8 --mutants 30 --seed 3 --programs 4 -j 2 --cache " + d.file("cache") +
-                     " --shard {}/3 -o share{}.txt ::: 1 2 3");
+                     " mutate " + share_args + " --cache " + d.file("cache") + " --shard {}/3 -o share{}.txt ::: 1 2 3");
   (void)s;
   ASSERT_EQ(r.status, 0) << r.err;
   const auto m = run(sbst_mutate("--merge --json " + d.file("share1.txt") + " " + d.file("share2.txt") + " " +
@@ -461,17 +482,17 @@ TEST(MutateCampaign, TheDocumentIsTheOneDocsJsonDescribes) {
 TEST(MutateFaults, AGoodDesignThatFailsTheImageStopsTheCampaign) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
-  const std::string core = d.file("slt_unsigned.v");
+  std::string text;
   {
     std::ifstream in(kCore);
-    std::ofstream out(core);
     for (std::string l; std::getline(in, l);) {
       const std::size_t at = l.find("$signed(ex_a) < $signed(ex_b)");
       if (at != std::string::npos) l.replace(at, 29, "ex_a < ex_b");
-      out << l << "\n";
+      text += l + "\n";
     }
   }
-  const auto r = run(sbst_mutate(core + " --module sbst_core --tests 8 --mutants 2 -j 2 --cache " + d.file("cache")));
+  const std::string core = (fx::fixed_files({{"slt_unsigned.v", text}}) / "slt_unsigned.v").string();
+  const auto r = run(sbst_mutate(with_builds(core + " --module sbst_core --tests 8 --mutants 2 -j 2", d)));
   EXPECT_EQ(r.status, 65) << r.err;
   EXPECT_NE(r.err.find("sbst mutate: " + core +
                        " (sbst_core): the good design does not pass the image: the board's verdict is failed (19 of 20 "
@@ -622,7 +643,7 @@ TEST(MutateCampaign, AGoodRunEntryChangedByHandIsMadeAgainNotBelieved) {
   EXPECT_EQ(without_timing(r.out), without_timing(s.json)) << "the same limit and the same results";
 }
 
-TEST(MutateCampaign, AnInterruptKeepsWhatRanAndTheRerunResumes) {
+TEST(MutateInterrupt, AnInterruptKeepsWhatRanAndTheRerunResumes) {
   SBST_REQUIRE_TOOLS();
   Small& s = small();
   ASSERT_EQ(s.status, 0) << s.err;
@@ -636,7 +657,10 @@ TEST(MutateCampaign, AnInterruptKeepsWhatRanAndTheRerunResumes) {
   EXPECT_NE(r.err.find("status 130"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("sbst mutate: interrupted: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("results kept in " + cache + "; the same command resumes"), std::string::npos) << r.err;
-  const auto again = run(sbst_mutate(args + " --json"));
+  // The jobs are no part of a result: the rest runs side by side.
+  std::string rest = args;
+  rest.replace(rest.find(" -j 1 "), 6, " -j 4 ");
+  const auto again = run(sbst_mutate(rest + " --json"));
   ASSERT_EQ(again.status, 0) << again.err;
   const Json doc = parse_json(again.out);
   EXPECT_GE(doc["timing"]["cached"].n, 2) << "what ran before the interrupt is not run again";
@@ -648,10 +672,15 @@ TEST(MutateCampaign, AnInterruptKeepsWhatRanAndTheRerunResumes) {
 
 namespace {
 
-// A campaign of its own for the cache's rows: its build is changed under it.
+// A campaign of its own for the cache's rows, on a copy of the small
+// campaign's build: its build is changed under it.
 struct Own {
   TempDir dir;
-  std::string args() const { return "--tests 8 --mutants 6 --seed 5 --programs 1 -j 4 --cache " + dir.file("cache"); }
+  std::string cache_args;
+  Own() : cache_args("--tests 8 --mutants 30 --seed 3 --programs 1 -j 4 --cache " + dir.file("cache")) {
+    fx::builds_for(kRoot, {sbst_mutate(Small::campaign() + " --cache {cache}")}, dir.file("cache"));
+  }
+  const std::string& args() const { return cache_args; }
 };
 
 std::vector<fs::path> binaries(const std::string& cache) {
@@ -689,7 +718,7 @@ TEST(MutateCache, ATruncatedSimulationIsBuiltAgainNotRun) {
   for (const auto& b : binaries(c.dir.file("cache"))) EXPECT_GT(fs::file_size(b), 0u);
 }
 
-TEST(MutateCache, AChangedCheckerLibraryOfTheSameSizeIsAnotherCampaign) {
+TEST(MutateCacheKey, AChangedCheckerLibraryOfTheSameSizeIsAnotherCampaign) {
   SBST_REQUIRE_TOOLS();
   Own c;
   const auto first = run(sbst_mutate(c.args() + " --json"));
@@ -711,31 +740,132 @@ TEST(MutateCache, AChangedCheckerLibraryOfTheSameSizeIsAnotherCampaign) {
   EXPECT_EQ(a["timing"]["batches"].n, 1);
 }
 
-TEST(MutateCache, AGoodDesignThatRetiresNothingStopsAtOnce) {
+TEST(MutateBench, AGoodDesignThatRetiresNothingStopsAtOnce) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
   // The kit's bench, its retire valid cut off the core: nothing ever retires.
-  std::ofstream(d.file("sbst_tb.v")) << slurp((kRoot / "hdl/core/sbst_tb.v").string());
   std::string attach = slurp((kRoot / "hdl/core/attach_direct.vh").string());
   const std::size_t at = attach.find(".ret_valid(ret_valid)");
   ASSERT_NE(at, std::string::npos);
   attach.replace(at, 21, ".ret_valid()");
-  std::ofstream(d.file("attach_direct.vh")) << attach << "  assign ret_valid = 1'b0;\n";
-  const auto r = run(sbst_mutate("--bench " + d.file("sbst_tb.v") + " --tests 8 --mutants 3 -j 2 --cache " + d.file("cache")));
+  const fs::path bench = fx::fixed_files({{"sbst_tb.v", slurp((kRoot / "hdl/core/sbst_tb.v").string())},
+                                          {"attach_direct.vh", attach + "  assign ret_valid = 1'b0;\n"}});
+  const auto r = run(sbst_mutate(with_builds("--bench " + (bench / "sbst_tb.v").string() + " --tests 8 --mutants 3 -j 2", d)));
   EXPECT_EQ(r.status, 65) << r.err;
   EXPECT_NE(r.err.find("the good design retired nothing in its first 20,000 cycles"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
-TEST(MutateCache, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
+TEST(MutateBenchModule, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
   // A clocked module of its own, never instantiated by the kit's bench.
-  std::ofstream(d.file("lonely.v")) << "module lonely(input clk, input a, output reg q); always @(posedge clk) q <= a; endmodule\n";
-  const auto r = run(sbst_mutate(d.file("lonely.v") + " --module lonely --bench " + (kRoot / "hdl/core/sbst_tb.v").string() +
-                                 " --bench " + kCore + " --tests 8 --mutants 3 -j 2 --cache " + d.file("cache")));
+  const std::string lonely =
+      (fx::fixed_files({{"lonely.v", "module lonely(input clk, input a, output reg q); always @(posedge clk) q <= a; endmodule\n"}}) /
+       "lonely.v")
+          .string();
+  const auto r = run(sbst_mutate(with_builds(lonely + " --module lonely --bench " + (kRoot / "hdl/core/sbst_tb.v").string() +
+                                                 " --bench " + kCore + " --tests 8 --mutants 3 -j 2",
+                                             d)));
   EXPECT_EQ(r.status, 65) << r.err;
   EXPECT_NE(r.err.find("the bench sbst_tb never instantiates lonely"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_TRUE(r.out.empty());
 }
+
+namespace {
+
+// The kit's core behind a top of another designer's with a parameter, whose
+// parameterised submodule inverts the data bus unless the bench's instance
+// sets LANES to 4: the campaign passes the image only with the bench's value.
+struct ParamCore {
+  fs::path src;
+  std::string cpu, pipe;
+  ParamCore() {
+    std::string pipe_text, top = "module cpu #(parameter LANES = 1) (\n", conns;
+    std::ifstream in(kCore);
+    bool header = false;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("module sbst_core (", 0) == 0) {
+        pipe_text += "module cpu_pipe (\n";
+        header = true;
+        continue;
+      }
+      pipe_text += l + "\n";
+      if (!header) continue;
+      if (l.rfind(");", 0) == 0) {
+        header = false;
+        continue;
+      }
+      top += l + "\n";
+      std::istringstream ls(l.substr(0, l.find("//")));
+      std::string dir, w, last;
+      ls >> dir;
+      if (dir != "input" && dir != "output") continue;
+      while (ls >> w) last = w;
+      if (!last.empty() && last.back() == ',') last.pop_back();
+      conns += std::string(conns.empty() ? "" : ", ") + "." + last + "(" + (last == "d_rdata" ? "rdata" : last) + ")";
+    }
+    top += ");\n  wire [31:0] rdata;\n  lane_pass #(.W(32), .INVERT(LANES != 4)) u_lanes (.a(d_rdata), .y(rdata));\n"
+           "  cpu_pipe pipe (" + conns + ");\nendmodule\n\n"
+           "module lane_pass #(parameter W = 8, parameter INVERT = 1) (input [W-1:0] a, output [W-1:0] y);\n"
+           "  assign y = INVERT ? ~a : a;\nendmodule\n";
+    src = fx::fixed_files({{"cpu.v", top}, {"cpu_pipe.v", pipe_text}});
+    cpu = (src / "cpu.v").string();
+    pipe = (src / "cpu_pipe.v").string();
+  }
+  // The kit's bench with the core attached in place as `instance`.
+  static std::string bench(const std::string& instance) {
+    std::string tb;
+    std::ifstream in(kRoot / "hdl" / "core" / "sbst_tb.v");
+    for (std::string l; std::getline(in, l);) {
+      if (l.find("`include \"attach_direct.vh\"") != std::string::npos) l = slurp((kRoot / "hdl" / "core" / "attach_direct.vh").string());
+      const std::size_t at = l.find("sbst_core core (");
+      if (at != std::string::npos) l.replace(at, 16, instance);
+      tb += l + "\n";
+    }
+    return (fx::fixed_files({{"sbst_tb.v", tb}}) / "sbst_tb.v").string();
+  }
+  std::string args(const std::string& instance) const {
+    return cpu + " " + pipe + " --module cpu --bench " + bench(instance) + " --tests 8 --mutants 4 --seed 2 --programs 0 -j 2";
+  }
+};
+
+TEST(MutateParameters, AnInstanceWithOverridesRunsOnANetlistBuiltWithThem) {
+  SBST_REQUIRE_TOOLS();
+  const ParamCore core;
+  struct Row {
+    std::string instance;
+    int status;
+    std::string says;  // on standard error; empty: the campaign ran
+  };
+  const Row rows[] = {
+      {"cpu #(.LANES(4)) u_cpu (", 0, ""},
+      // Without it the module has its own value: the data bus inverted.
+      {"cpu u_cpu (", 65, "the good design does not pass the image"},
+      {"cpu #(4) u_cpu (", 65, "the bench sets a parameter of cpu by its place ('4')"},
+      {"cpu #(.LANES(FOUR)) u_cpu (", 65, "the bench sets cpu's parameter LANES to 'FOUR', which is no literal"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.instance);
+    TempDir d;
+    // A build is kept even where the good run after it fails: every row's is shared.
+    const auto r = run(sbst_mutate(with_builds(core.args(row.instance), d) + " --json"));
+    EXPECT_EQ(r.status, row.status) << r.err;
+    if (row.status) {
+      EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      continue;
+    }
+    const Json doc = parse_json(r.out);
+    EXPECT_EQ(doc["summary"]["mutants"].n, 4);
+    EXPECT_GT(doc["good_cycles"].n, 1000);
+  }
+  // The formal stage would check the module at its own values: refused, not run on them.
+  TempDir d;
+  const auto r = run(sbst_mutate(core.args("cpu #(.LANES(4)) u_cpu (") + " --prove --cache " + d.file("cache")));
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("--prove with a bench that sets parameters of cpu"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -528,3 +528,58 @@ TEST(RandomPrograms, DrawOnlyFromTheImagesInstructionsAndEndAtTestFinish) {
 }
 
 }  // namespace
+
+namespace {
+
+// The values a bench's instance sets, read as another designer lays a bench out.
+TEST(InstanceParameters, AreReadByNameFromEveryLayoutAndRefusedWhereNoNetlistCanHoldThem) {
+  using sbst::mutate::instance_parameters;
+  struct Row {
+    std::string bench;
+    std::vector<std::pair<std::string, std::string>> want;
+  };
+  const Row rows[] = {
+      {"cpu u_cpu (.clk(clk));", {}},
+      {"cpu #(.LANES(4)) u_cpu (.clk(clk));", {{"LANES", "4"}}},
+      {"cpu #(\n  .W ( 32'hBFC0_0000 ),  // the reset vector\n  .MODE(\"fast\") /* , .X(9) */\n) u (.clk(clk));",
+       {{"MODE", "\"fast\""}, {"W", "32'hBFC0_0000"}}},
+      // The module's own header, a string, a path and a comment name it too: none is an instance.
+      {"module cpu #(parameter LANES = 1) (input clk); endmodule\n// cpu #(.LANES(9)) x (\n"
+       "initial $display(\"cpu failed (\");\nassign a = u.cpu.x;\ncpu #(.LANES(4)) u (.clk(clk));",
+       {{"LANES", "4"}}},
+      {"cpu #(.A(1), .B(2)) u0 (.clk(c)); cpu #(.B(2), .A(1)) u1 (.clk(c));", {{"A", "1"}, {"B", "2"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bench);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& p : instance_parameters(row.bench, "cpu")) got.emplace_back(p.name, p.value);
+    EXPECT_EQ(got, row.want);
+  }
+  const std::pair<std::string, std::string> bad[] = {
+      {"cpu #(4) u (.clk(c));", "by its place ('4')"},
+      {"cpu #(.W(N + 1)) u (.clk(c));", "to 'N + 1', which is no literal"},
+      {"cpu #(.W(1)) u0 (.clk(c)); cpu #(.W(2)) u1 (.clk(c));", "set different parameters"},
+      {"cpu #(.W(1)) u0 (.clk(c)); cpu u1 (.clk(c));", "set different parameters"},
+      {"cpu #5 u (.clk(c));", "without parentheses"},
+  };
+  for (const auto& [bench, says] : bad) {
+    SCOPED_TRACE(bench);
+    try {
+      (void)instance_parameters(bench, "cpu");
+      ADD_FAILURE() << "read";
+    } catch (const sbst::mutate::MutateError& e) {
+      EXPECT_EQ(e.status(), 65);
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The wrapper declares the parameters, so that the bench's override binds to it.
+TEST(InstanceParameters, TheWrapperDeclaresThem) {
+  const std::vector<sbst::mutate::Port> ports = {{"input", 0, 0, false, "clk"}, {"output", 3, 0, true, "q"}};
+  const std::string w = sbst::mutate::wrapper("cpu", ports, 2, "clk", {}, {{"LANES", "4"}, {"MODE", "\"fast\""}});
+  EXPECT_NE(w.find("module cpu #(parameter LANES = 4, parameter MODE = \"fast\")("), std::string::npos) << w;
+  EXPECT_NE(sbst::mutate::wrapper("cpu", ports, 2, "clk").find("module cpu("), std::string::npos);
+}
+
+}  // namespace
