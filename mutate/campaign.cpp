@@ -1010,7 +1010,7 @@ Campaign run(const Options& o) {
   // Only a proof makes one equivalent; a counterexample tells one apart.
   if (o.prove) {
     c.proved = true;
-    const std::string proof_base = "proof 1\n" + c.rtl_digest + "\nseconds " + std::to_string(o.prove_seconds) + "\n";
+    const std::string proof_base = "proof 1 " + std::string(kProofMethod) + "\n" + c.rtl_digest + "\nseconds " + std::to_string(o.prove_seconds) + "\n";
     auto proof_key = [&](const Result& r) { return sha(proof_base + r.mutation.command); };
     auto apply = [&](Result& r) {
       if (r.proof == "proved") {
