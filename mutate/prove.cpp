@@ -15,8 +15,8 @@
 // on their outputs that has to be proved like every other one; forwards only,
 // it never pairs inputs because outputs are paired. Pairs on the same
 // signals are proved at once, so the shared part is modelled once and only
-// the fan-out is left to the SAT solver. On the kit's core an unmutated copy
-// took about 70 s of induction without it and 2 s with it.
+// the fan-out is left to the SAT solver. On the kit's core the induction of
+// an unmutated copy took 72 s of Yosys without it and 3.6 s with it.
 // The model of time is one step per clock cycle (flip-flops as Yosys's SAT
 // model has them), which cannot see which edge a flip-flop takes: a mutation
 // that reaches a clock is searched on a model whose clock is an input
