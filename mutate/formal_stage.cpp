@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 void formal_stage(const Options& o, const std::vector<std::string>& rtl, const std::string& rtl_digest,
                   const std::string& work, unsigned jobs, Store& store, std::vector<Result>& mine, Timing& t) {
-  const std::string proof_base = "proof 1\n" + rtl_digest + "\nseconds " + std::to_string(o.prove_seconds) + "\n";
+  const std::string proof_base = "proof 1 " + std::string(kProofMethod) + "\n" + rtl_digest + "\nseconds " + std::to_string(o.prove_seconds) + "\n";
   auto proof_key = [&](const Result& r) { return sha(proof_base + r.mutation.command); };
   auto apply = [&](Result& r) {
     if (r.proof == "proved") {

@@ -3,13 +3,20 @@
 //   1. a bounded search from the all-zero state for inputs that make an
 //      output differ (a miter of the good and the mutated copy): Refuted;
 //   2. an induction over the signals the two copies share by name (equiv_make,
-//      equiv_simple, equiv_induct); a shared signal that is not an output and
-//      cannot be proved equal (the mutated wire itself, mostly) is dropped
-//      from the match and the induction is run again;
-//   3. once it closes, the base the induction stands on: the matched signals
-//      agree through the first cycles from the all-zero state. Then Proved.
-// Both last steps run on the gate-level netlist (techmap), where Yosys's
-// SAT problems are several times smaller.
+//      equiv_struct, equiv_simple, equiv_induct); a shared signal that is not
+//      an output and cannot be proved equal (the mutated wire itself, mostly)
+//      is dropped from the match and the induction is run again;
+//   3. once it closes, the base the induction stands on: every $equiv cell
+//      holds through the first cycles from the all-zero state. Then Proved.
+// A mutant differs from the good copy in one cell: everything outside that
+// cell's fan-out is the same logic on the same signals. equiv_struct -fwd
+// pairs a cell of the two copies whose type, parameters and inputs (the same
+// signals, or signals an $equiv cell pairs) are the same, with an $equiv cell
+// on their outputs that has to be proved like every other one; forwards only,
+// it never pairs inputs because outputs are paired. Pairs on the same
+// signals are proved at once, so the shared part is modelled once and only
+// the fan-out is left to the SAT solver. On the kit's core the induction of
+// an unmutated copy took 72 s of Yosys without it and 3.6 s with it.
 // The model of time is one step per clock cycle (flip-flops as Yosys's SAT
 // model has them), which cannot see which edge a flip-flop takes: a mutation
 // that reaches a clock is searched on a model whose clock is an input
@@ -339,8 +346,10 @@ unsigned steps_done(const std::string& log, unsigned max) {
   return k ? k - 1 : 0;
 }
 
-// equiv_status's "Unproven $equiv CELL: \r_gold [3] \r_gate [3]": the shared
-// names still unproven ("r"); false when a line does not read so.
+// equiv_status's "Unproven $equiv CELL: \r_gold [3] \r_gate [3]" (or, for a
+// pair equiv_struct made, "\r [3] $auto$..._gate"): the shared names still
+// unproven ("r"); false when a line does not read so (an unproven signal
+// with no name of the design's own cannot be dropped from the match).
 bool unproven_names(const std::string& log, std::set<std::string>& names) {
   bool any = false;
   for (const std::string& l : lines(log)) {
@@ -349,8 +358,10 @@ bool unproven_names(const std::string& log, std::set<std::string>& names) {
     const std::size_t colon = l.find(": ", at);
     if (colon == std::string::npos) return false;
     std::string n = words(l.substr(colon + 2)).empty() ? "" : words(l.substr(colon + 2))[0];
-    if (n.size() < 7 || n[0] != '\\' || n.compare(n.size() - 5, 5, "_gold") != 0) return false;
-    names.insert(n.substr(1, n.size() - 6));
+    if (n.size() < 2 || n[0] != '\\') return false;
+    n = n.substr(1);
+    if (n.size() > 5 && n.compare(n.size() - 5, 5, "_gold") == 0) n.resize(n.size() - 5);
+    names.insert(n);
     any = true;
   }
   return any;
@@ -394,17 +405,20 @@ Proof prove_one(const ProveOptions& o, const Design& d, const Mutation& m, std::
   s += "miter -equiv -flatten -make_assert -make_outputs gold gate miter\nhierarchy -top miter\n";
   s += "sat -tempinduct-baseonly -maxsteps " + std::to_string(depth) +
        " -prove-asserts -set-init-zero -show-inputs -show-outputs -timeout " + sat_limit + " miter\n";
-  const Run bmc = run_yosys(dir, "search", s, slice, o.memory_mb);
-  if (failed(bmc, "Executing SAT pass")) return tool_error(bmc);
+  const Run bmc = o.search || clocked ? run_yosys(dir, "search", s, slice, o.memory_mb) : Run{};
+  p.search_seconds = bmc.seconds;
+  if ((o.search || clocked) && failed(bmc, "Executing SAT pass")) return tool_error(bmc);
   if (read_trace(bmc.log, d, clocked, p.trace)) {
     p.counterexample = trace_text(p.trace, clocked);
     return finish(ProofVerdict::Refuted, "an output differs at " + std::string(clocked ? "step " : "cycle ") +
                                              std::to_string(p.trace.cycle) + " of a bounded search");
   }
   const unsigned clean = steps_done(bmc.log, depth);
-  const std::string searched = "no output differs within " + std::to_string(clean) +
-                               (clocked ? " steps (half-cycles)" : " cycles") + " from the all-zero state" +
-                               (clean < depth ? " (the search stopped at the time limit)" : "");
+  const std::string searched =
+      !o.search && !clocked ? std::string("no bounded search")
+                            : "no output differs within " + std::to_string(clean) +
+                                  (clocked ? " steps (half-cycles)" : " cycles") + " from the all-zero state" +
+                                  (clean < depth ? " (the search stopped at the time limit)" : "");
   if (clocked)
     return finish(ProofVerdict::Open,
                   "the mutation reaches a flip-flop's clock, which the proof's model cannot see: not proved; " +
@@ -422,12 +436,12 @@ Proof prove_one(const ProveOptions& o, const Design& d, const Mutation& m, std::
       bl += x + "\n";
     }
     util::write_file_atomic(dir + "/unmatched.txt", bl);
-    // At gate level: the SAT problems of the induction are several times
-    // smaller than over the word-level cells.
-    const std::string matched = prologue(*mutate) + "async2sync\nopt -fast\ntechmap\nopt -fast\n" +
-                                "equiv_make " + (dropped.empty() ? "" : "-blacklist unmatched.txt ") + "gold gate equiv\n";
-    std::string e = matched + "hierarchy -top equiv\nequiv_simple\nequiv_induct -seq " + n + "\nequiv_status -assert\n";
+    const std::string matched = prologue(*mutate) + "async2sync\nopt -fast\nequiv_make " +
+                                (dropped.empty() ? "" : "-blacklist unmatched.txt ") +
+                                "gold gate equiv\nhierarchy -top equiv\nequiv_struct -fwd -icells\n";
+    std::string e = matched + "equiv_simple\nequiv_induct -seq " + n + "\nequiv_status -assert\n";
     const Run r = run_yosys(dir, "induct" + std::to_string(round), e, left(), o.memory_mb);
+    p.induct_seconds += r.seconds;
     if (r.timed_out || r.out_of_memory)
       return finish(ProofVerdict::Open, searched + "; the induction " +
                                             (r.out_of_memory ? "ran out of its memory bound (" +
@@ -466,6 +480,7 @@ Proof prove_one(const ProveOptions& o, const Design& d, const Mutation& m, std::
                              " -prove-asserts -set-init-zero -timeout " +
                              std::to_string(std::max(1L, static_cast<long>(left()))) + " base\n";
     const Run b = run_yosys(dir, "base" + std::to_string(round), base, left(), o.memory_mb);
+    p.base_seconds += b.seconds;
     if (b.timed_out || b.out_of_memory || b.log.find("TIMEOUT") != std::string::npos)
       return finish(ProofVerdict::Open, searched + "; the induction closed, its base did not within the time limit");
     if (!b.ran || b.status != 0) return tool_error(b);

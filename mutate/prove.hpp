@@ -16,6 +16,9 @@
 
 namespace sbst::mutate {
 
+// Names the way a proof is made; a result kept under another is made again.
+inline constexpr std::string_view kProofMethod = "struct-fwd 1";
+
 enum class ProofVerdict : std::uint8_t { Proved, Refuted, Open, Error };
 std::string_view proof_verdict_name(ProofVerdict v);  // "proved", "refuted", "open", "error"
 
@@ -45,6 +48,9 @@ struct Proof {
   std::string counterexample;
   Counterexample trace;
   double seconds = 0;  // wall clock of every Yosys run the mutant took
+  // The same by stage: the bounded search, the induction (every round of
+  // it), the check of its base.
+  double search_seconds = 0, induct_seconds = 0, base_seconds = 0;
   // What was shown, or why nothing was: "equiv_induct -seq 5: 212 signals
   // equal", "no difference within 20 cycles; induction left 3 signals
   // unproven", "the mutation drives a clock", "yosys: ...".
@@ -58,6 +64,9 @@ struct ProveOptions {
   unsigned jobs = 0;             // prove_all: mutants at once; 0: one per core
   unsigned induct_depth = 5;     // equiv_induct -seq: the longest induction tried
   unsigned bmc_depth = 20;       // cycles of the bounded search for a counterexample
+  // false: the induction alone, as if the bounded search had found nothing
+  // (a mutant it refutes must then be left open, never proved).
+  bool search = true;
   std::size_t memory_mb = 4096;  // the address space each Yosys may take (it also gets a CPU-time bound)
   std::string work_dir;          // scripts, logs and netlists; empty: a temporary folder, removed after
   std::function<void(std::size_t done, std::size_t total)> progress;  // prove_all, from any thread

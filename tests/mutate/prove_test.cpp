@@ -139,6 +139,85 @@ TEST(Prove, MaskedIsProvedBugIsRefutedAtItsCycleClockInversionIsNeverProved) {
   // One at a time gives the same.
   o.progress = {};
   EXPECT_EQ(prove(o, masked).verdict, ProofVerdict::Proved);
+
+  // The induction alone, with no bounded search before it, proves neither
+  // the bug nor the clock inversion (the clock's model is always searched).
+  o.search = false;
+  const std::vector<Proof> alone = prove_all(o, {masked, bug, clock});
+  EXPECT_EQ(alone[0].verdict, ProofVerdict::Proved) << alone[0].detail;
+  EXPECT_EQ(alone[1].verdict, ProofVerdict::Open) << alone[1].detail;
+  EXPECT_EQ(alone[1].search_seconds, 0);
+  EXPECT_GT(alone[1].induct_seconds, 0);
+  EXPECT_EQ(alone[2].verdict, ProofVerdict::Refuted) << alone[2].detail;
+}
+
+// Every mutation Yosys lists on a module with state, a mux, arithmetic and an
+// output that only a sequence of inputs reaches: whatever the bounded search
+// refutes, the induction alone must leave unproved.
+TEST(Prove, NoMutantTheSearchRefutesIsProvedByTheInductionAlone) {
+  SBST_REQUIRE_TOOL("yosys");
+  TempDir t;
+  const std::string v = t.file("acc.v");
+  write(v, R"(module acc(input clk, input rst, input [1:0] op, input [3:0] d, output [3:0] q, output z);
+  reg [3:0] r, s;
+  wire [3:0] n = op == 2'd0 ? r + d : op == 2'd1 ? r & d : op == 2'd2 ? s : r;
+  always @(posedge clk) begin
+    if (rst) begin r <= 4'd0; s <= 4'd0; end
+    else begin r <= n; s <= r ^ {3'b000, d[3] & d[0]}; end
+  end
+  assign q = r;
+  assign z = (s == 4'hf) & (r[1] | r[2]);
+endmodule
+)");
+  std::vector<Mutation> ms = listed(t, v, "acc");
+  ASSERT_GE(ms.size(), 20u);
+  if (ms.size() > 12) ms.resize(12);
+  ProveOptions o = options(v, "acc", t);
+  o.jobs = 4;
+  const std::vector<Proof> searched = prove_all(o, ms);
+  std::vector<Mutation> refuted;
+  for (std::size_t i = 0; i < ms.size(); ++i) {
+    EXPECT_NE(searched[i].verdict, ProofVerdict::Error) << ms[i].command << ": " << searched[i].detail;
+    if (searched[i].verdict == ProofVerdict::Refuted) refuted.push_back(ms[i]);
+  }
+  ASSERT_GE(refuted.size(), 5u) << "too few mutants told apart to show anything";
+  o.search = false;
+  o.work_dir = t.file("alone");
+  const std::vector<Proof> alone = prove_all(o, refuted);
+  for (std::size_t i = 0; i < refuted.size(); ++i)
+    EXPECT_NE(alone[i].verdict, ProofVerdict::Proved) << refuted[i].command << ": " << alone[i].detail;
+}
+
+// A counter whose top bit is wrong in the mutant only from cycle 2^15 on: no
+// bounded search of a few cycles sees it, and an induction of five cycles
+// over the matched state must not close on it.
+TEST(Prove, ADifferenceOnlyAfterManyCyclesIsNeverProved) {
+  SBST_REQUIRE_TOOL("yosys");
+  TempDir t;
+  const std::string v = t.file("deep.v");
+  write(v, R"(module deep(input clk, input en, output hit, output [3:0] low);
+  reg [15:0] c;
+  wire [15:0] n = c + 16'd1;
+  always @(posedge clk) if (en) c <= n;
+  assign hit = c[15];
+  assign low = c[3:0];
+endmodule
+)");
+  const std::vector<Mutation> ms = listed(t, v, "deep");
+  Mutation top = pick(ms, [](const Mutation& m) { return m.cell.rfind("$add$", 0) == 0 && m.port == "Y"; });
+  top.mode = "const0";
+  top.portbit = 15;
+  top.ctrlbit = -1;
+  ProveOptions o = options(v, "deep", t);
+  for (const bool search : {true, false}) {
+    SCOPED_TRACE(search ? "after the bounded search" : "the induction alone");
+    o.search = search;
+    o.work_dir = t.file(search ? "w1" : "w2");
+    const Proof p = prove(o, top);
+    EXPECT_EQ(p.verdict, ProofVerdict::Open) << p.detail;
+    // Left open for what the induction showed, not for want of time.
+    EXPECT_NE(p.detail.find("left outputs hit unproven"), std::string::npos) << p.detail;
+  }
 }
 
 TEST(Prove, ANameThatWouldBeACommandIsRefusedOrQuotedAndRunsNothing) {
