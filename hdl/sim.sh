@@ -331,7 +331,14 @@ case "$sim" in
       runtime="$build"
       if [ -O "$parent" ] && [ -z "$(find "$parent" -maxdepth 0 -perm -0002)" ]; then runtime="$parent"; fi
       runtime="$runtime/verilator-runtime-$(verilator --version | cksum | cut -d' ' -f1)"
+      # The model's object files are reused across builds, and make's
+      # dependency files name every header by its path: once a file moves (a
+      # newer kit, another --cosim-lib folder) they name one that is gone and
+      # make stops. A build from other paths starts from an empty folder.
+      paths="$(printf '%s\n' "${sources[@]}" "${lockstep_sources[@]+"${lockstep_sources[@]}"}" "$cosim_inc" "${incflags[@]+"${incflags[@]}"}")"
+      [ "$(cat "$build/paths" 2>/dev/null)" = "$paths" ] || rm -rf "$build/obj"
       mkdir -p "$runtime" "$build/obj"
+      printf '%s\n' "$paths" >"$build/paths"
       make_runtime() {
         exec 8>"$runtime/lock"
         flock 8
