@@ -49,6 +49,10 @@ bool FaultSpec::apply(std::uint16_t id, core::Insn& in, const core::Site& s) con
     return true;
   }
 
+  // A decoder that passes the word on as it is changes nothing (below, after
+  // the hooks are copied into a new effect, which costs more than this).
+  if (!effect.observe && !word.identity() && word(s.word) == s.word) return false;
+
   core::FaultEffect e;
   if (in.faulty) {
     e = in.effect;
@@ -153,6 +157,50 @@ bool FaultSpec::apply(std::uint16_t id, core::Insn& in, const core::Site& s) con
   in.faulty = true;
   in.effect = e;
   return true;
+}
+
+// ---------------------------------------------------------------- faults that differ only in their values
+
+namespace {
+bool same_bits(const core::Bits& x, const core::Bits& y) { return x.keep == y.keep && x.set == y.set && x.flip == y.flip; }
+}  // namespace
+
+bool FaultSpec::patches(const FaultSpec& p) const {
+  // Everything apply decides a word's instruction, its micro-op and its
+  // place in a block by must agree: whom it bears on, the decoder's edits,
+  // static targets, the destination (it is part of a block's hazard
+  // analysis), the annulments, whether it is a memory fault at all, and
+  // whether a result hook is set (a hook on a value needs a word that
+  // writes one). The rest only fills the effect's run-time hooks.
+  const core::FaultEffect& a = effect;
+  const core::FaultEffect& b = p.effect;
+  return !global() && !p.global() && on == p.on && ops == p.ops && reg == p.reg && spare_b == p.spare_b &&
+         delay_slot_only == p.delay_slot_only && sa_zero_only == p.sa_zero_only && at == p.at && reach == p.reach &&
+         same_bits(word, p.word) && word_fires_always == p.word_fires_always && as == p.as && imm_zext == p.imm_zext &&
+         imm_sext == p.imm_sext && target_from_branch == p.target_from_branch && link == p.link &&
+         link_offset == p.link_offset && no_link == p.no_link && as_nop == p.as_nop &&
+         annul_taken == p.annul_taken && annul_not_taken == p.annul_not_taken && same_bits(a.target, b.target) &&
+         a.dest == b.dest && a.dest2 == b.dest2 && a.mem == b.mem && a.observe == b.observe &&
+         a.result.identity() == b.result.identity() && pipeline == p.pipeline && exception == p.exception &&
+         pc == p.pc && same_bits(pc_bits, p.pc_bits);
+}
+
+void FaultSpec::patch(core::FaultEffect& e) const {
+  // What apply copies from these hooks, each over what the other fault's
+  // copied (a hook left as it is stays the identity either way).
+  const core::FaultEffect& h = effect;
+  e.op_s = h.op_s;
+  e.op_t = h.op_t;
+  e.result = h.result;
+  e.cond = h.cond;
+  if (h.mem) {
+    e.load_addr = h.load_addr;
+    e.store_addr = h.store_addr;
+    e.store_lost = h.store_lost;
+    e.store_lanes = h.store_lanes;
+    e.load = h.load;
+    e.device_store_error = h.device_store_error;
+  }
 }
 
 // ---------------------------------------------------------------- the words a fault touches
