@@ -106,7 +106,8 @@ namespace {
 // The sorted words each key's faults change, found by the first worker that needs them.
 class TouchedCache {
  public:
-  TouchedCache(const std::vector<faults::Member>& members, const faults::Words& index) : index_(index) {
+  TouchedCache(const std::vector<faults::Member>& members, const faults::Words& index, const Checkpoints& points)
+      : index_(index), points_(points) {
     std::map<std::string, std::size_t> keys;
     of_.reserve(members.size());
     for (const auto& m : members) {
@@ -117,20 +118,30 @@ class TouchedCache {
   }
   std::size_t key_of(std::size_t member) const { return of_[member]; }
   const std::vector<std::uint32_t>& words(std::size_t member, const faults::FaultSpec& spec) {
-    Group& g = groups_[of_[member]];
-    std::call_once(g.once, [&] {
-      g.words = spec.touched(index_);
-      std::sort(g.words.begin(), g.words.end());
-    });
-    return g.words;
+    return group(member, spec).words;
+  }
+  // The last checkpoint before the first of those words ran.
+  const run::Checkpoint* before(std::size_t member, const faults::FaultSpec& spec) {
+    return group(member, spec).before;
   }
 
  private:
   struct Group {
     std::once_flag once;
     std::vector<std::uint32_t> words;
+    const run::Checkpoint* before = nullptr;
   };
+  Group& group(std::size_t member, const faults::FaultSpec& spec) {
+    Group& g = groups_[of_[member]];
+    std::call_once(g.once, [&] {
+      g.words = spec.touched(index_);
+      std::sort(g.words.begin(), g.words.end());
+      g.before = points_.before(g.words);
+    });
+    return g;
+  }
   const faults::Words& index_;
+  const Checkpoints& points_;
   std::vector<std::size_t> of_;
   std::vector<Group> groups_;
 };
@@ -223,17 +234,16 @@ struct Runner {
   std::uint64_t limit = 0;
   std::vector<core::Observation> baseline;  // the fault-free run's comparisons
   TouchedCache& touched_of;
-  const Checkpoints& checkpoints;
 
   // Where a fault's runs start: the fault-free run's state just before
   // the first of the words it changes ran (before that, the faulty core
   // ran exactly what the working one did). A fault of the whole core acts
   // from the start.
-  const run::Checkpoint* start_of(const faults::FaultSpec& spec, const std::vector<std::uint32_t>& touched) const {
+  const run::Checkpoint* start_of(std::size_t i, const faults::FaultSpec& spec) const {
     if (spec.global() || spec.pipeline != core::PipelineFault::None || spec.exception != core::ExceptionFault::None ||
         spec.pc)
       return nullptr;
-    return checkpoints.before(touched);
+    return touched_of.before(i, spec);
   }
 
   run::RunOptions options() const { return run_options(limit); }
@@ -265,7 +275,7 @@ struct Runner {
   FaultResult one(Worker& w, std::size_t i, const faults::Member& member) const {
     auto m = std::make_shared<const faults::Member>(member);
     const std::vector<std::uint32_t>& touched = touched_of.words(i, m->spec);
-    const run::Checkpoint* from = start_of(m->spec, touched);
+    const run::Checkpoint* from = start_of(i, m->spec);
     const run::RunResult r = w.run(m, false, touched, from);
     const Seen rep = seen(r);
     FaultResult f;
@@ -399,13 +409,13 @@ Campaign run(const run::Program& program, const Options& options) {
   std::vector<faults::Member> members;
   members.reserve(names.size());
   for (const auto& n : names) members.push_back(*faults::find_member(n));
-  TouchedCache touched(members, index);
   // The checkpoints' run watches the comparisons, as the triage's runs do.
   run::RunOptions traced = run_options(c.limit);
   traced.faults.push_back(observer());
   const Checkpoints checkpoints =
       options.resume ? Checkpoints(program, traced, base.instructions, kCheckpoints) : Checkpoints();
-  Runner runner{program, c.limit, base.observations, touched, checkpoints};
+  TouchedCache touched(members, index, checkpoints);
+  Runner runner{program, c.limit, base.observations, touched};
   c.faults.resize(members.size());
 
   unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -413,13 +423,19 @@ Campaign run(const run::Program& program, const Options& options) {
   // The workers take the faults in runs of neighbours of one touch key (the
   // catalogue lists a family's members side by side), so that a worker's
   // next fault mostly changes the words its last one did: its blocks are
-  // put back or patched, not predecoded again. A run is short enough that
-  // the last ones taken end close together.
-  std::vector<std::size_t> chunks;  // where each run starts
-  constexpr std::size_t kChunk = 32;
-  for (std::size_t i = 0; i < members.size(); ++i)
-    if (chunks.empty() || i - chunks.back() >= kChunk || touched.key_of(i) != touched.key_of(i - 1)) chunks.push_back(i);
-  chunks.push_back(members.size());
+  // patched or put back, not predecoded again (the first fault of a run
+  // costs most). The longest runs go first and the short ones fill in at
+  // the end, so that the workers finish close together; a very long run is
+  // cut into pieces of at most kChunk.
+  std::vector<std::pair<std::size_t, std::size_t>> chunks;  // [begin, end)
+  constexpr std::size_t kChunk = 128;
+  for (std::size_t i = 0, j = 0; i < members.size(); i = j) {
+    for (j = i + 1; j < members.size() && touched.key_of(j) == touched.key_of(i);) ++j;
+    const std::size_t pieces = (j - i + kChunk - 1) / kChunk;
+    for (std::size_t k = 0; k < pieces; ++k) chunks.emplace_back(i + (j - i) * k / pieces, i + (j - i) * (k + 1) / pieces);
+  }
+  std::stable_sort(chunks.begin(), chunks.end(),
+                   [](const auto& x, const auto& y) { return x.second - x.first > y.second - y.first; });
   std::atomic<std::size_t> next{0}, done{0};
   std::exception_ptr error;
   std::atomic<bool> failed{false};
@@ -442,8 +458,8 @@ Campaign run(const run::Program& program, const Options& options) {
         return;
       }
       started.fetch_add(1);
-      for (std::size_t k; !failed && (k = next.fetch_add(1)) + 1 < chunks.size();)
-        for (std::size_t i = chunks[k]; i < chunks[k + 1] && !failed; ++i) {
+      for (std::size_t k; !failed && (k = next.fetch_add(1)) < chunks.size();)
+        for (std::size_t i = chunks[k].first; i < chunks[k].second && !failed; ++i) {
           c.faults[i] = runner.one(w, i, members[i]);
           done.fetch_add(1);
         }
