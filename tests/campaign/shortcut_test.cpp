@@ -73,10 +73,10 @@ struct Row {
 
 TEST(CampaignShortcuts, TheReportsOfTheLongWay) {
   const Row rows[] = {
-      {"the boot image, half of each family", []() -> const run::Program& { return program(); }, 32, 64},
-      {"the full suite, its exceptions through its handler", suite_program, 16, 240},
-      {"a small image of three tests", small_program, 1, 2},
-      {"another seed", []() -> const run::Program& { return testutil::program_for(5); }, 16, 128},
+      {"the boot image, a third of each family", []() -> const run::Program& { return program(); }, 16, 48},
+      {"the full suite, its exceptions through its handler", suite_program, 8, 200},
+      {"a small image of three tests", small_program, 4, 12},
+      {"another seed", []() -> const run::Program& { return testutil::program_for(5); }, 8, 128},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -192,6 +192,34 @@ TEST(CampaignShortcuts, NoCheckpointWhenTheRunLeavesTheRom) {
     EXPECT_EQ(c->slot, slot) << at;
   }
   EXPECT_EQ(points.before({core::kResetVector + 0x28, core::kResetVector + 0x4}), nullptr);
+}
+
+// An instruction that raises an exception retires nothing, but it ran: a
+// fault on it acts there. With a handler that returns past it, the run goes
+// on, and the checkpoints taken later must not count as before it.
+TEST(CampaignShortcuts, AWordThatRaisesAnExceptionRanWhereItRaised) {
+  std::vector<std::uint32_t> words(0x3A0 / 4, 0);
+  words[0] = 0x24090001;            // addiu t1, zero, 1
+  words[1] = 0x0000000D;            // break: the exception, at slot 1
+  for (std::uint32_t i = 2; i < 14; ++i) words[i] = 0x254A0001;  // addiu t2, t2, 1
+
+  // The handler at the boot exception vector returns to the word after EPC.
+  const std::uint32_t h = 0x380 / 4;
+  words[h] = 0x401A7000;            // mfc0 k0, epc
+  words[h + 4] = 0x275A0004;        // addiu k0, k0, 4
+  words[h + 8] = 0x03400008;        // jr k0
+  words[h + 9] = 0x42000010;        // rfe (delay slot)
+  run::Program p = run::Program::from_words(words, core::kResetVector + 14 * 4);  // ends at word 14
+  p.exception_spin = core::kResetVector + 0x3A0;  // the vector is no stop: the handler runs
+  run::RunOptions o;
+  o.skip_delay = 1;
+  const campaign::Checkpoints points(p, o, 30, 30);
+  ASSERT_GT(points.size(), 1u);
+  const run::Checkpoint* after = points.before({core::kResetVector + 13 * 4});
+  ASSERT_NE(after, nullptr);
+  EXPECT_GT(after->slot, 1u);
+  const run::Checkpoint* c = points.before({core::kResetVector + 4});
+  EXPECT_TRUE(c == nullptr || c->slot <= 1) << c->slot;
 }
 
 }  // namespace
