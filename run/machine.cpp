@@ -68,7 +68,7 @@ void Machine::load_ram() {
 
 RunResult Machine::rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched,
                          const Checkpoint* from, bool observations) {
-  renew(std::move(faults));
+  renew(std::move(faults), from);
   core_->refault(faults_.empty() ? nullptr : &faults_, touched);
   if (from) resume(*from, observations);
   return run();
@@ -77,7 +77,7 @@ RunResult Machine::rerun(std::vector<Fault> faults, const std::vector<std::uint3
 RunResult Machine::rerun_patched(std::vector<Fault> faults, std::uint16_t fault,
                                  const std::function<void(core::FaultEffect&)>& edit, const Checkpoint* from,
                                  bool observations) {
-  renew(std::move(faults));
+  renew(std::move(faults), from);
   core_->repatch(faults_.empty() ? nullptr : &faults_, fault, edit);
   if (from) resume(*from, observations);
   return run();
@@ -85,6 +85,10 @@ RunResult Machine::rerun_patched(std::vector<Fault> faults, std::uint16_t fault,
 
 std::optional<Checkpoint> Machine::checkpoint(const Checkpoint* previous) {
   Checkpoint c;
+  // The pages the core's checkpoint takes: those before and those stored into since.
+  c.pages = core_->ram_dirty_pages();
+  if (previous)
+    for (std::size_t pg = 0; pg < c.pages.size() && pg < previous->pages.size(); ++pg) c.pages[pg] |= previous->pages[pg];
   c.core = core_->checkpoint(previous ? previous->core.get() : nullptr);
   if (!c.core) return std::nullopt;
   c.slot = core_->instructions();
@@ -101,7 +105,7 @@ void Machine::resume(const Checkpoint& from, bool observations) {
   progress_count_ = from.progress_count;
 }
 
-void Machine::renew(std::vector<Fault> faults) {
+void Machine::renew(std::vector<Fault> faults, const Checkpoint* from) {
   options_.faults = std::move(faults);
   faults_ = FaultSet(options_.faults);
   board_->reset();
@@ -115,7 +119,7 @@ void Machine::renew(std::vector<Fault> faults) {
     const std::vector<std::uint8_t>& dirty = core_->ram_dirty_pages();
     constexpr std::size_t kPageWords = 4096 / 4;
     for (std::size_t pg = 0; pg < dirty.size(); ++pg) {
-      if (!dirty[pg]) continue;
+      if (!dirty[pg] || (from && pg < from->pages.size() && from->pages[pg])) continue;
       const std::size_t first = pg * kPageWords;
       if (first >= ram_init_.size()) break;
       const std::size_t n = std::min(kPageWords, ram_init_.size() - first);

@@ -89,6 +89,7 @@ struct Checkpoint {
   Board::Saved board;
   std::vector<BranchRecord> progress_branches;
   std::uint64_t progress_count = 0;
+  std::vector<std::uint8_t> pages;  // the RAM pages it holds, one byte each (non-zero: held)
 };
 
 class Machine {
@@ -137,7 +138,8 @@ class Machine {
  private:
   void load_ram();
   // The board and RAM as after construction, the run's records cleared, faults in place.
-  void renew(std::vector<Fault> faults);
+  // from: the pages it holds are not put back (it writes them all).
+  void renew(std::vector<Fault> faults, const Checkpoint* from);
   void resume(const Checkpoint& from, bool observations);
   const Program& program_;
   RunOptions options_;
