@@ -198,7 +198,7 @@ TEST(CampaignShortcuts, NoCheckpointWhenTheRunLeavesTheRom) {
 // fault on it acts there. With a handler that returns past it, the run goes
 // on, and the checkpoints taken later must not count as before it.
 TEST(CampaignShortcuts, AWordThatRaisesAnExceptionRanWhereItRaised) {
-  std::vector<std::uint32_t> words(0x3A0 / 4, 0);
+  std::vector<std::uint32_t> words(0x3C0 / 4, 0);
   words[0] = 0x24090001;            // addiu t1, zero, 1
   words[1] = 0x0000000D;            // break: the exception, at slot 1
   for (std::uint32_t i = 2; i < 14; ++i) words[i] = 0x254A0001;  // addiu t2, t2, 1
@@ -210,7 +210,7 @@ TEST(CampaignShortcuts, AWordThatRaisesAnExceptionRanWhereItRaised) {
   words[h + 8] = 0x03400008;        // jr k0
   words[h + 9] = 0x42000010;        // rfe (delay slot)
   run::Program p = run::Program::from_words(words, core::kResetVector + 14 * 4);  // ends at word 14
-  p.exception_spin = core::kResetVector + 0x3A0;  // the vector is no stop: the handler runs
+  p.exception_spin = core::kResetVector + 0x3C0;  // the vector is no stop: the handler runs
   run::RunOptions o;
   o.skip_delay = 1;
   const campaign::Checkpoints points(p, o, 30, 30);
