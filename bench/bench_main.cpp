@@ -6,7 +6,8 @@
 //   sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn] [--paths]
 //
 // --campaign-jobs J,J runs the fault campaign over the default catalogue with
-// each job count (default 16,1) and prints the faults per second.
+// each job count (default 16,1) and prints the faults per second, of wall
+// time and of CPU time (bench/campaign_rate.cpp); --campaign-only does only that.
 //
 // --paths also measures the core without its loop kernels (every pass of the
 // pause loop dispatched as a block) and on the exact path alone.
@@ -121,11 +122,14 @@ void print(const char* what, const Figure& f) {
 
 }  // namespace
 
+// bench/campaign_rate.cpp
+void campaign_rates(const run::Program& prog, const std::vector<unsigned>& jobs);
+
 int main(int argc, char** argv) {
   std::uint64_t seed = image::kDefaultSeed;
   int repeat = 3;
   std::uint32_t skip = 0;
-  bool unicorn = true, paths = false;
+  bool unicorn = true, paths = false, campaign_only = false;
   std::vector<unsigned> campaign_jobs = {16, 1};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -133,6 +137,7 @@ int main(int argc, char** argv) {
     else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     else if (a == "--skip" && i + 1 < argc) skip = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
     else if (a == "--no-unicorn") unicorn = false;
+    else if (a == "--campaign-only") campaign_only = true;
     else if (a == "--paths") paths = true;
     else if (a == "--campaign-jobs" && i + 1 < argc) {
       campaign_jobs.clear();
@@ -145,12 +150,17 @@ int main(int argc, char** argv) {
       }
     } else {
       std::fprintf(stderr,
-                   "usage: sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn] [--paths] [--campaign-jobs J,J]\n");
+                   "usage: sbst_bench [--seed N] [--repeat N] [--skip V] [--no-unicorn] [--paths] [--campaign-jobs J,J] "
+                   "[--campaign-only]\n");
       return 64;
     }
   }
   const image::Image img = image::build_image(seed);
   const run::Program prog = run::Program::from_image(img);
+  if (campaign_only) {
+    campaign_rates(prog, campaign_jobs);
+    return 0;
+  }
   std::printf("sbst_bench: image seed %llu, skip_delay_reg %u, best of %d runs\n",
               static_cast<unsigned long long>(seed), skip, repeat);
 
@@ -202,15 +212,6 @@ int main(int argc, char** argv) {
   std::printf("  unicorn: not found when this was built\n");
 #endif
 
-  // The fault campaign over the default catalogue, once per job count.
-  for (unsigned jobs : campaign_jobs) {
-    campaign::Options o;
-    o.jobs = jobs;
-    const auto t0 = Clock::now();
-    const campaign::Campaign c = campaign::run(prog, o);
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::printf("  fault campaign, %2u jobs: %zu faults in %.2f s, %.0f faults/s (detection %.1f %%)\n", jobs,
-                c.faults.size(), s, c.faults.size() / s, 100.0 * c.summary.rate());
-  }
+  campaign_rates(prog, campaign_jobs);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "campaign/campaign.hpp"
 
+#include "campaign/checkpoints.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -104,7 +106,8 @@ namespace {
 // The sorted words each key's faults change, found by the first worker that needs them.
 class TouchedCache {
  public:
-  TouchedCache(const std::vector<faults::Member>& members, const faults::Words& index) : index_(index) {
+  TouchedCache(const std::vector<faults::Member>& members, const faults::Words& index, const Checkpoints& points)
+      : index_(index), points_(points) {
     std::map<std::string, std::size_t> keys;
     of_.reserve(members.size());
     for (const auto& m : members) {
@@ -113,21 +116,32 @@ class TouchedCache {
     }
     groups_ = std::vector<Group>(keys.size());
   }
+  std::size_t key_of(std::size_t member) const { return of_[member]; }
   const std::vector<std::uint32_t>& words(std::size_t member, const faults::FaultSpec& spec) {
-    Group& g = groups_[of_[member]];
-    std::call_once(g.once, [&] {
-      g.words = spec.touched(index_);
-      std::sort(g.words.begin(), g.words.end());
-    });
-    return g.words;
+    return group(member, spec).words;
+  }
+  // The last checkpoint before the first of those words ran.
+  const run::Checkpoint* before(std::size_t member, const faults::FaultSpec& spec) {
+    return group(member, spec).before;
   }
 
  private:
   struct Group {
     std::once_flag once;
     std::vector<std::uint32_t> words;
+    const run::Checkpoint* before = nullptr;
   };
+  Group& group(std::size_t member, const faults::FaultSpec& spec) {
+    Group& g = groups_[of_[member]];
+    std::call_once(g.once, [&] {
+      g.words = spec.touched(index_);
+      std::sort(g.words.begin(), g.words.end());
+      g.before = points_.before(g.words);
+    });
+    return g;
+  }
   const faults::Words& index_;
+  const Checkpoints& points_;
   std::vector<std::size_t> of_;
   std::vector<Group> groups_;
 };
@@ -170,22 +184,48 @@ struct Seen {
   std::string lamps_note, verdict_reason, exception_text;
 };
 
+// Every faulty run's options.
+run::RunOptions run_options(std::uint64_t limit) {
+  run::RunOptions o;
+  o.skip_delay = 1;
+  o.max_instructions = limit;
+  o.hazards_kept = 0;
+  return o;
+}
+
+// Checkpoints of the fault-free run: enough that a fault's run starts close
+// to where its first word runs, few enough that taking them costs little.
+constexpr std::size_t kCheckpoints = 128;
+
 // One worker's boards, reused from fault to fault: only the blocks the
 // faults touch are predecoded again. The second board watches every
 // comparison (for the triage of escapes) and keeps its watchers installed.
 struct Worker {
   std::unique_ptr<run::Machine> plain, observing;
+  // The fault each board ran last.
+  std::shared_ptr<const faults::Member> last_plain, last_observing;
+  bool patch_effects = true;
 
   // touched: the words member changes, sorted (the core remembers the last
   // fault's own).
+  // from: where the run starts, nullptr for reset.
   run::RunResult run(const std::shared_ptr<const faults::Member>& member, bool observe,
-                     const std::vector<std::uint32_t>& touched) {
+                     const std::vector<std::uint32_t>& touched, const run::Checkpoint* from) {
     std::vector<run::Fault> faults;
     run::Fault f;
     f.member = member;
     faults.push_back(std::move(f));
     if (observe) faults.push_back(observer());
-    return (observe ? observing : plain)->rerun(std::move(faults), touched);
+    run::Machine& m = observe ? *observing : *plain;
+    std::shared_ptr<const faults::Member>& last = observe ? last_observing : last_plain;
+    const faults::FaultSpec& spec = member->spec;
+    // The fault comes first in the set, so its effects are its own (the
+    // observer only marks them).
+    const bool patched = patch_effects && last && spec.patches(last->spec);
+    last = member;
+    if (patched)
+      return m.rerun_patched(std::move(faults), 0, [&spec](core::FaultEffect& e) { spec.patch(e); }, from, observe);
+    return m.rerun(std::move(faults), touched, from, observe);
   }
 };
 
@@ -195,13 +235,18 @@ struct Runner {
   std::vector<core::Observation> baseline;  // the fault-free run's comparisons
   TouchedCache& touched_of;
 
-  run::RunOptions options() const {
-    run::RunOptions o;
-    o.skip_delay = 1;
-    o.max_instructions = limit;
-    o.hazards_kept = 0;
-    return o;
+  // Where a fault's runs start: the fault-free run's state just before
+  // the first of the words it changes ran (before that, the faulty core
+  // ran exactly what the working one did). A fault of the whole core acts
+  // from the start.
+  const run::Checkpoint* start_of(std::size_t i, const faults::FaultSpec& spec) const {
+    if (spec.global() || spec.pipeline != core::PipelineFault::None || spec.exception != core::ExceptionFault::None ||
+        spec.pc)
+      return nullptr;
+    return touched_of.before(i, spec);
   }
+
+  run::RunOptions options() const { return run_options(limit); }
 
   Seen seen(const run::RunResult& r) const {
     Seen v;
@@ -230,7 +275,8 @@ struct Runner {
   FaultResult one(Worker& w, std::size_t i, const faults::Member& member) const {
     auto m = std::make_shared<const faults::Member>(member);
     const std::vector<std::uint32_t>& touched = touched_of.words(i, m->spec);
-    const run::RunResult r = w.run(m, false, touched);
+    const run::Checkpoint* from = start_of(i, m->spec);
+    const run::RunResult r = w.run(m, false, touched, from);
     const Seen rep = seen(r);
     FaultResult f;
     f.member = member;
@@ -258,7 +304,7 @@ struct Runner {
     }
     if (r.end == run::End::Finished) {
       if (rep.verdict == run::Verdict::Passed && rep.lamps_agree) {
-        triage(w, f, m, touched);
+        triage(w, f, m, touched, from);
         return f;
       }
       f.outcome = Outcome::Failed;
@@ -294,14 +340,14 @@ struct Runner {
   // comparison (a second run watches every comparison's operands against
   // the fault-free run's), or they did and the comparison still passed.
   void triage(Worker& w, FaultResult& f, const std::shared_ptr<const faults::Member>& m,
-              const std::vector<std::uint32_t>& touched) const {
+              const std::vector<std::uint32_t>& touched, const run::Checkpoint* from) const {
     f.outcome = Outcome::Escaped;
     if (!f.firings) {
       f.triage = Triage::NeverFired;
       f.reason = "never fired: the executed path never exercises it (" + f.member.klass + ")";
       return;
     }
-    const run::RunResult r = w.run(m, true, touched);
+    const run::RunResult r = w.run(m, true, touched, from);
     const auto& seen = r.observations;
     const std::string fired = "fired " + run::grouped(f.firings) + (f.firings == 1 ? " time" : " times") +
                               ", first at " + f.first_firing->text();
@@ -363,12 +409,33 @@ Campaign run(const run::Program& program, const Options& options) {
   std::vector<faults::Member> members;
   members.reserve(names.size());
   for (const auto& n : names) members.push_back(*faults::find_member(n));
-  TouchedCache touched(members, index);
+  // The checkpoints' run watches the comparisons, as the triage's runs do.
+  run::RunOptions traced = run_options(c.limit);
+  traced.faults.push_back(observer());
+  const Checkpoints checkpoints =
+      options.resume ? Checkpoints(program, traced, base.instructions, kCheckpoints) : Checkpoints();
+  TouchedCache touched(members, index, checkpoints);
   Runner runner{program, c.limit, base.observations, touched};
   c.faults.resize(members.size());
 
   unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, members.size()));
+  // The workers take the faults in runs of neighbours of one touch key (the
+  // catalogue lists a family's members side by side), so that a worker's
+  // next fault mostly changes the words its last one did: its blocks are
+  // patched or put back, not predecoded again (the first fault of a run
+  // costs most). The longest runs go first and the short ones fill in at
+  // the end, so that the workers finish close together; a very long run is
+  // cut into pieces of at most kChunk.
+  std::vector<std::pair<std::size_t, std::size_t>> chunks;  // [begin, end)
+  constexpr std::size_t kChunk = 128;
+  for (std::size_t i = 0, j = 0; i < members.size(); i = j) {
+    for (j = i + 1; j < members.size() && touched.key_of(j) == touched.key_of(i);) ++j;
+    const std::size_t pieces = (j - i + kChunk - 1) / kChunk;
+    for (std::size_t k = 0; k < pieces; ++k) chunks.emplace_back(i + (j - i) * k / pieces, i + (j - i) * (k + 1) / pieces);
+  }
+  std::stable_sort(chunks.begin(), chunks.end(),
+                   [](const auto& x, const auto& y) { return x.second - x.first > y.second - y.first; });
   std::atomic<std::size_t> next{0}, done{0};
   std::exception_ptr error;
   std::atomic<bool> failed{false};
@@ -378,6 +445,7 @@ Campaign run(const run::Program& program, const Options& options) {
   auto work = [&] {
     try {
       Worker w;
+      w.patch_effects = options.patch_effects;
       try {
         for (std::unique_ptr<run::Machine>* m : {&w.plain, &w.observing}) {
           *m = std::make_unique<run::Machine>(program, runner.options());
@@ -390,10 +458,11 @@ Campaign run(const run::Program& program, const Options& options) {
         return;
       }
       started.fetch_add(1);
-      for (std::size_t i; !failed && (i = next.fetch_add(1)) < members.size();) {
-        c.faults[i] = runner.one(w, i, members[i]);
-        done.fetch_add(1);
-      }
+      for (std::size_t k; !failed && (k = next.fetch_add(1)) < chunks.size();)
+        for (std::size_t i = chunks[k].first; i < chunks[k].second && !failed; ++i) {
+          c.faults[i] = runner.one(w, i, members[i]);
+          done.fetch_add(1);
+        }
     } catch (...) {
       if (!failed.exchange(true)) error = std::current_exception();
     }

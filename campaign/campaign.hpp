@@ -30,6 +30,15 @@ struct Options {
   std::string filter = "*";  // glob over the member names of the default catalogue
   std::vector<std::string> names;  // or these members (any names the families take), in this order
   unsigned jobs = 0;         // 0: one per core
+  // A fault that differs from the one its worker ran before only in the
+  // values its hooks force runs on the blocks already built, their effects
+  // rewritten (off: its blocks are predecoded again, for checking that
+  // against).
+  bool patch_effects = true;
+  // A fault's runs start from the fault-free run's state just before the
+  // first word the fault changes ran (off: from reset, for checking that
+  // against).
+  bool resume = true;
   // Called now and then from the thread that called run: faults done, of total.
   std::function<void(std::size_t done, std::size_t total)> progress;
   // Called once, after the runs, when the system refused a thread or the

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -135,6 +136,27 @@ class Core {
   // away. touched must be sorted; on the first call it must hold the words
   // the faults the core was made with change.
   void refault(const FaultHook* faults, const std::vector<std::uint32_t>& touched);
+  // Other faults that change the same words into the same instructions as
+  // the faults before, only with other values in their effects' run-time
+  // hooks (core/repatch.cpp): every block stays; edit rewrites the effect
+  // of each word fault is on, then reset. Neither these faults nor the ones
+  // before may be faults of the whole core.
+  void repatch(const FaultHook* faults, std::uint16_t fault, const std::function<void(FaultEffect&)>& edit);
+  // A run's state between two blocks (core/checkpoint.cpp): registers, CP0,
+  // the pipeline model's window, what the run recorded, its observations,
+  // the RAM pages stored into. Blocks are no part of it.
+  struct Checkpoint;
+  // Taken where run_traced stopped for its sink (at the end of a block).
+  // previous: the checkpoint taken before in the same run from reset, whose
+  // RAM pages the new one shares where they have not been stored into
+  // since; nullptr for the first. nullptr when the state cannot be taken
+  // (code runs from RAM).
+  std::shared_ptr<const Checkpoint> checkpoint(const Checkpoint* previous);
+  // Right after refault or repatch, with the RAM as loaded: the run goes on
+  // from c. The faults must not have changed a word the run executed before
+  // c (they have not fired); observations: the core keeps the observations
+  // c's run made (its faults watched the same transfers as these).
+  void restore(const Checkpoint& c, bool observations);
   // Words decoded once elsewhere, used in place of decoding (kept alive by the
   // core). A word of them that the faults leave alone is predecoded again
   // from its lowered micro-ops there, without asking the hook.

@@ -34,44 +34,113 @@ bool FaultSpec::bears_on(const core::Insn& in, const core::Site& s) const {
   return true;
 }
 
-bool FaultSpec::apply(std::uint16_t id, core::Insn& in, const core::Site& s) const {
-  using core::Insn;
+bool FaultSpec::decide(const core::Insn& in, const core::Site& s, core::Uop& bad, bool& fires_always,
+                       bool& compare) const {
   if (!bears_on(in, s)) return false;
   // The fillers write $zero and nothing else: a hook on their values changes
   // nothing, and only a decoder that passes on other fields makes them do anything.
   if ((s.word == isa::kNop || s.word == isa::kSpacer) && word.identity()) return false;
   if (sa_zero_only && (isa::sa(s.word) != 0 || s.word == isa::kNop)) return false;
 
+  if (annul_taken || annul_not_taken) return true;
+
+  const core::FaultEffect& h = effect;
+  bad = in.executed();
+  const bool register_jump = bad.kind == K::Jr || bad.kind == K::Jalr;
+  // A static target is changed as it is decoded; a register jump's at run time.
+  if (!h.target.identity() && !register_jump) {
+    const std::uint32_t t = h.target(bad.imm);
+    if (t == bad.imm) return false;
+    bad.imm = t;
+  }
+  fires_always = compare = false;
+  if (!h.observe) {
+    // Edits of what the decoder passes on.
+    if (!word.identity()) {
+      const std::uint32_t w2 = word(s.word);
+      if (w2 == s.word) return false;
+      const core::Uop d = core::decode_uop(w2, s.pc, isa::decode(w2));
+      if (core::is_control(d.kind) != core::is_control(bad.kind)) return false;  // stays what it was
+      bad = d;
+      if (word_fires_always) fires_always = true;
+      else compare = true;
+    }
+    if (as != K::Count) {
+      if (as == K::Ori && bad.kind == K::Li) {
+        bad.kind = K::Ori;
+        bad.s = 0;
+        bad.imm = isa::imm16(s.word);
+      } else if (as == K::Rotl && bad.kind != K::Sll) {
+        return false;
+      } else {
+        bad.kind = as;
+      }
+      compare = true;
+    }
+    if (imm_zext) {
+      const std::uint32_t z = isa::imm16(s.word);
+      if (z == bad.imm) return false;
+      bad.imm = z;
+      if (bad.kind == K::Lw || bad.kind == K::Sw) fires_always = true;
+      else compare = true;
+    }
+    if (imm_sext) {
+      const std::uint32_t x = isa::imm16_sext(s.word);
+      if (x == bad.imm) return false;
+      bad.imm = x;
+      compare = true;
+    }
+    if (target_from_branch) bad.imm -= 4;
+    if (link) {
+      bad.imm2 = s.pc + static_cast<std::uint32_t>(link_offset);
+      compare = true;
+    }
+    if (no_link) {
+      bad.kind = K::J;
+      bad.d = 0;
+      fires_always = true;
+    }
+    if (as_nop) {
+      bad = core::Uop{K::Nop, 0, 0, 0, 0, 0, s.pc};
+      fires_always = true;
+    }
+    // A value hook on the destination needs an instruction that writes one.
+    if ((!h.result.identity() || h.dest != DestFault::None) && core::uop_writes(bad) == 0 &&
+        !(bad.kind == K::Lw && bad.d == 0) && !in.faulty)
+      return false;
+  }
+  return true;
+}
+
+bool FaultSpec::apply(std::uint16_t id, core::Insn& in, const core::Site& s) const {
+  // What the faulty core executes is worked out first, and the effect made
+  // only when the fault changes the word: most words a fault bears on and
+  // leaves alone show it there, and an effect costs more to make.
+  core::Uop bad;
+  bool fires_always = false, compare = false;
+  if (!decide(in, s, bad, fires_always, compare)) return false;
   if (annul_taken || annul_not_taken) {
     in.annul_taken |= annul_taken;
     in.annul_not_taken |= annul_not_taken;
     in.annul_fault = id;
     return true;
   }
-
-  core::FaultEffect e;
-  if (in.faulty) {
-    e = in.effect;
-  } else {
-    e.good = in.uop;
-    e.bad = in.uop;
-  }
-  core::Uop& bad = e.bad;
-  // Copy the run-time hooks that the fault's FaultSpec sets.
   const core::FaultEffect& h = effect;
+  const K kind = in.executed().kind;  // as the word stood before this fault
+  const bool register_jump = kind == K::Jr || kind == K::Jalr;
+
+  // The effect, made in place: on the one a fault before made, or a new one.
+  core::FaultEffect& e = in.effect;
+  if (!in.faulty) {
+    e = core::FaultEffect{};
+    e.good = in.uop;
+  }
+  e.bad = bad;
+  // The run-time hooks that the fault's FaultSpec sets.
   if (!h.op_s.identity()) e.op_s = h.op_s;
   if (!h.op_t.identity()) e.op_t = h.op_t;
   if (!h.result.identity()) e.result = h.result;
-  if (!h.target.identity()) {
-    // A static target is changed as it is decoded; a register jump's at run time.
-    if (bad.kind == K::Jr || bad.kind == K::Jalr) {
-      e.target = h.target;
-    } else {
-      const std::uint32_t t = h.target(bad.imm);
-      if (t == bad.imm) return false;
-      bad.imm = t;
-    }
-  }
+  if (!h.target.identity() && register_jump) e.target = h.target;
   if (h.dest != DestFault::None) {
     e.dest = h.dest;
     e.dest2 = h.dest2;
@@ -91,68 +160,57 @@ bool FaultSpec::apply(std::uint16_t id, core::Insn& in, const core::Site& s) con
     e.observe = true;
     if (!in.faulty) e.fault = id;
     in.faulty = true;
-    in.effect = e;
     return true;
   }
-  // Edits of what the decoder passes on.
-  if (!word.identity()) {
-    const std::uint32_t w2 = word(s.word);
-    if (w2 == s.word) return false;
-    const core::Insn d = core::decode_insn(w2, s.pc);
-    if (core::is_control(d.uop.kind) != core::is_control(bad.kind)) return false;  // stays what it was
-    bad = d.uop;
-    if (word_fires_always) e.fires_always = true;
-    else e.compare = true;
-  }
-  if (as != K::Count) {
-    if (as == K::Ori && bad.kind == K::Li) {
-      bad.kind = K::Ori;
-      bad.s = 0;
-      bad.imm = isa::imm16(s.word);
-    } else if (as == K::Rotl && bad.kind != K::Sll) {
-      return false;
-    } else {
-      bad.kind = as;
-    }
-    e.compare = true;
-  }
-  if (imm_zext) {
-    const std::uint32_t z = isa::imm16(s.word);
-    if (z == bad.imm) return false;
-    bad.imm = z;
-    if (bad.kind == K::Lw || bad.kind == K::Sw) e.fires_always = true;
-    else e.compare = true;
-  }
-  if (imm_sext) {
-    const std::uint32_t x = isa::imm16_sext(s.word);
-    if (x == bad.imm) return false;
-    bad.imm = x;
-    e.compare = true;
-  }
-  if (target_from_branch) bad.imm -= 4;
-  if (link) {
-    bad.imm2 = s.pc + static_cast<std::uint32_t>(link_offset);
-    e.compare = true;
-  }
-  if (no_link) {
-    bad.kind = K::J;
-    bad.d = 0;
-    e.fires_always = true;
-  }
-  if (as_nop) {
-    bad = core::Uop{K::Nop, 0, 0, 0, 0, 0, s.pc};
-    e.fires_always = true;
-  }
-  if (!h.result.identity() || h.dest != DestFault::None) {
-    // A value hook on the destination needs an instruction that writes one.
-    if (core::uop_writes(bad) == 0 && !(bad.kind == K::Lw && bad.d == 0)) {
-      if (!in.faulty) return false;
-    }
-  }
+  if (fires_always) e.fires_always = true;
+  if (compare) e.compare = true;
   e.fault = id;
   in.faulty = true;
-  in.effect = e;
   return true;
+}
+
+// ---------------------------------------------------------------- faults that differ only in their values
+
+namespace {
+bool same_bits(const core::Bits& x, const core::Bits& y) { return x.keep == y.keep && x.set == y.set && x.flip == y.flip; }
+}  // namespace
+
+bool FaultSpec::patches(const FaultSpec& p) const {
+  // Everything apply decides a word's instruction, its micro-op and its
+  // place in a block by must agree: whom it bears on, the decoder's edits,
+  // static targets, the destination (it is part of a block's hazard
+  // analysis), the annulments, whether it is a memory fault at all, and
+  // whether a result hook is set (a hook on a value needs a word that
+  // writes one). The rest only fills the effect's run-time hooks.
+  const core::FaultEffect& a = effect;
+  const core::FaultEffect& b = p.effect;
+  return !global() && !p.global() && on == p.on && ops == p.ops && reg == p.reg && spare_b == p.spare_b &&
+         delay_slot_only == p.delay_slot_only && sa_zero_only == p.sa_zero_only && at == p.at && reach == p.reach &&
+         same_bits(word, p.word) && word_fires_always == p.word_fires_always && as == p.as && imm_zext == p.imm_zext &&
+         imm_sext == p.imm_sext && target_from_branch == p.target_from_branch && link == p.link &&
+         link_offset == p.link_offset && no_link == p.no_link && as_nop == p.as_nop &&
+         annul_taken == p.annul_taken && annul_not_taken == p.annul_not_taken && same_bits(a.target, b.target) &&
+         a.dest == b.dest && a.dest2 == b.dest2 && a.mem == b.mem && a.observe == b.observe &&
+         a.result.identity() == b.result.identity() && pipeline == p.pipeline && exception == p.exception &&
+         pc == p.pc && same_bits(pc_bits, p.pc_bits);
+}
+
+void FaultSpec::patch(core::FaultEffect& e) const {
+  // What apply copies from these hooks, each over what the other fault's
+  // copied (a hook left as it is stays the identity either way).
+  const core::FaultEffect& h = effect;
+  e.op_s = h.op_s;
+  e.op_t = h.op_t;
+  e.result = h.result;
+  e.cond = h.cond;
+  if (h.mem) {
+    e.load_addr = h.load_addr;
+    e.store_addr = h.store_addr;
+    e.store_lost = h.store_lost;
+    e.store_lanes = h.store_lanes;
+    e.load = h.load;
+    e.device_store_error = h.device_store_error;
+  }
 }
 
 // ---------------------------------------------------------------- the words a fault touches
@@ -177,14 +235,13 @@ Words::Words(std::shared_ptr<const core::DecodedRom> decoded) : decoded_(std::mo
 std::vector<std::uint32_t> FaultSpec::touched(const Words& words) const {
   std::vector<std::uint32_t> out;
   const std::vector<core::Uop>& uops = words.decoded()->uops;
-  core::Insn in;  // apply leaves it alone unless it returns true
+  core::Insn in;
+  core::Uop bad;
+  bool fires_always = false, compare = false;
   auto consider = [&](std::uint32_t i) {
     in.uop = uops[i];
     const core::Site& s = words.site(i);
-    if (apply(0, in, s)) {
-      out.push_back(s.pc);
-      in = core::Insn{};
-    }
+    if (decide(in, s, bad, fires_always, compare)) out.push_back(s.pc);
   };
   switch (on) {
     case On::Nothing: break;

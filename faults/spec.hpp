@@ -69,9 +69,24 @@ struct FaultSpec {
   bool bears_on(const core::Insn& insn, const core::Site& site) const;
   // Applies the fault (counter id) to one instruction; true if it changes it.
   bool apply(std::uint16_t id, core::Insn& insn, const core::Site& site) const;
+  // Whether apply changes the instruction, and (unless it annuls a delay
+  // slot) what the faulty core then executes and whether every execution
+  // fires or only one whose value differs; insn is left alone.
+  bool decide(const core::Insn& insn, const core::Site& site, core::Uop& bad, bool& fires_always,
+              bool& compare) const;
   // The addresses of the words of a program the fault changes, in the order
   // the index holds them: only the words it can bear on are looked at.
   std::vector<std::uint32_t> touched(const Words& words) const;
+  // Whether this fault changes every word prev changes, and into the same
+  // instruction, but for the values its run-time hooks force (the operands
+  // and result as the ALU sees them, the condition, the data RAM's
+  // addresses, lanes and load path): then blocks predecoded under prev run
+  // this fault once patch has rewritten their effects. Neither may be a
+  // fault of the whole core.
+  bool patches(const FaultSpec& prev) const;
+  // An effect apply made with prev's hooks (prev the first fault on its
+  // word, patches(prev) true), rewritten into the one apply makes with these.
+  void patch(core::FaultEffect& e) const;
 };
 
 // One member of the catalogue.

@@ -64,6 +64,21 @@ class Board : public core::Device {
   std::uint64_t skip_reads() const { return skip_reads_; }
   // The value the n-th read (1-based) of skip_delay_reg returns.
   std::uint32_t skip_value(std::uint64_t n) const;
+  // What the board holds at a moment, to put back later (a run resumed
+  // from a checkpoint).
+  struct Saved {
+    std::uint64_t skip_reads = 0;
+    BoardState state;
+    std::vector<BoardAccess> log;
+    std::uint64_t accesses = 0;
+  };
+  Saved save() const { return {skip_reads_, state_, log_, accesses_}; }
+  void restore(const Saved& s) {
+    skip_reads_ = s.skip_reads;
+    state_ = s.state;
+    log_ = s.log;
+    accesses_ = s.accesses;
+  }
   // Called after every logged access, as it happens.
   void on_access(std::function<void(const BoardAccess&)> f) { listener_ = std::move(f); }
 

@@ -66,7 +66,46 @@ void Machine::load_ram() {
   }
 }
 
-RunResult Machine::rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched) {
+RunResult Machine::rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched,
+                         const Checkpoint* from, bool observations) {
+  renew(std::move(faults), from);
+  core_->refault(faults_.empty() ? nullptr : &faults_, touched);
+  if (from) resume(*from, observations);
+  return run();
+}
+
+RunResult Machine::rerun_patched(std::vector<Fault> faults, std::uint16_t fault,
+                                 const std::function<void(core::FaultEffect&)>& edit, const Checkpoint* from,
+                                 bool observations) {
+  renew(std::move(faults), from);
+  core_->repatch(faults_.empty() ? nullptr : &faults_, fault, edit);
+  if (from) resume(*from, observations);
+  return run();
+}
+
+std::optional<Checkpoint> Machine::checkpoint(const Checkpoint* previous) {
+  Checkpoint c;
+  // The pages the core's checkpoint takes: those before and those stored into since.
+  c.pages = core_->ram_dirty_pages();
+  if (previous)
+    for (std::size_t pg = 0; pg < c.pages.size() && pg < previous->pages.size(); ++pg) c.pages[pg] |= previous->pages[pg];
+  c.core = core_->checkpoint(previous ? previous->core.get() : nullptr);
+  if (!c.core) return std::nullopt;
+  c.slot = core_->instructions();
+  c.board = board_->save();
+  c.progress_branches = progress_branches_;
+  c.progress_count = progress_count_;
+  return c;
+}
+
+void Machine::resume(const Checkpoint& from, bool observations) {
+  core_->restore(*from.core, observations);
+  board_->restore(from.board);
+  progress_branches_ = from.progress_branches;
+  progress_count_ = from.progress_count;
+}
+
+void Machine::renew(std::vector<Fault> faults, const Checkpoint* from) {
   options_.faults = std::move(faults);
   faults_ = FaultSet(options_.faults);
   board_->reset();
@@ -80,7 +119,7 @@ RunResult Machine::rerun(std::vector<Fault> faults, const std::vector<std::uint3
     const std::vector<std::uint8_t>& dirty = core_->ram_dirty_pages();
     constexpr std::size_t kPageWords = 4096 / 4;
     for (std::size_t pg = 0; pg < dirty.size(); ++pg) {
-      if (!dirty[pg]) continue;
+      if (!dirty[pg] || (from && pg < from->pages.size() && from->pages[pg])) continue;
       const std::size_t first = pg * kPageWords;
       if (first >= ram_init_.size()) break;
       const std::size_t n = std::min(kPageWords, ram_init_.size() - first);
@@ -90,8 +129,6 @@ RunResult Machine::rerun(std::vector<Fault> faults, const std::vector<std::uint3
   core_->clear_ram_dirty();
   progress_branches_.clear();
   progress_count_ = 0;
-  core_->refault(faults_.empty() ? nullptr : &faults_, touched);
-  return run();
 }
 
 RunResult Machine::run() {

@@ -83,6 +83,17 @@ struct RunResult {
   std::vector<core::Observation> observations;  // the transfers an observer fault watched
 };
 
+// A run's state between two blocks, to resume other runs of the same
+// program on other machines from (Machine::checkpoint).
+struct Checkpoint {
+  std::uint64_t slot = 0;  // instructions executed before it, squashed slots included
+  std::shared_ptr<const Core::Checkpoint> core;
+  Board::Saved board;
+  std::vector<BranchRecord> progress_branches;
+  std::uint64_t progress_count = 0;
+  std::vector<std::uint8_t> pages;  // the RAM pages it holds, one byte each (non-zero: held)
+};
+
 class Machine {
  public:
   // ProgramError when a RAM segment does not fit into ram_size.
@@ -97,7 +108,24 @@ class Machine {
   // core stored into are put back: RAM written from outside the core is not), the core keeping the blocks no word of touched
   // is in (the words the new faults change, and on the first rerun those of the faults the machine was made with;
   // the core adds the last rerun's: see Core::refault).
-  RunResult rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched);
+  // from: resumed from there, not from reset (see Core::restore);
+  // observations: the faults watch the transfers the checkpoint's run watched.
+  RunResult rerun(std::vector<Fault> faults, const std::vector<std::uint32_t>& touched,
+                  const Checkpoint* from = nullptr, bool observations = false);
+  // As rerun, for faults that change the same words into the same
+  // instructions as the last run's, only with other values in their
+  // run-time hooks (faults::FaultSpec::patches): the core keeps every
+  // block, and edit rewrites the effects of fault (its index in faults).
+  RunResult rerun_patched(std::vector<Fault> faults, std::uint16_t fault,
+                          const std::function<void(core::FaultEffect&)>& edit, const Checkpoint* from = nullptr,
+                          bool observations = false);
+  // The state where core().run_traced() stopped for its sink; previous: the
+  // checkpoint taken before in the same run from reset (the RAM pages not
+  // stored into since are shared), or nullptr. Empty when the core cannot
+  // take it (see Core::checkpoint). Only for a machine that takes nothing
+  // but checkpoints after its run from reset: it loses track of the pages
+  // stored into before.
+  std::optional<Checkpoint> checkpoint(const Checkpoint* previous);
 
   // Called on every board access as it happens, with the core's last
   // watched branch at that moment.
@@ -111,6 +139,10 @@ class Machine {
 
  private:
   void load_ram();
+  // The board and RAM as after construction, the run's records cleared, faults in place.
+  // from: the pages it holds are not put back (it writes them all).
+  void renew(std::vector<Fault> faults, const Checkpoint* from);
+  void resume(const Checkpoint& from, bool observations);
   const Program& program_;
   RunOptions options_;
   FaultSet faults_;

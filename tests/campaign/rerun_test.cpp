@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "campaign/campaign.hpp"
+#include "campaign/checkpoints.hpp"
 #include "core/predecode.hpp"
 #include "faults/catalogue.hpp"
 #include "faults/hooks.hpp"
@@ -175,6 +176,113 @@ TEST(Rerun, MembersOfOneTouchKeyChangeTheSameWords) {
     EXPECT_GT(first.size(), 100u);
     EXPECT_GT(changing, faults::catalogue_names().size() / 2);
   }
+}
+
+run::RunOptions watching() {
+  run::RunOptions o = options();
+  o.faults.push_back(observer());
+  return o;
+}
+
+// Runs resumed from the fault-free run's checkpoints, on one board reused
+// fault after fault, against new boards run from reset: faults whose first
+// word runs early, late, never, in a loop or in every test, faults that
+// store into RAM and load it back, and faults of the whole core (which
+// cannot be resumed: they start from reset).
+TEST(Rerun, ARunResumedBeforeItsFaultsFirstWordMatchesOneFromReset) {
+  const run::Program& p = program();
+  const auto decoded = std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom);
+  const std::uint64_t instructions = run::run_program(p, options()).instructions;
+  const campaign::Checkpoints points(p, watching(), instructions, 16);
+  ASSERT_GT(points.size(), 8u);
+  const std::vector<std::string> names = {
+      "field:sll:sa:4:0",     "result-bit:lui:16:0",   "reg-bit:t0:0:1",         "mem-addr-bit:18:stuck:store",
+      "mem-addr-bit:5:ignored:load", "mem-store:byte1", "result-bit:bne:29:0",   "pipeline:late-writeback",
+      "cond:beq:inverted",    "result-bit:sltiu:0:1",  "field:jr:rs:0:0",        "result-bit:j:2:0",
+      "mem-load:previous",    "pc-inc:12:1",           "operand:addiu:rs:0:1",   "reg-write:v0:also:3"};
+  for (const bool observe : {false, true}) {
+    SCOPED_TRACE(observe ? "with the observer" : "alone");
+    run::Machine reused(p, options());
+    reused.core().set_decoded(decoded);
+    std::size_t resumed = 0;
+    std::uint64_t latest = 0;
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      std::vector<run::Fault> faults = {fault_of(name)};
+      const faults::FaultSpec& spec = faults[0].member->spec;
+      const std::vector<std::uint32_t> words = words_changed(p, *faults[0].member);
+      const run::Checkpoint* from = spec.global() ? nullptr : points.before(words);
+      if (from) {
+        ++resumed;
+        latest = std::max(latest, from->slot);
+      }
+      if (observe) faults.push_back(observer());
+      run::RunOptions fresh = options();
+      fresh.faults = faults;
+      EXPECT_EQ(digest(reused.rerun(faults, words, from, observe)), digest(run::run_program(p, fresh)));
+    }
+    // The start-up code runs most kinds of word; the faults on sltiu, on
+    // sll's shift amount and on beq's decision start later, one past half the run.
+    EXPECT_GE(resumed, 3u);
+    EXPECT_GT(latest, instructions / 2);
+  }
+}
+
+// Faults that patch the effects of the one before, one after another on one
+// board: the same as each on a new board.
+TEST(Rerun, APatchedRunMatchesANewBoard) {
+  const run::Program& p = program();
+  const auto decoded = std::make_shared<const core::DecodedRom>(core::kResetVector, p.rom);
+  const std::vector<std::vector<std::string>> runs = {
+      {"result-bit:addiu:3:1", "result-bit:addiu:3:0", "result-bit:addiu:31:1", "result-bit:addiu:0:0"},
+      {"operand:addiu:rs:0:0", "operand:addiu:rs:0:1", "operand:addiu:rs:7:0"},
+      {"reg-bit:t0:0:1", "reg-bit:t0:31:0", "reg-bit:t0:5:1"},
+      // Their first words run late: the runs resume.
+      {"result-bit:slti:3:1", "result-bit:slti:3:0", "result-bit:slti:30:1"},
+      {"operand:sll:rt:3:1", "operand:sll:rt:3:0"},
+      {"reg-bit:s7:3:1", "reg-bit:s7:0:0"},
+      {"mem-addr-bit:18:stuck:load", "mem-addr-bit:3:stuck:load", "mem-addr-bit:2:ignored:load"},
+      {"mem-load:zero", "mem-load:swapped", "mem-load:previous"},
+      {"mem-store:byte0", "mem-store:byte3", "mem-store:low-half"},
+  };
+  const std::uint64_t instructions = run::run_program(p, options()).instructions;
+  const campaign::Checkpoints points(p, watching(), instructions, 16);
+  for (const bool observe : {false, true})
+    for (const bool resume : {false, true}) {
+      SCOPED_TRACE(observe ? "with the observer" : "alone");
+      SCOPED_TRACE(resume ? "resumed" : "from reset");
+      run::Machine reused(p, options());
+      reused.core().set_decoded(decoded);
+      std::size_t patched = 0, resumed = 0;
+      for (const auto& run : runs) {
+        std::shared_ptr<const faults::Member> last;
+        for (const std::string& name : run) {
+          SCOPED_TRACE(name);
+          std::vector<run::Fault> faults = {fault_of(name)};
+          const std::shared_ptr<const faults::Member> m = faults[0].member;
+          const std::vector<std::uint32_t> words = words_changed(p, *m);
+          const run::Checkpoint* from = resume ? points.before(words) : nullptr;
+          if (from) ++resumed;
+          if (observe) faults.push_back(observer());
+          run::RunOptions fresh = options();
+          fresh.faults = faults;
+          const run::RunResult want = run::run_program(p, fresh);
+          if (last) {
+            ASSERT_TRUE(m->spec.patches(last->spec)) << "after " << last->name;
+            ++patched;
+            const faults::FaultSpec& spec = m->spec;
+            EXPECT_EQ(digest(reused.rerun_patched(faults, 0, [&spec](core::FaultEffect& e) { spec.patch(e); }, from,
+                                                  observe)),
+                      digest(want));
+          } else {
+            EXPECT_EQ(digest(reused.rerun(faults, words, from, observe)), digest(want));
+          }
+          last = m;
+        }
+      }
+      EXPECT_EQ(patched, 17u);
+      EXPECT_EQ(resumed, resume ? 7u : 0u);
+    }
 }
 
 TEST(Rerun, ADecodedRomOfOtherWordsIsIgnored) {
