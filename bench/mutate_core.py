@@ -3,7 +3,10 @@
 core/ (a weakened check, a wrong condition, an off-by-one), the tree is
 rebuilt and the whole test suite run; a mutant is killed when a test fails.
 
-    bench/mutate_core.py [--work DIR] [--jobs N] [--only NAME,...]
+    bench/mutate_core.py [--work DIR] [--jobs N] [--only NAME,...] [--exclude REGEX]
+
+--exclude leaves out the tests a mutant of core/ cannot reach (say
+'hdl\.|mutate\.', the RTL suites), which makes a pass minutes, not hours.
 
 It works on a copy of the committed tree (git archive HEAD) in DIR (default
 /tmp/sbst-mutants), never on the checkout itself, and prints one line per
@@ -17,7 +20,7 @@ import sys
 # name, file, the text as it stands, the mutated text
 MUTANTS = [
     ("link-to-block-built-in-place", "core/build.cpp",
-     "  if (!cache_->is_passing(b)) to = b;", "  to = b;"),
+     "  if (!cache_->is_passing(b)) {", "  if (true) {"),
     ("entry-check-ignores-third-slot", "core/block.hpp",
      "| (b->m2 >> ((t >> 8) & 0xFF)) | (b->m3 >> (t >> 16))) & 1u);",
      "| (b->m2 >> ((t >> 8) & 0xFF))) & 1u);"),
@@ -25,7 +28,7 @@ MUTANTS = [
      "return !(((b->m1 >> (t & 0xFF)) | (b->m2 >> ((t >> 8) & 0xFF)) |",
      "return !(((b->m1 >> (t & 0xFF)) |"),
     ("entry-mask-window-two-slots", "core/build.cpp",
-     "if (p <= 2) b->m1 |= 1u << r;", "if (p <= 1) b->m1 |= 1u << r;"),
+     "if (p + 1 <= window) b->m1 |= 1u << r;", "if (p + 2 <= window) b->m1 |= 1u << r;"),
     ("blez-truth-table-as-bltz", "core/build.cpp",
      "case K::Blez: return holds<K::Blez>(a, b);", "case K::Blez: return holds<K::Bltz>(a, b);"),
     ("blez-condition-strict", "core/block.hpp",
@@ -34,15 +37,15 @@ MUTANTS = [
     ("outcome-index-sign-bit-30", "core/block.hpp",
      "((a >> 31) << 1)", "(((a >> 30) & 1) << 1)"),
     ("static-hazard-distance-3", "core/build.cpp",
-     "if (static_cast<int>(p) - last[r] < 4) hazard = true;",
-     "if (static_cast<int>(p) - last[r] < 3) hazard = true;"),
+     "- last[r]) <= window) hazard = true;",
+     "- last[r]) < window) hazard = true;"),
     ("self-loop-always-ok", "core/build.cpp",
      "b->self_ok = !(", "b->self_ok = true || !("),
     ("deferred-branch-ignores-slot-write-of-rt", "core/build.cpp",
      "(slot_write == ct->s || slot_write == ct->t)", "(slot_write == ct->s)"),
     ("pipeline-models-swapped", "core/exact_path.hpp",
-     "if constexpr (P == Pipeline::NoForwarding) return win_.ring_old[(cur - earliest) & 7];",
-     "if constexpr (P == Pipeline::Ideal) return win_.ring_old[(cur - earliest) & 7];"),
+     "if constexpr (V.seen[0] > V.window) return win_.ring_old[(cur - earliest) & 7];",
+     "if constexpr (V.seen[0] > V.window) return arch_.regs[r];"),
     ("second-write-in-slot-replaces-old", "core/exact_path.hpp",
      "if (win_.ring_slot[i] != cur) {", "if (true) {"),
     ("hazard-exempt-range-inclusive", "core/exact.cpp",
@@ -79,6 +82,7 @@ def main():
     ap.add_argument("--work", default="/tmp/sbst-mutants")
     ap.add_argument("--jobs", type=int, default=8)
     ap.add_argument("--only", default="")
+    ap.add_argument("--exclude", default="", help="ctest -E regex: tests the mutants are not run against")
     a = ap.parse_args()
     repo = subprocess.run(["git", "rev-parse", "--show-toplevel"], stdout=subprocess.PIPE, text=True,
                           check=True).stdout.strip()
@@ -109,7 +113,8 @@ def main():
             if b.returncode:
                 print(f"{name}: does not build (stillborn)", flush=True)
                 continue
-            t = sh(f"ctest --test-dir {build} -j {a.jobs} --timeout 120", cwd=a.work)
+            skip = f" -E '{a.exclude}'" if a.exclude else ""
+            t = sh(f"ctest --test-dir {build} -j {a.jobs} --timeout 120{skip}", cwd=a.work)
             failed = [l.split(" - ")[1].split(" ")[0] for l in t.stdout.splitlines()
                       if " - " in l and ("(Failed)" in l or "(Timeout)" in l or "(SEGFAULT)" in l
                                          or "(Subprocess aborted)" in l)]
