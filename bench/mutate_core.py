@@ -94,7 +94,8 @@ def main():
         sys.exit("configure failed")
     if sh(f"cmake --build {build} -j {a.jobs}", cwd=a.work).returncode:
         sys.exit("the unmutated tree does not build")
-    if sh(f"ctest --test-dir {build} -j {a.jobs}", cwd=a.work).returncode:
+    skip = f" -E '{a.exclude}'" if a.exclude else ""
+    if sh(f"ctest --test-dir {build} -j {a.jobs}{skip}", cwd=a.work).returncode:
         sys.exit("the unmutated tree fails its tests")
     only = set(filter(None, a.only.split(",")))
     killed, survived = [], []
@@ -113,7 +114,6 @@ def main():
             if b.returncode:
                 print(f"{name}: does not build (stillborn)", flush=True)
                 continue
-            skip = f" -E '{a.exclude}'" if a.exclude else ""
             t = sh(f"ctest --test-dir {build} -j {a.jobs} --timeout 120{skip}", cwd=a.work)
             failed = [l.split(" - ")[1].split(" ")[0] for l in t.stdout.splitlines()
                       if " - " in l and ("(Failed)" in l or "(Timeout)" in l or "(SEGFAULT)" in l
