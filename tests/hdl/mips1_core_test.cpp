@@ -454,11 +454,12 @@ TEST(Mips1Core, TheDividerTakes33InstructionsWithNoInterlock) {
 }
 
 // The core without HI/LO: the default image passes it, and each HI/LO
-// instruction is a Reserved Instruction.
+// instruction is a Reserved Instruction (under Verilator, where the image's
+// run is a fraction of a second).
 TEST(Mips1Core, WithoutHiLoTheImagePassesAndMultIsReserved) {
-  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_SIM("verilator");
   SBST_REQUIRE_BINUTILS();
-  const SimRun image = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {"SBST_CORE_NO_HILO"}, 1, 400'000});
+  const SimRun image = hdltest::simulate(hdltest::boot_hex(), SimOptions{"verilator", {"SBST_CORE_NO_HILO"}, 1, 400'000});
   EXPECT_EQ(image.status, 0) << image.out << image.err;
   EXPECT_EQ(image.verdict, "PASSED: 20 of 20 tests");
   for (const char* insn : {"mult $t0, $t1", "divu $zero, $t0, $t1", "mfhi $t2", "mflo $t2", "mthi $t0", "mtlo $t0"}) {
@@ -469,7 +470,7 @@ TEST(Mips1Core, WithoutHiLoTheImagePassesAndMultIsReserved) {
         hdltest::assemble(dir, hdltest::program_frame("  addiu $t0, $zero, 6\n  nop\n  nop\n  nop\n  " + std::string(insn) + "\n"), &why);
     ASSERT_FALSE(words.empty()) << why;
     hdltest::write_hex(dir.file("p.hex"), words);
-    const SimRun rtl = hdltest::simulate(dir.file("p.hex"), SimOptions{"icarus", {"SBST_CORE_NO_HILO"}, 1, 2'000});
+    const SimRun rtl = hdltest::simulate(dir.file("p.hex"), SimOptions{"verilator", {"SBST_CORE_NO_HILO"}, 1, 2'000});
     EXPECT_EQ(rtl.end, "exception") << rtl.out;
     ASSERT_TRUE(rtl.exc_code.has_value()) << rtl.out;
     EXPECT_EQ(*rtl.exc_code, 10u);
@@ -641,9 +642,9 @@ INSTANTIATE_TEST_SUITE_P(Simulators, Mips1Suite, ::testing::Values("icarus", "ve
 
 // The core without HI/LO runs the suite's selection without the HI/LO tests.
 TEST(Mips1Suite, TheCoreWithoutHiLoPassesTheSelectionWithoutItsTests) {
-  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_SIM("verilator");
   SBST_REQUIRE_SUITE();
-  const SimRun rtl = run_suite("icarus", {"SBST_CORE_NO_HILO"}, false, "nohilo");
+  const SimRun rtl = run_suite("verilator", {"SBST_CORE_NO_HILO"}, false, "nohilo");
   EXPECT_EQ(rtl.status, 0) << rtl.verdict << rtl.err;
   EXPECT_EQ(rtl.verdict, "PASSED: 73 of 73 tests");
   const DiffPlace d = diff_suite(rtl.log_path, "nohilo");
@@ -672,7 +673,9 @@ TEST(Mips1Suite, TheDividerNeedsAMuldivDistanceOf33) {
 // Each bug of the new parts on the full suite: the bench names the tests
 // that fail, sbst diff on the log stops in the test and case that the bug
 // breaks first, and lock-step stops at the same commit with the same
-// diagnosis.
+// diagnosis. Under Verilator: each bug is a build of its own, a few seconds,
+// and the whole suite then runs in a fraction of one, where Icarus takes
+// several seconds a run (the two checkers agreeing is HdlLockstepIcarus's).
 struct SuiteBug {
   const char* define;
   const char* verdict;
@@ -686,10 +689,10 @@ class Mips1SuiteBugs : public ::testing::TestWithParam<SuiteBug> {};
 
 TEST_P(Mips1SuiteBugs, FailTheirTestAndStopSbstDiffAndLockStepAtItsCase) {
   const SuiteBug& b = GetParam();
-  SBST_REQUIRE_SIM("icarus");
-  SBST_REQUIRE_LOCKSTEP("icarus");
+  SBST_REQUIRE_SIM("verilator");
+  SBST_REQUIRE_LOCKSTEP("verilator");
   SBST_REQUIRE_SUITE();
-  const SimRun rtl = run_suite("icarus", {b.define}, false);
+  const SimRun rtl = run_suite("verilator", {b.define}, false);
   EXPECT_EQ(rtl.status, 1) << rtl.verdict << rtl.err;
   EXPECT_EQ(rtl.verdict, b.verdict);
   const DiffPlace d = diff_suite(rtl.log_path);
@@ -698,7 +701,7 @@ TEST_P(Mips1SuiteBugs, FailTheirTestAndStopSbstDiffAndLockStepAtItsCase) {
   EXPECT_EQ(d.test, b.test) << d.out;
   EXPECT_EQ(d.kase, b.kase) << d.out;
   EXPECT_NE((d.text + " | " + d.rtl_place).find(b.words), std::string::npos) << d.text << " | " << d.rtl_place;
-  const SimRun ls = run_suite("icarus", {b.define}, true);
+  const SimRun ls = run_suite("verilator", {b.define}, true);
   EXPECT_EQ(ls.end, "mismatch") << ls.out;
   EXPECT_EQ(checker_commit(ls.lockstep_report), d.rtl_commit) << ls.lockstep_report;
   EXPECT_NE(ls.lockstep_report.find("diagnosis  " + std::string(b.diagnosis) + ":"), std::string::npos) << ls.lockstep_report;
