@@ -390,9 +390,12 @@ TEST_P(HdlLockstepUnknown, AnXOrZInTheCommitIsTheReportSbstDiffGivesOnItsLog) {
   if (!fs::exists(hdltest::cosim_vpi())) GTEST_SKIP() << "no VPI module built";
   const UnknownCase& c = GetParam();
   testutil::TempDir dir;
-  // The image's first commits write registers (lui at 0xbfc00400 after the reset jump): taken from the good log.
+  // The image's first commits write registers (lui at 0xbfc00400 after the reset jump): taken from the good log
+  // of the image's first cycles (a run stopped at the cycle limit keeps its log).
   hdltest::SimOptions o;
+  o.max_cycles = 200;
   const SimRun good = hdltest::simulate(boot_hex(), o);
+  ASSERT_EQ(good.end, "limit") << good.out << good.err;
   ASSERT_GE(good.log.size(), 2u);
   struct Line {
     std::uint32_t pc = 0, value = 0;
