@@ -459,6 +459,7 @@ TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
       {"--lockstep " + boot_elf() + " --vpi /nonexistent/sbst_cosim.vpi " + boot_hex(), 65,
        "/nonexistent/sbst_cosim.vpi: no lock-step VPI module"},
       {"--bus wishbone " + boot_hex(), 64, "unknown bus wishbone"},
+      {"--test-names /nonexistent/names.hex " + boot_hex(), 65, "/nonexistent/names.hex: cannot read the test names"},
       // The bench reads paths into 1,024-byte registers: a longer one is refused, not cut.
       {"/" + std::string(1100, 'r') + ".hex", 64, "the ROM path is 1105 bytes long"},
       {"--log /" + std::string(1100, 'l') + " " + boot_hex(), 64, "the --log path is 1101 bytes long"},

@@ -656,7 +656,7 @@ TEST(Mips1Suite, TheCoreWithoutHiLoPassesTheSelectionWithoutItsTests) {
 TEST(Mips1Suite, TheDividerNeedsAMuldivDistanceOf33) {
   SBST_REQUIRE_SIM("icarus");
   for (const auto& [distance, verdict] : {std::pair<int, std::string>{33, "PASSED: 73 of 73 tests"},
-                                          {32, "FAILED: test 62, test 63: 71 of 73 tests passed"}}) {
+                                          {32, "FAILED: test 62 (div), test 63 (divu): 71 of 73 tests passed"}}) {
     SCOPED_TRACE(distance);
     testutil::TempDir dir;
     const testutil::Result b = testutil::run(std::string(SBST_BINARY) + " build --suite full --tests 60-63 --muldiv-distance " +
@@ -710,19 +710,20 @@ TEST_P(Mips1SuiteBugs, FailTheirTestAndStopSbstDiffAndLockStepAtItsCase) {
 INSTANTIATE_TEST_SUITE_P(
     Defines, Mips1SuiteBugs,
     ::testing::Values(
-        SuiteBug{"SBST_BUG_LB_ZERO_EXTENDS", "FAILED: test 37: 72 of 73 tests passed", "wrong-value-under-test", 37, 5, "lb "},
-        SuiteBug{"SBST_BUG_LH_WRONG_HALF", "FAILED: test 39, test 40: 71 of 73 tests passed", "wrong-value-under-test", 39, 1, "lh "},
-        SuiteBug{"SBST_BUG_LWR_MIRRORED", "FAILED: test 44: 72 of 73 tests passed", "wrong-value-under-test", 44, 1, "lwr "},
-        SuiteBug{"SBST_BUG_SH_BYTE_MASK", "FAILED: test 42: 72 of 73 tests passed", "wrong-byte-lanes", 42, 1, "sh "},
+        SuiteBug{"SBST_BUG_LB_ZERO_EXTENDS", "FAILED: test 37 (lb): 72 of 73 tests passed", "wrong-value-under-test", 37, 5, "lb "},
+        SuiteBug{"SBST_BUG_LH_WRONG_HALF", "FAILED: test 39 (lh), test 40 (lhu): 71 of 73 tests passed", "wrong-value-under-test", 39, 1, "lh "},
+        SuiteBug{"SBST_BUG_LWR_MIRRORED", "FAILED: test 44 (lwr): 72 of 73 tests passed", "wrong-value-under-test", 44, 1, "lwr "},
+        SuiteBug{"SBST_BUG_SH_BYTE_MASK", "FAILED: test 42 (sh): 72 of 73 tests passed", "wrong-byte-lanes", 42, 1, "sh "},
         // No trap: the RTL writes the difference where the reference enters the handler.
-        SuiteBug{"SBST_BUG_SUB_NO_TRAP", "FAILED: test 69: 72 of 73 tests passed", "pc-went-elsewhere", 0, 0, "n69_ov case 8 (case_sub_ov)"},
-        SuiteBug{"SBST_BUG_MFHI_READS_LO", "FAILED: test 58, test 59, test 60, test 61, test 62, test 63: 67 of 73 tests passed",
+        SuiteBug{"SBST_BUG_SUB_NO_TRAP", "FAILED: test 69 (ov): 72 of 73 tests passed", "pc-went-elsewhere", 0, 0, "n69_ov case 8 (case_sub_ov)"},
+        SuiteBug{"SBST_BUG_MFHI_READS_LO", "FAILED: test 58 (mthi), test 59 (mtlo), test 60 (mult), test 61 (multu), test 62 (div), test 63 (divu): "
+                 "67 of 73 tests passed",
                  "wrong-value-under-test", 58, 1, "mfhi "},
         // -1 / 1 comes out 1, which the mflo's destination held before.
-        SuiteBug{"SBST_BUG_DIV_NEG_DIVIDEND", "FAILED: test 62: 72 of 73 tests passed", "previous-contents", 62, 1, "mflo "},
-        SuiteBug{"SBST_BUG_RFE_NO_POP", "FAILED: test 65, test 66: 71 of 73 tests passed", "wrong-value-under-test", 65, 12, "c0_sr"},
+        SuiteBug{"SBST_BUG_DIV_NEG_DIVIDEND", "FAILED: test 62 (div): 72 of 73 tests passed", "previous-contents", 62, 1, "mflo "},
+        SuiteBug{"SBST_BUG_RFE_NO_POP", "FAILED: test 65 (cp0), test 66 (syscall): 71 of 73 tests passed", "wrong-value-under-test", 65, 12, "c0_sr"},
         // The handler reads EPC for the case in a delay slot: the slot's address.
-        SuiteBug{"SBST_BUG_EPC_IS_SLOT", "FAILED: test 73: 72 of 73 tests passed", "wrong-value", 0, 0, "mfc0 $k1, c0_epc"}),
+        SuiteBug{"SBST_BUG_EPC_IS_SLOT", "FAILED: test 73 (bd): 72 of 73 tests passed", "wrong-value", 0, 0, "mfc0 $k1, c0_epc"}),
     [](const auto& i) { return std::string(i.param.define).substr(9); });
 
 // ---------------------------------------------------------------- byte lanes in sbst diff and the C API
