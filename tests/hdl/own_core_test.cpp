@@ -70,10 +70,12 @@ Built attach_run(const Core& c, const std::string& sim, const std::string& defin
   return {hdltest::parse_run(testutil::run(sim_sh() + args + " " + boot_hex()), log), build};
 }
 
-// The simulator run as a user's own flow would run it, on a build sim.sh made.
+// The simulator run as a user's own flow would run it, on a build sim.sh made
+// (given the tests' names, as README says).
 testutil::Result simulator_itself(const std::string& sim, const fs::path& build, const testutil::TempDir& dir,
                                   bool lockstep = false) {
-  std::string plus = " +rom=" + boot_hex() + " +commit_log=" + dir.file("own.log") + " +max_cycles=1000000";
+  std::string plus = " +rom=" + boot_hex() + " +commit_log=" + dir.file("own.log") + " +max_cycles=1000000" +
+                     " +test_names=" + hdltest::test_names().string();
   if (lockstep) plus += " +sbst_image=" + boot_elf();
   if (sim == "verilator") return testutil::run((build / "obj" / "Vsbst_tb").string() + plus);
   const std::string preload = hdltest::sanitizer_preload();
