@@ -107,8 +107,10 @@ TEST_P(HdlAttach, TheImagePassesWithTheReferenceCoresAccessesAndLog) {
   if (std::string(a.bus) != "mem-stores") {
     EXPECT_GT(rtl.cycles, 2 * rtl.instructions) << rtl.out;
   }
-  // And the log is the one the reference core's own retire port gives.
-  const SimRun direct = run_on(a.sim, "direct");
+  // And the log is the one the reference core's own retire port gives: the
+  // direct core's under Verilator where it is there, a run of a fraction of a
+  // second (HdlImage shows both simulators writing the same log).
+  const SimRun direct = run_on(hdltest::have("verilator") ? "verilator" : a.sim, "direct");
   EXPECT_TRUE(rtl.log == direct.log) << "the commit log differs from the direct core's";
 }
 
