@@ -32,6 +32,8 @@ cd "$work/sbst"
 # the tests are timed.
 scripts/install-deps.sh >/dev/null
 
+# The machine's load beside the run skews it: printed with the figures.
+load_before="$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 "${pin[@]+"${pin[@]}"}" /usr/bin/time -f '%e %U %S' -o "$work/build.time" \
   sh -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build -j $cores >/dev/null"
 # A failing test does not hide the figures: they are printed, the failures
@@ -48,7 +50,8 @@ summary=$(grep -E 'tests passed' "$work/test.log" || echo 'ctest printed no summ
 # from GoogleTest's lines in ctest's full log.
 cases=$(grep -cE '^\[ +(OK|SKIPPED|FAILED) +\] .* \([0-9]+ ms\)$' "$work/sbst/build/Testing/Temporary/LastTest.log" || true)
 summary="$summary; $cases test cases"
-printf 'cores %s\n' "$cores"
+load_after="$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
+printf 'cores %s (load average %s before, %s after, on %s cores)\n' "$cores" "$load_before" "$load_after" "$(nproc)"
 printf '  build   %7.1f s wall  %7.1f s CPU\n' "$bw" "$(add "$bu" "$bs")"
 printf '  tests   %7.1f s wall  %7.1f s CPU  (%s)\n' "$tw" "$(add "$tu" "$ts")" "$summary"
 printf '  total   %7.1f s wall  %7.1f s CPU\n' "$(add "$bw" "$tw")" "$(add "$bu" "$bs" "$tu" "$ts")"

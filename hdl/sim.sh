@@ -27,6 +27,9 @@
 #                              whole when the run ends; one run at a time per log: a second run
 #                              given the log a run is writing is refused (exit 75)
 #     --max-cycles N           stop after N cycles, 1 or more (default 2000000)
+#     --test-names FILE        the tests' names for the verdict line (default the build's
+#                              hdl/sbst_test_names.hex, or the installed core/sbst_test_names.hex;
+#                              without one the verdict numbers the tests alone)
 #     --lockstep ELF           check every commit against the reference core running ELF as it
 #                              retires; the first wrong commit ends the run with the report
 #                              sbst diff gives (Verilator: DPI-C and libsbst_cosim.a; Icarus:
@@ -52,7 +55,7 @@
 # commit), 2 no verdict (an exception, the cycle limit, nothing retired, an
 # adapter that stopped the run, a ROM that did not load, a simulation that
 # ended without a verdict line), 64 bad usage, 65 the ROM file (or the
-# --lockstep image, library or module, or a file of the core) cannot be read,
+# --test-names file, the --lockstep image, library or module, or a file of the core) cannot be read,
 # 69 the simulator is missing, 70 the build failed, 73 the commit log cannot be
 # written, 75 another run is writing the same commit log.
 set -euo pipefail
@@ -70,6 +73,7 @@ rom=""
 lockstep=""
 ldflags=""
 preload=""
+test_names=""
 attach=""
 top=""
 rtl=()
@@ -80,21 +84,23 @@ if [ -d "$here/../lockstep" ]; then
   cosim_inc="$here/../lockstep"
   cosim_lib="$here/../build/lib/libsbst_cosim.a"
   vpi="$here/../build/lib/sbst_cosim.vpi"
+  default_names="$here/../build/hdl/sbst_test_names.hex"
 else
+  default_names="$here/core/sbst_test_names.hex"
   prefix="$(cd "$here/../../.." && pwd)"
   cosim_inc="$prefix/include/sbst"
   cosim_lib="$prefix/lib/libsbst_cosim.a"
   vpi="$prefix/lib/sbst/sbst_cosim.vpi"
 fi
 
-usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--bus direct|ack|ready|mem-stores | --attach FILE --rtl FILE... [--incdir DIR]... [--top MODULE] [--first-retire N]] [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] [--lockstep ELF [--cosim-lib FILE] [--vpi FILE] [--ldflags FLAGS] [--preload LIBS]] ROM.hex"
+usage_line="usage: hdl/sim.sh [--sim icarus|verilator] [--define NAME]... [--bus direct|ack|ready|mem-stores | --attach FILE --rtl FILE... [--incdir DIR]... [--top MODULE] [--first-retire N]] [--build DIR] [--skip HEX] [--log FILE] [--max-cycles N] [--test-names FILE] [--lockstep ELF [--cosim-lib FILE] [--vpi FILE] [--ldflags FLAGS] [--preload LIBS]] ROM.hex"
 usage() { echo "$usage_line" >&2; exit 64; }
 bad() { echo "hdl/sim.sh: $1 (hdl/sim.sh --help)" >&2; exit 64; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --sim|--define|--bus|--build|--skip|--log|--max-cycles|--lockstep|--cosim-lib|--vpi|--ldflags|--preload|\
-    --attach|--rtl|--incdir|--top|--first-retire)
+    --attach|--rtl|--incdir|--top|--first-retire|--test-names)
       [ $# -ge 2 ] || bad "$1 needs a value"
       case "$1" in
         --sim) sim="$2" ;;
@@ -114,6 +120,7 @@ while [ $# -gt 0 ]; do
         --incdir) incdirs+=("$2") ;;
         --top) top="$2" ;;
         --first-retire) first_retire="$2" ;;
+        --test-names) test_names="$2" ;;
       esac
       shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -158,6 +165,15 @@ fi
 too_long() { [ "${#2}" -le 1024 ] || bad "$1 is ${#2} bytes long; the bench takes paths of at most 1,024 bytes"; }
 too_long "the ROM path" "$rom"
 [ -r "$rom" ] && [ -f "$rom" ] || { echo "hdl/sim.sh: $rom: cannot read the ROM file" >&2; exit 65; }
+# The names are the verdict's words, not the run's: a default file that is
+# not there (a tree not built yet) leaves the tests numbered; one given by
+# name must be there.
+if [ -n "$test_names" ]; then
+  [ -r "$test_names" ] && [ -f "$test_names" ] || { echo "hdl/sim.sh: $test_names: cannot read the test names" >&2; exit 65; }
+elif [ -r "$default_names" ] && [ -f "$default_names" ]; then
+  test_names="$default_names"
+fi
+[ -z "$test_names" ] || too_long "the --test-names path" "$test_names"
 if [ -n "$attach" ]; then
   for f in "$attach" "${rtl[@]}"; do
     [ -r "$f" ] && [ -f "$f" ] || { echo "hdl/sim.sh: $f: cannot read the core's file" >&2; exit 65; }
@@ -277,6 +293,7 @@ stamp="$(cat "${sources[@]}" "${stamped[@]+"${stamped[@]}"}" "${lockstep_sources
 
 plusargs=("+rom=$rom" "+skip_delay=$skip" "+commit_log=$run_log" "+max_cycles=$max_cycles" "+first_retire_cycles=$first_retire")
 [ -z "$lockstep" ] || plusargs+=("+sbst_image=$lockstep")
+[ -z "$test_names" ] || plusargs+=("+test_names=$test_names")
 
 case "$sim" in
   icarus)

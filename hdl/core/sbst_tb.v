@@ -31,7 +31,9 @@
 // Plusargs: +rom=FILE (boot.hex), +skip_delay=HEX (1), +commit_log=FILE
 // (commit.log), +max_cycles=N (2000000), +first_retire_cycles=N (2000: a run
 // that has retired nothing by then stops with no verdict, naming the likely
-// causes).
+// causes), +test_names=FILE (the tests' names for the verdict: the build's
+// hdl/sbst_test_names.hex, installed as core/sbst_test_names.hex beside this
+// file; without it the tests are numbered alone).
 //
 // The core and its glue to the kit come from an attach file: with
 // SBST_ATTACH defined as a quoted file name, found on the include path (for
@@ -154,17 +156,17 @@ module sbst_tb;
     end
   end
 
-  function [8*8-1:0] test_name;
-    input [7:0] n;
-    case (n)
-      8'd1: test_name = "lui";    8'd2: test_name = "addu";   8'd3: test_name = "addiu";  8'd4: test_name = "beq";
-      8'd5: test_name = "bne";    8'd6: test_name = "lw";     8'd7: test_name = "or";     8'd8: test_name = "slt";
-      8'd9: test_name = "slti";   8'd10: test_name = "sltiu"; 8'd11: test_name = "sll";   8'd12: test_name = "sw";
-      8'd13: test_name = "j";     8'd14: test_name = "jal";   8'd15: test_name = "jr";    8'd16: test_name = "beq_ds";
-      8'd17: test_name = "bne_ds"; 8'd18: test_name = "j_ds";  8'd19: test_name = "jal_ds"; 8'd20: test_name = "jr_ds";
-      default: test_name = "?";
-    endcase
-  endfunction
+  // The tests' names, from the file +test_names=FILE gives ($readmemh: at
+  // word N test N's name, its ASCII right-aligned; hdl/sim.sh gives the one
+  // the build writes from the image's test table). Without it, or for a
+  // test it does not name, the verdict gives the number alone.
+  reg [127:0] test_names [0:255];
+  reg [8*1024-1:0] test_names_file;
+  integer name_k;
+  initial begin
+    for (name_k = 0; name_k < 256; name_k = name_k + 1) test_names[name_k] = 128'd0;
+    if ($value$plusargs("test_names=%s", test_names_file)) $readmemh(test_names_file, test_names);
+  end
 
   // "after test 3 (2 passed)", or "before the first test".
   task tell_progress;
@@ -199,10 +201,9 @@ module sbst_tb;
           for (n = 1; n < 256; n = n + 1)
             if (failed[n]) begin
               // Two $writes, not a "," : "" operand: Verilator prints an
-              // empty string operand as a space. The twenty tests of the boot
-              // image have names here; the full suite's are numbered.
+              // empty string operand as a space.
               if (shown != 0 && shown <= 8) $write(",");
-              if (shown < 8 && n <= 20) $write(" test %0d (%0s)", n, test_name(n[7:0]));
+              if (shown < 8 && test_names[n] != 128'd0) $write(" test %0d (%0s)", n, test_names[n]);
               else if (shown < 8) $write(" test %0d", n);
               else if (shown == 8) $write(" ...");
               shown = shown + 1;

@@ -4,7 +4,9 @@
 // full log does, or, when the first wrong commit is a store, at the first
 // load that reads the word back, naming the reference's store. The bugs
 // whose diagnosis names the culprit are checked for it: the beq taken on
-// unequal operands, the RAM address bit that was dropped.
+// unequal operands, the RAM address bit that was dropped. The runs are
+// Verilator's: a build of seconds, shared with the other tests of the same
+// core, and a run of a fraction of one.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -76,8 +78,8 @@ std::string hex32(std::uint32_t v) {
 class HdlBugLogs : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HdlBugLogs, WithoutStoreLinesDivergeWhereTheFullLogDoesOrAtTheLoadThatReadsTheStoreBack) {
-  SBST_REQUIRE_SIM("icarus");
-  const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {GetParam()}, 1, 400'000});
+  SBST_REQUIRE_SIM("verilator");
+  const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"verilator", {GetParam()}, 1, 400'000});
   // sim.sh exits with the board's verdict: a bug core fails (1) or ends without one (2).
   ASSERT_TRUE(rtl.status == 1 || rtl.status == 2) << rtl.status << rtl.out << rtl.err;
   // The same log with its store lines taken out, as a register-only testbench writes it.
@@ -126,8 +128,8 @@ TEST(HdlBugLogs, TheCoresHeaderListsTheBugsTheDiagnosesAreCheckedOn) {
 // A beq taken whatever its operands: the diagnosis names that beq, its
 // operands and its direction, not the jump the reference took after it.
 TEST(HdlBugDiagnosis, BeqAlwaysTakenNamesTheBeqTakenOnUnequalOperands) {
-  SBST_REQUIRE_SIM("icarus");
-  const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {"SBST_BUG_BEQ_ALWAYS_TAKEN"}, 1, 400'000});
+  SBST_REQUIRE_SIM("verilator");
+  const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"verilator", {"SBST_BUG_BEQ_ALWAYS_TAKEN"}, 1, 400'000});
   ASSERT_EQ(rtl.status, 1) << rtl.err;  // test 4 fails, the run goes on to its verdict
   const image::CaseRecord* c = testutil::program().records->find_case(4, 1);
   ASSERT_NE(c, nullptr);
@@ -151,8 +153,8 @@ TEST(HdlBugDiagnosis, BeqAlwaysTakenNamesTheBeqTakenOnUnequalOperands) {
 // set lands on the word below; the base register agrees, and the diagnosis
 // names the bit.
 TEST(HdlBugDiagnosis, RamIgnoringAddressBit2NamesTheBit) {
-  SBST_REQUIRE_SIM("icarus");
-  const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {"SBST_BUG_RAM_ADDR_BIT2"}, 1, 400'000});
+  SBST_REQUIRE_SIM("verilator");
+  const SimRun rtl = hdltest::simulate(hdltest::boot_hex(), SimOptions{"verilator", {"SBST_BUG_RAM_ADDR_BIT2"}, 1, 400'000});
   ASSERT_EQ(rtl.status, 1) << rtl.err;  // the memory tests fail, the run goes on to its verdict
   const Said s = diff(rtl.log_path);
   EXPECT_EQ(s.diagnosis, "wrong-store") << s.out;

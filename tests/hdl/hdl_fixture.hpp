@@ -171,6 +171,10 @@ struct SimOptions {
   std::string bus = "direct";  // sim.sh --bus: direct, ack, ready, mem-stores
 };
 
+// The tests' names for the bench's verdict, as the build that made the tests
+// wrote them from the image's test table.
+inline fs::path test_names() { return build_dir() / "hdl" / "sbst_test_names.hex"; }
+
 // The lock-step library and VPI module of the build that made the tests, and
 // the link flags (and, for vvp, the libraries to load first) they need when
 // that build has the sanitizers in.
@@ -206,6 +210,7 @@ inline SimRun simulate(const std::string& rom, const SimOptions& o) {
   char skip[16];
   std::snprintf(skip, sizeof skip, "%x", o.skip);
   args += " --build " + (sim_build_root() / tag).string() + " --skip " + skip + " --log " + log +
+          " --test-names " + test_names().string() +
           " --max-cycles " + std::to_string(o.max_cycles) + " " + rom;
   return parse_run(testutil::run((repo_root() / "hdl" / "sim.sh").string() + args), log);
 }

@@ -349,7 +349,8 @@ void PrintTo(const Bug& b, std::ostream* os) { *os << b.define; }
 class HdlBugs : public ::testing::TestWithParam<Bug> {};
 
 // The RTL bug applies to every instruction of the core, so the fault runs at
-// core scope. The last two rows name faults the reference core does not have
+// core scope (the runs are Verilator's, the cheaper of the two for a whole
+// image; HdlLockstepIcarus shows Icarus writing the same logs). The last two rows name faults the reference core does not have
 // yet: their runs must still fail, sbst diff must still stop at the first
 // commit the bug changes, and the comparison of outcomes waits for the faults.
 //
@@ -367,9 +368,9 @@ const Bug kBugs[] = {
 };
 
 TEST_P(HdlBugs, EndsAsTheMatchingFaultAndSbstDiffStopsAtItsFirstWrongCommit) {
-  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_SIM("verilator");
   const Bug& bug = GetParam();
-  const SimRun rtl = hdltest::simulate(boot_hex(), SimOptions{"icarus", {bug.define}, 1, 400'000});
+  const SimRun rtl = hdltest::simulate(boot_hex(), SimOptions{"verilator", {bug.define}, 1, 400'000});
   // The bench's verdict and sim.sh's exit status say the same.
   ASSERT_TRUE(rtl.status == 1 || rtl.status == 2) << rtl.out << rtl.err;
   EXPECT_EQ(rtl.verdict.rfind(rtl.status == 1 ? "FAILED: " : "NO VERDICT: ", 0), 0u) << rtl.status << " " << rtl.verdict;
@@ -458,6 +459,7 @@ TEST(HdlScript, BadUsageAndAMissingRomFileGetOneLineAndTheirExitCodes) {
       {"--lockstep " + boot_elf() + " --vpi /nonexistent/sbst_cosim.vpi " + boot_hex(), 65,
        "/nonexistent/sbst_cosim.vpi: no lock-step VPI module"},
       {"--bus wishbone " + boot_hex(), 64, "unknown bus wishbone"},
+      {"--test-names /nonexistent/names.hex " + boot_hex(), 65, "/nonexistent/names.hex: cannot read the test names"},
       // The bench reads paths into 1,024-byte registers: a longer one is refused, not cut.
       {"/" + std::string(1100, 'r') + ".hex", 64, "the ROM path is 1105 bytes long"},
       {"--log /" + std::string(1100, 'l') + " " + boot_hex(), 64, "the --log path is 1101 bytes long"},

@@ -292,9 +292,11 @@ TEST(HdlInstalledKit, ACMakeProjectRunsItsCoreAsACtestTest) {
 
 // A test binary run by hand from another folder writes nothing there and
 // nothing into the source tree: here this binary itself, on tests that
-// build and run the simulators. The tests' own build folder may sit inside
-// the tree under a name .gitignore does not cover (cmake -B b), where the
-// tests running beside this one write: what is under it is not the tree's.
+// build and run the simulators (a bus access row on each interface, each
+// sim.sh error, both simulators and a whole image). The tests' own build
+// folder may sit inside the tree under a name .gitignore does not cover
+// (cmake -B b), where the tests running beside this one write: what is under
+// it is not the tree's.
 std::string tree_status(const std::string& git) {
   const testutil::Result r = testutil::run(git);
   if (r.status != 0) return {};
@@ -320,7 +322,7 @@ TEST(HdlCleanTree, ATestBinaryRunFromAnotherFolderLeavesItAndTheTreeAsTheyWere) 
   const std::string before = tree_status(git);
   testutil::TempDir dir;
   const testutil::Result r = testutil::run("cd " + dir.path().string() + " && " + fs::read_symlink("/proc/self/exe").string() +
-                                           " --gtest_filter='*HdlBus.*:HdlScript.*:HdlVerdict.ARom*:Cores/HdlVerdict.*/GOOD'");
+                                           " --gtest_filter='*HdlBus.*/StoreIntoRom*:HdlScript.*:HdlVerdict.ARom*:Cores/HdlVerdict.*/GOOD'");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_empty(dir.path())) << "the test wrote into the folder it ran from";

@@ -107,8 +107,10 @@ TEST_P(HdlAttach, TheImagePassesWithTheReferenceCoresAccessesAndLog) {
   if (std::string(a.bus) != "mem-stores") {
     EXPECT_GT(rtl.cycles, 2 * rtl.instructions) << rtl.out;
   }
-  // And the log is the one the reference core's own retire port gives.
-  const SimRun direct = run_on(a.sim, "direct");
+  // And the log is the one the reference core's own retire port gives: the
+  // direct core's under Verilator where it is there, a run of a fraction of a
+  // second (HdlImage shows both simulators writing the same log).
+  const SimRun direct = run_on(hdltest::have("verilator") ? "verilator" : a.sim, "direct");
   EXPECT_TRUE(rtl.log == direct.log) << "the commit log differs from the direct core's";
 }
 
@@ -124,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Buses, HdlAttach,
 
 // Each bug of the reference core, behind each interface, ends as it ends on
 // the kit's own ports: the same board accesses, the same verdict, and sbst
-// diff stops at the same commit with the same diagnosis.
+// diff stops at the same commit with the same diagnosis. Under Verilator: a
+// build of each core is a few seconds, shared by the rows that use it, and
+// its run a fraction of one, where Icarus takes seconds a run.
 struct BugOnBus {
   const char* define;
   const char* bus;
@@ -135,10 +139,10 @@ void PrintTo(const BugOnBus& b, std::ostream* os) { *os << b.define << " " << b.
 class HdlAttachBugs : public ::testing::TestWithParam<BugOnBus> {};
 
 TEST_P(HdlAttachBugs, DiffToTheSamePlaceAsOnTheKitsOwnPorts) {
-  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_SIM("verilator");
   const BugOnBus& b = GetParam();
-  const SimRun direct = run_on("icarus", "direct", {b.define});
-  const SimRun wrapped = run_on("icarus", b.bus, {b.define});
+  const SimRun direct = run_on("verilator", "direct", {b.define});
+  const SimRun wrapped = run_on("verilator", b.bus, {b.define});
   ASSERT_NE(direct.status, 0) << direct.out;
   EXPECT_EQ(wrapped.status, direct.status) << wrapped.out << wrapped.err;
   EXPECT_EQ(wrapped.verdict, direct.verdict);

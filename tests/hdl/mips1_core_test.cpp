@@ -454,11 +454,12 @@ TEST(Mips1Core, TheDividerTakes33InstructionsWithNoInterlock) {
 }
 
 // The core without HI/LO: the default image passes it, and each HI/LO
-// instruction is a Reserved Instruction.
+// instruction is a Reserved Instruction (under Verilator, where the image's
+// run is a fraction of a second).
 TEST(Mips1Core, WithoutHiLoTheImagePassesAndMultIsReserved) {
-  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_SIM("verilator");
   SBST_REQUIRE_BINUTILS();
-  const SimRun image = hdltest::simulate(hdltest::boot_hex(), SimOptions{"icarus", {"SBST_CORE_NO_HILO"}, 1, 400'000});
+  const SimRun image = hdltest::simulate(hdltest::boot_hex(), SimOptions{"verilator", {"SBST_CORE_NO_HILO"}, 1, 400'000});
   EXPECT_EQ(image.status, 0) << image.out << image.err;
   EXPECT_EQ(image.verdict, "PASSED: 20 of 20 tests");
   for (const char* insn : {"mult $t0, $t1", "divu $zero, $t0, $t1", "mfhi $t2", "mflo $t2", "mthi $t0", "mtlo $t0"}) {
@@ -469,7 +470,7 @@ TEST(Mips1Core, WithoutHiLoTheImagePassesAndMultIsReserved) {
         hdltest::assemble(dir, hdltest::program_frame("  addiu $t0, $zero, 6\n  nop\n  nop\n  nop\n  " + std::string(insn) + "\n"), &why);
     ASSERT_FALSE(words.empty()) << why;
     hdltest::write_hex(dir.file("p.hex"), words);
-    const SimRun rtl = hdltest::simulate(dir.file("p.hex"), SimOptions{"icarus", {"SBST_CORE_NO_HILO"}, 1, 2'000});
+    const SimRun rtl = hdltest::simulate(dir.file("p.hex"), SimOptions{"verilator", {"SBST_CORE_NO_HILO"}, 1, 2'000});
     EXPECT_EQ(rtl.end, "exception") << rtl.out;
     ASSERT_TRUE(rtl.exc_code.has_value()) << rtl.out;
     EXPECT_EQ(*rtl.exc_code, 10u);
@@ -641,9 +642,9 @@ INSTANTIATE_TEST_SUITE_P(Simulators, Mips1Suite, ::testing::Values("icarus", "ve
 
 // The core without HI/LO runs the suite's selection without the HI/LO tests.
 TEST(Mips1Suite, TheCoreWithoutHiLoPassesTheSelectionWithoutItsTests) {
-  SBST_REQUIRE_SIM("icarus");
+  SBST_REQUIRE_SIM("verilator");
   SBST_REQUIRE_SUITE();
-  const SimRun rtl = run_suite("icarus", {"SBST_CORE_NO_HILO"}, false, "nohilo");
+  const SimRun rtl = run_suite("verilator", {"SBST_CORE_NO_HILO"}, false, "nohilo");
   EXPECT_EQ(rtl.status, 0) << rtl.verdict << rtl.err;
   EXPECT_EQ(rtl.verdict, "PASSED: 73 of 73 tests");
   const DiffPlace d = diff_suite(rtl.log_path, "nohilo");
@@ -655,7 +656,7 @@ TEST(Mips1Suite, TheCoreWithoutHiLoPassesTheSelectionWithoutItsTests) {
 TEST(Mips1Suite, TheDividerNeedsAMuldivDistanceOf33) {
   SBST_REQUIRE_SIM("icarus");
   for (const auto& [distance, verdict] : {std::pair<int, std::string>{33, "PASSED: 73 of 73 tests"},
-                                          {32, "FAILED: test 62, test 63: 71 of 73 tests passed"}}) {
+                                          {32, "FAILED: test 62 (div), test 63 (divu): 71 of 73 tests passed"}}) {
     SCOPED_TRACE(distance);
     testutil::TempDir dir;
     const testutil::Result b = testutil::run(std::string(SBST_BINARY) + " build --suite full --tests 60-63 --muldiv-distance " +
@@ -672,7 +673,9 @@ TEST(Mips1Suite, TheDividerNeedsAMuldivDistanceOf33) {
 // Each bug of the new parts on the full suite: the bench names the tests
 // that fail, sbst diff on the log stops in the test and case that the bug
 // breaks first, and lock-step stops at the same commit with the same
-// diagnosis.
+// diagnosis. Under Verilator: each bug is a build of its own, a few seconds,
+// and the whole suite then runs in a fraction of one, where Icarus takes
+// several seconds a run (the two checkers agreeing is HdlLockstepIcarus's).
 struct SuiteBug {
   const char* define;
   const char* verdict;
@@ -686,10 +689,10 @@ class Mips1SuiteBugs : public ::testing::TestWithParam<SuiteBug> {};
 
 TEST_P(Mips1SuiteBugs, FailTheirTestAndStopSbstDiffAndLockStepAtItsCase) {
   const SuiteBug& b = GetParam();
-  SBST_REQUIRE_SIM("icarus");
-  SBST_REQUIRE_LOCKSTEP("icarus");
+  SBST_REQUIRE_SIM("verilator");
+  SBST_REQUIRE_LOCKSTEP("verilator");
   SBST_REQUIRE_SUITE();
-  const SimRun rtl = run_suite("icarus", {b.define}, false);
+  const SimRun rtl = run_suite("verilator", {b.define}, false);
   EXPECT_EQ(rtl.status, 1) << rtl.verdict << rtl.err;
   EXPECT_EQ(rtl.verdict, b.verdict);
   const DiffPlace d = diff_suite(rtl.log_path);
@@ -698,7 +701,7 @@ TEST_P(Mips1SuiteBugs, FailTheirTestAndStopSbstDiffAndLockStepAtItsCase) {
   EXPECT_EQ(d.test, b.test) << d.out;
   EXPECT_EQ(d.kase, b.kase) << d.out;
   EXPECT_NE((d.text + " | " + d.rtl_place).find(b.words), std::string::npos) << d.text << " | " << d.rtl_place;
-  const SimRun ls = run_suite("icarus", {b.define}, true);
+  const SimRun ls = run_suite("verilator", {b.define}, true);
   EXPECT_EQ(ls.end, "mismatch") << ls.out;
   EXPECT_EQ(checker_commit(ls.lockstep_report), d.rtl_commit) << ls.lockstep_report;
   EXPECT_NE(ls.lockstep_report.find("diagnosis  " + std::string(b.diagnosis) + ":"), std::string::npos) << ls.lockstep_report;
@@ -707,19 +710,20 @@ TEST_P(Mips1SuiteBugs, FailTheirTestAndStopSbstDiffAndLockStepAtItsCase) {
 INSTANTIATE_TEST_SUITE_P(
     Defines, Mips1SuiteBugs,
     ::testing::Values(
-        SuiteBug{"SBST_BUG_LB_ZERO_EXTENDS", "FAILED: test 37: 72 of 73 tests passed", "wrong-value-under-test", 37, 5, "lb "},
-        SuiteBug{"SBST_BUG_LH_WRONG_HALF", "FAILED: test 39, test 40: 71 of 73 tests passed", "wrong-value-under-test", 39, 1, "lh "},
-        SuiteBug{"SBST_BUG_LWR_MIRRORED", "FAILED: test 44: 72 of 73 tests passed", "wrong-value-under-test", 44, 1, "lwr "},
-        SuiteBug{"SBST_BUG_SH_BYTE_MASK", "FAILED: test 42: 72 of 73 tests passed", "wrong-byte-lanes", 42, 1, "sh "},
+        SuiteBug{"SBST_BUG_LB_ZERO_EXTENDS", "FAILED: test 37 (lb): 72 of 73 tests passed", "wrong-value-under-test", 37, 5, "lb "},
+        SuiteBug{"SBST_BUG_LH_WRONG_HALF", "FAILED: test 39 (lh), test 40 (lhu): 71 of 73 tests passed", "wrong-value-under-test", 39, 1, "lh "},
+        SuiteBug{"SBST_BUG_LWR_MIRRORED", "FAILED: test 44 (lwr): 72 of 73 tests passed", "wrong-value-under-test", 44, 1, "lwr "},
+        SuiteBug{"SBST_BUG_SH_BYTE_MASK", "FAILED: test 42 (sh): 72 of 73 tests passed", "wrong-byte-lanes", 42, 1, "sh "},
         // No trap: the RTL writes the difference where the reference enters the handler.
-        SuiteBug{"SBST_BUG_SUB_NO_TRAP", "FAILED: test 69: 72 of 73 tests passed", "pc-went-elsewhere", 0, 0, "n69_ov case 8 (case_sub_ov)"},
-        SuiteBug{"SBST_BUG_MFHI_READS_LO", "FAILED: test 58, test 59, test 60, test 61, test 62, test 63: 67 of 73 tests passed",
+        SuiteBug{"SBST_BUG_SUB_NO_TRAP", "FAILED: test 69 (ov): 72 of 73 tests passed", "pc-went-elsewhere", 0, 0, "n69_ov case 8 (case_sub_ov)"},
+        SuiteBug{"SBST_BUG_MFHI_READS_LO", "FAILED: test 58 (mthi), test 59 (mtlo), test 60 (mult), test 61 (multu), test 62 (div), test 63 (divu): "
+                 "67 of 73 tests passed",
                  "wrong-value-under-test", 58, 1, "mfhi "},
         // -1 / 1 comes out 1, which the mflo's destination held before.
-        SuiteBug{"SBST_BUG_DIV_NEG_DIVIDEND", "FAILED: test 62: 72 of 73 tests passed", "previous-contents", 62, 1, "mflo "},
-        SuiteBug{"SBST_BUG_RFE_NO_POP", "FAILED: test 65, test 66: 71 of 73 tests passed", "wrong-value-under-test", 65, 12, "c0_sr"},
+        SuiteBug{"SBST_BUG_DIV_NEG_DIVIDEND", "FAILED: test 62 (div): 72 of 73 tests passed", "previous-contents", 62, 1, "mflo "},
+        SuiteBug{"SBST_BUG_RFE_NO_POP", "FAILED: test 65 (cp0), test 66 (syscall): 71 of 73 tests passed", "wrong-value-under-test", 65, 12, "c0_sr"},
         // The handler reads EPC for the case in a delay slot: the slot's address.
-        SuiteBug{"SBST_BUG_EPC_IS_SLOT", "FAILED: test 73: 72 of 73 tests passed", "wrong-value", 0, 0, "mfc0 $k1, c0_epc"}),
+        SuiteBug{"SBST_BUG_EPC_IS_SLOT", "FAILED: test 73 (bd): 72 of 73 tests passed", "wrong-value", 0, 0, "mfc0 $k1, c0_epc"}),
     [](const auto& i) { return std::string(i.param.define).substr(9); });
 
 // ---------------------------------------------------------------- byte lanes in sbst diff and the C API

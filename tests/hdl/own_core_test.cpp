@@ -70,10 +70,12 @@ Built attach_run(const Core& c, const std::string& sim, const std::string& defin
   return {hdltest::parse_run(testutil::run(sim_sh() + args + " " + boot_hex()), log), build};
 }
 
-// The simulator run as a user's own flow would run it, on a build sim.sh made.
+// The simulator run as a user's own flow would run it, on a build sim.sh made
+// (given the tests' names, as README says).
 testutil::Result simulator_itself(const std::string& sim, const fs::path& build, const testutil::TempDir& dir,
                                   bool lockstep = false) {
-  std::string plus = " +rom=" + boot_hex() + " +commit_log=" + dir.file("own.log") + " +max_cycles=1000000";
+  std::string plus = " +rom=" + boot_hex() + " +commit_log=" + dir.file("own.log") + " +max_cycles=1000000" +
+                     " +test_names=" + hdltest::test_names().string();
   if (lockstep) plus += " +sbst_image=" + boot_elf();
   if (sim == "verilator") return testutil::run((build / "obj" / "Vsbst_tb").string() + plus);
   const std::string preload = hdltest::sanitizer_preload();
@@ -390,9 +392,12 @@ TEST_P(HdlLockstepUnknown, AnXOrZInTheCommitIsTheReportSbstDiffGivesOnItsLog) {
   if (!fs::exists(hdltest::cosim_vpi())) GTEST_SKIP() << "no VPI module built";
   const UnknownCase& c = GetParam();
   testutil::TempDir dir;
-  // The image's first commits write registers (lui at 0xbfc00400 after the reset jump): taken from the good log.
+  // The image's first commits write registers (lui at 0xbfc00400 after the reset jump): taken from the good log
+  // of the image's first cycles (a run stopped at the cycle limit keeps its log).
   hdltest::SimOptions o;
+  o.max_cycles = 200;
   const SimRun good = hdltest::simulate(boot_hex(), o);
+  ASSERT_EQ(good.end, "limit") << good.out << good.err;
   ASSERT_GE(good.log.size(), 2u);
   struct Line {
     std::uint32_t pc = 0, value = 0;
