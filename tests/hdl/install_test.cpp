@@ -213,6 +213,26 @@ TEST(HdlInstalledKit, HoldsTheKitAndItsSimShRunsLockStepFromThere) {
   expect_lockstep_pass(r);
 }
 
+// A Verilator build folder outlives the kit that made it: once the install
+// moves (a newer kit, another prefix) the same --build folder builds again
+// from the new paths, where the last build's dependency files name headers
+// that are gone.
+TEST(HdlInstalledKit, AVerilatorBuildFolderBuildsAgainAfterTheKitMoves) {
+  SBST_REQUIRE_PLAIN_BUILD();
+  SBST_REQUIRE_SIM("verilator");
+  testutil::TempDir dir;
+  fs::copy(installed(), dir.path() / "one", fs::copy_options::recursive);
+  auto run_from = [&](const char* prefix) {
+    return testutil::run("cd " + dir.path().string() + " && " + (dir.path() / prefix / "share" / "sbst" / "hdl" / "sim.sh").string() +
+                         " --sim verilator --build b --log c.log --lockstep " + hdltest::boot_elf() + " " + hdltest::boot_hex());
+  };
+  expect_lockstep_pass(run_from("one"));
+  fs::rename(dir.path() / "one", dir.path() / "two");
+  const testutil::Result again = run_from("two");
+  EXPECT_EQ(again.err.find("No rule to make target"), std::string::npos) << again.err;
+  expect_lockstep_pass(again);
+}
+
 // A C testbench (C, not C++: the package says what else it links) built
 // against the install with pkg-config alone and with CMake's package alone.
 TEST(HdlInstalledKit, ACBenchBuildsWithPkgConfigAndWithFindPackage) {
