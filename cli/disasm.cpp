@@ -125,8 +125,7 @@ int disasm_main(int argc, char** argv) {
   p = parse(kOptions, argc, argv, 2);
   if (p.help) {
     std::fputs(help_text("disasm", "[OPTIONS] FILE",
-                         "List an image with its symbols (ELF) or its words (" +
-                             rom::format_names([](const rom::Format& f) { return f.read && f.rom_words; }) +
+                         "List an image with its symbols (ELF) or its words (" + rom::rom_file_formats() +
                              "); cases are marked when the image is the one sbst builds for the seed, or from "
                              "--cases.",
                          kOptions)
