@@ -274,5 +274,6 @@ int disasm_main(int argc, char** argv) {
   return kExitOk;
 }
 
+std::span<const Option> disasm_options() { return disasm_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::disasm_options() { return sbst::cli::disasm_command::kOptions; }

@@ -7,6 +7,28 @@
 
 namespace sbst::cli {
 
+// Each command's entry points, defined in its own file (cli/<name>.cpp) and
+// called only through its row: its main, and its option table as its parser
+// reads it.
+int build_main(int argc, char** argv);
+std::span<const Option> build_options();
+int run_main(int argc, char** argv);
+std::span<const Option> run_options();
+int disasm_main(int argc, char** argv);
+std::span<const Option> disasm_options();
+int trace_main(int argc, char** argv);
+std::span<const Option> trace_options();
+int diff_main(int argc, char** argv);
+std::span<const Option> diff_options();
+int explain_main(int argc, char** argv);
+std::span<const Option> explain_options();
+int faults_main(int argc, char** argv);
+std::span<const Option> faults_options();
+int mutate_main(int argc, char** argv);
+std::span<const Option> mutate_options();
+int help_main(int argc, char** argv);
+std::span<const Option> help_options();
+
 namespace {
 
 // The ROM files disasm reads are the format registry's, named as it names them.

@@ -297,5 +297,6 @@ int run_main(int argc, char** argv) {
   return report.exit_status;
 }
 
+std::span<const Option> run_options() { return run_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::run_options() { return sbst::cli::run_command::kOptions; }
