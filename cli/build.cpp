@@ -371,5 +371,6 @@ int build_main(int argc, char** argv) {
   return kExitOk;
 }
 
+std::span<const Option> build_options() { return build_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::build_options() { return sbst::cli::build_command::kOptions; }

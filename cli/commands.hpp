@@ -1,6 +1,8 @@
 // The subcommands of sbst. Each lives in its own file and parses its own
 // options; the registry below is what main, help, the man page and the shell
-// completion all read, so that none of them can disagree with another.
+// completion all read, so that none of them can disagree with another. A
+// command's main and option table are named only by its row in
+// cli/registry.cpp, which declares them.
 #pragma once
 
 #include <span>
@@ -10,27 +12,6 @@
 #include "cli/options.hpp"
 
 namespace sbst::cli {
-
-int build_main(int argc, char** argv);   // cli/build.cpp
-int run_main(int argc, char** argv);     // cli/run.cpp
-int disasm_main(int argc, char** argv);  // cli/disasm.cpp
-int help_main(int argc, char** argv);    // cli/help.cpp
-int trace_main(int argc, char** argv);   // cli/trace.cpp
-int diff_main(int argc, char** argv);    // cli/diff.cpp
-int explain_main(int argc, char** argv); // cli/explain.cpp
-int faults_main(int argc, char** argv);  // cli/faults.cpp
-int mutate_main(int argc, char** argv);  // cli/mutate.cpp
-
-// Each subcommand's option table, as its parser reads it.
-std::span<const Option> build_options();   // cli/build.cpp
-std::span<const Option> run_options();     // cli/run.cpp
-std::span<const Option> disasm_options();  // cli/disasm.cpp
-std::span<const Option> help_options();    // cli/help.cpp
-std::span<const Option> trace_options();   // cli/trace.cpp
-std::span<const Option> diff_options();    // cli/diff.cpp
-std::span<const Option> explain_options(); // cli/explain.cpp
-std::span<const Option> faults_options();  // cli/faults.cpp
-std::span<const Option> mutate_options();  // cli/mutate.cpp
 
 struct Command {
   std::string_view name;         // "run"

@@ -332,5 +332,6 @@ int diff_main(int argc, char** argv) {
   return status;
 }
 
+std::span<const Option> diff_options() { return diff_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::diff_options() { return sbst::cli::diff_command::kOptions; }

@@ -125,8 +125,7 @@ int disasm_main(int argc, char** argv) {
   p = parse(kOptions, argc, argv, 2);
   if (p.help) {
     std::fputs(help_text("disasm", "[OPTIONS] FILE",
-                         "List an image with its symbols (ELF) or its words (" +
-                             rom::format_names([](const rom::Format& f) { return f.read && f.rom_words; }) +
+                         "List an image with its symbols (ELF) or its words (" + rom::rom_file_formats() +
                              "); cases are marked when the image is the one sbst builds for the seed, or from "
                              "--cases.",
                          kOptions)
@@ -275,5 +274,6 @@ int disasm_main(int argc, char** argv) {
   return kExitOk;
 }
 
+std::span<const Option> disasm_options() { return disasm_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::disasm_options() { return sbst::cli::disasm_command::kOptions; }

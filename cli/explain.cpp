@@ -155,5 +155,6 @@ int explain_main(int argc, char** argv) {
   return kExitOk;
 }
 
+std::span<const Option> explain_options() { return explain_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::explain_options() { return sbst::cli::explain_command::kOptions; }

@@ -184,5 +184,6 @@ int faults_main(int argc, char** argv) {
   return kExitOk;
 }
 
+std::span<const Option> faults_options() { return faults_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::faults_options() { return sbst::cli::faults_command::kOptions; }

@@ -314,6 +314,6 @@ int mutate_main(int argc, char** argv) {
   return kExitOk;
 }
 
-}  // namespace sbst::cli
+std::span<const Option> mutate_options() { return mutate_command::kOptions; }
 
-std::span<const sbst::cli::Option> sbst::cli::mutate_options() { return sbst::cli::mutate_command::kOptions; }
+}  // namespace sbst::cli

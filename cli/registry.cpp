@@ -1,11 +1,42 @@
 // The table of subcommands.
 #include "cli/commands.hpp"
 
+#include <string>
+
+#include "rom/formats.hpp"
+
 namespace sbst::cli {
+
+// Each command's entry points, defined in its own file (cli/<name>.cpp) and
+// called only through its row: its main, and its option table as its parser
+// reads it.
+int build_main(int argc, char** argv);
+std::span<const Option> build_options();
+int run_main(int argc, char** argv);
+std::span<const Option> run_options();
+int disasm_main(int argc, char** argv);
+std::span<const Option> disasm_options();
+int trace_main(int argc, char** argv);
+std::span<const Option> trace_options();
+int diff_main(int argc, char** argv);
+std::span<const Option> diff_options();
+int explain_main(int argc, char** argv);
+std::span<const Option> explain_options();
+int faults_main(int argc, char** argv);
+std::span<const Option> faults_options();
+int mutate_main(int argc, char** argv);
+std::span<const Option> mutate_options();
+int help_main(int argc, char** argv);
+std::span<const Option> help_options();
 
 namespace {
 
-constexpr Command kCommands[] = {
+// The ROM files disasm reads are the format registry's, named as it names them.
+const std::string disasm_text = "Lists an ELF or ROM file (" + rom::rom_file_formats() +
+                                "): every word with its disassembly, the symbols, and the unit and case boundaries, "
+                                "from --cases or when FILE is the image sbst builds for the seed.";
+
+const Command kCommands[] = {
     {"build", "[--seed N] [-o FILE | -o DIR/ [--format LIST] [--endian ORDER] [--rom-words N] [--data-file]]",
      "generate the boot image (ELF, and ROM files with -o DIR)",
      "Generates the boot image for a seed: one ELF file (default boot.elf), or with -o DIR/ the files a "
@@ -20,8 +51,7 @@ constexpr Command kCommands[] = {
      "its vector, the expected and the actual value.",
      run_options, run_main},
     {"disasm", "[OPTIONS] FILE", "list an image with symbols, units and cases",
-     "Lists an ELF or ROM file (bin, hex, coe, mif): every word with its disassembly, the symbols, and the unit "
-     "and case boundaries, from --cases or when FILE is the image sbst builds for the seed.",
+     disasm_text,
      disasm_options, disasm_main},
     {"trace", "[IMAGE] [OPTIONS]",
      "the reference core's commit trace (one line per retired instruction) and waveform",

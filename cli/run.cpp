@@ -200,14 +200,15 @@ int run_main(int argc, char** argv) {
   o = parse_options(argc, argv, help);
   if (help) {
     std::fputs(help_text("run", "[IMAGE] [OPTIONS]",
-                         "Run the boot image (the built-in one, an ELF file, or a ROM file: bin, hex, coe, mif) on the\n"
-                         "reference core and report the progress words, the lamps, the done marker and the\n"
-                         "verdict; a failed test is explained from the image's case records (those of the image\n"
-                         "for --seed when the file holds it, or of --cases). A passing run under --fault says\n"
-                         "that the faults escaped.\n\n"
-                         "Exit status: 0 passed, 1 failed, 2 no verdict (an exception or the instruction limit),\n"
-                         "64 a bad command line, 65 an input file that cannot be run or a --cases table of\n"
-                         "another image.",
+                         "Run the boot image (the built-in one, an ELF file, or a ROM file: " + rom::rom_file_formats() +
+                             ") on the\n"
+                             "reference core and report the progress words, the lamps, the done marker and the\n"
+                             "verdict; a failed test is explained from the image's case records (those of the image\n"
+                             "for --seed when the file holds it, or of --cases). A passing run under --fault says\n"
+                             "that the faults escaped.\n\n"
+                             "Exit status: 0 passed, 1 failed, 2 no verdict (an exception or the instruction limit),\n"
+                             "64 a bad command line, 65 an input file that cannot be run or a --cases table of\n"
+                             "another image.",
                          kOptions)
                    .c_str(),
                stdout);
@@ -296,5 +297,6 @@ int run_main(int argc, char** argv) {
   return report.exit_status;
 }
 
+std::span<const Option> run_options() { return run_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::run_options() { return sbst::cli::run_command::kOptions; }

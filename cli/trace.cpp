@@ -157,5 +157,6 @@ int trace_main(int argc, char** argv) {
   return kExitOk;
 }
 
+std::span<const Option> trace_options() { return trace_command::kOptions; }
+
 }  // namespace sbst::cli
-std::span<const sbst::cli::Option> sbst::cli::trace_options() { return sbst::cli::trace_command::kOptions; }

@@ -8,6 +8,8 @@ namespace sbst::rom {
 
 std::string write_bin(const image::Image& img, const RomOptions& o) { return word_bytes(rom_words(img, o), o.endian); }
 
+Contents load_bin(std::span<const std::uint8_t> b, const ReadOptions& o) { return rom_contents(read_bin(b, o.endian)); }
+
 std::vector<std::uint32_t> read_bin(std::span<const std::uint8_t> b, Endian e) {
   if (b.size() % 4)
     throw ParseError(0, std::to_string(b.size()) + " bytes is not a whole number of 32-bit words");

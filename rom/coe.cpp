@@ -134,4 +134,8 @@ std::vector<std::uint32_t> read_coe(std::string_view t) {
   return words;
 }
 
+Contents load_coe(std::span<const std::uint8_t> b, const ReadOptions&) {
+  return rom_contents(read_coe(parse::as_text(b)));
+}
+
 }  // namespace sbst::rom

@@ -24,4 +24,6 @@ Contents read_elf_text(std::span<const std::uint8_t> bytes) {
   return c;
 }
 
+Contents load_elf(std::span<const std::uint8_t> b, const ReadOptions&) { return read_elf_text(b); }
+
 }  // namespace sbst::rom

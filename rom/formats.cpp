@@ -5,10 +5,25 @@
 
 #include <algorithm>
 #include <cctype>
-
-#include "rom/parse.hpp"
+#include <iterator>
 
 namespace sbst::rom {
+
+// Each format's entry points live in its own file, rom/<fmt>.cpp, beside its
+// writer and reader; its row here is their only caller, so they are declared
+// here and a format adds nothing to a header. (The writers and readers that
+// tests and fuzz targets call by name are declared in rom.hpp and readers.hpp.)
+Contents load_elf(std::span<const std::uint8_t> b, const ReadOptions& o);  // rom/elf_text.cpp
+Contents load_bin(std::span<const std::uint8_t> b, const ReadOptions& o);  // rom/bin.cpp
+Contents load_hex(std::span<const std::uint8_t> b, const ReadOptions& o);  // rom/hex.cpp
+Contents load_coe(std::span<const std::uint8_t> b, const ReadOptions& o);  // rom/coe.cpp
+Contents load_mif(std::span<const std::uint8_t> b, const ReadOptions& o);  // rom/mif.cpp
+
+Contents rom_contents(std::vector<std::uint32_t> words) {
+  Contents c;
+  c.words = std::move(words);
+  return c;
+}
 
 namespace {
 
@@ -24,28 +39,9 @@ constexpr FileWriter kData[] = {{"data.bin", write_data_bin, true}, {"data.hex",
 
 constexpr std::string_view kHexAlso[] = {"vmem", "mem"};
 
-// A ROM file holds words only: the user places them (--base).
-Contents rom_contents(std::vector<std::uint32_t> words) {
-  Contents c;
-  c.words = std::move(words);
-  return c;
-}
-
-Contents load_elf(std::span<const std::uint8_t> b, const ReadOptions&) { return read_elf_text(b); }
-Contents load_bin(std::span<const std::uint8_t> b, const ReadOptions& o) { return rom_contents(read_bin(b, o.endian)); }
-Contents load_hex(std::span<const std::uint8_t> b, const ReadOptions&) {
-  return rom_contents(read_hex(parse::as_text(b)));
-}
-Contents load_coe(std::span<const std::uint8_t> b, const ReadOptions&) {
-  return rom_contents(read_coe(parse::as_text(b)));
-}
-Contents load_mif(std::span<const std::uint8_t> b, const ReadOptions&) {
-  return rom_contents(read_mif(parse::as_text(b)));
-}
-
 // Each row: name, files, summary; written by default, holds the ROM's words;
 // reader, more extensions it reads.
-const Format kFormats[] = {
+constexpr Format kFormats[] = {
     {"elf", kElf, "the executable: text at 0xBFC00000, data at 0x80000000 loaded after the text",
      true, false, load_elf, {}},
     {"bin", kBin, "the text segment as the ROM holds it, byte by byte (--endian)",
@@ -93,19 +89,19 @@ std::vector<std::string_view> Format::extensions() const {
   return out;
 }
 
-std::span<const Format> formats() { return kFormats; }
+FormatTable::FormatTable(std::vector<Format> rows) : rows_(std::move(rows)) {}
 
-const Format* find_format(std::string_view name) {
-  for (const Format& f : kFormats)
+const Format* FormatTable::find(std::string_view name) const {
+  for (const Format& f : rows_)
     if (f.name == name) return &f;
   return nullptr;
 }
 
-const Format* format_for_extension(std::string_view ext) {
+const Format* FormatTable::for_extension(std::string_view ext) const {
   // A format that reads the extension wins over one that only writes it:
   // data.bin is read as bin.
   const Format* writer = nullptr;
-  for (const Format& f : kFormats)
+  for (const Format& f : rows_)
     for (std::string_view e : f.extensions())
       if (same_text(e, ext)) {
         if (f.read) return &f;
@@ -114,16 +110,16 @@ const Format* format_for_extension(std::string_view ext) {
   return writer;
 }
 
-std::string format_names(bool (*keep)(const Format&)) {
+std::string FormatTable::names(bool (*keep)(const Format&)) const {
   std::string out;
-  for (const Format& f : kFormats)
+  for (const Format& f : rows_)
     if (keep(f)) out += (out.empty() ? "" : ", ") + std::string(f.name);
   return out;
 }
 
-std::string file_names(bool (*keep)(const Format&, const FileWriter&)) {
+std::string FormatTable::file_names(bool (*keep)(const Format&, const FileWriter&)) const {
   std::vector<std::string_view> names;
-  for (const Format& f : kFormats)
+  for (const Format& f : rows_)
     for (const FileWriter& w : f.files)
       if (keep(f, w)) names.push_back(w.name);
   std::string out;
@@ -131,5 +127,19 @@ std::string file_names(bool (*keep)(const Format&, const FileWriter&)) {
     out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
   return out;
 }
+
+std::span<const Format> standard_format_rows() { return kFormats; }
+
+const FormatTable& standard_formats() {
+  static const FormatTable t({std::begin(kFormats), std::end(kFormats)});
+  return t;
+}
+
+std::span<const Format> formats() { return standard_formats().formats(); }
+const Format* find_format(std::string_view name) { return standard_formats().find(name); }
+const Format* format_for_extension(std::string_view ext) { return standard_formats().for_extension(ext); }
+std::string format_names(bool (*keep)(const Format&)) { return standard_formats().names(keep); }
+std::string file_names(bool (*keep)(const Format&, const FileWriter&)) { return standard_formats().file_names(keep); }
+std::string rom_file_formats() { return format_names([](const Format& f) { return f.read && f.rom_words; }); }
 
 }  // namespace sbst::rom

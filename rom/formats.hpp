@@ -44,14 +44,35 @@ struct Format {
   std::vector<std::string_view> extensions() const;
 };
 
-// In the order they are listed and written.
+// A table of formats, in the order they are listed and written. The
+// registry is standard_formats(); a table with more rows beside its own
+// (standard_format_rows()) is how a test tries a format the tool lacks.
+class FormatTable {
+ public:
+  explicit FormatTable(std::vector<Format> rows);
+  std::span<const Format> formats() const { return rows_; }
+  const Format* find(std::string_view name) const;  // nullptr if unknown
+  // The format whose files carry the extension `ext` (any case); nullptr if none.
+  const Format* for_extension(std::string_view ext) const;
+  // "elf, bin, hex" for the formats that pass `keep`, in table order.
+  std::string names(bool (*keep)(const Format&)) const;
+  // The names of the files that pass `keep`: "boot.bin, boot.hex, boot.coe and boot.mif".
+  std::string file_names(bool (*keep)(const Format&, const FileWriter&)) const;
+
+ private:
+  std::vector<Format> rows_;
+};
+
+std::span<const Format> standard_format_rows();
+const FormatTable& standard_formats();
+
+// The registry's own table, as build, disasm, run and their help read it.
 std::span<const Format> formats();
-const Format* find_format(std::string_view name);  // nullptr if unknown
-// The format whose files carry the extension `ext` (any case); nullptr if none.
+const Format* find_format(std::string_view name);
 const Format* format_for_extension(std::string_view ext);
-// "elf, bin, hex" for the formats that pass `keep`, in registry order.
 std::string format_names(bool (*keep)(const Format&));
-// The names of the files that pass `keep`: "boot.bin, boot.hex, boot.coe and boot.mif".
 std::string file_names(bool (*keep)(const Format&, const FileWriter&));
+// The ROM files a run or a listing reads, as help names them: "bin, hex, coe, mif".
+std::string rom_file_formats();
 
 }  // namespace sbst::rom

@@ -74,4 +74,8 @@ std::vector<std::uint32_t> read_hex(std::string_view t) {
   return m.finish(m.extent());
 }
 
+Contents load_hex(std::span<const std::uint8_t> b, const ReadOptions&) {
+  return rom_contents(read_hex(parse::as_text(b)));
+}
+
 }  // namespace sbst::rom

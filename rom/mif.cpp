@@ -227,4 +227,8 @@ std::vector<std::uint32_t> read_mif(std::string_view text) {
   return m.finish(depth);
 }
 
+Contents load_mif(std::span<const std::uint8_t> b, const ReadOptions&) {
+  return rom_contents(read_mif(parse::as_text(b)));
+}
+
 }  // namespace sbst::rom

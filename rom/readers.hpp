@@ -98,6 +98,8 @@ struct Contents {
   std::vector<std::uint32_t> words;
   std::vector<std::pair<std::uint32_t, std::string>> labels;  // address, symbol name
 };
+// The contents of a ROM file: its words alone (rom/formats.cpp).
+Contents rom_contents(std::vector<std::uint32_t> words);
 
 // The loadable segment of an ELF that holds the entry point (rom/elf_text.cpp).
 // ElfError for a file the ELF reader refuses, ParseError for an ELF without

@@ -160,8 +160,7 @@ const rom::Format& detect_format(const std::string& path, std::span<const std::u
     if (const rom::Format* f = rom::format_for_extension(std::string_view(name).substr(dot + 1))) {
       if (f->name == "elf" || (f->read && f->rom_words)) return *f;
       throw util::InputError(path + ": a ." + name.substr(dot + 1) + " file holds no ROM words to run: give the ELF or a "
-                             "ROM file (" + rom::format_names([](const rom::Format& g) { return g.read && g.rom_words; }) +
-                             ")");
+                             "ROM file (" + rom::rom_file_formats() + ")");
     }
   return *rom::find_format("bin");
 }

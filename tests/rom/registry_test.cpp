@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "rom/formats.hpp"
 #include "rom/parse.hpp"
@@ -85,6 +86,88 @@ TEST(Registry, HelpListsEveryFormatWithItsFiles) {
       << disasm.out;
   EXPECT_NE(build.out.find("padded with zero words"), std::string::npos);
   EXPECT_NE(build.out.find("boot.bin, boot.hex, boot.coe and boot.mif are padded"), std::string::npos) << build.out;
+}
+
+// A format the tool lacks, added as a newcomer adds one: its writer, its
+// reader and the adapter its row names, then one row. Decimal words, one per
+// line, so that nothing of the tool's own readers can stand in for it.
+std::string write_dec(const image::Image& img, const rom::RomOptions& o) {
+  std::string out;
+  for (const std::uint32_t w : rom::rom_words(img, o)) out += std::to_string(w) + "\n";
+  return out;
+}
+
+rom::Contents load_dec(std::span<const std::uint8_t> b, const rom::ReadOptions&) {
+  std::istringstream in{std::string(rom::parse::as_text(b))};
+  std::vector<std::uint32_t> words;
+  for (std::uint64_t w; in >> w;) {
+    if (w > 0xFFFFFFFFu) throw rom::ParseError(static_cast<int>(words.size()) + 1, "wider than 32 bits");
+    words.push_back(static_cast<std::uint32_t>(w));
+  }
+  if (!in.eof()) throw rom::ParseError(static_cast<int>(words.size()) + 1, "not a decimal word");
+  return rom::rom_contents(std::move(words));
+}
+
+constexpr rom::FileWriter kDec[] = {{"boot.dec", write_dec}};
+constexpr std::string_view kDecAlso[] = {"decimal"};
+
+const rom::FormatTable& with_dec() {
+  static const rom::FormatTable t = [] {
+    const auto own = rom::standard_format_rows();
+    std::vector<rom::Format> rows(own.begin(), own.end());
+    rows.push_back({"dec", kDec, "one decimal word per line", false, true, load_dec, kDecAlso});
+    return rom::FormatTable(std::move(rows));
+  }();
+  return t;
+}
+
+bool reads_rom_words(const rom::Format& f) { return f.read && f.rom_words; }
+
+TEST(AFormatRow, IsNamedDetectedListedAndReadLikeTheRegistryOwnRows) {
+  const rom::FormatTable& t = with_dec();
+  const rom::Format* dec = t.find("dec");
+  ASSERT_NE(dec, nullptr);
+  EXPECT_EQ(t.formats().size(), rom::formats().size() + 1);
+  for (const rom::Format& f : rom::formats()) EXPECT_EQ(t.find(f.name)->files.data(), f.files.data()) << f.name;
+  for (const char* ext : {"dec", "DEC", "decimal"}) EXPECT_EQ(t.for_extension(ext), dec) << ext;
+  EXPECT_EQ(t.for_extension("hex")->name, "hex");
+  EXPECT_EQ(t.names(reads_rom_words), "bin, hex, coe, mif, dec");
+  EXPECT_EQ(t.file_names([](const rom::Format& f, const rom::FileWriter&) { return f.rom_words; }),
+            "boot.bin, boot.hex, boot.coe, boot.mif and boot.dec");
+
+  rom::RomOptions o;
+  o.rom_words = static_cast<std::uint32_t>(seed1().text.size() + 3);
+  const auto files = dec->write(seed1(), o);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].name, "boot.dec");
+  EXPECT_EQ(romtest::lines(files[0].bytes).front(), std::to_string(romtest::kResetJump));
+  const rom::Contents c = dec->read(bytes_of(files[0].bytes), {});
+  EXPECT_FALSE(c.base);
+  EXPECT_EQ(c.words, romtest::padded(seed1(), *o.rom_words));
+  EXPECT_THROW(dec->read(bytes_of("12\nx\n"), {}), rom::ParseError);
+
+  // The registry itself lacks the row.
+  EXPECT_EQ(rom::find_format("dec"), nullptr);
+  EXPECT_EQ(rom::format_for_extension("dec"), nullptr);
+}
+
+// The help of run and disasm, and the man page, name the ROM files they read
+// from the registry: every readable ROM-word format, in its order, and no other.
+TEST(Registry, HelpNamesExactlyTheReadableRomFormats) {
+  std::string want;
+  for (const rom::Format& f : rom::formats())
+    if (reads_rom_words(f)) want += (want.empty() ? "" : ", ") + std::string(f.name);
+  ASSERT_EQ(want, rom::rom_file_formats());
+  const std::pair<const char*, std::string> rows[] = {
+      {" run --help", "or a ROM file: " + want + ") on the\n"},
+      {" disasm --help", "or its words (" + want + "); cases"},
+      {" help --man", "Lists an ELF or ROM file (" + want + "): every word"},
+  };
+  for (const auto& [args, text] : rows) {
+    const auto r = testutil::run(std::string(SBST_BINARY) + args);
+    ASSERT_EQ(r.status, 0) << args;
+    EXPECT_NE(r.out.find(text), std::string::npos) << args << " lacks: " << text << "\n" << r.out;
+  }
 }
 
 // SHA-256 against the standard's examples and, for the image, sha256sum.
