@@ -64,7 +64,8 @@ Built attach_run(const Core& c, const std::string& sim, const std::string& defin
                                                       (lockstep ? "-lockstep" : ""));
   const std::string log = dir.file(std::string(c.name) + ".log");
   std::string args = " --sim " + sim + " --attach " + tests_hdl(c.attach) + " --rtl " + tests_hdl(c.rtl) + " --top " + c.top +
-                     " --build " + build.string() + " --log " + log + " --max-cycles 1000000";
+                     " --build " + build.string() + " --log " + log + " --max-cycles 1000000" +
+                     " --test-names " + hdltest::test_names().string();
   if (!define.empty()) args += " --define " + define;
   if (lockstep) args += lockstep_args(sim);
   return {hdltest::parse_run(testutil::run(sim_sh() + args + " " + boot_hex()), log), build};

@@ -69,7 +69,12 @@ TEST(KitManifest, TheInstalledKitIsWhatTheManifestNames) {
   const fs::path hdl = d.path() / "p" / "share" / "sbst" / "hdl";
   std::set<std::string> want = named(sbst::mutate::read_kit(kHdl.string()));
   want.insert("kit.txt");
-  EXPECT_EQ(files_under(hdl), want);
+  // Beside the bench, the test names the build writes from the image's test table.
+  std::set<std::string> got = files_under(hdl);
+  ASSERT_EQ(got.erase("core/sbst_test_names.hex"), 1u) << "the bench's test names are not installed beside it";
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(sbst::testutil::slurp((hdl / "core" / "sbst_test_names.hex").string()),
+            sbst::testutil::slurp((build / "hdl" / "sbst_test_names.hex").string()));
   for (const std::string& f : want) EXPECT_EQ(sbst::testutil::slurp((hdl / f).string()), sbst::testutil::slurp((kHdl / f).string())) << f;
   const sbst::mutate::Kit installed = sbst::mutate::read_kit(hdl.string());
   for (const std::string& s : installed.scripts)
