@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <regex>
+#include <string>
+#include <string_view>
 
 #include "mutate/mutate.hpp"
 #include "util/file.hpp"
@@ -47,9 +48,29 @@ std::vector<Parameter> instance_parameters(const std::string& bench_text, const 
       quoted.push_back(false);
     }
   }
+  // A literal: 12, 4'b10x1, 'hFF, 8'sd3, or "text" with no quote or
+  // backslash inside.
   auto literal = [](const std::string& v) {
-    static const std::regex number(R"(^[0-9][0-9_]*$|^([0-9][0-9_]*)?'[sS]?([bB][01xXzZ_]+|[oO][0-7xXzZ_]+|[dD][0-9_]+|[hH][0-9a-fA-FxXzZ_]+)$|^"[^"\\]*"$)");
-    return std::regex_match(v, number);
+    const std::string_view s(v);
+    auto all_of = [](std::string_view d, std::string_view set) {
+      return !d.empty() && d.find_first_not_of(set) == std::string_view::npos;
+    };
+    constexpr std::string_view kDecimal = "0123456789_";
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.find_first_of("\"\\", 1) == s.size() - 1;
+    const std::size_t q = s.find('\'');
+    if (q == std::string_view::npos) return std::isdigit(static_cast<unsigned char>(s.front())) && all_of(s, kDecimal);
+    if (q > 0 && !(std::isdigit(static_cast<unsigned char>(s.front())) && all_of(s.substr(0, q), kDecimal))) return false;
+    std::size_t i = q + 1;
+    if (i < s.size() && (s[i] == 's' || s[i] == 'S')) ++i;
+    if (i >= s.size()) return false;
+    const std::string_view digits = s.substr(i + 1);
+    switch (s[i]) {
+      case 'b': case 'B': return all_of(digits, "01xXzZ_");
+      case 'o': case 'O': return all_of(digits, "01234567xXzZ_");
+      case 'd': case 'D': return all_of(digits, kDecimal);
+      case 'h': case 'H': return all_of(digits, "0123456789abcdefABCDEFxXzZ_");
+      default: return false;
+    }
   };
   std::optional<std::vector<Parameter>> seen;
   for (std::size_t at = t.find(module); at != std::string::npos; at = t.find(module, at + 1)) {

@@ -548,6 +548,9 @@ TEST(InstanceParameters, AreReadByNameFromEveryLayoutAndRefusedWhereNoNetlistCan
        "initial $display(\"cpu failed (\");\nassign a = u.cpu.x;\ncpu #(.LANES(4)) u (.clk(clk));",
        {{"LANES", "4"}}},
       {"cpu #(.A(1), .B(2)) u0 (.clk(c)); cpu #(.B(2), .A(1)) u1 (.clk(c));", {{"A", "1"}, {"B", "2"}}},
+      // Every base, signed, unsized, with x, z and underscores.
+      {"cpu #(.A(8'sd3), .B('hFF), .C(4'b10x_1), .D(3'O7), .E(2'bzZ)) u (.clk(c));",
+       {{"A", "8'sd3"}, {"B", "'hFF"}, {"C", "4'b10x_1"}, {"D", "3'O7"}, {"E", "2'bzZ"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.bench);
@@ -558,6 +561,10 @@ TEST(InstanceParameters, AreReadByNameFromEveryLayoutAndRefusedWhereNoNetlistCan
   const std::pair<std::string, std::string> bad[] = {
       {"cpu #(4) u (.clk(c));", "by its place ('4')"},
       {"cpu #(.W(N + 1)) u (.clk(c));", "to 'N + 1', which is no literal"},
+      {"cpu #(.W(4'q1)) u (.clk(c));", "to '4'q1', which is no literal"},
+      {"cpu #(.W(2'b12)) u (.clk(c));", "to '2'b12', which is no literal"},
+      {"cpu #(.W(8')) u (.clk(c));", "to '8'', which is no literal"},
+      {"cpu #(.W(x'h1)) u (.clk(c));", "to 'x'h1', which is no literal"},
       {"cpu #(.W(1)) u0 (.clk(c)); cpu #(.W(2)) u1 (.clk(c));", "set different parameters"},
       {"cpu #(.W(1)) u0 (.clk(c)); cpu u1 (.clk(c));", "set different parameters"},
       {"cpu #5 u (.clk(c));", "without parentheses"},
