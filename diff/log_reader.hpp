@@ -1,7 +1,7 @@
 // The commit log an RTL testbench writes, read as a stream: one commit per
 // line, in constant memory, however long the log.
 //
-// A log has one of a few layouts (kLogFormats in log_reader.cpp), most of them
+// A log has one of a few layouts (kLogFormats in log_reader_parts.hpp), most of them
 // built from the same columns:
 //
 //   [CYCLE | TIME: | [CYCLE]] PC [WE] REG VALUE    a register write
