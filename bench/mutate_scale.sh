@@ -54,6 +54,7 @@ for n in "${counts[@]}"; do
   nets=$(sed -n 's/.*; \([0-9,]*\) netlists built.*/\1/p' "$work/report-$n.txt")
   awk -v n="$n" -v w="$wall" -v u="$user" -v s="$sys" -v b="$nets" -v line="$(grep '^time:' "$work/report-$n.txt")" \
     'BEGIN { printf "%8d %9.1f %9.1f %9.0f %8s  %s\n", n, w, u + s, 1000 * (u + s) / n, b, line }'
+  grep -E '^  (not distinguished|mutation score|distinguished score) ' "$work/report-$n.txt" | sed 's/^/        /' || true
   if [ -n "${PROVE:-}" ] && [[ " ${PROVE_AT:-1000} " == *" $n "* ]]; then
     /usr/bin/env time -f '%U %S' -o "$work/ptime-$n" \
       "$sbst" mutate --mutants "$n" -j "${PROVE_JOBS:-$jobs}" "${batch[@]}" --prove --prove-seconds "$PROVE" \
