@@ -5,6 +5,10 @@
 #
 #   bench/mutate_campaign.sh [JOBS]          e.g. bench/mutate_campaign.sh 16
 #   MUTANTS=200 bench/mutate_campaign.sh 6
+#   MUTATE_ARGS='--suite seed --program-isa image --no-directed' bench/mutate_campaign.sh 6
+#
+# MUTATE_ARGS (split at blanks) go to both runs: the defaults (the full
+# suite, the whole-table random programs, the directed programs) or less.
 #
 # Needs the tool and the lock-step library built (cmake --build build
 # --target sbst sbst_cosim_lib), yosys and verilator. Prints the report's
@@ -21,17 +25,20 @@ mutants="${MUTANTS:-1000}"
 sbst="${SBST:-$src/build/sbst}"
 [ -x "$sbst" ] || { echo "bench/mutate_campaign.sh: $sbst not found (cmake --build build --target sbst sbst_cosim_lib)" >&2; exit 65; }
 
+extra=()
+[ -z "${MUTATE_ARGS:-}" ] || read -r -a extra <<<"$MUTATE_ARGS"
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 
 t0=$(date +%s.%N)
-"$sbst" mutate --mutants "$mutants" -j "$jobs" --cache "$work/cache" >"$work/first.txt"
+"$sbst" mutate --mutants "$mutants" -j "$jobs" "${extra[@]}" --cache "$work/cache" >"$work/first.txt"
 t1=$(date +%s.%N)
-"$sbst" mutate --mutants "$mutants" -j "$jobs" --cache "$work/cache" >"$work/again.txt"
+"$sbst" mutate --mutants "$mutants" -j "$jobs" "${extra[@]}" --cache "$work/cache" >"$work/again.txt"
 t2=$(date +%s.%N)
-echo "mutants $mutants, jobs $jobs, $(nproc) cores"
-sed -n '2,6p' "$work/first.txt"
+echo "mutants $mutants, jobs $jobs, $(nproc) cores${MUTATE_ARGS:+, $MUTATE_ARGS}"
+sed -n '1,/^  good run/p' "$work/first.txt"
 echo "first run:  $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }') s wall"
 grep '^time:' "$work/first.txt"
 echo "rerun:      $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", b - a }') s wall"

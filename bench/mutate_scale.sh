@@ -8,6 +8,11 @@
 #   bench/mutate_scale.sh [JOBS] [COUNT...]     e.g. bench/mutate_scale.sh 16
 #   BATCH=50 bench/mutate_scale.sh 6 100 300    (mutants per netlist)
 #   PROVE=60 bench/mutate_scale.sh 16 1000      (then the formal stage apart)
+#   MUTATE_ARGS='--suite seed --no-directed' bench/mutate_scale.sh 6 100
+#
+# MUTATE_ARGS (split at blanks) go to every campaign; without them the
+# defaults run (the full suite, the whole-table random programs, the
+# directed programs).
 #
 # With PROVE=S, the campaigns of the counts in PROVE_AT (default 1000) are
 # run again on their caches with
@@ -30,11 +35,14 @@ sbst="${SBST:-$src/build/sbst}"
 [ -x "$sbst" ] || { echo "bench/mutate_scale.sh: $sbst not found (cmake --build build --target sbst sbst_cosim_lib)" >&2; exit 65; }
 batch=()
 [ -z "${BATCH:-}" ] || batch=(--batch "$BATCH")
+extra=()
+[ -z "${MUTATE_ARGS:-}" ] || read -r -a extra <<<"$MUTATE_ARGS"
+batch+=("${extra[@]}")
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-echo "jobs $jobs, $(nproc) cores, batch ${BATCH:-default}"
+echo "jobs $jobs, $(nproc) cores, batch ${BATCH:-default}${MUTATE_ARGS:+, $MUTATE_ARGS}"
 printf '%8s %9s %9s %9s %8s  %s\n' mutants "wall s" "cpu s" "ms/mutant" netlists "time line"
 for n in "${counts[@]}"; do
   # The CPU of the whole process tree: GNU time's user + system of sbst and its children.
@@ -46,6 +54,7 @@ for n in "${counts[@]}"; do
   nets=$(sed -n 's/.*; \([0-9,]*\) netlists built.*/\1/p' "$work/report-$n.txt")
   awk -v n="$n" -v w="$wall" -v u="$user" -v s="$sys" -v b="$nets" -v line="$(grep '^time:' "$work/report-$n.txt")" \
     'BEGIN { printf "%8d %9.1f %9.1f %9.0f %8s  %s\n", n, w, u + s, 1000 * (u + s) / n, b, line }'
+  grep -E '^  (not distinguished|mutation score|distinguished score) ' "$work/report-$n.txt" | sed 's/^/        /' || true
   if [ -n "${PROVE:-}" ] && [[ " ${PROVE_AT:-1000} " == *" $n "* ]]; then
     /usr/bin/env time -f '%U %S' -o "$work/ptime-$n" \
       "$sbst" mutate --mutants "$n" -j "${PROVE_JOBS:-$jobs}" "${batch[@]}" --prove --prove-seconds "$PROVE" \

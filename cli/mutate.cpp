@@ -38,16 +38,20 @@ constexpr Option kOptions[] = {
     {"--sim", "", "NAME", takes::one_of("verilator"), "the simulator: verilator (the only one with the lock-step checker)"},
     {"--jobs", "-j", "N", takes::number, "simulations in parallel (default: one per core)"},
     {"--max-cycles", "", "N", takes::number, "cycle limit of each mutant's run (default: twice the good run's cycles plus 1,000)"},
-    {"--programs", "", "N", takes::number, "random programs every survivor of the image is run on; one none tells apart is 'not distinguished' (default 16; 0: none)"},
-    {"--program-isa", "", "SET", takes::one_of("image all full"), "the random programs' instructions: image (those the image uses, default), all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr) or full (the whole MIPS-I table: HI/LO, CP0, the unaligned forms, every register, exceptions)"},
-    {"--directed", "", "", takes::nothing, "then the short directed programs of each instruction class, on the survivors no random program told apart"},
+    {"--programs", "", "N", takes::number, "random programs every survivor of the image is run on; one no program tells apart is 'not distinguished' (default 16; 0: none)"},
+    {"--program-isa", "", "SET", takes::one_of("image all full"), "the random programs' instructions: full (the whole MIPS-I table: HI/LO, CP0, the unaligned forms, every register, exceptions; default), all (the MIPS-I integer instructions but HI/LO and lwl/lwr/swl/swr) or image (those the image uses)"},
+    {"--directed", "", "", takes::nothing, "then the short directed programs of each instruction class, on the survivors no random program told apart (the default)"},
+    {"--no-directed", "", "", takes::nothing, "no directed programs: the random programs alone"},
     {"--prove", "", "", takes::nothing, "check every survivor and not-distinguished mutant formally in Yosys: proved equivalent, refuted (with a counterexample) or left open"},
     {"--prove-seconds", "", "S", takes::number, "the formal check's budget per mutant (default 60)"},
     {"--batch", "", "K", takes::number, "mutants per netlist and build at most (default 100)"},
     {"--memory", "", "MB", takes::number, "address space of each Yosys, Verilator and simulation process (default 8192)"},
     {"--image-seed", "", "N", takes::number, "seed of the built-in image (default 1)"},
     kTestsOption,
-    kSuiteOption,
+    {kSuiteOption.name, "", kSuiteOption.metavar, kSuiteOption.kind,
+     "the tests of the built-in image: full (default), the boot image's twenty followed by tests 21 on, one per "
+     "instruction or exception they leave out; seed, the twenty alone. A bench that cannot run the full suite (it never "
+     "tests SBST_TB_EXC_HANDLER, or its core takes no exceptions) runs the seed, and the report says so"},
     kCasesOption,
     {"--image", "", "IMAGE", takes::file, "run this image (an ELF, or a ROM file with the cases.tsv beside it) instead of the built-in one"},
     {"--cache", "", "DIR", takes::dir, "where builds and results are kept (default $XDG_CACHE_HOME/sbst/mutate)"},
@@ -87,6 +91,7 @@ constexpr Opt kLdflags = option(kOptions, "--ldflags");
 constexpr Opt kShard = option(kOptions, "--shard");
 constexpr Opt kProve = option(kOptions, "--prove");
 constexpr Opt kDirected = option(kOptions, "--directed");
+constexpr Opt kNoDirected = option(kOptions, "--no-directed");
 constexpr Opt kProveSeconds = option(kOptions, "--prove-seconds");
 constexpr Opt kBatch = option(kOptions, "--batch");
 constexpr Opt kMemory = option(kOptions, "--memory");
@@ -102,10 +107,11 @@ struct Options {
   std::optional<std::string> html, output;
   std::uint64_t image_seed = image::kDefaultSeed;
   image::Selection selection;
-  image::Suite suite = image::Suite::Seed;
+  image::Suite suite = image::Suite::Full;
   bool suite_given = false;
   std::optional<std::string> image;
   std::string tests;
+  std::optional<std::string> tests_given, cases_given;
 };
 
 Options parse_options(int argc, char** argv, bool& help) {
@@ -149,23 +155,28 @@ Options parse_options(int argc, char** argv, bool& help) {
     if (n > 10000) throw UsageError("--programs must be at most 10000");
     r.programs = static_cast<unsigned>(n);
   }
-  if (p.has(kProgramIsa)) {
-    const std::string v = p.get(kProgramIsa);
-    if (v != "image" && v != "all" && v != "full") throw UsageError("--program-isa is image, all or full, not '" + v + "'");
-    r.programs_all = v == "all";
-    r.programs_full = v == "full";
-  }
+  // The whole table by default: the image's own instructions leave most of
+  // what a mutant can break (HI/LO, CP0, the unaligned forms) unread.
+  const std::string isa = p.get(kProgramIsa, "full");
+  if (isa != "image" && isa != "all" && isa != "full") throw UsageError("--program-isa is image, all or full, not '" + isa + "'");
+  r.programs_all = isa == "all";
+  r.programs_full = isa == "full";
   if (p.has(kImageSeed)) o.image_seed = parse_u64(p, kImageSeed);
-  o.suite = suite_from(p, kSuite);
+  // Without --suite the full suite, where the bench can run it (resolve_suite);
+  // the test list is checked against it now, and read again for the suite run.
   o.suite_given = p.has(kSuite);
+  o.suite = o.suite_given ? suite_from(p, kSuite) : image::Suite::Full;
   o.selection = selection_from(p, kTests, kCases, o.image_seed, o.suite);
   if (p.has(kTests)) o.tests = p.get(kTests);
+  if (p.has(kTests)) o.tests_given = p.get(kTests);
+  if (p.has(kCases)) o.cases_given = p.get(kCases);
   if (p.has(kImage)) o.image = p.get(kImage);
   if (o.image && p.has(kTests)) throw UsageError("--tests makes a built-in image; it does not go with --image");
   r.cache = p.get(kCache, mutate::default_cache());
   if (r.cache.empty()) throw UsageError("--cache needs a folder's name, not an empty one");
   r.prove = p.has(kProve);
-  r.directed = p.has(kDirected);
+  if (p.has(kDirected) && p.has(kNoDirected)) throw UsageError("--directed and --no-directed: give one");
+  r.directed = !p.has(kNoDirected);
   if (p.has(kProveSeconds)) {
     const std::uint64_t v = parse_u64(p, kProveSeconds);
     if (v < 1 || v > 86400) throw UsageError("--prove-seconds must be from 1 to 86400");
@@ -215,6 +226,24 @@ Options parse_options(int argc, char** argv, bool& help) {
   return o;
 }
 
+// The suite of the built-in image: what --suite says, else the full suite
+// where the bench can run it, else the seed, said on standard error once and
+// in the report. An image file is its own suite.
+void resolve_suite(Options& o) {
+  if (o.image || o.suite_given) return;
+  const std::string why = mutate::bench_without_handler(o.run.bench, o.run.kit);
+  if (why.empty()) return;
+  o.suite = image::Suite::Seed;
+  o.run.suite_fallback = "the seed image ran, not the full suite: " + why + " (--suite full runs it all the same)";
+  try {
+    o.selection = parse_selection(o.tests_given, o.cases_given, o.image_seed, o.suite);
+  } catch (const UsageError& e) {
+    throw mutate::MutateError(mutate::kStatusBadInput,
+                              std::string(e.what()) + "; the full suite cannot run here: " + why + " (--suite full runs it all the same)");
+  }
+  std::fprintf(stderr, "sbst mutate: %s\n", util::printable(o.run.suite_fallback).c_str());
+}
+
 // The image: its ELF bytes, its ROM as $readmemh reads it, its text words.
 void load_image(Options& o) {
   mutate::Options& r = o.run;
@@ -225,7 +254,8 @@ void load_image(Options& o) {
     run::LoadRequest load;
     load.path = *o.image;
     load.seed = o.image_seed;
-    load.suite = o.suite;
+    // A file is matched as every command matches one: the seed's tables unless --suite says.
+    load.suite = o.suite_given ? o.suite : image::Suite::Seed;
     load.suite_given = o.suite_given;
     const run::Program program = run::load(load);
     const std::vector<std::uint8_t> bytes = util::read_file(*o.image);
@@ -252,7 +282,10 @@ void load_image(Options& o) {
   r.image_hex = rom::hex_lines(img.text);
   r.exception_handler = img.find_symbol("exception_spin") != nullptr;
   r.test_count = img.test_count();
-  r.image_name = "built-in image, seed " + std::to_string(o.image_seed) + (o.tests.empty() ? "" : ", tests " + o.tests);
+  const bool full = o.suite == image::Suite::Full;
+  r.suite = full ? "full" : "seed";
+  r.image_name = std::string("built-in image, ") + (full ? "full suite, " : "") + "seed " + std::to_string(o.image_seed) +
+                 (o.tests.empty() ? "" : ", tests " + o.tests);
 }
 
 }  // namespace mutate_command
@@ -266,10 +299,11 @@ int mutate_main(int argc, char** argv) {
     std::fputs(
         help_text("mutate", "[RTL...] [OPTIONS]",
                   "Mutate a core's RTL with Yosys (the kit's reference core when no RTL is given), build the\n"
-                  "mutants in batches into Verilator simulations behind a select input, run the image on each\n"
-                  "under the lock-step checker and report what it kills (the test, case and diagnosis of the first\n"
-                  "wrong commit; by the board's verdict or by the checker only), what survives (activated at the\n"
-                  "core's ports or never; told apart by a random program or not distinguished by any) and, with\n"
+                  "mutants in batches into Verilator simulations behind a select input, run the image (the full\n"
+                  "suite, or the seed where the bench cannot run it) on each under the lock-step checker and report\n"
+                  "what it kills (the test, case and diagnosis of the first wrong commit; by the board's verdict or\n"
+                  "by the checker only), what survives (activated at the core's ports or never; told apart by a\n"
+                  "random program over the whole MIPS-I table or a directed one, or not distinguished by any) and, with\n"
                   "--prove, what the formal check proves equivalent. Only a proof makes a mutant equivalent.\n"
                   "Every result is kept as it comes, by everything that decides it: a rerun, or one after an\n"
                   "interrupt, does only what is missing.\n\n"
@@ -289,6 +323,7 @@ int mutate_main(int argc, char** argv) {
     if (o.merge) {
       c = mutate::merge(o.positionals);
     } else {
+      resolve_suite(o);
       load_image(o);
       const bool tty = isatty(STDERR_FILENO);
       if (tty) {

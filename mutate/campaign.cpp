@@ -147,6 +147,8 @@ Campaign run_campaign(const Options& o) {
   Campaign c;
   c.module = o.module;
   c.image = o.image_name;
+  c.suite = o.suite;
+  c.suite_fallback = o.suite_fallback;
   c.seed = o.seed;
   if (o.mutations) c.mutations = *o.mutations;
   c.requested = o.mutants;
@@ -355,6 +357,8 @@ Campaign run_campaign(const Options& o) {
                 (s.out.where.empty() ? "" : ", " + s.out.where) +
                 (s.out.diagnosis.empty() ? "" : ": " + s.out.diagnosis) + " (sbst diff on its commit log explains it)";
       }
+      // The full suite asks of a core every MIPS-I instruction and exception.
+      if (o.suite == "full") what += "; --suite seed runs the boot image's twenty tests alone";
       throw MutateError(kStatusBadInput, what);
     }
     if (!s.out.cycles) throw MutateError(kStatusBadInput, who + ": the good design's run took 0 cycles");

@@ -1,5 +1,6 @@
 // The kit's manifest: the one list of its files and build flags, which
 // hdl/sim.sh and the install read too.
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -52,6 +53,61 @@ Kit read_kit(const std::string& dir) {
   if (k.modules.empty() || k.bench.size() != 1 || k.checker_sv.size() != 1 || k.verilator_flags.empty())
     throw MutateError(kStatusBadInput, k.manifest + ": no kit (it names no module, not one bench, not one Verilator checker, or no Verilator flags)");
   return k;
+}
+
+namespace {
+
+// A directive of the preprocessor on a line with its comment cut off:
+// "`ifdef NAME", "`ifndef NAME", "`elsif NAME", "`define NAME ...".
+bool directive(const std::string& line, std::initializer_list<const char*> kinds, const std::string& name) {
+  const std::string code = line.substr(0, line.find("//"));
+  for (std::size_t at = code.find('`'); at != std::string::npos; at = code.find('`', at + 1)) {
+    std::istringstream words(code.substr(at + 1));
+    std::string kind, what;
+    if (!(words >> kind >> what)) continue;
+    if (what == name && std::find_if(kinds.begin(), kinds.end(), [&](const char* k) { return kind == k; }) != kinds.end())
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string bench_without_handler(const std::vector<std::string>& bench_given, const std::string& kit) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> bench = bench_given.empty() ? read_kit(kit).bench : bench_given;
+  // The files the build reads: the bench's, then the include files of their folders.
+  std::vector<std::string> files = bench, includes;
+  for (const std::string& f : bench) {
+    const fs::path dir = fs::path(f).parent_path().empty() ? fs::path(".") : fs::path(f).parent_path();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+      if (e.path().extension() == ".vh" || e.path().extension() == ".svh") includes.push_back(e.path().string());
+  }
+  std::sort(includes.begin(), includes.end());
+  includes.erase(std::unique(includes.begin(), includes.end()), includes.end());
+  files.insert(files.end(), includes.begin(), includes.end());
+  bool tests_handler = false;
+  for (const std::string& f : files) {
+    std::string text;
+    try {
+      text = util::read_text(f);
+    } catch (const util::InputError& e) {
+      throw MutateError(kStatusBadInput, e.what());
+    }
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (directive(line, {"define"}, "SBST_NO_EXCEPTIONS"))
+        return fs::path(f).filename().string() + " defines SBST_NO_EXCEPTIONS: the core drives no exception, and the full "
+                                                 "suite's tests of exceptions need them";
+      if (directive(line, {"ifdef", "ifndef", "elsif"}, "SBST_TB_EXC_HANDLER")) tests_handler = true;
+    }
+  }
+  if (tests_handler) return {};
+  std::string names;
+  for (const std::string& f : bench) names += (names.empty() ? "" : ", ") + fs::path(f).filename().string();
+  return "the bench (" + names + ") never tests SBST_TB_EXC_HANDLER: it ends a run at the exception vector, where the "
+         "full suite's handler resumes the program";
 }
 
 }  // namespace sbst::mutate

@@ -143,6 +143,8 @@ struct Campaign {
   std::vector<std::string> rtl, bench;
   std::string top;
   std::string image;         // "built-in image, seed 1, tests 8" or the ELF's path
+  std::string suite;         // of a built-in image: "seed" or "full"; empty for an image file
+  std::string suite_fallback;  // why the seed image ran where the full suite is the default; empty: it did not
   std::string rtl_digest, image_digest;
   std::uint64_t seed = 1;    // of the mutation list
   std::string mutations;     // the file of mutate lines run instead of a pick; empty: Yosys's pick
@@ -175,14 +177,16 @@ struct Options {
   unsigned programs = 16;          // random programs per equivalence check
   std::uint64_t program_seed = 1;
   bool programs_all = false;       // draw from every MIPS-I integer instruction, not only the image's
-  bool programs_full = false;      // the whole MIPS-I table instead (HI/LO, CP0, the unaligned forms, exceptions)
-  bool directed = false;           // then the short directed programs of each instruction class
+  bool programs_full = true;       // the whole MIPS-I table (HI/LO, CP0, the unaligned forms, exceptions); false: as programs_all says
+  bool directed = true;            // then the short directed programs of each instruction class
   // The image resumes from its own exception handler (the full suite): the
   // bench ends its run at test_finish alone (SBST_TB_EXC_HANDLER).
   bool exception_handler = false;
   int test_count = 20;             // the tests the image's test_end counts
   // The image: its ELF bytes and its ROM (one 32-bit word per line, as $readmemh reads).
   std::string image_name;
+  std::string suite;               // of a built-in image ("seed", "full"), for the report; empty for an image file
+  std::string suite_fallback;      // why the seed image stands in for the default full suite, for the report
   std::vector<std::uint8_t> image_elf;
   std::string image_hex;
   std::vector<std::uint32_t> image_text;  // the text words, for the instruction set of the random programs
@@ -215,6 +219,16 @@ struct Kit {
   std::vector<std::string> verilator_flags, make_flags;
 };
 Kit read_kit(const std::string& dir);
+
+// Why a bench cannot run an image with the full suite's exception handler
+// (a handler at the vector that resumes the program), in words; empty: it
+// can. The kit's bench says it can by testing SBST_TB_EXC_HANDLER (it then
+// ends a run at test_finish alone); a bench that never tests it stops at the
+// vector, and one whose attach file defines SBST_NO_EXCEPTIONS drives no
+// exception from the core. What is read: the bench's files (the kit's bench
+// when none is given) and the include files of their folders, as the build
+// takes them. MutateError (65) for a kit or a file that cannot be read.
+std::string bench_without_handler(const std::vector<std::string>& bench, const std::string& kit);
 
 // Where the kit lives by default: beside the source tree this tool was built
 // from, else under the install prefix.

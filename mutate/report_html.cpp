@@ -36,6 +36,7 @@ std::string html(const Campaign& c) {
   o += "<p class=\"small\">" + grouped(s.mutants) + " mutants of " + esc(files) + " (Yosys mutate, seed " +
        std::to_string(c.seed) + "); bench " + esc(c.top) + "; " + esc(c.image) + "; good run " + grouped(c.good_cycles) +
        " cycles, limit " + grouped(c.limit) + " per mutant.</p>\n";
+  if (!c.suite_fallback.empty()) o += "<p id=\"suite-fallback\"><b>" + esc(c.suite_fallback) + "</b></p>\n";
   o += "<h2>Summary</h2>\n<table id=\"summary\"><tbody>\n";
   auto row = [&](const char* id, const char* label, std::size_t n) { o += util::html_summary_row(id, label, n, grouped(n)); };
   row("mutants", "mutants", s.mutants);

@@ -53,6 +53,12 @@ std::string json(const Campaign& c) {
   j.close(']');
   j.kv("top", c.top);
   j.kv("image", c.image);
+  j.key("suite");
+  if (c.suite.empty()) j.value_null();
+  else j.value_str(c.suite);
+  j.key("suite_fallback");
+  if (c.suite_fallback.empty()) j.value_null();
+  else j.value_str(c.suite_fallback);
   j.kv("rtl_digest", c.rtl_digest);
   j.kv("image_digest", c.image_digest);
   j.kn("seed", c.seed);

@@ -63,14 +63,15 @@ std::string text(const Campaign& c) {
   std::string files;
   for (const auto& f : c.rtl) files += (files.empty() ? "" : ", ") + f;
   o += "mutation campaign: module " + c.module + " (" + files + "), bench " + c.top + ", " + c.image + "\n";
+  if (!c.suite_fallback.empty()) o += "  " + c.suite_fallback + "\n";
   o += "  mutants            " + rpad(grouped(s.mutants), 7) + "  (" + (c.mutations.empty() ? "Yosys mutate -list, seed " + std::to_string(c.seed) : "the mutate lines of " + c.mutations) + ")\n";
   o += "  killed             " + rpad(grouped(s.killed), 7) + "  by the verdict " + grouped(s.killed_failed + s.killed_none) +
        " (failed " + grouped(s.killed_failed) + ", no verdict " + grouped(s.killed_none) +
        "), by the lock-step checker only " + grouped(s.killed_lockstep) + "\n";
   o += "  survived           " + rpad(grouped(s.survived), 7) + "  the image did not kill them: never activated " + grouped(s.never_activated) +
-       ", activated and not caught " + grouped(s.activated) + (c.programs || c.proved ? "; told apart by a random program or a counterexample " + grouped(s.told_apart) : "") + "\n";
+       ", activated and not caught " + grouped(s.activated) + (!c.programs_text.empty() || c.proved ? "; told apart by a program or a counterexample " + grouped(s.told_apart) : "") + "\n";
   o += "  not distinguished  " + rpad(grouped(s.not_distinguished), 7) + "  no run told them apart" +
-       (c.programs ? " (the image and " + c.programs_text + ")" : " (no random programs were run)") + "\n";
+       (!c.programs_text.empty() ? " (the image and " + c.programs_text + ")" : " (no programs were run but the image)") + "\n";
   o += "  equivalent         " + rpad(grouped(s.equivalent), 7) + "  proved by the formal stage" +
        (c.proved ? " (refuted " + grouped(s.refuted) + ", open " + grouped(s.open) + ", failed " + grouped(s.proof_errors) + ")"
                  : " (not run: --prove)") + "\n";

@@ -183,6 +183,8 @@ std::string shard_file(const Campaign& c) {
   o += "bench\t" + bench + "\n";
   kv("top", c.top);
   kv("image", c.image);
+  kv("suite", c.suite);
+  kv("suite_fallback", c.suite_fallback);
   kv("rtl_digest", c.rtl_digest);
   kv("image_digest", c.image_digest);
   kv("seed", std::to_string(c.seed));
@@ -238,6 +240,8 @@ Campaign merge(const std::vector<std::string>& paths) {
         else if (key == "bench") c.bench.assign(f.begin() + 1, f.end());
         else if (key == "top") c.top = value();
         else if (key == "image") c.image = value();
+        else if (key == "suite") c.suite = value();
+        else if (key == "suite_fallback") c.suite_fallback = value();
         else if (key == "rtl_digest") c.rtl_digest = value();
         else if (key == "image_digest") c.image_digest = value();
         else if (key == "seed") c.seed = std::stoull(value());
@@ -319,7 +323,7 @@ Campaign merge(const std::vector<std::string>& paths) {
       all = c;
       all.timing = keep;
       count = static_cast<unsigned>(of);
-    } else if (c.rtl_digest != all.rtl_digest || c.image_digest != all.image_digest || c.seed != all.seed ||
+    } else if (c.rtl_digest != all.rtl_digest || c.image_digest != all.image_digest || c.suite != all.suite || c.seed != all.seed ||
                c.requested != all.requested || c.total != all.total || c.limit != all.limit ||
                c.programs_text != all.programs_text || c.mutations != all.mutations || c.module != all.module || of != count) {
       throw MutateError(kStatusBadInput, path + ": a share of another campaign (its RTL, image, seed, count or shares differ from " +

@@ -19,6 +19,7 @@
 
 #include "fixture.hpp"
 #include "mutate/mutate.hpp"
+#include "rom/parse.hpp"
 #include "run_ux/json_paths.hpp"
 #include "support/json.hpp"
 #include "support/process.hpp"
@@ -88,6 +89,11 @@ std::string pick(const std::vector<std::string>& all, const std::vector<std::str
 
 std::string sbst_mutate(const std::string& args) { return std::string(SBST_BINARY) + " mutate " + args; }
 
+// The seed image and the image's own instructions, without the directed
+// programs: what a row whose point is not the image or the programs runs, as
+// it costs least.
+const std::string kSeedImage = " --suite seed --program-isa image --no-directed";
+
 namespace fx = sbst::testutil::mutate_fixture;
 
 // `args` with a cache of the test's own in `d` that already holds the builds
@@ -126,7 +132,7 @@ TEST(MutateChosen, ChosenMutationsAreKilledWhereTheyMustOrNotDistinguished) {
       // a bit of the register nothing reads, stuck at 1
       << pick(all, {"-mode const1 ", "-wire spare_q -wirebit 5 "}) << "\n";
   const std::string chosen = (fx::fixed_files({{"chosen.txt", slurp(d.file("chosen.txt"))}}) / "chosen.txt").string();
-  const auto r = run(sbst_mutate(with_builds("'" + core + "' --module sbst_core --mutations " + chosen + " -j 3", d) + " --json"));
+  const auto r = run(sbst_mutate(with_builds("'" + core + "' --module sbst_core --mutations " + chosen + " -j 3" + kSeedImage, d) + " --json"));
   ASSERT_EQ(r.status, 0) << r.err;
   const Json doc = parse_json(r.out);
   const Json& m = doc["mutants"];
@@ -235,7 +241,7 @@ TEST(MutateOwnCore, ACoreOfItsOwnInABenchOfItsOwnThatTapsItsSubmoduleByName) {
   const fs::path tb = fx::fixed_files({{"my_tb.v", slurp(d.file("my_tb.v"))}});
   const std::string cpu = (src / "cpu.v").string(), pipe = (src / "cpu_pipe.v").string();
   const auto r = run(sbst_mutate(with_builds(cpu + " " + pipe + " --module cpu --bench " + (tb / "my_tb.v").string() +
-                                                 " --top my_tb --tests 8 --mutants 6 --seed 2 --programs 2 -j 3",
+                                                 " --top my_tb --tests 8 --mutants 6 --seed 2 --programs 2 -j 3" + kSeedImage,
                                              d) +
                                  " --json"));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -264,7 +270,7 @@ struct Small {
   TempDir dir;
   std::string json, text, html, err;
   int status = -1;
-  static std::string campaign() { return "--tests 8 --mutants 30 --seed 3 --programs 4 -j 4"; }
+  static std::string campaign() { return "--tests 8 --mutants 30 --seed 3 --programs 4 -j 4" + kSeedImage; }
   std::string args() const { return campaign() + " --cache '" + dir.file("cache") + "'"; }
 };
 
@@ -291,6 +297,11 @@ TEST(MutateCampaign, ASmallCampaignAddsUpAndPlacesEveryKillAndSurvivor) {
   const Json doc = parse_json(s.json);
   EXPECT_EQ(doc["schema"].s, "sbst-mutate/2");
   EXPECT_EQ(doc["image"].s, "built-in image, seed 1, tests 8");
+  EXPECT_EQ(doc["suite"].s, "seed");
+  EXPECT_EQ(doc["suite_fallback"].t, Json::T::Null) << "--suite seed was asked for";
+  EXPECT_EQ(doc["programs_text"].s, "4 random programs of 1,500 instructions (seed 1, the image's instructions)")
+      << "no directed programs, and the image's instructions alone";
+  EXPECT_TRUE(s.err.empty()) << s.err;
   const Json& sum = doc["summary"];
   EXPECT_EQ(sum["mutants"].n, 30);
   EXPECT_EQ(sum["killed"].n + sum["survived"].n + sum["not_distinguished"].n + sum["equivalent"].n, 30);
@@ -355,7 +366,7 @@ TEST(MutateCampaign, ARerunWithNothingChangedRunsNothingAndReportsTheSame) {
   // Another image (an ELF file this time) is another campaign for the same mutants: nothing from the cache.
   const std::string elf = s.dir.file("t9.elf");
   ASSERT_EQ(run(std::string(SBST_BINARY) + " build -q --tests 9 -o " + elf).status, 0);
-  const auto other = run(sbst_mutate("--image " + elf + " --mutants 30 --seed 3 --programs 1 -j 4 --cache " +
+  const auto other = run(sbst_mutate("--image " + elf + " --mutants 30 --seed 3 --programs 1 --program-isa image --no-directed -j 4 --cache " +
                                      s.dir.file("cache") + " --json"));
   ASSERT_EQ(other.status, 0) << other.err;
   const Json o = parse_json(other.out);
@@ -371,7 +382,7 @@ TEST(MutateShares, SharesRunUnderGnuParallelMergeIntoTheSameReport) {
   Small& s = small();
   ASSERT_EQ(s.status, 0) << s.err;
   TempDir d;
-  const std::string share_args = "--tests 8 --mutants 30 --seed 3 --programs 4 -j 2";
+  const std::string share_args = "--tests 8 --mutants 30 --seed 3 --programs 4 -j 2" + kSeedImage;
   // A cache of their own, so the shares run their mutants (on the shares' builds, made once).
   std::vector<std::string> shares;
   for (int k = 1; k <= 3; ++k)
@@ -479,6 +490,94 @@ TEST(MutateCampaign, TheDocumentIsTheOneDocsJsonDescribes) {
   }
 }
 
+namespace {
+
+std::string image_digest(const std::string& build_args, const TempDir& d) {
+  const std::string elf = d.file("image.elf");
+  EXPECT_EQ(run(std::string(SBST_BINARY) + " build -q " + build_args + " -o " + elf).status, 0);
+  const std::string bytes = slurp(elf);
+  return sbst::rom::parse::sha256_hex(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+// Without --suite, --program-isa or --no-directed: the full suite, the whole
+// MIPS-I table and the directed programs, where the bench can run the full
+// suite; a bench that cannot runs the seed image, and says so on standard
+// error once and in every report.
+TEST(MutateDefaults, TheFullSuiteAndEveryProgramUnlessTheBenchCannotRunTheSuite) {
+  SBST_REQUIRE_TOOLS();
+  TempDir d;
+  // The kit's bench as a bench written before the handler: its run ends at the vector.
+  std::string old_tb = slurp((kRoot / "hdl" / "core" / "sbst_tb.v").string());
+  {
+    const std::size_t at = old_tb.find("`ifdef SBST_TB_EXC_HANDLER");
+    const std::size_t other = old_tb.find("`else", at), end = old_tb.find("`endif", at);
+    ASSERT_TRUE(at != std::string::npos && other < end && end != std::string::npos);
+    old_tb = old_tb.substr(0, at) + old_tb.substr(other + 5, end - other - 5) + old_tb.substr(end + 6);
+  }
+  std::vector<std::pair<std::string, std::string>> files = {{"sbst_tb.v", old_tb}};
+  for (const char* f : {"attach_direct.vh", "attach_ack.vh", "attach_ready.vh", "attach_mem_stores.vh"})
+    files.push_back({f, slurp((kRoot / "hdl" / "core" / f).string())});
+  const std::string old_bench = (fx::fixed_files(files) / "sbst_tb.v").string();
+  const std::string small = " --tests 8 --mutants 10 --seed 3 -j 4";
+  const std::string whole_table = "16 random programs of 1,500 instructions (seed 1, the whole MIPS-I table) and ";
+  struct Row {
+    std::string args, suite, image, digest_of;
+    std::string says;  // the fallback's reason; empty: none
+  };
+  const Row rows[] = {
+      {small, "full", "built-in image, full suite, seed 1, tests 8", "--suite full --tests 8", ""},
+      {"--bench " + old_bench + small, "seed", "built-in image, seed 1, tests 8", "--tests 8",
+       "the seed image ran, not the full suite: the bench (sbst_tb.v) never tests SBST_TB_EXC_HANDLER"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    TempDir t;
+    const std::string args = with_builds(row.args, t);
+    const auto r = run(sbst_mutate(args + " --json --html " + t.file("page.html")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json doc = parse_json(r.out);
+    EXPECT_EQ(doc["suite"].s, row.suite);
+    EXPECT_EQ(doc["image"].s, row.image);
+    EXPECT_EQ(doc["image_digest"].s, image_digest(row.digest_of, t)) << "the image run is the one sbst build makes";
+    EXPECT_EQ(doc["programs_text"].s.rfind(whole_table, 0), 0u) << doc["programs_text"].s;
+    EXPECT_NE(doc["programs_text"].s.find(" directed programs"), std::string::npos) << doc["programs_text"].s;
+    std::size_t told_apart = 0;
+    for (const Json& m : doc["mutants"].a) {
+      if (m["status"].s == "not-distinguished") {
+        EXPECT_NE(m["programs_run"].s.find(" directed programs"), std::string::npos) << m["programs_run"].s;
+      }
+      if (m["status"].s == "survived") ++told_apart;
+    }
+    EXPECT_GT(told_apart + static_cast<std::size_t>(doc["summary"]["not_distinguished"].n), 0u)
+        << "no survivor ran on the programs: the row shows nothing of them";
+    const std::string page = slurp(t.file("page.html"));
+    const auto text = run(sbst_mutate(args));  // every result from the cache now
+    ASSERT_EQ(text.status, 0) << text.err;
+    if (row.says.empty()) {
+      EXPECT_EQ(doc["suite_fallback"].t, Json::T::Null);
+      EXPECT_TRUE(r.err.empty()) << r.err;
+      EXPECT_EQ(page.find("suite-fallback"), std::string::npos);
+      EXPECT_EQ(text.out.find("not the full suite"), std::string::npos) << text.out;
+      continue;
+    }
+    EXPECT_EQ(doc["suite_fallback"].s.rfind(row.says, 0), 0u) << doc["suite_fallback"].s;
+    EXPECT_EQ(r.err, "sbst mutate: " + doc["suite_fallback"].s + "\n") << "said once on standard error";
+    EXPECT_EQ(text.err, r.err);
+    EXPECT_NE(page.find("<p id=\"suite-fallback\"><b>" + row.says), std::string::npos);
+    EXPECT_NE(text.out.find("\n  " + doc["suite_fallback"].s + "\n"), std::string::npos) << text.out;
+  }
+  // A test only the full suite holds cannot fall back: refused before any tool runs.
+  const auto r = run(sbst_mutate("--bench " + old_bench + " --tests 37 --cache " + d.file("cache")));
+  EXPECT_EQ(r.status, 65) << r.err;
+  EXPECT_NE(r.err.find("(test 37, lb, is in --suite full); the full suite cannot run here: the bench (sbst_tb.v) never tests"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(d.file("cache")));
+}
+
 TEST(MutateFaults, AGoodDesignThatFailsTheImageStopsTheCampaign) {
   SBST_REQUIRE_TOOLS();
   TempDir d;
@@ -492,7 +591,7 @@ TEST(MutateFaults, AGoodDesignThatFailsTheImageStopsTheCampaign) {
     }
   }
   const std::string core = (fx::fixed_files({{"slt_unsigned.v", text}}) / "slt_unsigned.v").string();
-  const auto r = run(sbst_mutate(with_builds(core + " --module sbst_core --tests 8 --mutants 2 -j 2", d)));
+  const auto r = run(sbst_mutate(with_builds(core + " --module sbst_core --tests 8 --mutants 2 -j 2" + kSeedImage, d)));
   EXPECT_EQ(r.status, 65) << r.err;
   EXPECT_NE(r.err.find("sbst mutate: " + core +
                        " (sbst_core): the good design does not pass the image: the board's verdict is failed (19 of 20 "
@@ -649,7 +748,7 @@ TEST(MutateInterrupt, AnInterruptKeepsWhatRanAndTheRerunResumes) {
   ASSERT_EQ(s.status, 0) << s.err;
   const std::string cache = s.dir.file("cache");
   // The whole image, one job: long enough to be interrupted half-way.
-  const std::string args = "--mutants 30 --seed 3 --programs 0 -j 1 --cache '" + cache + "'";
+  const std::string args = "--mutants 30 --seed 3 --programs 0 -j 1" + kSeedImage + " --cache '" + cache + "'";
   const std::size_t before = entries(cache);
   const auto r = run("( " + sbst_mutate(args) + " & pid=$!; while [ $(find '" + cache +
                      "/results' -type f | wc -l) -lt " + std::to_string(before + 4) +
@@ -677,7 +776,7 @@ namespace {
 struct Own {
   TempDir dir;
   std::string cache_args;
-  Own() : cache_args("--tests 8 --mutants 30 --seed 3 --programs 1 -j 4 --cache " + dir.file("cache")) {
+  Own() : cache_args("--tests 8 --mutants 30 --seed 3 --programs 1 -j 4" + kSeedImage + " --cache " + dir.file("cache")) {
     fx::builds_for(kRoot, {sbst_mutate(Small::campaign() + " --cache {cache}")}, dir.file("cache"));
   }
   const std::string& args() const { return cache_args; }
@@ -750,7 +849,7 @@ TEST(MutateBench, AGoodDesignThatRetiresNothingStopsAtOnce) {
   attach.replace(at, 21, ".ret_valid()");
   const fs::path bench = fx::fixed_files({{"sbst_tb.v", slurp((kRoot / "hdl/core/sbst_tb.v").string())},
                                           {"attach_direct.vh", attach + "  assign ret_valid = 1'b0;\n"}});
-  const auto r = run(sbst_mutate(with_builds("--bench " + (bench / "sbst_tb.v").string() + " --tests 8 --mutants 3 -j 2", d)));
+  const auto r = run(sbst_mutate(with_builds("--bench " + (bench / "sbst_tb.v").string() + " --tests 8 --mutants 3 -j 2" + kSeedImage, d)));
   EXPECT_EQ(r.status, 65) << r.err;
   EXPECT_NE(r.err.find("the good design retired nothing in its first 20,000 cycles"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -765,7 +864,7 @@ TEST(MutateBenchModule, ABenchThatNeverInstantiatesTheModuleStopsTheCampaign) {
        "lonely.v")
           .string();
   const auto r = run(sbst_mutate(with_builds(lonely + " --module lonely --bench " + (kRoot / "hdl/core/sbst_tb.v").string() +
-                                                 " --bench " + kCore + " --tests 8 --mutants 3 -j 2",
+                                                 " --bench " + kCore + " --tests 8 --mutants 3 -j 2" + kSeedImage,
                                              d)));
   EXPECT_EQ(r.status, 65) << r.err;
   EXPECT_NE(r.err.find("the bench sbst_tb never instantiates lonely"), std::string::npos) << r.err;
@@ -827,7 +926,7 @@ struct ParamCore {
     return (fx::fixed_files({{"sbst_tb.v", tb}}) / "sbst_tb.v").string();
   }
   std::string args(const std::string& instance) const {
-    return cpu + " " + pipe + " --module cpu --bench " + bench(instance) + " --tests 8 --mutants 4 --seed 2 --programs 0 -j 2";
+    return cpu + " " + pipe + " --module cpu --bench " + bench(instance) + " --tests 8 --mutants 4 --seed 2 --programs 0 -j 2" + kSeedImage;
   }
 };
 

@@ -116,4 +116,61 @@ TEST(KitManifest, ABadManifestIsOneLineNamingItsLine) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+// Which benches run the full suite: one that tests SBST_TB_EXC_HANDLER (it
+// then lets the image's handler resume the program) around a core that takes
+// exceptions. The others run the seed image, and the reason names the file.
+TEST(BenchHandler, TheFullSuiteRunsWhereTheBenchTestsTheHandlerAndTheCoreTakesExceptions) {
+  TempDir d;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto file = [&](const std::string& name, const std::string& text) {
+    fs::create_directories(fs::path(d.file(name)).parent_path());
+    std::ofstream(d.file(name)) << text;
+    return d.file(name);
+  };
+  const std::string kit_tb = slurp(kHdl / "core" / "sbst_tb.v");
+  // The kit's bench as it was before the handler: its run ends at the vector.
+  std::string no_handler = kit_tb;
+  {
+    const std::size_t at = no_handler.find("`ifdef SBST_TB_EXC_HANDLER");
+    const std::size_t other = no_handler.find("`else", at), end = no_handler.find("`endif", at);
+    ASSERT_TRUE(at != std::string::npos && other < end && end != std::string::npos);
+    no_handler = no_handler.substr(0, at) + no_handler.substr(other + 5, end - other - 5) + no_handler.substr(end + 6);
+  }
+  const std::string tb = "module tb; initial $finish; endmodule\n";
+  struct Row {
+    std::vector<std::string> bench;
+    std::string says;  // empty: the full suite runs
+  };
+  const Row rows[] = {
+      {{}, ""},  // the kit's own bench
+      {{(kHdl / "core" / "sbst_tb.v").string()}, ""},
+      // Another designer's bench and attach file: no handler, and a core with no exception port.
+      {{(kTree / "tests" / "hdl" / "other_core" / "p5_tb.v").string()}, "attach_p5.vh defines SBST_NO_EXCEPTIONS"},
+      {{file("old/sbst_tb.v", no_handler)}, "the bench (sbst_tb.v) never tests SBST_TB_EXC_HANDLER"},
+      {{file("said/tb.v", "// `ifdef SBST_TB_EXC_HANDLER is what the kit's bench has\n" + tb)}, "the bench (tb.v) never tests"},
+      {{file("not/tb.v", "`ifndef SBST_TB_EXC_HANDLER\n`endif\n" + tb)}, ""},
+      // The kit's bench around the m4 core's glue (its attach file in the bench's folder).
+      {{file("m4/sbst_tb.v", kit_tb), file("m4/attach_direct.vh", slurp(kTree / "tests" / "hdl" / "m4_core" / "attach_m4.vh"))},
+       "attach_direct.vh defines SBST_NO_EXCEPTIONS"},
+      // The test in an include file of the bench's folder.
+      {{file("inc/tb.v", "`include \"glue.vh\"\n" + tb), file("inc/glue.vh", "  `elsif SBST_TB_EXC_HANDLER  // resumes\n")}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bench.empty() ? std::string("the kit's bench") : row.bench.front());
+    const std::string why = sbst::mutate::bench_without_handler(row.bench, kHdl.string());
+    if (row.says.empty()) EXPECT_EQ(why, "");
+    else EXPECT_NE(why.find(row.says), std::string::npos) << why;
+  }
+  try {
+    (void)sbst::mutate::bench_without_handler({d.file("absent.v")}, kHdl.string());
+    ADD_FAILURE() << "a bench that is not there was read";
+  } catch (const sbst::mutate::MutateError& e) {
+    EXPECT_EQ(e.status(), 65);
+    EXPECT_NE(std::string(e.what()).find(d.file("absent.v")), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
